@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace corvane {
+
+// Where "now" comes from. The process uses the system clock; tests and the
+// self-test install their own instance.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // The current instant in UTC.
+    static QDateTime now();
+    // The current instant at the whole second below, as the system stores it.
+    static QDateTime nowWholeSeconds();
+
+    // Installs `clock` for the whole process (not owned); nullptr restores the system clock.
+    static void setInstance(Clock *clock);
+
+protected:
+    virtual QDateTime currentDateTimeUtc() const;
+};
+
+// A clock that stands still until it is set or advanced.
+class MockClock : public Clock {
+public:
+    explicit MockClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC))
+        : m_now(std::move(start)) {}
+    void set(const QDateTime &now) { m_now = now.toUTC(); }
+    void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    void advanceMSecs(qint64 ms) { m_now = m_now.addMSecs(ms); }
+
+protected:
+    QDateTime currentDateTimeUtc() const override { return m_now; }
+
+private:
+    QDateTime m_now;
+};
+
+} // namespace corvane

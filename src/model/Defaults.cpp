@@ -1,0 +1,163 @@
+#include "Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+// Binary data has no JSON form of its own: it is kept as an object with one
+// base64 member, which no other setting uses.
+const QString dataMarker = QStringLiteral("$data");
+
+std::optional<QByteArray> asData(const QJsonValue &v)
+{
+    if (!v.isObject())
+        return std::nullopt;
+    const QJsonObject o = v.toObject();
+    if (o.size() != 1 || !o.value(dataMarker).isString())
+        return std::nullopt;
+    return QByteArray::fromBase64(o.value(dataMarker).toString().toLatin1());
+}
+} // namespace
+
+Defaults::Defaults(QString filePath) : m_path(std::move(filePath))
+{
+    reload();
+}
+
+QString Defaults::standardPath()
+{
+    return suitePath(QStringLiteral("defaults"));
+}
+
+QString Defaults::suitePath(const QString &name)
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Corvane/") + name + QStringLiteral(".json"));
+}
+
+Defaults &Defaults::standard()
+{
+    static Defaults instance(standardPath());
+    return instance;
+}
+
+void Defaults::reload()
+{
+    m_values = {};
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (doc.isObject())
+        m_values = doc.object();
+}
+
+QVariant Defaults::object(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        return {};
+    const QJsonValue v = *it;
+    if (const auto d = asData(v))
+        return *d;
+    if (v.isDouble()) {
+        const double x = v.toDouble();
+        if (std::trunc(x) == x && std::fabs(x) < 9e18)
+            return qint64(x);
+        return x;
+    }
+    if (const auto list = stringList(key))
+        return *list;
+    return v.toVariant();
+}
+
+std::optional<bool> Defaults::boolValue(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    return v.isBool() ? std::optional(v.toBool()) : std::nullopt;
+}
+
+std::optional<qint64> Defaults::integer(const QString &key) const
+{
+    const QVariant v = object(key);
+    return v.typeId() == QMetaType::LongLong ? std::optional(v.toLongLong()) : std::nullopt;
+}
+
+std::optional<QString> Defaults::string(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    return v.isString() ? std::optional(v.toString()) : std::nullopt;
+}
+
+std::optional<QStringList> Defaults::stringList(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const auto &item : v.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        out.append(item.toString());
+    }
+    return out;
+}
+
+std::optional<QByteArray> Defaults::data(const QString &key) const
+{
+    return asData(m_values.value(key));
+}
+
+void Defaults::setBool(const QString &key, bool value) { set(key, value); }
+void Defaults::setInteger(const QString &key, qint64 value) { set(key, value); }
+void Defaults::setString(const QString &key, const QString &value) { set(key, value); }
+
+void Defaults::setStringList(const QString &key, const QStringList &value)
+{
+    set(key, QJsonArray::fromStringList(value));
+}
+
+void Defaults::setData(const QString &key, const QByteArray &value)
+{
+    set(key, QJsonObject{{dataMarker, QString::fromLatin1(value.toBase64())}});
+}
+
+void Defaults::set(const QString &key, const QJsonValue &value)
+{
+    m_values.insert(key, value);
+    save();
+}
+
+void Defaults::remove(const QString &key)
+{
+    if (m_values.contains(key)) {
+        m_values.remove(key);
+        save();
+    }
+}
+
+void Defaults::clear()
+{
+    m_values = {};
+    QFile::remove(m_path);
+}
+
+bool Defaults::save() const
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+} // namespace corvane

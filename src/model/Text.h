@@ -1,0 +1,44 @@
+#pragma once
+
+// The text rules every part of the system shares: equality by canonical
+// equivalence, code-point order, grapheme-cluster lengths, and the strict date
+// and identifier forms of stored and transmitted data.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+
+namespace corvane::text {
+
+// The canonical (NFC) form; two texts are equal when their canonical forms are.
+QString canonical(const QString &s);
+bool equal(const QString &a, const QString &b);
+bool equal(const QStringList &a, const QStringList &b);
+size_t hash(const QString &s, size_t seed = 0);
+
+// Order by Unicode code point (differs from UTF-16 order above U+FFFF).
+int compare(const QString &a, const QString &b);
+inline bool less(const QString &a, const QString &b) { return compare(a, b) < 0; }
+void sort(QStringList &list);
+
+// Diacritics dropped and case folded, independent of the locale.
+QString folded(const QString &s);
+
+// Lengths and cuts in user-perceived characters (grapheme clusters).
+qsizetype graphemeCount(const QString &s);
+QString graphemePrefix(const QString &s, qsizetype count);
+
+// ISO 8601 internet date-time: written in UTC at whole seconds with "Z";
+// read with "Z" or a numeric offset, an optional fraction, nothing looser.
+QString formatDate(const QDateTime &date);
+std::optional<QDateTime> parseDate(const QString &s);
+QDateTime wholeSeconds(const QDateTime &date);
+
+// Identifiers in the 36-character hyphenated form, written upper-case and read
+// in either case; braces or other forms do not read.
+QString formatUuid(const QUuid &id);
+std::optional<QUuid> parseUuid(const QString &s);
+
+} // namespace corvane::text

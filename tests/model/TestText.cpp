@@ -1,0 +1,121 @@
+#include "model/Text.h"
+
+#include <QTest>
+
+using namespace corvane;
+
+class TestText : public QObject {
+    Q_OBJECT
+private slots:
+    void canonicalEquivalence()
+    {
+        const QString nfc = QStringLiteral("Caf\u00e9");
+        const QString nfd = QStringLiteral("Cafe\u0301");
+        QVERIFY(nfc != nfd);
+        QVERIFY(text::equal(nfc, nfd));
+        QCOMPARE(text::hash(nfc), text::hash(nfd));
+        QVERIFY(!text::equal(nfc, QStringLiteral("Cafe")));
+        QVERIFY(text::equal(QStringList{nfc, QStringLiteral("x")}, QStringList{nfd, QStringLiteral("x")}));
+        QVERIFY(!text::equal(QStringList{nfc}, QStringList{nfd, QStringLiteral("x")}));
+    }
+
+    void codePointOrder()
+    {
+        // U+1F600 is one code point above U+FFFD although its first UTF-16 unit is below.
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        const QString replacement = QStringLiteral("\uFFFD");
+        QVERIFY(emoji < replacement); // UTF-16 order
+        QVERIFY(text::less(replacement, emoji));
+        QVERIFY(!text::less(emoji, replacement));
+        QStringList list{emoji, replacement, QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a")};
+        text::sort(list);
+        QCOMPARE(list, (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"), replacement, emoji}));
+        QCOMPARE(text::compare(QStringLiteral("ab"), QStringLiteral("abc")), -1);
+        QCOMPARE(text::compare(QStringLiteral("abc"), QStringLiteral("abc")), 0);
+    }
+
+    void folding_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("accents") << QStringLiteral("Cr\u00e8me Br\u00fbl\u00e9e") << QStringLiteral("creme brulee");
+        QTest::newRow("decomposed") << QStringLiteral("Cafe\u0301") << QStringLiteral("cafe");
+        QTest::newRow("dotted capital I") << QStringLiteral("\u0130stanbul") << QStringLiteral("istanbul");
+    }
+    void folding()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(text::folded(input), expected);
+    }
+
+    void graphemes()
+    {
+        const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        const QString s = QStringLiteral("e\u0301") + family + QStringLiteral("xy");
+        QCOMPARE(text::graphemeCount(s), 4);
+        QCOMPARE(text::graphemePrefix(s, 2), QStringLiteral("e\u0301") + family);
+        QCOMPARE(text::graphemePrefix(s, 10), s);
+        QCOMPARE(text::graphemePrefix(s, 0), QString());
+        QCOMPARE(text::graphemeCount(QString()), 0);
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("utc") << "2026-10-01T00:00:00Z" << true << "2026-10-01T00:00:00Z";
+        QTest::newRow("offset") << "2026-10-01T02:30:00+02:30" << true << "2026-10-01T00:00:00Z";
+        QTest::newRow("negative offset") << "2026-09-30T19:00:00-05:00" << true << "2026-10-01T00:00:00Z";
+        QTest::newRow("fraction dropped") << "2026-10-01T00:00:00.750Z" << true << "2026-10-01T00:00:00Z";
+        QTest::newRow("no zone") << "2026-10-01T00:00:00" << false << "";
+        QTest::newRow("no time") << "2026-10-01" << false << "";
+        QTest::newRow("bad day") << "2026-02-30T00:00:00Z" << false << "";
+        QTest::newRow("bad hour") << "2026-10-01T24:00:00Z" << false << "";
+        QTest::newRow("space") << "2026-10-01 00:00:00Z" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+    }
+    void dates()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, reads);
+        QFETCH(QString, written);
+        const auto date = text::parseDate(input);
+        QCOMPARE(date.has_value(), reads);
+        if (reads)
+            QCOMPARE(text::formatDate(*date), written);
+    }
+
+    void wholeSecondsFloorsBeforeEpoch()
+    {
+        const QDateTime d = QDateTime::fromMSecsSinceEpoch(-1500, Qt::UTC);
+        QCOMPARE(text::wholeSeconds(d).toMSecsSinceEpoch(), qint64(-2000));
+        QCOMPARE(text::wholeSeconds(QDateTime::fromMSecsSinceEpoch(1999, Qt::UTC)).toMSecsSinceEpoch(), qint64(1000));
+    }
+
+    void uuids_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("upper") << "0F8FAD5B-D9CB-469F-A165-70867728950E" << true;
+        QTest::newRow("lower") << "0f8fad5b-d9cb-469f-a165-70867728950e" << true;
+        QTest::newRow("braces") << "{0F8FAD5B-D9CB-469F-A165-70867728950E}" << false;
+        QTest::newRow("no hyphens") << "0F8FAD5BD9CB469FA16570867728950E" << false;
+        QTest::newRow("bad digit") << "0F8FAD5B-D9CB-469F-A165-70867728950G" << false;
+        QTest::newRow("short") << "0F8FAD5B-D9CB-469F-A165-70867728950" << false;
+        QTest::newRow("nil") << "00000000-0000-0000-0000-000000000000" << true;
+    }
+    void uuids()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, reads);
+        const auto id = text::parseUuid(input);
+        QCOMPARE(id.has_value(), reads);
+        if (reads)
+            QCOMPARE(text::formatUuid(*id), input.toUpper());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestText)
+#include "TestText.moc"
