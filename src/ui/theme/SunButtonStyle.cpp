@@ -35,6 +35,7 @@ void SunButtonStyle::apply(QPushButton *button)
         shared->setParent(qApp);
     }
     button->setStyle(shared);
+    button->ensurePolished();
 }
 
 void SunButtonStyle::polish(QWidget *widget)

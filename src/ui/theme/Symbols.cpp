@@ -75,7 +75,7 @@ Layers sunMax()
 Layers cloudSun()
 {
     const QPainterPath front = cloud(QRectF(1.5, 9.0, 17.5, 12.5));
-    return {front, cutAround(sun({15.5, 8.5}, 3.9, 5.8, 8.2, 1.8), front)};
+    return {front, cutAround(sun({15.5, 9.0}, 3.6, 5.4, 7.6, 1.7), front)};
 }
 
 Layers sunHaze()

@@ -20,6 +20,7 @@ void TextLinkStyle::apply(QPushButton *button)
         shared->setParent(qApp);
     }
     button->setStyle(shared);
+    button->ensurePolished();
 }
 
 void TextLinkStyle::polish(QWidget *widget)
