@@ -106,10 +106,11 @@ private slots:
 
     void styledTextIsEscapedRichText()
     {
-        const QString html = MarkdownView::html(Markdown::inlineText(QStringLiteral("<b>raw</b> & **bold** [x](https://a.b/?q=\"1\")")));
+        const QString html = MarkdownView::html(Markdown::inlineText(QStringLiteral("<b>raw</b> & **bold** [x](https://a.b/?q=\"1\")")),
+                                                QColor(1, 2, 3));
         QVERIFY(html.contains(QStringLiteral("&lt;b&gt;raw&lt;/b&gt; &amp; ")));
         QVERIFY(html.contains(QStringLiteral("<b>bold</b>")));
-        QVERIFY(html.contains(QStringLiteral("<a href=\"https://a.b/?q=&quot;1&quot;\">x</a>")));
+        QVERIFY(html.contains(QStringLiteral("<a href=\"https://a.b/?q=&quot;1&quot;\" style=\"color: #010203; text-decoration: underline\">x</a>")));
         QVERIFY(!html.contains(QStringLiteral("<b>raw")));
     }
 

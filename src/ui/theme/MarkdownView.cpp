@@ -1,5 +1,6 @@
 #include "ui/theme/MarkdownView.h"
 
+#include "ui/theme/AppearanceWatcher.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/Theme.h"
 
@@ -131,6 +132,8 @@ MarkdownView::MarkdownView(QString text, Style style, QWidget *parent)
     m_blocks->setContentsMargins(0, 0, 0, 0);
     m_blocks->setSpacing(blockSpacing);
     build();
+    if (AppearanceWatcher *watcher = AppearanceWatcher::instance())
+        connect(watcher, &AppearanceWatcher::appearanceChanged, this, &MarkdownView::build);
 }
 
 int MarkdownView::cellWidth(qsizetype columns)
@@ -142,7 +145,7 @@ int MarkdownView::cellWidth(qsizetype columns)
     return 180;
 }
 
-QString MarkdownView::html(const StyledText &styled)
+QString MarkdownView::html(const StyledText &styled, const QColor &linkColour)
 {
     QString out = QStringLiteral("<span style=\"white-space: pre-wrap\">");
     for (const StyledText::Run &run : styled.runs) {
@@ -156,7 +159,8 @@ QString MarkdownView::html(const StyledText &styled)
         if (run.styles & StyledText::Strong)
             piece = QStringLiteral("<b>%1</b>").arg(piece);
         if (!run.link.isEmpty())
-            piece = QStringLiteral("<a href=\"%1\">%2</a>").arg(run.link.toHtmlEscaped(), piece);
+            piece = QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: underline\">%3</a>")
+                        .arg(run.link.toHtmlEscaped(), linkColour.name(), piece);
         out += piece;
     }
     out += QStringLiteral("</span>");
@@ -182,7 +186,7 @@ QLabel *MarkdownView::styledLabel(const QString &text)
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::RichText);
-    label->setText(html(m_style(text)));
+    label->setText(html(m_style(text), Theme::ink.color()));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setOpenExternalLinks(false);
@@ -222,6 +226,8 @@ QWidget *MarkdownView::table(const Block &block)
             QLabel *label = styledLabel(cell);
             label->setFont(Theme::textFont(TextStyle::callout, header ? QFont::DemiBold : QFont::Normal));
             label->setFixedWidth(width);
+            // A wrapped label's own size hint guesses its width; the cell's height follows the fixed one.
+            label->setMinimumHeight(label->heightForWidth(width));
             row->addWidget(label, 0, Qt::AlignTop);
         }
         rows->addLayout(row);
@@ -257,6 +263,14 @@ QWidget *MarkdownView::code(const Block &block)
 
 void MarkdownView::build()
 {
+    while (QLayoutItem *item = m_blocks->takeAt(0)) {
+        // Later, in case a block's own event led here.
+        if (QWidget *old = item->widget()) {
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
     for (const Block &block : Markdown::blocks(m_text)) {
         switch (block.kind) {
         case Block::Kind::Heading: {
@@ -282,6 +296,12 @@ void MarkdownView::build()
             m_blocks->addWidget(new Divider);
             break;
         }
+    }
+    // A rebuild of a view on screen shows its new blocks in the same paint, not one event later.
+    if (isVisible()) {
+        for (int i = 0; i < m_blocks->count(); ++i)
+            m_blocks->itemAt(i)->widget()->show();
+        m_blocks->activate();
     }
 }
 

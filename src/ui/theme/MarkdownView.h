@@ -29,8 +29,9 @@ public:
 
     // A table's cell width for its number of columns: 300 for one or two, 220 for three, 180 beyond.
     static int cellWidth(qsizetype columns);
-    // Styled text as the rich text of a label; every character of the text is escaped.
-    static QString html(const Markdown::StyledText &styled);
+    // Styled text as the rich text of a label, links underlined in `linkColour`; every character
+    // of the text is escaped.
+    static QString html(const Markdown::StyledText &styled, const QColor &linkColour);
     // Whether a link may be opened: http and https only.
     static bool opensLink(const QUrl &url);
 
@@ -39,6 +40,7 @@ signals:
     void linkOpened(const QUrl &url);
 
 private:
+    // Rebuilt when the appearance changes, since rich text fixes its link colour when it is set.
     void build();
     QLabel *styledLabel(const QString &text);
     QWidget *itemRow(const Markdown::Block &block);
