@@ -1,21 +1,11 @@
 #include "ui/theme/Bar.h"
 
 #include "ui/theme/ChartScale.h"
+#include "ui/theme/Shapes.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace corvane {
-
-namespace {
-QPainterPath capsule(const QRectF &r)
-{
-    QPainterPath p;
-    const qreal radius = std::min(r.width(), r.height()) / 2;
-    p.addRoundedRect(r, radius, radius);
-    return p;
-}
-} // namespace
 
 Bar::Bar(double value, double upper, std::optional<double> comparative, DynamicColor fill, QWidget *parent)
     : QWidget(parent), m_value(value), m_upper(upper), m_comparative(comparative), m_fill(fill)

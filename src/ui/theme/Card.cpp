@@ -1,9 +1,9 @@
 #include "ui/theme/Card.h"
 
+#include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -25,9 +25,7 @@ void Card::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 20, 20);
-    p.fillPath(shape, Theme::card.color());
+    p.fillPath(roundedRect(QRectF(rect()), 20), Theme::card.color());
 }
 
 } // namespace corvane

@@ -1,12 +1,12 @@
 #include "ui/theme/FilterMenu.h"
 
+#include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
 
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -62,10 +62,9 @@ void FilterMenu::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     // The 1-point outline sits just inside the pill so none of it is cut off at the frame.
     const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath capsule;
-    capsule.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    p.fillPath(capsule, m_active ? Theme::selection.color() : Theme::card.color());
-    p.strokePath(capsule, QPen(Theme::line.color(), 1));
+    const QPainterPath shape = capsule(pill);
+    p.fillPath(shape, m_active ? Theme::selection.color() : Theme::card.color());
+    p.strokePath(shape, QPen(Theme::line.color(), 1));
 
     const QFontMetricsF metrics(titleFont());
     const QSizeF chevron = Symbols::size(chevronPointSize);

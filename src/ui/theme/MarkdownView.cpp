@@ -2,13 +2,13 @@
 
 #include "ui/theme/AppearanceWatcher.h"
 #include "ui/theme/Divider.h"
+#include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -27,9 +27,7 @@ void paintRounded(QWidget *widget, qreal radius)
 {
     QPainter p(widget);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(widget->rect()), radius, radius);
-    p.fillPath(shape, Theme::card.color());
+    p.fillPath(roundedRect(QRectF(widget->rect()), radius), Theme::card.color());
 }
 
 // A list marker: plain text in the muted colour, right-aligned in a column at least 16 points

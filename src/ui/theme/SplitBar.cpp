@@ -1,21 +1,11 @@
 #include "ui/theme/SplitBar.h"
 
+#include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace corvane {
-
-namespace {
-QPainterPath capsule(const QRectF &r)
-{
-    QPainterPath p;
-    const qreal radius = std::min(r.width(), r.height()) / 2;
-    p.addRoundedRect(r, radius, radius);
-    return p;
-}
-} // namespace
 
 SplitBar::SplitBar(int left, int right, bool warn, QWidget *parent)
     : QWidget(parent), m_left(left), m_right(right), m_warn(warn)

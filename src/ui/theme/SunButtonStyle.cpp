@@ -1,84 +1,43 @@
 #include "ui/theme/SunButtonStyle.h"
 
+#include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPointer>
-#include <QPushButton>
 #include <QStyleOptionButton>
 
 namespace corvane {
 
-namespace {
-constexpr int horizontalPadding = 20;
-constexpr int verticalPadding = 10;
-
-QPainterPath capsule(const QRectF &r)
-{
-    QPainterPath p;
-    const qreal radius = std::min(r.width(), r.height()) / 2;
-    p.addRoundedRect(r, radius, radius);
-    return p;
-}
-} // namespace
-
-SunButtonStyle::SunButtonStyle() : QProxyStyle() {}
-
-void SunButtonStyle::apply(QPushButton *button)
-{
-    static QPointer<SunButtonStyle> shared;
-    if (!shared) {
-        shared = new SunButtonStyle;
-        shared->setParent(qApp);
-    }
-    button->setStyle(shared);
-    button->ensurePolished();
-}
-
 void SunButtonStyle::polish(QWidget *widget)
 {
-    QProxyStyle::polish(widget);
-    if (qobject_cast<QPushButton *>(widget)) {
-        widget->setFont(Theme::displayFont(16, 700));
-        widget->setAttribute(Qt::WA_Hover);
+    ButtonStyle::polish(widget);
+    if (qobject_cast<QPushButton *>(widget))
         widget->installEventFilter(this);
-    }
 }
 
 void SunButtonStyle::unpolish(QWidget *widget)
 {
     widget->removeEventFilter(this);
-    QProxyStyle::unpolish(widget);
+    ButtonStyle::unpolish(widget);
 }
 
-QSize SunButtonStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,
-                                       const QWidget *widget) const
+QFont SunButtonStyle::buttonFont() const
 {
-    if (type == CT_PushButton)
-        return contentsSize + QSize(2 * horizontalPadding, 2 * verticalPadding);
-    return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    return Theme::displayFont(16, 700);
 }
 
-void SunButtonStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                                 const QWidget *widget) const
+void SunButtonStyle::drawButton(QPainter *painter, const QStyleOptionButton &option, const QWidget *widget) const
 {
-    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
-    if (element != CE_PushButton || !button) {
-        QProxyStyle::drawControl(element, option, painter, widget);
-        return;
-    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (!(option->state & State_Enabled))
+    if (!(option.state & State_Enabled))
         painter->setOpacity(0.5);
-    const bool pressed = option->state & (State_Sunken | State_On);
-    painter->fillPath(capsule(QRectF(option->rect)), Theme::sun.color(pressed ? 0.8 : 1.0));
+    const bool pressed = option.state & (State_Sunken | State_On);
+    painter->fillPath(capsule(QRectF(option.rect)), Theme::sun.color(pressed ? 0.8 : 1.0));
     painter->setPen(Theme::fixedInk.color());
-    painter->setFont(widget ? widget->font() : Theme::displayFont(16, 700));
-    painter->drawText(option->rect, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
+    painter->setFont(widget ? widget->font() : buttonFont());
+    painter->drawText(option.rect, Qt::AlignCenter | Qt::TextShowMnemonic, option.text);
     painter->restore();
 }
 
@@ -93,7 +52,7 @@ bool SunButtonStyle::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QProxyStyle::eventFilter(watched, event);
+    return ButtonStyle::eventFilter(watched, event);
 }
 
 } // namespace corvane
