@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -52,11 +53,21 @@ AppearanceWatcher::AppearanceWatcher(const QDBusConnection &bus, QObject *parent
     m_current = m_portal.value_or(paletteAppearance());
 }
 
+// The session bus when the desktop has one. Without an address libdbus would try to launch a bus
+// of its own, which only leaves a stray daemon behind (headless runs, tests).
+static QDBusConnection desktopBus()
+{
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool hasBus = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+        || (!runtimeDir.isEmpty() && QFileInfo::exists(runtimeDir + QStringLiteral("/bus")));
+    return hasBus ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("no desktop bus"));
+}
+
 AppearanceWatcher *AppearanceWatcher::instance()
 {
     static QPointer<AppearanceWatcher> watcher;
     if (!watcher && qApp) {
-        watcher = new AppearanceWatcher(QDBusConnection::sessionBus(), qApp);
+        watcher = new AppearanceWatcher(desktopBus(), qApp);
         connect(watcher, &AppearanceWatcher::appearanceChanged, qApp, [] {
             if (qobject_cast<QApplication *>(qApp)) {
                 for (QWidget *widget : QApplication::allWidgets())
