@@ -464,7 +464,7 @@ QCoro::Task<QString> ChatGPTAuth::validAccessToken()
             throw AppError(QStringLiteral("Sign in with ChatGPT first."));
         const qint64 left = Clock::now().msecsTo(m_account->expiresAt);
         if (left > std::chrono::milliseconds(refreshMargin).count())
-            co_return m_account->accessToken;
+            co_return QString(m_account->accessToken); // a copy: QCoro 0.8 moves from a returned lvalue
 
         std::shared_ptr<RefreshTask> task = m_refreshTask ? m_refreshTask : startRefresh(*m_account);
         if (!task->finished)
@@ -475,7 +475,7 @@ QCoro::Task<QString> ChatGPTAuth::validAccessToken()
             continue;
         if (task->error)
             std::rethrow_exception(task->error);
-        co_return task->account->accessToken;
+        co_return QString(task->account->accessToken); // a copy: other waiters read it too
     }
 }
 

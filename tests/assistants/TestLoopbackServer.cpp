@@ -162,6 +162,8 @@ private slots:
         QCOMPARE(get(server->port(), "/auth/callback?code=first").reply, message("200 OK", LoopbackServer::signedInPage()));
         QCOMPARE(get(server->port(), "/auth/callback?code=second").reply, message("200 OK", LoopbackServer::signedInPage()));
         QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("first"));
+        // The outcome stays for a later wait too.
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("first"));
     }
 
     void timeoutFailsTheWaitAndLaterCallbacksChangeNothing()
