@@ -704,7 +704,7 @@ private slots:
         m_tokenEndpoint = [this, rejected](const QMap<QString, QString> &form) {
             auto reply = rejected ? StubNetwork::Response::json(400, QByteArray(R"({"error":"invalid_grant"})"))
                                   : defaultToken(form);
-            reply.delay = 100ms;
+            reply.delay = 300ms; // the sign-out or the other sign-in comes first
             return reply;
         };
         const ChatGPTAccount before = signedInAccount(10);

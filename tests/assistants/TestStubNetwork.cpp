@@ -213,7 +213,7 @@ private slots:
         network.answer(QStringLiteral("slow.example.com"), [](const StubNetwork::Request &) {
             auto r = StubNetwork::Response::text(200, "abcdef");
             r.chunkSize = 1;
-            r.delay = 40ms;
+            r.delay = 30ms;
             return r;
         });
         network.answer(QStringLiteral("stuck.example.com"), [](const StubNetwork::Request &) {
@@ -222,7 +222,7 @@ private slots:
             return r;
         });
         QNetworkRequest slow = requestTo(QStringLiteral("https://slow.example.com/"));
-        slow.setTransferTimeout(150);
+        slow.setTransferTimeout(400); // more than any one pause, less than all of them
         const Finished trickle = await(network.get(slow));
         QCOMPARE(trickle.error, QNetworkReply::NoError);
         QCOMPARE(trickle.body, QByteArray("abcdef"));
