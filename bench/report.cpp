@@ -42,13 +42,17 @@ Project yearOfChecks()
         p.prompts.append(q);
     }
 
-    static const QStringList words{
-        QStringLiteral("the"), QStringLiteral("best"), QStringLiteral("**CRM**"), QStringLiteral("for"),
-        QStringLiteral("small"), QStringLiteral("teams"), QStringLiteral("pipeline"), QStringLiteral("pricing"),
-        QStringLiteral("integrations"), QStringLiteral("with"), QStringLiteral("email"), QStringLiteral("and"),
-        QStringLiteral("automation."), QStringLiteral("\n- "), QStringLiteral("reporting,"), QStringLiteral("über"),
-        QStringLiteral("contacts"), QStringLiteral("([source](https://example.com/review))"), QStringLiteral("\n\n"),
-        QStringLiteral("free"), QStringLiteral("plan"), QStringLiteral("support"), QStringLiteral("hubs"),
+    // Markdown answers: sentences of a buying guide, and list items that each
+    // open with a brand, tracked or not.
+    static const QStringList sentences{
+        QStringLiteral("Pricing starts with a free plan and grows per seat."),
+        QStringLiteral("It connects to Gmail and Outlook, so email tracking needs no extra tool."),
+        QStringLiteral("Reviewers praise the reporting but mention a learning curve."),
+        QStringLiteral("Automation rules cover follow-ups, reminders and lead scoring."),
+        QStringLiteral("Teams of five to fifty get the most out of it."),
+        QStringLiteral("The mobile app handles calls, notes and deal updates on the road."),
+        QStringLiteral("Support answers within a day on paid plans ([source](https://example.com/support))."),
+        QStringLiteral("Über-simple setup: import a spreadsheet and the pipeline is ready."),
     };
     const QStringList mentions = QStringList{QStringLiteral("HubSpot"), QStringLiteral("hubspot crm")} + p.competitors
         + QStringList{QStringLiteral("Monday"), QStringLiteral("Attio")};
@@ -77,14 +81,12 @@ Project yearOfChecks()
                     text.reserve(answerLength + 40);
                     QStringList named;
                     while (text.size() < answerLength) {
-                        if (random.bounded(30) == 0) {
+                        if (random.bounded(3) == 0) {
                             const QString name = mentions.at(random.bounded(int(mentions.size())));
-                            text += name;
+                            text += QStringLiteral("\n- **") + name + QStringLiteral("**: ");
                             named.append(name);
-                        } else {
-                            text += words.at(random.bounded(int(words.size())));
                         }
-                        text += u' ';
+                        text += sentences.at(random.bounded(int(sentences.size()))) + u' ';
                     }
                     a.text = text;
                     QList<Source> sources;
@@ -135,27 +137,41 @@ int main()
     }
     const double megabytes = QFileInfo(path).size() / 1e6;
 
+    // Best of three each: other work on the machine only ever adds time.
     QElapsedTimer timer;
+    double loadMs = 1e9;
+    for (int i = 0; i < 2; ++i) {
+        timer.start();
+        Store again(path);
+        loadMs = std::min(loadMs, ms(timer));
+    }
     timer.start();
     Store store(path);
-    const double loadMs = ms(timer);
+    loadMs = std::min(loadMs, ms(timer));
     if (store.projects().size() != 1 || store.revision() != 0) {
         std::printf("FAIL: the file did not load as written\n");
         return 1;
     }
 
-    timer.restart();
-    store.save();
-    const double saveMs = ms(timer);
+    double saveMs = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        timer.restart();
+        store.save();
+        saveMs = std::min(saveMs, ms(timer));
+    }
 
     const Project &loaded = store.projects().first();
-    timer.restart();
     qint64 named = 0;
-    for (const Run &run : loaded.runs) {
-        for (const Answer &a : run.answers)
-            named += Metrics::detect(a.text, loaded).namesBrand();
+    double detectMs = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        named = 0;
+        timer.restart();
+        for (const Run &run : loaded.runs) {
+            for (const Answer &a : run.answers)
+                named += Metrics::detect(a.text, loaded).namesBrand();
+        }
+        detectMs = std::min(detectMs, ms(timer));
     }
-    const double detectMs = ms(timer);
 
     double best = 1e9;
     Report report;
@@ -173,11 +189,11 @@ int main()
 
     std::printf("report: %lld answers (%d prompts x %d samples x 2 assistants x %d days), file %.1f MB\n",
                 qlonglong(answers), promptCount, samples, days, megabytes);
-    std::printf("  load (read, decode, repair): %9.1f ms  %10.0f answers/s\n", loadMs, answers / loadMs * 1000);
-    std::printf("  save (encode, atomic write): %9.1f ms  %10.0f answers/s\n", saveMs, answers / saveMs * 1000);
-    std::printf("  full report, best of 3:      %9.1f ms  %10.0f answers/s\n", best, answers / best * 1000);
-    std::printf("    of which brand detection:  %9.1f ms  %10.0f answers/s\n", detectMs, answers / detectMs * 1000);
-    std::printf("  report, ChatGPT, 30 days:    %9.1f ms  (%d answers)\n", monthMs, month.totals.answers);
+    std::printf("  load (read, decode, repair), best of 3: %9.1f ms  %10.0f answers/s\n", loadMs, answers / loadMs * 1000);
+    std::printf("  save (encode, atomic write), best of 3: %9.1f ms  %10.0f answers/s\n", saveMs, answers / saveMs * 1000);
+    std::printf("  full report, best of 3:                 %9.1f ms  %10.0f answers/s\n", best, answers / best * 1000);
+    std::printf("    of which brand detection, best of 3:  %9.1f ms  %10.0f answers/s\n", detectMs, answers / detectMs * 1000);
+    std::printf("  report, ChatGPT, 30 days:               %9.1f ms  (%d answers)\n", monthMs, month.totals.answers);
     std::printf("  visibility %d%%, %lld prompt rows, %lld cited sites, %lld discovered\n",
                 report.totals.visibility, qlonglong(report.prompts.size()), qlonglong(report.sources.domains.size()),
                 qlonglong(report.discovered.size()));
