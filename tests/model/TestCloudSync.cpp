@@ -494,11 +494,13 @@ private slots:
         QTest::qWait(600);
         a.add(QStringLiteral("Globex"));
         QTest::qWait(600);
-        a.add(QStringLiteral("Initech"));
+        // Taken just before the last save, so the pass can only come later
+        // (give or take the rounding to whole milliseconds).
         const qint64 last = elapsed.elapsed();
+        a.add(QStringLiteral("Initech"));
         QVERIFY(finished.wait(10000));
         QCOMPARE(passes.size(), 1);
-        QVERIFY2(passes[0] - last >= 2995, qPrintable(QString::number(passes[0] - last)));
+        QVERIFY2(passes[0] - last >= 2999, qPrintable(QString::number(passes[0] - last)));
         QCOMPARE(server.recordNames(zone).size(), 3);
         QVERIFY(!finished.wait(300));
         QCOMPARE(passes.size(), 1);
@@ -517,17 +519,22 @@ private slots:
             if (r == Request::AccountStatus)
                 starts.append(elapsed.elapsed());
         });
+        // The first pass's end, taken as its state is set, before it schedules the follow-up.
+        qint64 firstEnd = -1;
+        connect(a.sync.get(), &CloudSync::stateChanged, this, [&] {
+            if (firstEnd < 0 && a.kind() == CloudSync::State::Kind::Synced)
+                firstEnd = elapsed.elapsed();
+        });
         QSignalSpy finished(a.sync.get(), &CloudSync::passFinished);
         auto first = a.sync->sync();
         QVERIFY(a.sync->isRunning());
         for (int i = 0; i < 3; ++i)
             QVERIFY(a.sync->sync().isReady());
         QVERIFY(finished.wait(5000));
-        const qint64 firstEnd = elapsed.elapsed();
         QCOMPARE(starts.size(), 1);
         QVERIFY(finished.wait(5000));
         QCOMPARE(starts.size(), 2);
-        QVERIFY(starts[1] - firstEnd >= 195);
+        QVERIFY2(starts[1] - firstEnd >= 199, qPrintable(QString::number(starts[1] - firstEnd)));
         QVERIFY(!finished.wait(500));
         QCOMPARE(starts.size(), 2);
     }
