@@ -37,12 +37,12 @@ Project acme(int prompts = 1)
     return p;
 }
 
-Answer said(const Prompt &to, const QString &text, std::optional<QString> model = std::nullopt)
+Answer said(const Prompt &to, const QString &text, const std::optional<QString> &model = std::nullopt)
 {
     Answer a;
     a.promptID = to.id;
     a.text = text;
-    a.model = std::move(model);
+    a.model = model;
     return a;
 }
 
@@ -74,11 +74,11 @@ std::optional<DailyReport::Brand> brandOf(const Project &p)
     return report->brands.value(0);
 }
 
-// "model:count" entries, the brand named in the first `named` of all.
-QList<DailyReport::Seen> seenOf(const QStringList &spec)
+// Answers of the given models, "model:count" each; an empty model is an unknown one.
+QList<DailyReport::Seen> seenOf(const QStringList &entries)
 {
     QList<DailyReport::Seen> out;
-    for (const QString &entry : spec) {
+    for (const QString &entry : entries) {
         const QString model = entry.section(u':', 0, 0);
         for (int i = 0; i < entry.section(u':', 1, 1).toInt(); ++i)
             out << DailyReport::Seen{QUuid(), model, {}, std::nullopt};
@@ -204,7 +204,6 @@ private slots:
         QTest::addColumn<int>("latestKept");
         QTest::addColumn<int>("earlierKept");
         QTest::addColumn<QString>("models"); // empty: none
-        const QString sol = QStringLiteral("gpt-5-sol");
         QTest::newRow("same models") << QStringList{"gpt-5-sol:10", "gpt-5-luna:5"}
                                      << QStringList{"gpt-5-luna:3", "gpt-5-sol:10"} << 15 << 13 << QString();
         QTest::newRow("one shared model") << QStringList{"gpt-5-sol:10", "gpt-5-luna:5"} << QStringList{"gpt-5-sol:10"}
