@@ -70,6 +70,30 @@ struct Project {
     std::optional<QStringList> models;
     std::optional<QDateTime> editedAt;
 
+    // The operations every reader and editor shares (ProjectHelpers.cpp).
+
+    // The prompts not archived, in order.
+    QList<Prompt> activePrompts() const;
+    // Answers asked per question: 5 when unset, else clamped to 1...10.
+    int sampleCount() const;
+    // A copy whose runs keep only the active prompts' answers; emptied runs go.
+    Project activeOnly() const;
+    // The distinct tags of the active prompts, in code-point order.
+    QStringList allTags() const;
+    // The distinct models that answered, newest check first.
+    QStringList answerModels() const;
+    // A copy whose runs keep only that model's answers (an answer without a
+    // model counts as its run's); emptied runs go. No model: an unchanged copy.
+    Project filtered(const std::optional<QString> &model) const;
+    // Makes the prompt list follow the texts of the active prompts: listed
+    // prompts become active, unlisted ones are archived when answers refer to
+    // them and removed otherwise, new texts are appended as new prompts.
+    void setPrompts(const QStringList &texts);
+    // The load-time repair of cleaned competitors, brands named that the
+    // answer's text bears out, and sentiments only where the brand is found.
+    // Returns whether anything changed; a second repair changes nothing.
+    bool repair();
+
     friend bool operator==(const Project &, const Project &);
 };
 

@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
 #include <algorithm>
+#include <unicode/uchar.h>
 
 namespace corvane::text {
 
@@ -108,6 +109,65 @@ QString graphemePrefix(const QString &s, qsizetype count)
         ++seen;
     }
     return s.left(pos);
+}
+
+QStringList graphemes(const QString &s)
+{
+    QStringList out;
+    if (s.isEmpty())
+        return out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    qsizetype start = 0;
+    qsizetype end;
+    while ((end = finder.toNextBoundary()) != -1) {
+        out.append(s.mid(start, end - start));
+        start = end;
+    }
+    return out;
+}
+
+namespace {
+// Qt knows only the general categories (Ll, Lu); the Lowercase and Uppercase
+// properties also hold letters such as U+00AA or the circled capitals.
+bool hasCase(QStringView character, UProperty property)
+{
+    if (character.isEmpty())
+        return false;
+    const QList<uint> points = character.toUcs4();
+    if (points.size() == 1)
+        return u_hasBinaryProperty(UChar32(points.first()), property);
+    const QString s = character.toString();
+    if (property == UCHAR_LOWERCASE)
+        return s.toLower() == s && s.toUpper() != s;
+    return s.toUpper() == s && s.toLower() != s;
+}
+} // namespace
+
+bool isLowercase(QStringView character)
+{
+    return hasCase(character, UCHAR_LOWERCASE);
+}
+
+bool isUppercase(QStringView character)
+{
+    return hasCase(character, UCHAR_UPPERCASE);
+}
+
+bool isAlphabeticOrNumeric(char32_t codePoint)
+{
+    const auto c = UChar32(codePoint);
+    return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+QString trimmedBlanks(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && isBlank(s[begin]))
+        ++begin;
+    while (end > begin && isBlank(s[end - 1]))
+        --end;
+    return s.mid(begin, end - begin).toString();
 }
 
 QDateTime wholeSeconds(const QDateTime &date)

@@ -29,6 +29,21 @@ QString folded(const QString &s);
 // Lengths and cuts in user-perceived characters (grapheme clusters).
 qsizetype graphemeCount(const QString &s);
 QString graphemePrefix(const QString &s, qsizetype count);
+QStringList graphemes(const QString &s);
+
+// Case of one user-perceived character: a single code point by its Unicode
+// Lowercase/Uppercase property; a cluster of several when lower-casing (or
+// upper-casing) leaves it unchanged and the opposite mapping changes it.
+// Digits, punctuation and caseless letters are neither.
+bool isLowercase(QStringView character);
+bool isUppercase(QStringView character);
+
+// Unicode Alphabetic property, or any numeric type (digits, letter numbers, fractions...).
+bool isAlphabeticOrNumeric(char32_t codePoint);
+
+// Trims the blanks of a line: spaces (general category Zs) and tabs, never line breaks.
+QString trimmedBlanks(QStringView s);
+inline bool isBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
 // ISO 8601 internet date-time: written in UTC at whole seconds with "Z";
 // read with "Z" or a numeric offset, an optional fraction, nothing looser.

@@ -115,6 +115,58 @@ private slots:
         if (reads)
             QCOMPARE(text::formatUuid(*id), input.toUpper());
     }
+
+    void letterCase_data()
+    {
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<bool>("lower");
+        QTest::addColumn<bool>("upper");
+        QTest::newRow("ascii lower") << "b" << true << false;
+        QTest::newRow("ascii upper") << "S" << false << true;
+        QTest::newRow("digit") << "7" << false << false;
+        QTest::newRow("hyphen") << "-" << false << false;
+        QTest::newRow("caseless letter") << QStringLiteral("\u4E2D") << false << false;
+        // Lowercase by property although not of category Ll.
+        QTest::newRow("feminine ordinal") << QStringLiteral("\u00AA") << true << false;
+        QTest::newRow("circled capital") << QStringLiteral("\u24B6") << false << true;
+        QTest::newRow("decomposed lower") << QStringLiteral("e\u0301") << true << false;
+        QTest::newRow("decomposed upper") << QStringLiteral("E\u0301") << false << true;
+    }
+    void letterCase()
+    {
+        QFETCH(QString, character);
+        QFETCH(bool, lower);
+        QFETCH(bool, upper);
+        QCOMPARE(text::isLowercase(character), lower);
+        QCOMPARE(text::isUppercase(character), upper);
+    }
+
+    void alphabeticOrNumeric()
+    {
+        QVERIFY(text::isAlphabeticOrNumeric(U'a'));
+        QVERIFY(text::isAlphabeticOrNumeric(U'\u0416'));   // Cyrillic
+        QVERIFY(text::isAlphabeticOrNumeric(U'\u2167'));   // Roman numeral eight
+        QVERIFY(text::isAlphabeticOrNumeric(U'\u00BD'));   // one half
+        QVERIFY(text::isAlphabeticOrNumeric(U'\u0663'));   // Arabic-Indic three
+        QVERIFY(!text::isAlphabeticOrNumeric(U'-'));
+        QVERIFY(!text::isAlphabeticOrNumeric(U' '));
+        QVERIFY(!text::isAlphabeticOrNumeric(U'\U0001F600'));
+    }
+
+    void graphemeList()
+    {
+        const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469");
+        QCOMPARE(text::graphemes(QStringLiteral("e\u0301x") + family),
+                 (QStringList{QStringLiteral("e\u0301"), QStringLiteral("x"), family}));
+        QCOMPARE(text::graphemes(QString()), QStringList());
+    }
+
+    void trimmingBlanksKeepsLineBreaks()
+    {
+        QCOMPARE(text::trimmedBlanks(u" \t\u00A0a b\t "), QStringLiteral("a b"));
+        QCOMPARE(text::trimmedBlanks(u"\na\n"), QStringLiteral("\na\n"));
+        QCOMPARE(text::trimmedBlanks(u" \t "), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestText)

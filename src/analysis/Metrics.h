@@ -1,0 +1,66 @@
+#pragma once
+
+// Whether an answer names a brand, and where; and the small arithmetic every
+// analysis shares (whole percents, one-decimal means, the sentiment score, the
+// excerpt shown under a prompt).
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace corvane {
+
+struct Project;
+
+namespace Metrics {
+
+// The tracked names an answer mentions, each once, in order of first mention.
+// The brand stands under `Project::brand` whichever of the brand or its
+// aliases matched; a competitor as spelled in `Project::competitors`.
+struct Detection {
+    QStringList order;
+    QString brand;
+
+    bool namesBrand() const;
+    // 1 when the brand is named first; none when it is not named.
+    std::optional<int> position() const;
+
+    friend bool operator==(const Detection &, const Detection &) = default;
+};
+
+// The whole-word, case-insensitive pattern of a name: any letter case, a
+// camel-case boundary or a blank/hyphen in the name matching one optional
+// blank or hyphen, never glued to a letter or number on either side. Compiled
+// patterns are cached for the process (safe from any thread); a name that is
+// empty, only blanks and hyphens, or does not compile has none.
+std::optional<QRegularExpression> regex(const QString &name);
+
+// The pattern's source text, built afresh (no cache); none as for regex().
+std::optional<QString> pattern(const QString &name);
+
+// Searches the text as stored (Markdown included).
+Detection detect(const QString &text, const Project &project);
+
+// The earliest match offset of any of the names, in UTF-16 code units.
+std::optional<qsizetype> firstOffset(const QStringList &names, const QString &text);
+
+// Whole percent, halves away from zero; 0 when the total is 0.
+int percent(qint64 count, qint64 total);
+
+// The mean at one decimal, halves away from zero; none for no values.
+std::optional<double> mean(const QList<int> &values);
+
+// "positive" 100, "neutral" 50, "negative" 0, others skipped; the rounded mean
+// of what scored, or none.
+std::optional<int> sentimentScore(const QList<std::optional<QString>> &sentiments);
+
+// A one-line plain-text excerpt of a Markdown answer: up to 12 words before
+// and 24 from the first mention of any of the names, or the first 200
+// characters when none is found.
+QString snippet(const QString &text, const QStringList &names);
+
+} // namespace Metrics
+
+} // namespace corvane

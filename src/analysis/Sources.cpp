@@ -1,0 +1,292 @@
+#include "Sources.h"
+
+#include "model/Text.h"
+
+#include <QHash>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::Sources {
+
+namespace {
+
+// Lower-cased with only letters and digits kept; diacritics stay.
+QString sourceKey(const QString &name)
+{
+    const QString lower = name.toLower();
+    QString out;
+    out.reserve(lower.size());
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const QChar c = lower.at(i);
+        if (c.isHighSurrogate() && i + 1 < lower.size() && lower.at(i + 1).isLowSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(c, lower.at(i + 1));
+            if (QChar::isLetterOrNumber(cp))
+                out.append(c).append(lower.at(i + 1));
+            ++i;
+        } else if (c.isLetterOrNumber()) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// A domain's labels without the last one, run together.
+QString stem(const QString &domain)
+{
+    QStringList labels = domain.split(u'.', Qt::SkipEmptyParts);
+    if (!labels.isEmpty())
+        labels.removeLast();
+    return labels.join(QString());
+}
+
+bool isKnownSite(const QString &domain)
+{
+    return communitySites().contains(domain) || reviewSites().contains(domain)
+        || referenceSites().contains(domain);
+}
+
+} // namespace
+
+const QList<Kind> &allKinds()
+{
+    static const QList<Kind> kinds{Kind::owned,     Kind::competitor,    Kind::reviews,
+                                   Kind::community, Kind::reference,     Kind::institutional,
+                                   Kind::editorial};
+    return kinds;
+}
+
+QString rawValue(Kind kind)
+{
+    switch (kind) {
+    case Kind::owned:
+        return QStringLiteral("You");
+    case Kind::competitor:
+        return QStringLiteral("Competitor");
+    case Kind::reviews:
+        return QStringLiteral("Reviews");
+    case Kind::community:
+        return QStringLiteral("Community");
+    case Kind::reference:
+        return QStringLiteral("Reference");
+    case Kind::institutional:
+        return QStringLiteral("Institutional");
+    case Kind::editorial:
+        return QStringLiteral("Editorial & other");
+    }
+    return QString();
+}
+
+std::optional<Kind> kindFromRawValue(const QString &raw)
+{
+    for (Kind k : allKinds()) {
+        if (rawValue(k) == raw)
+            return k;
+    }
+    return std::nullopt;
+}
+
+const QSet<QString> &communitySites()
+{
+    // Forums, question-and-answer sites, video and social networks, developer
+    // communities, a product-launch site and a newsletter platform. The one
+    // three-label host is a news aggregator's discussion site.
+    static const QSet<QString> sites{
+        QStringLiteral("reddit.com"),        QStringLiteral("quora.com"),
+        QStringLiteral("news.ycombinator.com"), QStringLiteral("stackoverflow.com"),
+        QStringLiteral("stackexchange.com"), QStringLiteral("youtube.com"),
+        QStringLiteral("vimeo.com"),         QStringLiteral("tiktok.com"),
+        QStringLiteral("linkedin.com"),      QStringLiteral("facebook.com"),
+        QStringLiteral("instagram.com"),     QStringLiteral("x.com"),
+        QStringLiteral("twitter.com"),       QStringLiteral("github.com"),
+        QStringLiteral("dev.to"),            QStringLiteral("producthunt.com"),
+        QStringLiteral("substack.com"),
+    };
+    return sites;
+}
+
+const QSet<QString> &reviewSites()
+{
+    // Software directories, consumer review sites and product-testing publications.
+    static const QSet<QString> sites{
+        QStringLiteral("g2.com"),           QStringLiteral("capterra.com"),
+        QStringLiteral("trustradius.com"),  QStringLiteral("getapp.com"),
+        QStringLiteral("softwareadvice.com"), QStringLiteral("trustpilot.com"),
+        QStringLiteral("yelp.com"),         QStringLiteral("tripadvisor.com"),
+        QStringLiteral("sitejabber.com"),   QStringLiteral("consumerreports.org"),
+        QStringLiteral("rtings.com"),       QStringLiteral("pcmag.com"),
+    };
+    return sites;
+}
+
+const QSet<QString> &referenceSites()
+{
+    static const QSet<QString> sites{
+        QStringLiteral("wikipedia.org"),
+        QStringLiteral("britannica.com"),
+        QStringLiteral("investopedia.com"),
+        QStringLiteral("merriam-webster.com"),
+    };
+    return sites;
+}
+
+std::optional<QString> domain(const QString &urlOrHost)
+{
+    const QString text = urlOrHost.contains(QStringLiteral("://"))
+        ? urlOrHost
+        : QStringLiteral("https://") + urlOrHost;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    QString host = url.host().toLower();
+    if (host.isEmpty() || !host.contains(u'.'))
+        return std::nullopt;
+    for (const QLatin1String prefix : {QLatin1String("www."), QLatin1String("m."), QLatin1String("en.")}) {
+        if (host.startsWith(prefix))
+            host.remove(0, prefix.size());
+    }
+    const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
+    if (labels.size() > 2) {
+        const QString site = labels.at(labels.size() - 2) + u'.' + labels.last();
+        if (isKnownSite(site))
+            return site;
+    }
+    return host;
+}
+
+Kind kind(const QString &domainText, const Project &project)
+{
+    const std::optional<QString> own = project.website ? domain(*project.website) : std::nullopt;
+    if (own) {
+        if (domainText == *own || domainText.endsWith(u'.' + *own))
+            return Kind::owned;
+    }
+    const QString domainStem = stem(domainText);
+    if (!own) {
+        const QString brandKey = sourceKey(project.brand);
+        if (!brandKey.isEmpty() && domainStem.contains(brandKey))
+            return Kind::owned;
+    }
+    for (const QString &competitor : project.competitors) {
+        const QString key = sourceKey(competitor);
+        if (!key.isEmpty() && domainStem.contains(key))
+            return Kind::competitor;
+    }
+    if (reviewSites().contains(domainText))
+        return Kind::reviews;
+    if (communitySites().contains(domainText))
+        return Kind::community;
+    if (referenceSites().contains(domainText))
+        return Kind::reference;
+    if (domainText.endsWith(QStringLiteral(".gov")) || domainText.endsWith(QStringLiteral(".edu"))
+        || domainText.contains(QStringLiteral(".gov.")) || domainText.contains(QStringLiteral(".ac.")))
+        return Kind::institutional;
+    return Kind::editorial;
+}
+
+Summary summary(const QList<CitingAnswer> &answers, const Project &project)
+{
+    Summary result;
+    QList<DomainRow> rows;
+    QHash<QString, qsizetype> rowOf;
+    // A year of checks cites the same pages again and again; fold each address once.
+    QHash<QString, std::optional<QString>> folded;
+    QList<qsizetype> seenInAnswer;
+
+    for (const CitingAnswer &cited : answers) {
+        const auto &sources = cited.answer->sources;
+        if (!sources || sources->isEmpty())
+            continue;
+        ++result.answersWithSources;
+        seenInAnswer.clear();
+        for (const Source &source : *sources) {
+            auto found = folded.constFind(source.url);
+            if (found == folded.cend())
+                found = folded.insert(source.url, domain(source.url));
+            const std::optional<QString> &site = *found;
+            if (!site)
+                continue;
+            qsizetype index = rowOf.value(*site, -1);
+            if (index < 0) {
+                index = rows.size();
+                rowOf.insert(*site, index);
+                DomainRow row;
+                row.domain = *site;
+                row.sampleURL = source.url;
+                row.sampleTitle = source.title;
+                rows.append(row);
+            } else if (seenInAnswer.contains(index)) {
+                continue;
+            }
+            seenInAnswer.append(index);
+            DomainRow &row = rows[index];
+            ++row.answers;
+            if (cited.namesBrand)
+                ++row.withBrand;
+            else if (cited.namesCompetitor)
+                ++row.withoutBrand;
+        }
+    }
+
+    const double total = std::max<qsizetype>(answers.size(), 1);
+    for (DomainRow &row : rows) {
+        row.kind = kind(row.domain, project);
+        row.share = int(std::round(row.answers / total * 100.0));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const DomainRow &a, const DomainRow &b) {
+        if (a.answers != b.answers)
+            return a.answers > b.answers;
+        return text::less(a.domain, b.domain);
+    });
+    for (Kind k : allKinds()) {
+        int sum = 0;
+        for (const DomainRow &row : rows) {
+            if (row.kind == k)
+                sum += row.answers;
+        }
+        if (sum > 0)
+            result.kinds.append(KindCount{k, sum});
+    }
+    result.domains = std::move(rows);
+    return result;
+}
+
+QList<DomainRow> gapRows(const QList<DomainRow> &rows)
+{
+    QList<DomainRow> gaps;
+    for (const DomainRow &row : rows) {
+        if (row.withBrand == 0 && row.withoutBrand > 0 && row.kind != Kind::competitor)
+            gaps.append(row);
+    }
+    return gaps;
+}
+
+QString cleanCitedURL(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || !parsed.hasQuery())
+        return url;
+    // Cut the query out of the text itself so the rest of the address stays
+    // exactly as received.
+    const qsizetype fragment = url.indexOf(u'#');
+    const qsizetype question = url.indexOf(u'?');
+    if (question < 0 || (fragment >= 0 && fragment < question))
+        return url;
+    const qsizetype queryEnd = fragment >= 0 ? fragment : url.size();
+    const QStringList items = url.mid(question + 1, queryEnd - question - 1).split(u'&');
+    QStringList kept;
+    for (const QString &item : items) {
+        const QString name = item.section(u'=', 0, 0);
+        if (QUrl::fromPercentEncoding(name.toUtf8()) != QLatin1String("utm_source"))
+            kept.append(item);
+    }
+    if (kept.size() == items.size())
+        return url;
+    QString cleaned = url.left(question);
+    if (!kept.isEmpty())
+        cleaned += u'?' + kept.join(u'&');
+    cleaned += url.mid(queryEnd);
+    return cleaned;
+}
+
+} // namespace corvane::Sources

@@ -1,0 +1,171 @@
+// The shared operations on a project, and the repair run on every project loaded.
+
+#include "Project.h"
+
+#include "Cleaning.h"
+#include "Text.h"
+#include "analysis/Metrics.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+// A copy whose runs keep only the answers `keep` accepts; runs left empty go.
+template <typename Keep> Project withAnswers(const Project &project, Keep keep)
+{
+    Project copy = project;
+    copy.runs.clear();
+    for (const Run &run : project.runs) {
+        Run kept = run;
+        kept.answers.clear();
+        for (const Answer &answer : run.answers) {
+            if (keep(run, answer))
+                kept.answers.append(answer);
+        }
+        if (!kept.answers.isEmpty())
+            copy.runs.append(std::move(kept));
+    }
+    return copy;
+}
+
+std::optional<QString> answerModel(const Run &run, const Answer &answer)
+{
+    return answer.model ? answer.model : run.model;
+}
+
+bool containsText(const QStringList &list, const QString &s)
+{
+    for (const QString &item : list) {
+        if (text::equal(item, s))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<Prompt> Project::activePrompts() const
+{
+    QList<Prompt> active;
+    for (const Prompt &prompt : prompts) {
+        if (!prompt.archived)
+            active.append(prompt);
+    }
+    return active;
+}
+
+int Project::sampleCount() const
+{
+    if (!samples)
+        return 5;
+    return int(std::clamp<qint64>(*samples, 1, 10));
+}
+
+Project Project::activeOnly() const
+{
+    QSet<QUuid> ids;
+    for (const Prompt &prompt : activePrompts())
+        ids.insert(prompt.id);
+    return withAnswers(*this, [&](const Run &, const Answer &answer) { return ids.contains(answer.promptID); });
+}
+
+QStringList Project::allTags() const
+{
+    QStringList tags;
+    for (const Prompt &prompt : activePrompts()) {
+        for (const QString &tag : prompt.tags.value_or(QStringList())) {
+            if (!containsText(tags, tag))
+                tags.append(tag);
+        }
+    }
+    text::sort(tags);
+    return tags;
+}
+
+QStringList Project::answerModels() const
+{
+    QStringList models;
+    for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+        for (const Answer &answer : run->answers) {
+            const auto model = answerModel(*run, answer);
+            if (model && !containsText(models, *model))
+                models.append(*model);
+        }
+    }
+    return models;
+}
+
+Project Project::filtered(const std::optional<QString> &model) const
+{
+    if (!model)
+        return *this;
+    return withAnswers(*this, [&](const Run &run, const Answer &answer) {
+        const auto own = answerModel(run, answer);
+        return own && text::equal(*own, *model);
+    });
+}
+
+void Project::setPrompts(const QStringList &given)
+{
+    const QStringList texts = cleanPromptTexts(given);
+    QSet<QUuid> used;
+    for (const Run &run : runs) {
+        for (const Answer &answer : run.answers)
+            used.insert(answer.promptID);
+    }
+    QList<Prompt> kept;
+    for (Prompt prompt : prompts) {
+        prompt.archived = !containsText(texts, prompt.text);
+        if (!prompt.archived || used.contains(prompt.id))
+            kept.append(std::move(prompt));
+    }
+    for (const QString &t : texts) {
+        const bool present = std::any_of(kept.cbegin(), kept.cend(),
+                                         [&](const Prompt &p) { return text::equal(p.text, t); });
+        if (!present) {
+            Prompt prompt;
+            prompt.text = t;
+            kept.append(std::move(prompt));
+        }
+    }
+    prompts = std::move(kept);
+}
+
+bool Project::repair()
+{
+    bool changed = false;
+    const QStringList brandNames = QStringList{brand} + aliases;
+
+    const QStringList cleanedCompetitors = cleanNames(competitors, brandNames);
+    if (!text::equal(cleanedCompetitors, competitors)) {
+        competitors = cleanedCompetitors;
+        changed = true;
+    }
+
+    for (Run &run : runs) {
+        for (Answer &answer : run.answers) {
+            if (answer.brandsNamed) {
+                QStringList kept;
+                for (const QString &name : cleanNames(*answer.brandsNamed)) {
+                    const auto re = Metrics::regex(name);
+                    if (re && re->match(answer.text).hasMatch())
+                        kept.append(name);
+                }
+                if (!text::equal(kept, *answer.brandsNamed)) {
+                    answer.brandsNamed = kept;
+                    changed = true;
+                }
+            }
+            if (answer.sentiment && !Metrics::firstOffset(brandNames, answer.text)) {
+                answer.sentiment.reset();
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+} // namespace corvane

@@ -1,0 +1,252 @@
+#include "Store.h"
+
+#include "AppError.h"
+#include "Clock.h"
+#include "Text.h"
+#include "analysis/WidgetHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace corvane {
+
+Store::Store(QString fileURL, QObject *parent) : QObject(parent), m_fileURL(std::move(fileURL))
+{
+    load();
+}
+
+QString Store::defaultStoreURL()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(QStringLiteral("Corvane/projects.json"));
+}
+
+bool Store::isDefaultStore() const
+{
+    return QDir::cleanPath(QFileInfo(m_fileURL).absoluteFilePath())
+        == QDir::cleanPath(QFileInfo(defaultStoreURL()).absoluteFilePath());
+}
+
+void Store::load()
+{
+    if (!QFileInfo::exists(m_fileURL))
+        return;
+    QFile file(m_fileURL);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setAsideUnreadable();
+        return;
+    }
+    try {
+        m_projects = coding::decodeProjects(file.readAll());
+    } catch (const Error &) {
+        file.close();
+        setAsideUnreadable();
+        return;
+    }
+    file.close();
+
+    QSet<QUuid> repaired;
+    for (Project &project : m_projects) {
+        if (project.repair())
+            repaired.insert(project.id);
+    }
+    if (!repaired.isEmpty())
+        saveQuietly(repaired);
+}
+
+// A file that exists but does not read would be lost by the first save, so it
+// is kept under a new name beside the projects file, and the user is told where.
+void Store::setAsideUnreadable()
+{
+    const QString stamp = Clock::now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = m_fileURL + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = m_fileURL + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
+    const QString shown = QDir::toNativeSeparators(QFileInfo(m_fileURL).absoluteFilePath());
+    if (QFile::rename(m_fileURL, aside)) {
+        m_guardUnreadable = false;
+        m_loadProblem = QStringLiteral("Your projects file couldn't be read, so Corvane started without "
+                                       "projects and kept that file as %1.")
+                            .arg(QDir::toNativeSeparators(QFileInfo(aside).absoluteFilePath()));
+    } else {
+        m_guardUnreadable = true;
+        m_loadProblem = QStringLiteral("Your projects file %1 couldn't be read, so Corvane started without "
+                                       "projects and won't save over it.")
+                            .arg(shown);
+    }
+}
+
+void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
+{
+    ++m_revision;
+    emit revisionChanged();
+
+    if (m_guardUnreadable) {
+        setAsideUnreadable();
+        if (m_guardUnreadable)
+            throw AppError(QStringLiteral("Your projects weren't saved, because the unreadable projects "
+                                          "file couldn't be moved out of the way."));
+    }
+    const QFileInfo info(m_fileURL);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw AppError(QStringLiteral("Couldn't create the folder for your projects."));
+    const QByteArray bytes = coding::encode(m_projects, true);
+    QSaveFile file(m_fileURL);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw AppError(QStringLiteral("Couldn't save your projects (%1).").arg(reason));
+    }
+
+    if (isDefaultStore())
+        WidgetHost::refresh(m_projects);
+    if ((!changed.isEmpty() || !deleted.isEmpty()) && m_onChange)
+        m_onChange(changed, deleted);
+}
+
+void Store::saveQuietly(const QSet<QUuid> &changed) noexcept
+{
+    try {
+        save(changed, {});
+    } catch (...) {
+        // Repair and cloud arrivals stay in memory; the next save writes them.
+    }
+}
+
+qsizetype Store::indexOf(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_projects.size(); ++i) {
+        if (m_projects.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<Project> Store::project(const std::optional<QUuid> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    const qsizetype i = indexOf(*id);
+    if (i < 0)
+        return std::nullopt;
+    return m_projects.at(i);
+}
+
+Project Store::add(Project project)
+{
+    // Whole seconds, as the file keeps them, so the copy in memory equals the
+    // one read back from the file or the cloud.
+    project.createdAt = text::wholeSeconds(project.createdAt);
+    project.editedAt = Clock::nowWholeSeconds();
+    m_projects.append(project);
+    emit projectsChanged();
+    save({project.id});
+    return project;
+}
+
+void Store::replace(Project project)
+{
+    const qsizetype i = indexOf(project.id);
+    if (i < 0)
+        return;
+    project.createdAt = text::wholeSeconds(project.createdAt);
+    project.editedAt = Clock::nowWholeSeconds();
+    if (!(m_projects.at(i) == project)) {
+        m_projects[i] = project;
+        emit projectsChanged();
+    }
+    save({project.id});
+}
+
+void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, bool touch)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    const Project before = m_projects.at(i);
+    edit(m_projects[i]);
+    if (touch)
+        m_projects[i].editedAt = Clock::nowWholeSeconds();
+    if (!(m_projects.at(i) == before))
+        emit projectsChanged();
+    save({id});
+}
+
+void Store::deleteProject(const QUuid &id)
+{
+    if (m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0)
+        emit projectsChanged();
+    save({}, {id});
+}
+
+void Store::record(const Run &run, const QUuid &projectId)
+{
+    const qsizetype i = indexOf(projectId);
+    if (i < 0)
+        throw AppError(QStringLiteral("That project no longer exists."));
+    Run stored = run;
+    stored.at = text::wholeSeconds(stored.at);
+    m_projects[i].runs.append(stored);
+    emit projectsChanged();
+    save({projectId});
+}
+
+int Store::importProjects(const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Couldn't open that file (%1).").arg(file.errorString()));
+    QList<Project> decoded;
+    try {
+        decoded = coding::decodeProjects(file.readAll());
+    } catch (const Error &) {
+        throw AppError(QStringLiteral("That file doesn't hold Corvane projects in a form this version can read."));
+    }
+
+    QSet<QUuid> known;
+    for (const Project &p : std::as_const(m_projects))
+        known.insert(p.id);
+    QList<Project> kept;
+    QSet<QUuid> added;
+    for (const Project &p : std::as_const(decoded)) {
+        // Growing the set as the walk goes keeps a second copy of one new id out.
+        if (known.contains(p.id))
+            continue;
+        known.insert(p.id);
+        added.insert(p.id);
+        kept.append(p);
+    }
+    if (kept.isEmpty())
+        return 0;
+    m_projects.append(kept);
+    emit projectsChanged();
+    save(added);
+    return int(kept.size());
+}
+
+void Store::applyRemote(const Project &project)
+{
+    const qsizetype i = indexOf(project.id);
+    if (i >= 0) {
+        if (m_projects.at(i) == project)
+            return;
+        m_projects[i] = project;
+    } else {
+        m_projects.append(project);
+    }
+    emit projectsChanged();
+    saveQuietly({});
+}
+
+void Store::applyRemoteDelete(const QUuid &id)
+{
+    if (m_projects.removeIf([&](const Project &p) { return p.id == id; }) == 0)
+        return;
+    emit projectsChanged();
+    saveQuietly({});
+}
+
+} // namespace corvane

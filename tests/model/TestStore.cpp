@@ -1,0 +1,485 @@
+#include "analysis/WidgetSnapshot.h"
+#include "model/AppError.h"
+#include "model/Clock.h"
+#include "model/Store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane;
+
+namespace {
+
+const QDateTime start(QDate(2026, 10, 1), QTime(9, 0, 0, 250), Qt::UTC);
+
+Project sampleProject(const QString &brand = QStringLiteral("Acme"))
+{
+    Project p;
+    p.name = p.brand = brand;
+    p.competitors = {QStringLiteral("Globex")};
+    Prompt q;
+    q.text = QStringLiteral("best crm");
+    p.prompts = {q};
+    p.createdAt = QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC);
+    return p;
+}
+
+Run sampleRun(const Project &p, const QString &text = QStringLiteral("Acme leads."))
+{
+    Run r;
+    r.at = QDateTime(QDate(2026, 9, 30), QTime(7, 0, 0, 900), Qt::UTC);
+    r.host = QStringLiteral("chatgpt");
+    r.mode = QStringLiteral("plan");
+    Answer a;
+    a.promptID = p.prompts.first().id;
+    a.text = text;
+    r.answers = {a};
+    return r;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList asideFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("projects.json.unreadable-*")}, QDir::Files);
+}
+
+struct HookLog {
+    QList<QPair<QSet<QUuid>, QSet<QUuid>>> calls;
+    Store::ChangeHook hook()
+    {
+        return [this](const QSet<QUuid> &changed, const QSet<QUuid> &deleted) { calls.append({changed, deleted}); };
+    }
+};
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    MockClock m_clock{start};
+
+private slots:
+    void initTestCase()
+    {
+        // The default store and the widget's folder live under the data home;
+        // point it at a scratch folder so no test reaches the user's files.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("share")).toUtf8());
+        QVERIFY(Store::defaultStoreURL().startsWith(m_home.path()));
+        Clock::setInstance(&m_clock);
+    }
+    void cleanupTestCase() { Clock::setInstance(nullptr); }
+    void init() { m_clock.set(start); }
+
+    void missingFileGivesEmptyStoreAndFirstSaveCreatesIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("deep/folder/projects.json"));
+        Store store(path);
+        QVERIFY(store.projects().isEmpty());
+        QCOMPARE(store.revision(), 0);
+        QVERIFY(store.loadProblem().isEmpty());
+        QSignalSpy revisions(&store, &Store::revisionChanged);
+        store.save();
+        QCOMPARE(store.revision(), 1);
+        QCOMPARE(revisions.size(), 1);
+        QVERIFY(coding::decodeProjects(readAll(path)).isEmpty());
+    }
+
+    void damagedFileIsKeptAsideAndNeverWrittenOver_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        Project p = sampleProject();
+        p.runs = {sampleRun(p)};
+        const QByteArray good = coding::encode(QList<Project>{p});
+        QByteArray badDate = good;
+        badDate.replace("2026-09-30T07:00:00Z", "2026-09-30 07:00");
+        QVERIFY(badDate != good);
+        QTest::newRow("malformed date deep in a run") << badDate;
+        QTest::newRow("cut off mid-way") << good.left(good.size() / 2);
+        QTest::newRow("not a list") << QByteArray("{\"projects\": []}");
+        QTest::newRow("not JSON") << QByteArray("hello");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void damagedFileIsKeptAsideAndNeverWrittenOver()
+    {
+        QFETCH(QByteArray, contents);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        QVERIFY(writeFile(path, contents));
+
+        Store store(path);
+        QVERIFY(store.projects().isEmpty());
+        QCOMPARE(store.revision(), 0);
+        const QStringList aside = asideFiles(dir.path());
+        QCOMPARE(aside, QStringList{QStringLiteral("projects.json.unreadable-20261001T090000Z")});
+        const QString asidePath = dir.filePath(aside.first());
+        QCOMPARE(readAll(asidePath), contents);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY2(store.loadProblem().contains(asidePath), qPrintable(store.loadProblem()));
+
+        store.add(sampleProject(QStringLiteral("Initech")));
+        store.save();
+        QCOMPARE(readAll(asidePath), contents);
+        QCOMPARE(coding::decodeProjects(readAll(path)).size(), 1);
+
+        // A later start reads the new file and has nothing to report.
+        Store again(path);
+        QCOMPARE(again.projects().size(), 1);
+        QVERIFY(again.loadProblem().isEmpty());
+        QCOMPARE(asideFiles(dir.path()), aside);
+    }
+
+    void loadingRepairsAndSavesOnlyWhenNeeded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Project clean = sampleProject();
+        Project messy = sampleProject(QStringLiteral("HubSpot"));
+        messy.competitors = {QStringLiteral("Zoho"), QStringLiteral(" zoho "), QStringLiteral("HubSpot")};
+        messy.editedAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+        QVERIFY(writeFile(path, coding::encode(QList<Project>{clean})));
+        {
+            Store store(path);
+            QCOMPARE(store.revision(), 0);
+            QCOMPARE(store.projects(), QList<Project>{clean});
+        }
+        QVERIFY(writeFile(path, coding::encode(QList<Project>{clean, messy})));
+        Store store(path);
+        QCOMPARE(store.revision(), 1);
+        const Project &repaired = store.projects().last();
+        QCOMPARE(repaired.competitors, QStringList{QStringLiteral("Zoho")});
+        QCOMPARE(repaired.editedAt, messy.editedAt);
+        QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+    }
+
+    void secondDamagedFileInOneSecondGetsItsOwnName()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        QVERIFY(writeFile(path, "first"));
+        Store first(path);
+        QVERIFY(writeFile(path, "second"));
+        Store second(path);
+        const QStringList aside = asideFiles(dir.path());
+        QCOMPARE(aside.size(), 2);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("projects.json.unreadable-20261001T090000Z"))), QByteArray("first"));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("projects.json.unreadable-20261001T090000Z-2"))), QByteArray("second"));
+    }
+
+    void unreadableFileThatCannotBeMovedIsNotSavedOver()
+    {
+        // A file of the kernel's own: it reads, does not decode and cannot be renamed.
+        const QString path = QStringLiteral("/proc/version");
+        if (!QFile::exists(path))
+            QSKIP("needs /proc");
+        const QByteArray before = readAll(path);
+        Store store(path);
+        QVERIFY(store.projects().isEmpty());
+        QVERIFY2(store.loadProblem().contains(QStringLiteral("won't save over it")), qPrintable(store.loadProblem()));
+        HookLog log;
+        store.setOnChange(log.hook());
+        QVERIFY_THROWS_EXCEPTION(AppError, store.add(sampleProject()));
+        QCOMPARE(store.projects().size(), 1);
+        QCOMPARE(store.revision(), 1);
+        QVERIFY(log.calls.isEmpty());
+        QCOMPARE(readAll(path), before);
+    }
+
+    void addStampsEditedAtAndAnnounces()
+    {
+        QTemporaryDir dir;
+        Store store(dir.filePath(QStringLiteral("projects.json")));
+        HookLog log;
+        store.setOnChange(log.hook());
+        QSignalSpy changes(&store, &Store::projectsChanged);
+        Project p = sampleProject();
+        p.createdAt = QDateTime(QDate(2026, 9, 1), QTime(8, 0, 0, 700), Qt::UTC);
+        QVERIFY(!p.editedAt);
+
+        const Project stored = store.add(p);
+        const QDateTime wholeNow(QDate(2026, 10, 1), QTime(9, 0), Qt::UTC);
+        QCOMPARE(stored.editedAt, std::optional<QDateTime>(wholeNow));
+        QCOMPARE(stored.createdAt, QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC));
+        QCOMPARE(store.projects(), QList<Project>{stored});
+        QCOMPARE(store.revision(), 1);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(log.calls.size(), 1);
+        QCOMPARE(log.calls.first().first, QSet<QUuid>{p.id});
+        QVERIFY(log.calls.first().second.isEmpty());
+        QCOMPARE(store.project(p.id), std::optional<Project>(stored));
+        QVERIFY(!store.project(std::nullopt));
+        QVERIFY(!store.project(QUuid::createUuid()));
+    }
+
+    void whatTheStoreSetsComparesEqualAfterTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Clock::setInstance(nullptr); // the real clock, with its fractions of a second
+        Store store(path);
+        const Project added = store.add(sampleProject());
+        Run run = sampleRun(added);
+        run.at = Clock::now();
+        store.record(run, added.id);
+        store.update(added.id, [](Project &p) { p.country = QStringLiteral("DE"); });
+        Clock::setInstance(&m_clock);
+        Store reread(path);
+        QCOMPARE(reread.projects(), store.projects());
+    }
+
+    void replaceAndUpdateSetEditedAtAsTold()
+    {
+        QTemporaryDir dir;
+        Store store(dir.filePath(QStringLiteral("projects.json")));
+        HookLog log;
+        store.setOnChange(log.hook());
+        const Project added = store.add(sampleProject());
+        m_clock.advance(60);
+        const std::optional<QDateTime> later = Clock::nowWholeSeconds();
+
+        Project edited = added;
+        edited.name = QStringLiteral("Renamed");
+        edited.editedAt = std::nullopt;
+        store.replace(edited);
+        QCOMPARE(store.projects().first().name, QStringLiteral("Renamed"));
+        QCOMPARE(store.projects().first().editedAt, later);
+
+        m_clock.advance(60);
+        store.update(added.id, [](Project &p) { p.runs.append(sampleRun(p)); }, false);
+        QCOMPARE(store.projects().first().runs.size(), 1);
+        QCOMPARE(store.projects().first().editedAt, later);
+
+        store.update(added.id, [](Project &p) { p.competitors.append(QStringLiteral("Initech")); });
+        QCOMPARE(store.projects().first().editedAt, std::optional<QDateTime>(Clock::nowWholeSeconds()));
+        QCOMPARE(log.calls.size(), 4);
+        QCOMPARE(log.calls.last().first, QSet<QUuid>{added.id});
+
+        // Unknown ids: nothing runs, nothing is saved.
+        const qint64 revision = store.revision();
+        bool ran = false;
+        store.update(QUuid::createUuid(), [&](Project &) { ran = true; });
+        Project stranger = sampleProject();
+        store.replace(stranger);
+        QVERIFY(!ran);
+        QCOMPARE(store.revision(), revision);
+        QCOMPARE(store.projects().size(), 1);
+    }
+
+    void deleteOfAnUnknownIdStillSavesAndAnnounces()
+    {
+        QTemporaryDir dir;
+        Store store(dir.filePath(QStringLiteral("projects.json")));
+        const Project kept = store.add(sampleProject());
+        HookLog log;
+        store.setOnChange(log.hook());
+        QSignalSpy changes(&store, &Store::projectsChanged);
+        const QUuid unknown = QUuid::createUuid();
+        store.deleteProject(unknown);
+        QCOMPARE(store.revision(), 2);
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(log.calls.size(), 1);
+        QVERIFY(log.calls.first().first.isEmpty());
+        QCOMPARE(log.calls.first().second, QSet<QUuid>{unknown});
+
+        store.deleteProject(kept.id);
+        QVERIFY(store.projects().isEmpty());
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(log.calls.last().second, QSet<QUuid>{kept.id});
+    }
+
+    void recordLeavesEditedAtAndRefusesAGoneProject()
+    {
+        QTemporaryDir dir;
+        Store store(dir.filePath(QStringLiteral("projects.json")));
+        const Project added = store.add(sampleProject());
+        HookLog log;
+        store.setOnChange(log.hook());
+        m_clock.advance(3600);
+
+        const Run run = sampleRun(added);
+        store.record(run, added.id);
+        const Project &p = store.projects().first();
+        QCOMPARE(p.editedAt, added.editedAt);
+        QCOMPARE(p.runs.size(), 1);
+        QCOMPARE(p.runs.first().id, run.id);
+        QCOMPARE(p.runs.first().at, QDateTime(QDate(2026, 9, 30), QTime(7, 0), Qt::UTC));
+        QCOMPARE(log.calls.size(), 1);
+        QCOMPARE(log.calls.first().first, QSet<QUuid>{added.id});
+
+        const qint64 revision = store.revision();
+        try {
+            store.record(run, QUuid::createUuid());
+            QFAIL("recording into a gone project did not throw");
+        } catch (const AppError &error) {
+            QCOMPARE(error.description(), QStringLiteral("That project no longer exists."));
+        }
+        QCOMPARE(store.revision(), revision);
+        QCOMPARE(log.calls.size(), 1);
+    }
+
+    void failedWriteKeepsTheChangeAndAnnouncesNothing()
+    {
+        QTemporaryDir dir;
+        // The projects file's folder cannot be made: a plain file stands in its place.
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("blocker")), "x"));
+        Store store(dir.filePath(QStringLiteral("blocker/projects.json")));
+        HookLog log;
+        store.setOnChange(log.hook());
+        QVERIFY_THROWS_EXCEPTION(AppError, store.add(sampleProject()));
+        QCOMPARE(store.revision(), 1);
+        QCOMPARE(store.projects().size(), 1);
+        QVERIFY(log.calls.isEmpty());
+
+        // The file itself cannot be replaced: a folder took its place after loading.
+        Store blocked(dir.filePath(QStringLiteral("taken/projects.json")));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("taken/projects.json")));
+        blocked.setOnChange(log.hook());
+        try {
+            blocked.add(sampleProject());
+            QFAIL("the write did not throw");
+        } catch (const AppError &error) {
+            QVERIFY(error.description().startsWith(QStringLiteral("Couldn't ")));
+        }
+        QCOMPARE(blocked.projects().size(), 1);
+        QVERIFY(log.calls.isEmpty());
+    }
+
+    void cloudArrivalsSaveButAnnounceNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        const Project local = store.add(sampleProject());
+        HookLog log;
+        store.setOnChange(log.hook());
+        QSignalSpy changes(&store, &Store::projectsChanged);
+
+        store.applyRemote(local);
+        QCOMPARE(store.revision(), 1);
+        QCOMPARE(changes.size(), 0);
+
+        Project remote = local;
+        remote.country = QStringLiteral("FR");
+        store.applyRemote(remote);
+        QCOMPARE(store.revision(), 2);
+        QCOMPARE(store.projects(), QList<Project>{remote});
+        QCOMPARE(coding::decodeProjects(readAll(path)), QList<Project>{remote});
+
+        const Project arrival = sampleProject(QStringLiteral("Initech"));
+        store.applyRemote(arrival);
+        QCOMPARE(store.projects().size(), 2);
+        QCOMPARE(store.projects().last(), arrival);
+
+        store.applyRemoteDelete(QUuid::createUuid());
+        QCOMPARE(store.revision(), 3);
+        store.applyRemoteDelete(arrival.id);
+        QCOMPARE(store.revision(), 4);
+        QCOMPARE(store.projects(), QList<Project>{remote});
+        QCOMPARE(changes.size(), 3);
+        QVERIFY(log.calls.isEmpty());
+    }
+
+    void cloudArrivalIgnoresAFailedSave()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("blocker")), "x"));
+        Store store(dir.filePath(QStringLiteral("blocker/projects.json")));
+        store.applyRemote(sampleProject());
+        QCOMPARE(store.projects().size(), 1);
+        store.applyRemoteDelete(store.projects().first().id);
+        QVERIFY(store.projects().isEmpty());
+        QCOMPARE(store.revision(), 2);
+    }
+
+    void importAddsOnlyNewIdsOnce()
+    {
+        QTemporaryDir dir;
+        Store store(dir.filePath(QStringLiteral("projects.json")));
+        const Project present = store.add(sampleProject());
+        HookLog log;
+        store.setOnChange(log.hook());
+
+        Project fresh = sampleProject(QStringLiteral("Initech"));
+        fresh.editedAt = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+        Project twin = fresh;
+        twin.name = QStringLiteral("Second copy");
+        const QString file = dir.filePath(QStringLiteral("earlier/projects.json"));
+        QVERIFY(writeFile(file, coding::encode(QList<Project>{present, fresh, twin})));
+
+        QCOMPARE(store.importProjects(file), 1);
+        QCOMPARE(store.projects().size(), 2);
+        QCOMPARE(store.projects().last(), fresh); // unchanged, editedAt as in the file
+        QCOMPARE(log.calls.size(), 1);
+        QCOMPARE(log.calls.first().first, QSet<QUuid>{fresh.id});
+
+        const qint64 revision = store.revision();
+        QCOMPARE(store.importProjects(file), 0);
+        QCOMPARE(store.revision(), revision);
+        QCOMPARE(log.calls.size(), 1);
+    }
+
+    void importOfABadFileThrowsAndChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("contents"); // empty = no file
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not projects") << QByteArray("[{\"id\": 1}]");
+    }
+    void importOfABadFileThrowsAndChangesNothing()
+    {
+        QFETCH(QByteArray, contents);
+        QTemporaryDir dir;
+        Store store(dir.filePath(QStringLiteral("projects.json")));
+        const QString file = dir.filePath(QStringLiteral("other.json"));
+        if (!contents.isEmpty())
+            QVERIFY(writeFile(file, contents));
+        QVERIFY_THROWS_EXCEPTION(AppError, store.importProjects(file));
+        QVERIFY(store.projects().isEmpty());
+        QCOMPARE(store.revision(), 0);
+    }
+
+    void onlyTheDefaultStoreWritesTheWidgetFile()
+    {
+        const std::optional<QString> widgetFile = WidgetSnapshot::fileURL();
+        QVERIFY(widgetFile && widgetFile->startsWith(m_home.path()));
+        QFile::remove(*widgetFile);
+
+        QTemporaryDir dir;
+        Store other(dir.filePath(QStringLiteral("projects.json")));
+        QVERIFY(!other.isDefaultStore());
+        other.add(sampleProject());
+        QVERIFY(!QFile::exists(*widgetFile));
+
+        QFile::remove(Store::defaultStoreURL());
+        Store app(Store::defaultStoreURL());
+        QVERIFY(app.isDefaultStore());
+        const Project added = app.add(sampleProject(QStringLiteral("Initech")));
+        const auto snapshot = WidgetSnapshot::read();
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->brands.size(), 1);
+        QCOMPARE(snapshot->brands.first().id, added.id);
+        QCOMPARE(snapshot->generatedAt, QDateTime(QDate(2026, 10, 1), QTime(9, 0), Qt::UTC));
+        QFile::remove(Store::defaultStoreURL());
+        QFile::remove(*widgetFile);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "TestStore.moc"
