@@ -1,5 +1,6 @@
 #include "AnswerProvider.h"
 
+#include "Hosts.h"
 #include "ReplyReader.h"
 #include "TransportError.h"
 #include "analysis/Sources.h"
@@ -9,6 +10,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSet>
+#include <cmath>
 
 namespace corvane {
 
@@ -67,6 +69,11 @@ QCoro::Task<JSON> postJSON(QUrl url, RequestHeaders headers, JSON body, QString 
     throw ProviderError::http(name, status, text);
 }
 
+QUrl openAIResponsesURL()
+{
+    return QUrl(QStringLiteral("https://") + hosts::openAIAPI() + QStringLiteral("/v1/responses"));
+}
+
 JSON webSearchTool(const std::optional<QString> &country)
 {
     JSON::Object tool{{QStringLiteral("type"), JSON("web_search")}};
@@ -100,6 +107,36 @@ QList<Source> sources(const JSON::Array &annotations)
         found.append(Source{cleaned, title ? title->stringValue() : std::nullopt});
     }
     return found;
+}
+
+std::optional<JSON> valueAt(const JSON &json, std::initializer_list<QString> path)
+{
+    std::optional<JSON> value = json;
+    for (const QString &key : path) {
+        value = (*value)[key];
+        if (!value)
+            return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<QString> stringAt(const JSON &json, std::initializer_list<QString> path)
+{
+    const auto value = valueAt(json, path);
+    return value ? value->stringValue() : std::nullopt;
+}
+
+std::optional<qint64> totalTokens(const JSON &reply)
+{
+    const auto total = valueAt(reply, {QStringLiteral("usage"), QStringLiteral("total_tokens")});
+    const auto number = total ? total->numberValue() : std::nullopt;
+    if (!number)
+        return std::nullopt;
+    const double whole = std::trunc(*number);
+    // 2^63 itself is already out of range.
+    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+        return std::nullopt;
+    return qint64(whole);
 }
 
 QString withoutCredential(QString text, const QString &credential)

@@ -15,6 +15,7 @@
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
+#include <initializer_list>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -61,12 +62,24 @@ QNetworkRequest providerRequest(const QUrl &url, const RequestHeaders &headers);
 QCoro::Task<JSON> postJSON(QUrl url, RequestHeaders headers, JSON body, QString name, QNetworkAccessManager *session,
                            CancelToken cancel = CancelToken());
 
+// OpenAI's Responses endpoint, for the ChatGPT plan and for an API key.
+QUrl openAIResponsesURL();
+
 // OpenAI's web-search tool, located in `country` when one is given.
 JSON webSearchTool(const std::optional<QString> &country);
 
 // The url_citation annotations as sources: tracking item removed, the first of
 // each URL kept with its title.
 QList<Source> sources(const JSON::Array &annotations);
+
+// Reading replies: the value down a path of object keys, when every step is an
+// object holding the key; the same when it is a string.
+std::optional<JSON> valueAt(const JSON &json, std::initializer_list<QString> path);
+std::optional<QString> stringAt(const JSON &json, std::initializer_list<QString> path);
+
+// The reply's "usage" → "total_tokens" when it is a number, its fraction
+// dropped; nothing when absent or beyond the 64-bit range.
+std::optional<qint64> totalTokens(const JSON &reply);
 
 // `text` with every occurrence of a credential replaced, for error texts built
 // from what a server sent back.
