@@ -62,11 +62,12 @@ QCoro::Task<JSON> postJSON(QUrl url, RequestHeaders headers, JSON body, QString 
     if (status == 200)
         co_return JSON::decode(reply);
 
-    QString text = QString::fromUtf8(reply);
+    ProviderError error = ProviderError::http(name, status, QString::fromUtf8(reply));
+    // A server may quote the credential back: it never reaches an error text.
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         if (isCredentialHeader(it.key()))
-            text = withoutCredential(text, credentialOf(it.value()));
-    throw ProviderError::http(name, status, text);
+            error = error.withoutCredential(credentialOf(it.value()));
+    throw error;
 }
 
 QUrl openAIResponsesURL()
@@ -137,13 +138,6 @@ std::optional<qint64> totalTokens(const JSON &reply)
     if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
         return std::nullopt;
     return qint64(whole);
-}
-
-QString withoutCredential(QString text, const QString &credential)
-{
-    if (!credential.isEmpty())
-        text.replace(credential, QStringLiteral("[redacted]"));
-    return text;
 }
 
 } // namespace corvane

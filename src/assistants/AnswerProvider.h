@@ -81,8 +81,4 @@ std::optional<QString> stringAt(const JSON &json, std::initializer_list<QString>
 // dropped; nothing when absent or beyond the 64-bit range.
 std::optional<qint64> totalTokens(const JSON &reply);
 
-// `text` with every occurrence of a credential replaced, for error texts built
-// from what a server sent back.
-QString withoutCredential(QString text, const QString &credential);
-
 } // namespace corvane

@@ -204,23 +204,26 @@ QCoro::Task<ProviderAnswer> ChatGPTPlanProvider::answer(QString prompt, CancelTo
         piece += co_await reader.readAll();
         reader.throwIfFailed();
         // A server may quote the credential back: it never reaches an error text.
-        piece.replace(token.toUtf8(), QByteArrayLiteral("[redacted]"));
-        throw planHTTPError(status.value_or(0), piece);
+        throw planHTTPError(status.value_or(0), piece).withoutCredential(token);
     }
 
     LineSplitter lines;
-    for (;;) {
-        for (const QByteArray &line : lines.feed(piece))
-            if (auto answer = handleLine(state, line))
+    try {
+        for (;;) {
+            for (const QByteArray &line : lines.feed(piece))
+                if (auto answer = handleLine(state, line))
+                    co_return *answer;
+            if (reader.atEnd())
+                break;
+            piece = co_await reader.next();
+        }
+        reader.throwIfFailed();
+        if (const auto last = lines.finish())
+            if (auto answer = handleLine(state, *last))
                 co_return *answer;
-        if (reader.atEnd())
-            break;
-        piece = co_await reader.next();
+    } catch (const ProviderError &error) {
+        throw error.withoutCredential(token);
     }
-    reader.throwIfFailed();
-    if (const auto last = lines.finish())
-        if (auto answer = handleLine(state, *last))
-            co_return *answer;
     throw AppError(QStringLiteral("ChatGPT's answer was cut off before it finished."));
 }
 

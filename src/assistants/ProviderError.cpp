@@ -47,6 +47,18 @@ ProviderError ProviderError::planLimit()
     return ProviderError(Case::planLimit);
 }
 
+ProviderError ProviderError::withoutCredential(const QString &credential) const
+{
+    if (credential.isEmpty())
+        return *this;
+    const QString mark = QStringLiteral("[redacted]");
+    ProviderError e = *this;
+    e.m_body.replace(credential, mark);
+    e.m_code.replace(credential, mark);
+    e.m_message.replace(credential, mark);
+    return e;
+}
+
 QString ProviderError::description() const
 {
     switch (m_case) {

@@ -33,6 +33,10 @@ public:
 
     QString description() const override;
 
+    // The same error with every occurrence of `credential` in what the server
+    // sent back replaced, so that no credential reaches an error text.
+    ProviderError withoutCredential(const QString &credential) const;
+
     friend bool operator==(const ProviderError &a, const ProviderError &b)
     {
         return a.m_case == b.m_case && a.m_name == b.m_name && a.m_status == b.m_status && a.m_body == b.m_body

@@ -391,6 +391,38 @@ private slots:
         QVERIFY(result.description().contains("is revoked"));
     }
 
+    void theTokenIsTakenOutOfErrorsOnly_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<ProviderError>("error");
+        // A token that happens to occur in the reply's syntax must not spoil its reading.
+        QTest::newRow("short token, limit body")
+            << "e" << 429 << QByteArray(R"({"error":{"code":"subscription_sharing_usage_limit_exceeded"}})")
+            << ProviderError::planLimit();
+        QTest::newRow("echoed in a plan error")
+            << "tok-xyz" << 400 << QByteArray(R"({"error":{"code":"bad","message":"token tok-xyz"}})")
+            << ProviderError::plan("bad", "token [redacted]");
+        QTest::newRow("echoed in an error event")
+            << "tok-xyz" << 200
+            << stream({JSON::object({{"type", "error"}, {"code", "bad"}, {"message", "token tok-xyz"}})})
+            << ProviderError::plan("bad", "token [redacted]");
+    }
+    void theTokenIsTakenOutOfErrorsOnly()
+    {
+        QFETCH(QString, token);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(ProviderError, error);
+        Fixture f;
+        f.tokens.token = token;
+        f.serve(StubNetwork::Response::json(status, body));
+        const auto thrown = f.ask().errorAs<ProviderError>();
+        QVERIFY(thrown);
+        QCOMPARE(*thrown, error);
+    }
+
     void aLostConnectionIsPassedOn()
     {
         Fixture f;
