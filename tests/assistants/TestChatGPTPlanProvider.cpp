@@ -1,8 +1,13 @@
+#include "assistants/ChatGPTAuth.h"
 #include "assistants/ChatGPTPlanProvider.h"
+#include "assistants/MemoryCredentialStore.h"
 #include "assistants/ProviderTesting.h"
 #include "assistants/StubNetwork.h"
 #include "assistants/TransportError.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -379,6 +384,35 @@ private slots:
         const auto result = await(provider.answer("Q"));
         QCOMPARE(result.description(), QStringLiteral("Sign in with ChatGPT first."));
         QVERIFY(f.network.requests().isEmpty());
+    }
+
+    void theSignedInAccountGivesTheToken()
+    {
+        QTemporaryDir dir;
+        Defaults defaults(dir.filePath("defaults.json"));
+        MemoryCredentialStore store;
+        ChatGPTAccount account;
+        account.subject = "user-1";
+        account.clientID = "client";
+        account.accessToken = "account-access-token";
+        account.refreshToken = "refresh";
+        account.expiresAt = Clock::now().addSecs(3600);
+        account.scopes = {ChatGPTAccount::planScope()};
+        store.save(account);
+
+        Fixture f;
+        f.serveStream(stream({delta("ok"), completed()}));
+        auto auth = std::make_unique<ChatGPTAuth>(store, f.network, defaults, [](const QUrl &) {}, [] {});
+        const ChatGPTPlanProvider provider("gpt-asked", false, std::nullopt, ChatGPTPlanProvider::accessTokenOf(*auth),
+                                           &f.network);
+        QVERIFY(!await(provider.answer("Q")).error);
+        QCOMPARE(f.network.requests().value(0).header("Authorization"), QByteArray("Bearer account-access-token"));
+
+        auth->setAccount(std::nullopt);
+        QCOMPARE(await(provider.answer("Q")).description(), QStringLiteral("Sign in with ChatGPT first."));
+        auth.reset();
+        QCOMPARE(await(provider.answer("Q")).description(), QStringLiteral("Sign in with ChatGPT first."));
+        QCOMPARE(f.network.requests().size(), 1);
     }
 
     void theTokenNeverReachesAnErrorText()
