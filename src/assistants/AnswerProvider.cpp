@@ -52,7 +52,7 @@ QCoro::Task<JSON> postJSON(QUrl url, RequestHeaders headers, JSON body, QString 
     const QByteArray payload = body.encode();
     cancel.throwIfCancelled();
     if (!session)
-        throw TransportError(QNetworkReply::OperationCanceledError);
+        throw TransportError(QNetworkReply::RemoteHostClosedError);
 
     ReplyReader reader(session->post(providerRequest(url, headers), payload), cancel);
     const QByteArray reply = co_await reader.readAll();

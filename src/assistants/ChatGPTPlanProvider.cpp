@@ -194,7 +194,7 @@ QCoro::Task<ProviderAnswer> ChatGPTPlanProvider::answer(QString prompt, CancelTo
     const QString token = co_await m_accessToken();
     cancel.throwIfCancelled();
     if (!session)
-        throw TransportError(QNetworkReply::OperationCanceledError);
+        throw TransportError(QNetworkReply::RemoteHostClosedError);
 
     ReplyReader reader(session->post(providerRequest(openAIResponsesURL(), bearer(token)), payload), cancel);
     QByteArray piece = co_await reader.next();

@@ -103,11 +103,11 @@ std::optional<int> ReplyReader::status() const
 void ReplyReader::throwIfFailed() const
 {
     const bool cancelled = m_cancel.isCancelled();
-    // Deleted under us (its network access manager went away): it did not finish.
+    // Deleted under us (its network access manager went away): the connection is gone.
     if (!m_reply) {
         if (cancelled)
             throw CancelledError();
-        throw TransportError(QNetworkReply::OperationCanceledError);
+        throw TransportError(QNetworkReply::RemoteHostClosedError);
     }
     // Only the token and the transfer time-out abort a reply while it is read.
     if (m_reply->error() == QNetworkReply::OperationCanceledError) {

@@ -61,7 +61,7 @@ struct Tokens {
 QCoro::Task<QString> giveToken(Tokens *tokens)
 {
     ++tokens->calls;
-    co_return tokens->token;
+    co_return QString(tokens->token); // a copy: QCoro 0.8 moves from a returned lvalue
 }
 
 QCoro::Task<QString> failToken()

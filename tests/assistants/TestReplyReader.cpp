@@ -143,7 +143,7 @@ private slots:
         const auto result = await(readPieces(reply, CancelToken()));
         const auto error = result.errorAs<TransportError>();
         QVERIFY(error);
-        QCOMPARE(error->code(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(error->code(), QNetworkReply::RemoteHostClosedError);
     }
 };
 
