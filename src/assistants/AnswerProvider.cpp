@@ -5,10 +5,8 @@
 #include "TransportError.h"
 #include "analysis/Sources.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QSet>
 #include <cmath>
 
