@@ -346,7 +346,20 @@ int CloudSync::readCount(const Run &run)
 Project CloudSync::merge(const Project &local, const Project &remote)
 {
     const auto editTime = [](const Project &p) { return p.editedAt.value_or(p.createdAt); };
-    const bool localNewer = editTime(local) >= editTime(remote);
+    const QDateTime localTime = editTime(local);
+    const QDateTime remoteTime = editTime(remote);
+    bool localNewer = localTime > remoteTime;
+    if (localTime == remoteTime) {
+        // Edits within one second: if each machine kept its own settings, two
+        // machines would upload their copies to each other on every pass and
+        // never agree. Both pick the same copy by its settings; equal settings
+        // keep the local copy.
+        const auto settings = [](Project p) {
+            p.runs.clear();
+            return QString::fromUtf8(coding::encode(p));
+        };
+        localNewer = text::compare(settings(local), settings(remote)) >= 0;
+    }
     const Project &newer = localNewer ? local : remote;
     const Project &older = localNewer ? remote : local;
     Project result = newer;

@@ -338,10 +338,31 @@ private slots:
         b.createdAt = t0.addSecs(1);
         QCOMPARE(CloudSync::merge(a, b).name, QStringLiteral("B"));
         QCOMPARE(CloudSync::merge(b, a).name, QStringLiteral("B"));
-        // Equal times: the store's own copy keeps its settings.
+        // Equal times with different settings: both machines pick the same
+        // copy, whichever of them holds it, so neither keeps re-uploading.
         b.createdAt = t0;
-        QCOMPARE(CloudSync::merge(a, b).name, QStringLiteral("A"));
-        QCOMPARE(CloudSync::merge(b, a).name, QStringLiteral("B"));
+        QCOMPARE(CloudSync::merge(a, b).name, CloudSync::merge(b, a).name);
+        // Equal times with equal settings: the store's own copy is kept.
+        b.name = a.name;
+        b.runs = {run(10, 1)};
+        QCOMPARE(CloudSync::merge(a, b).runs.size(), 1);
+        QCOMPARE(CloudSync::merge(a, b), CloudSync::merge(b, a));
+    }
+
+    void machinesThatEditedWithinOneSecondConverge()
+    {
+        Project a = project();
+        Project b = project();
+        a.editedAt = t0;
+        b.editedAt = t0;
+        a.competitors = {QStringLiteral("Globex")};
+        b.competitors = {QStringLiteral("Initech")};
+        // Each machine merges the other's upload into its own copy.
+        const Project onA = CloudSync::merge(a, b);
+        const Project onB = CloudSync::merge(b, a);
+        QCOMPARE(onA, onB);
+        // The next exchange changes nothing on either side.
+        QCOMPARE(CloudSync::merge(onA, onB), onA);
     }
 
     void aCopyWithoutRunsTakesTheOthersRuns()
