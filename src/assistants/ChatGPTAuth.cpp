@@ -1,0 +1,589 @@
+#include "ChatGPTAuth.h"
+
+#include "CredentialStore.h"
+#include "Hosts.h"
+#include "LoopbackServer.h"
+#include "SecureRandom.h"
+#include "TransportError.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
+#include "model/JSON.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUuid>
+#include <cmath>
+
+namespace corvane {
+
+// The refresh in flight, shared by every caller that needs a fresh token meanwhile.
+class ChatGPTAuth::RefreshTask : public QObject {
+    Q_OBJECT
+public:
+    bool finished = false;
+    // Set when the account changed while the refresh ran: its outcome is dropped.
+    bool stale = false;
+    std::optional<ChatGPTAccount> account;
+    std::exception_ptr error;
+
+Q_SIGNALS:
+    void done();
+};
+
+namespace {
+
+const QString clientIDKey = QStringLiteral("chatgptClientID");
+const QString hostIDKey = QStringLiteral("extAgentHostID");
+
+// The outcome of a refresh that no longer concerns the current account.
+struct StaleRefresh {};
+
+bool endsSession(const QString &code)
+{
+    static const QStringList codes = {
+        QStringLiteral("invalid_grant"),         QStringLiteral("invalid_refresh_token"),
+        QStringLiteral("token_expired"),         QStringLiteral("refresh_token_expired"),
+        QStringLiteral("refresh_token_invalidated"), QStringLiteral("refresh_token_reused"),
+    };
+    return codes.contains(code);
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// Requests that carry credentials follow redirects only within their origin.
+QNetworkRequest credentialRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    return request;
+}
+
+JSON readJSON(const QByteArray &body)
+{
+    try {
+        return JSON::decode(body);
+    } catch (const DecodingError &) {
+        return JSON();
+    }
+}
+
+std::optional<QString> stringMember(const JSON &json, const QString &key)
+{
+    const auto value = json[key];
+    return value ? value->stringValue() : std::nullopt;
+}
+
+// Whole seconds, toward zero; kept within a century so the expiry stays a real date.
+qint64 lifetimeSeconds(double seconds)
+{
+    constexpr double limit = 100.0 * 366 * 24 * 3600;
+    if (std::isnan(seconds))
+        return 0;
+    return qint64(std::trunc(std::clamp(seconds, -limit, limit)));
+}
+
+AppError unreadableIDToken()
+{
+    return AppError(QStringLiteral("ChatGPT returned an unreadable ID token."));
+}
+
+// The forms are built outside the coroutines: GCC 12 cannot keep a braced list in a coroutine frame.
+ChatGPTAuth::Form codeExchangeForm(const QString &clientID, const QString &code, const QString &verifier,
+                                   const QString &redirect)
+{
+    return {
+        {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+        {QStringLiteral("client_id"), clientID},
+        {QStringLiteral("code"), code},
+        {QStringLiteral("code_verifier"), verifier},
+        {QStringLiteral("redirect_uri"), redirect},
+        {QStringLiteral("resource"), ChatGPTAuth::resourceIndicator().toString()},
+    };
+}
+
+ChatGPTAuth::Form refreshForm(const ChatGPTAccount &account)
+{
+    return {
+        {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+        {QStringLiteral("client_id"), account.clientID},
+        {QStringLiteral("refresh_token"), account.refreshToken},
+        {QStringLiteral("resource"), ChatGPTAuth::resourceIndicator().toString()},
+    };
+}
+
+ChatGPTAuth::Form revocationForm(const ChatGPTAccount &account)
+{
+    return {
+        {QStringLiteral("token"), account.refreshToken},
+        {QStringLiteral("token_type_hint"), QStringLiteral("refresh_token")},
+        {QStringLiteral("client_id"), account.clientID},
+    };
+}
+
+} // namespace
+
+QString ChatGPTAuth::scope()
+{
+    return QStringLiteral("openid profile email offline_access resource.invoke chatgpt.tokens.use.direct");
+}
+
+QUrl ChatGPTAuth::usageURL()
+{
+    return QUrl(QStringLiteral("https://") + hosts::chatGPTWeb() + QStringLiteral("/settings/usage"));
+}
+
+QUrl ChatGPTAuth::authorizeEndpoint()
+{
+    return QUrl(issuer() + QStringLiteral("/api/accounts/authorize"));
+}
+
+QUrl ChatGPTAuth::tokenEndpoint()
+{
+    return QUrl(issuer() + QStringLiteral("/api/accounts/oauth/token"));
+}
+
+QUrl ChatGPTAuth::discoveryURL()
+{
+    return QUrl(issuer() + QStringLiteral("/.well-known/openid-configuration"));
+}
+
+QUrl ChatGPTAuth::resourceIndicator()
+{
+    return QUrl(QStringLiteral("https://") + hosts::openAIAPI() + QStringLiteral("/v1"));
+}
+
+QString ChatGPTAuth::issuer()
+{
+    return QStringLiteral("https://") + hosts::openAIAuth();
+}
+
+ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults,
+                         OpenBrowser openBrowser, CloseBrowser closeBrowser, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_session(session)
+    , m_defaults(defaults)
+    , m_openBrowser(std::move(openBrowser))
+    , m_closeBrowser(std::move(closeBrowser))
+{
+    if (const auto stored = m_defaults.string(hostIDKey)) {
+        m_hostID = *stored;
+    } else {
+        m_hostID = QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+        m_defaults.setString(hostIDKey, m_hostID);
+    }
+    m_account = m_store.load();
+}
+
+ChatGPTAuth::~ChatGPTAuth() = default;
+
+void ChatGPTAuth::setAccount(const std::optional<ChatGPTAccount> &account)
+{
+    if (m_account == account)
+        return;
+    m_account = account;
+    Q_EMIT accountChanged();
+}
+
+void ChatGPTAuth::setSigningIn(bool value)
+{
+    if (m_signingIn == value)
+        return;
+    m_signingIn = value;
+    Q_EMIT signingInChanged();
+}
+
+void ChatGPTAuth::setPendingServer(LoopbackServer *server)
+{
+    if (m_pendingServer == server)
+        return;
+    m_pendingServer = server;
+    Q_EMIT pendingServerChanged();
+}
+
+QString ChatGPTAuth::randomBase64URL(qsizetype count)
+{
+    return QString::fromLatin1(
+        secureRandomBytes(count).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString ChatGPTAuth::codeChallenge(const QString &verifier)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString ChatGPTAuth::percentEncoded(const QString &value)
+{
+    QString out;
+    for (const char32_t c : value.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        const bool kept = (category >= QChar::Mark_NonSpacing && category <= QChar::Number_Other)
+            || (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other) || c == U'-' || c == U'.'
+            || c == U'_' || c == U'~';
+        if (kept) {
+            out += QString::fromUcs4(&c, 1);
+            continue;
+        }
+        for (const char byte : QString::fromUcs4(&c, 1).toUtf8())
+            out += QStringLiteral("%%1").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+QByteArray ChatGPTAuth::formEncoded(const Form &form)
+{
+    QStringList pairs;
+    for (auto it = form.constBegin(); it != form.constEnd(); ++it)
+        pairs.append(it.key() + u'=' + percentEncoded(it.value()));
+    return pairs.join(u'&').toUtf8();
+}
+
+QString ChatGPTAuth::authorizeQuery(const QString &redirect, const QString &state, const QString &nonce,
+                                    const QString &challenge, const std::optional<QString> &registered) const
+{
+    QList<std::pair<QString, QString>> items = {
+        {QStringLiteral("client_id"), registered.value_or(unregisteredClientID())},
+        {QStringLiteral("ext_agent_host_id"), m_hostID},
+        {QStringLiteral("response_type"), QStringLiteral("code")},
+        {QStringLiteral("redirect_uri"), redirect},
+        {QStringLiteral("scope"), scope()},
+        {QStringLiteral("resource"), resourceIndicator().toString()},
+        {QStringLiteral("state"), state},
+        {QStringLiteral("nonce"), nonce},
+        {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
+        {QStringLiteral("code_challenge"), challenge},
+    };
+    if (!registered)
+        items.append({QStringLiteral("agent_name_hint"), QStringLiteral("Corvane")});
+    if (m_account) {
+        items.append({QStringLiteral("id_token_hint"), m_account->idToken});
+        if (m_account->email)
+            items.append({QStringLiteral("login_hint"), *m_account->email});
+    }
+    QStringList pairs;
+    for (const auto &[name, value] : items)
+        pairs.append(name + u'=' + percentEncoded(value));
+    return pairs.join(u'&');
+}
+
+QCoro::Task<> ChatGPTAuth::signIn()
+{
+    if (m_signingIn)
+        co_return;
+    setSigningIn(true);
+    std::unique_ptr<LoopbackServer> server;
+    try {
+        server = LoopbackServer::open();
+    } catch (...) {
+        setSigningIn(false);
+        throw;
+    }
+    setPendingServer(server.get());
+
+    QPointer<ChatGPTAuth> self(this);
+    // Every way out, successful or not, ends the same way.
+    const auto end = [&] {
+        server->cancel();
+        server.release()->deleteLater();
+        if (self) {
+            setPendingServer(nullptr);
+            setSigningIn(false);
+        }
+    };
+
+    try {
+        const QString redirect =
+            QStringLiteral("http://127.0.0.1:") + QString::number(server->port()) + QStringLiteral("/auth/callback");
+        const QString state = randomBase64URL(32);
+        const QString nonce = randomBase64URL(32);
+        const QString verifier = randomBase64URL(48);
+        const std::optional<QString> registered = m_defaults.string(clientIDKey);
+
+        QUrl url = authorizeEndpoint();
+        url.setQuery(authorizeQuery(redirect, state, nonce, codeChallenge(verifier), registered));
+        m_openBrowser(url);
+
+        LoopbackServer::QueryItems items;
+        try {
+            items = co_await server->waitForCallback(m_callbackTimeout);
+        } catch (...) {
+            if (self)
+                m_closeBrowser();
+            throw;
+        }
+        if (!self)
+            throw AppError(QStringLiteral("ChatGPT sign-in was cancelled."));
+
+        if (!items.contains(QStringLiteral("state")) || items.value(QStringLiteral("state")) != state)
+            throw AppError(QStringLiteral("Sign-in returned an unexpected state. Try again."));
+        if (items.contains(QStringLiteral("error"))) {
+            const QString error = items.value(QStringLiteral("error"));
+            if (error == QStringLiteral("access_denied"))
+                throw AppError(QStringLiteral("ChatGPT sign-in was cancelled."));
+            throw AppError(QStringLiteral("ChatGPT sign-in failed: ")
+                           + items.value(QStringLiteral("error_description"), error));
+        }
+        if (!items.contains(QStringLiteral("code")))
+            throw AppError(QStringLiteral("Sign-in returned no code."));
+        const auto issued = items.constFind(QStringLiteral("client_id"));
+        QString clientID;
+        if (!registered) {
+            if (issued == items.constEnd() || *issued == unregisteredClientID())
+                throw AppError(
+                    QStringLiteral("ChatGPT did not issue a client ID, so registration is incomplete. Try again."));
+            clientID = *issued;
+        } else {
+            if (issued != items.constEnd() && *issued != *registered)
+                throw AppError(QStringLiteral("Sign-in returned a different client than this Mac registered. Try again."));
+            clientID = *registered;
+        }
+
+        const TokenResponse reply =
+            co_await requestToken(codeExchangeForm(clientID, items.value(QStringLiteral("code")), verifier, redirect));
+        if (!self)
+            throw AppError(QStringLiteral("ChatGPT sign-in was cancelled."));
+        const IDTokenClaims claims = verifyIDToken(reply.idToken, clientID, nonce);
+
+        if (m_account && m_account->clientID == clientID && m_account->subject != claims.subject)
+            throw AppError(QStringLiteral("That is a different ChatGPT account from the one this Mac registered."));
+
+        m_defaults.setString(clientIDKey, clientID);
+        ChatGPTAccount account;
+        account.email = claims.email;
+        account.subject = claims.subject;
+        account.clientID = clientID;
+        account.idToken = reply.idToken;
+        account.accessToken = reply.accessToken;
+        account.refreshToken = reply.refreshToken;
+        account.expiresAt = Clock::now().addSecs(reply.expiresIn);
+        account.scopes = reply.scopes;
+        setAccount(account);
+        m_store.save(account);
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+}
+
+QCoro::Task<ChatGPTAuth::TokenResponse> ChatGPTAuth::requestToken(Form form)
+{
+    QNetworkRequest request = credentialRequest(tokenEndpoint());
+    request.setTransferTimeout(30000);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+    const ReplyPointer reply(m_session.post(request, formEncoded(form)));
+    co_await reply.get();
+
+    if (const auto failure = TransportError::of(*reply))
+        throw *failure;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const JSON body = readJSON(reply->readAll());
+
+    if (status.toInt() != 200) {
+        throw TokenError(stringMember(body, QStringLiteral("error")).value_or(QStringLiteral("http_") + QString::number(status.toInt())),
+                         stringMember(body, QStringLiteral("error_description")).value_or(QString()));
+    }
+    const auto accessToken = stringMember(body, QStringLiteral("access_token"));
+    if (!accessToken)
+        throw AppError(QStringLiteral("Token response had no access token."));
+    TokenResponse response;
+    response.accessToken = *accessToken;
+    const auto expiresIn = body[QStringLiteral("expires_in")];
+    if (const auto seconds = expiresIn ? expiresIn->numberValue() : std::nullopt)
+        response.expiresIn = lifetimeSeconds(*seconds);
+    response.refreshToken = stringMember(body, QStringLiteral("refresh_token")).value_or(QString());
+    response.idToken = stringMember(body, QStringLiteral("id_token")).value_or(QString());
+    if (const auto scopes = stringMember(body, QStringLiteral("scope")))
+        response.scopes = scopes->split(u' ', Qt::SkipEmptyParts);
+    co_return response;
+}
+
+ChatGPTAuth::IDTokenClaims ChatGPTAuth::verifyIDToken(const QString &token, const QString &clientID,
+                                                      const QString &nonce)
+{
+    const QStringList pieces = token.split(u'.', Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        throw unreadableIDToken();
+    QString payload = pieces.at(1);
+    payload.replace(u'-', u'+').replace(u'_', u'/');
+    while (payload.size() % 4 != 0)
+        payload += u'=';
+    const auto decoded = QByteArray::fromBase64Encoding(payload.toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw unreadableIDToken();
+    JSON claims;
+    try {
+        claims = JSON::decode(*decoded);
+    } catch (const DecodingError &) {
+        throw unreadableIDToken();
+    }
+
+    if (stringMember(claims, QStringLiteral("iss")) != issuer())
+        throw AppError(QStringLiteral("ID token issuer mismatch."));
+
+    QStringList audience;
+    if (const auto aud = claims[QStringLiteral("aud")]) {
+        if (const auto single = aud->stringValue())
+            audience = {*single};
+        else if (const JSON::Array *list = aud->arrayValue())
+            for (const JSON &item : *list)
+                if (const auto s = item.stringValue())
+                    audience.append(*s);
+    }
+    if (!audience.contains(clientID))
+        throw AppError(QStringLiteral("ID token audience mismatch."));
+
+    const auto exp = claims[QStringLiteral("exp")];
+    const auto expiry = exp ? exp->numberValue() : std::nullopt;
+    if (!expiry || !(*expiry > double(Clock::now().toMSecsSinceEpoch()) / 1000.0))
+        throw AppError(QStringLiteral("ID token expired."));
+
+    if (stringMember(claims, QStringLiteral("nonce")) != nonce)
+        throw AppError(QStringLiteral("ID token nonce mismatch."));
+
+    const auto subject = stringMember(claims, QStringLiteral("sub"));
+    if (!subject)
+        throw AppError(QStringLiteral("ID token has no subject."));
+    return {*subject, stringMember(claims, QStringLiteral("email"))};
+}
+
+QCoro::Task<QString> ChatGPTAuth::validAccessToken()
+{
+    QPointer<ChatGPTAuth> self(this);
+    for (;;) {
+        if (!self || !m_account)
+            throw AppError(QStringLiteral("Sign in with ChatGPT first."));
+        const qint64 left = Clock::now().msecsTo(m_account->expiresAt);
+        if (left > std::chrono::milliseconds(refreshMargin).count())
+            co_return m_account->accessToken;
+
+        std::shared_ptr<RefreshTask> task = m_refreshTask ? m_refreshTask : startRefresh(*m_account);
+        if (!task->finished)
+            co_await qCoro(task.get(), &RefreshTask::done);
+        // A refresh overtaken by a sign-out or another sign-in tells nothing about
+        // the current account: look at that one again.
+        if (task->stale)
+            continue;
+        if (task->error)
+            std::rethrow_exception(task->error);
+        co_return task->account->accessToken;
+    }
+}
+
+std::shared_ptr<ChatGPTAuth::RefreshTask> ChatGPTAuth::startRefresh(const ChatGPTAccount &account)
+{
+    auto task = std::make_shared<RefreshTask>();
+    m_refreshTask = task;
+    Q_EMIT refreshingChanged();
+    runRefresh(task, account);
+    return task;
+}
+
+QCoro::Task<> ChatGPTAuth::runRefresh(std::shared_ptr<RefreshTask> task, ChatGPTAccount account)
+{
+    QPointer<ChatGPTAuth> self(this);
+    try {
+        task->account = co_await refresh(std::move(account));
+    } catch (const StaleRefresh &) {
+        task->stale = true;
+    } catch (...) {
+        task->error = std::current_exception();
+    }
+    if (self && m_refreshTask == task) {
+        m_refreshTask.reset();
+        Q_EMIT refreshingChanged();
+    }
+    task->finished = true;
+    Q_EMIT task->done();
+}
+
+QCoro::Task<ChatGPTAccount> ChatGPTAuth::refresh(ChatGPTAccount account)
+{
+    QPointer<ChatGPTAuth> self(this);
+    const ChatGPTAccount started = account;
+    // Tokens that arrive after the user signed out, or after another sign-in, must
+    // neither be saved nor sign anyone out.
+    const auto overtaken = [&] { return !self || m_account != started; };
+
+    TokenResponse reply;
+    try {
+        reply = co_await requestToken(refreshForm(account));
+    } catch (const TokenError &error) {
+        if (overtaken())
+            throw StaleRefresh();
+        if (!endsSession(error.code()))
+            throw;
+        setAccount(std::nullopt);
+        m_store.save(std::nullopt);
+        throw AppError(QStringLiteral("Your ChatGPT session ended. Sign in again."));
+    } catch (...) {
+        if (overtaken())
+            throw StaleRefresh();
+        throw;
+    }
+    if (overtaken())
+        throw StaleRefresh();
+
+    account.accessToken = reply.accessToken;
+    if (!reply.refreshToken.isEmpty())
+        account.refreshToken = reply.refreshToken;
+    account.expiresAt = Clock::now().addSecs(reply.expiresIn);
+    if (!reply.scopes.isEmpty())
+        account.scopes = reply.scopes;
+    if (!reply.idToken.isEmpty())
+        account.idToken = reply.idToken;
+    setAccount(account);
+    m_store.save(account);
+    co_return account;
+}
+
+QCoro::Task<> ChatGPTAuth::signOut()
+{
+    if (!m_account)
+        co_return;
+    const ChatGPTAccount copy = *m_account;
+    setAccount(std::nullopt);
+    m_store.save(std::nullopt);
+    try {
+        co_await revoke(copy);
+    } catch (...) {
+        // Revocation is a courtesy to the server; the sign-out has happened either way.
+    }
+}
+
+QCoro::Task<> ChatGPTAuth::revoke(ChatGPTAccount account)
+{
+    QPointer<ChatGPTAuth> self(this);
+    const ReplyPointer discovery(m_session.get(credentialRequest(discoveryURL())));
+    co_await discovery.get();
+    if (!self || TransportError::of(*discovery))
+        co_return;
+    const auto endpoint = stringMember(readJSON(discovery->readAll()), QStringLiteral("revocation_endpoint"));
+    if (!endpoint)
+        co_return;
+    const QUrl url(*endpoint, QUrl::StrictMode);
+    // The refresh token goes only to the authorization server itself, whatever
+    // the discovery document names.
+    if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host() != hosts::openAIAuth()
+        || url.port(443) != 443 || !url.userInfo().isEmpty())
+        co_return;
+
+    QNetworkRequest request = credentialRequest(url);
+    request.setTransferTimeout(60000);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    const ReplyPointer revocation(m_session.post(request, formEncoded(revocationForm(account))));
+    co_await revocation.get();
+}
+
+} // namespace corvane
+
+#include "ChatGPTAuth.moc"

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SecretStore.h"
+
+#include <chrono>
+
+class QThread;
+class QObject;
+
+namespace corvane {
+
+// Secrets as generic passwords of the freedesktop Secret Service (GNOME Keyring,
+// KWallet) through QtKeychain, under one service name. The plain-text fallback
+// of QtKeychain stays off: without a Secret Service nothing is stored at all.
+//
+// QtKeychain works asynchronously; callers here expect a plain call. Each call
+// therefore runs its jobs on a private thread and blocks until they finish (at
+// most `patience`, after which a read gives the empty string). The caller's own
+// event loop is not spun meanwhile, so nothing else of the caller runs in
+// between.
+class KeychainSecretStore : public SecretStore {
+public:
+    static QString defaultService();
+
+    explicit KeychainSecretStore(QString service = defaultService(),
+                                 std::chrono::milliseconds patience = std::chrono::seconds(60));
+    ~KeychainSecretStore() override;
+    KeychainSecretStore(const KeychainSecretStore &) = delete;
+    KeychainSecretStore &operator=(const KeychainSecretStore &) = delete;
+
+    const QString &service() const { return m_service; }
+
+    QString read(const QString &account) override;
+    void write(const QString &value, const QString &account) override;
+
+private:
+    QString m_service;
+    std::chrono::milliseconds m_patience;
+    QThread *m_thread = nullptr;
+    QObject *m_context = nullptr; // lives on m_thread; the jobs run there
+};
+
+} // namespace corvane

@@ -1,0 +1,160 @@
+#include "LoopbackServer.h"
+
+#include "model/AppError.h"
+
+#include <QCoroSignal>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace corvane {
+
+namespace {
+
+struct Request {
+    QByteArray received;
+    bool answered = false;
+};
+
+bool headersComplete(const QByteArray &received)
+{
+    return received.contains("\r\n\r\n") || received.contains("\n\n");
+}
+
+// The target of the request line: its second space-separated piece.
+QString requestTarget(const QByteArray &received)
+{
+    const QString text = QString::fromUtf8(received);
+    const QStringList pieces = text.split(u' ', Qt::SkipEmptyParts);
+    return pieces.size() < 2 ? QString() : pieces.at(1);
+}
+
+LoopbackServer::QueryItems queryItems(const QUrl &url)
+{
+    LoopbackServer::QueryItems items;
+    const QString query = url.query(QUrl::FullyEncoded);
+    for (const QString &piece : query.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype eq = piece.indexOf(u'=');
+        const QString name = eq < 0 ? piece : piece.left(eq);
+        const QString value = eq < 0 ? QString() : piece.mid(eq + 1);
+        // Percent-decoding leaves "+" alone, as the redirect means it.
+        items.insert(QUrl::fromPercentEncoding(name.toUtf8()), QUrl::fromPercentEncoding(value.toUtf8()));
+    }
+    return items;
+}
+
+QByteArray httpMessage(const QByteArray &status, const QByteArray &body)
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+} // namespace
+
+LoopbackServer::LoopbackServer() = default;
+
+LoopbackServer::~LoopbackServer() = default;
+
+std::unique_ptr<LoopbackServer> LoopbackServer::open(quint16 firstPort)
+{
+    for (const quint16 candidate : {firstPort, quint16(0)}) {
+        std::unique_ptr<LoopbackServer> server(new LoopbackServer);
+        // Only the loopback interface: nothing off this machine can reach the callback.
+        if (!server->m_listener.listen(QHostAddress::LocalHost, candidate) || server->m_listener.serverPort() == 0)
+            continue;
+        server->m_port = server->m_listener.serverPort();
+        connect(&server->m_listener, &QTcpServer::newConnection, server.get(), [s = server.get()] {
+            while (QTcpSocket *socket = s->m_listener.nextPendingConnection())
+                s->accept(socket);
+        });
+        return server;
+    }
+    throw AppError(QStringLiteral("Could not open a local port for the ChatGPT sign-in callback."));
+}
+
+void LoopbackServer::accept(QTcpSocket *socket)
+{
+    socket->setParent(this);
+    auto request = std::make_shared<Request>();
+    const auto respond = [this, socket, request] {
+        if (request->answered)
+            return;
+        request->answered = true;
+        answer(socket, request->received);
+    };
+    // Browsers may send the request line and headers in several packets: read until
+    // the headers are complete, up to the limit, rather than trusting one read.
+    connect(socket, &QTcpSocket::readyRead, this, [socket, request, respond] {
+        if (request->answered) {
+            socket->readAll();
+            return;
+        }
+        request->received += socket->read(maxRequestBytes - request->received.size());
+        if (headersComplete(request->received) || request->received.size() >= maxRequestBytes)
+            respond();
+    });
+    connect(socket, &QTcpSocket::readChannelFinished, this, respond);
+}
+
+void LoopbackServer::answer(QTcpSocket *socket, const QByteArray &received)
+{
+    // Only the path and query are looked at, and nothing of the request is echoed.
+    const QUrl url(QStringLiteral("http://127.0.0.1") + requestTarget(received), QUrl::StrictMode);
+    const bool callback = url.isValid() && url.path(QUrl::FullyDecoded) == QStringLiteral("/auth/callback");
+
+    socket->write(callback ? httpMessage("200 OK", signedInPage()) : httpMessage("404 Not Found", notFoundBody()));
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+
+    if (callback)
+        finish(queryItems(url));
+}
+
+void LoopbackServer::finish(Outcome outcome)
+{
+    if (m_result)
+        return;
+    m_result = std::move(outcome);
+    Q_EMIT outcomeRecorded();
+}
+
+void LoopbackServer::cancel()
+{
+    m_listener.close();
+}
+
+QCoro::Task<LoopbackServer::QueryItems> LoopbackServer::waitForCallback(std::chrono::milliseconds timeout)
+{
+    if (!m_result) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            finish(std::make_exception_ptr(AppError(QStringLiteral("Timed out waiting for ChatGPT sign-in."))));
+        });
+        timer.start(timeout);
+        QPointer<LoopbackServer> self(this);
+        co_await qCoro(this, &LoopbackServer::outcomeRecorded);
+        if (!self)
+            throw AppError(QStringLiteral("Timed out waiting for ChatGPT sign-in."));
+    }
+    if (const auto *error = std::get_if<std::exception_ptr>(&*m_result))
+        std::rethrow_exception(*error);
+    co_return std::get<QueryItems>(*m_result);
+}
+
+QByteArray LoopbackServer::signedInPage()
+{
+    return QByteArrayLiteral(
+        "<!doctype html><meta charset=utf-8><title>Corvane</title><body style=\""
+        "margin:0;padding:64px;background:#EAF4FB;color:#1B2A38;font:17px -apple-system,sans-serif"
+        "\"><h1 style=\""
+        "font-size:34px;margin:0 0 8px"
+        "\">You're signed in.</h1><p>Corvane can now check ChatGPT on your plan. Close this tab and head back to the app.</p>");
+}
+
+} // namespace corvane

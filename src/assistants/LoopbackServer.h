@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QTcpSocket;
+
+namespace corvane {
+
+// The one-shot HTTP listener on 127.0.0.1 that receives the browser's redirect
+// at the end of the ChatGPT sign-in. Every connection gets one fixed reply and
+// is closed; the query of the first request for "/auth/callback" (or the
+// timeout, whichever comes first) is the outcome, and later ones change nothing.
+class LoopbackServer : public QObject {
+    Q_OBJECT
+public:
+    using QueryItems = QMap<QString, QString>;
+    using Outcome = std::variant<QueryItems, std::exception_ptr>;
+
+    static constexpr quint16 preferredPort = 1455;
+    // The most a request may send before it is answered from what arrived.
+    static constexpr qsizetype maxRequestBytes = 16384;
+
+    // A listener bound to 127.0.0.1 on port 1455 when that is free, else on any
+    // free port. Throws AppError when neither can be opened.
+    static std::unique_ptr<LoopbackServer> open(quint16 firstPort = preferredPort);
+    ~LoopbackServer() override;
+
+    quint16 port() const { return m_port; }
+
+    // The query items of the first callback request; fails with "Timed out
+    // waiting for ChatGPT sign-in." when none arrives within `timeout`. An outcome
+    // recorded before the wait begins is delivered at once.
+    QCoro::Task<QueryItems> waitForCallback(std::chrono::milliseconds timeout);
+
+    // Records an outcome unless one is already recorded.
+    void finish(Outcome outcome);
+    bool hasOutcome() const { return m_result.has_value(); }
+
+    // Stops accepting connections; replies already under way still go out.
+    void cancel();
+
+    // The page and the not-found body, exactly as sent.
+    static QByteArray signedInPage();
+    static QByteArray notFoundBody() { return QByteArrayLiteral("Not found"); }
+
+Q_SIGNALS:
+    void outcomeRecorded();
+
+private:
+    LoopbackServer();
+    void accept(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QByteArray &received);
+
+    QTcpServer m_listener;
+    quint16 m_port = 0;
+    std::optional<Outcome> m_result;
+};
+
+} // namespace corvane
