@@ -94,6 +94,46 @@ AppError unreadableIDToken()
     return AppError(QStringLiteral("ChatGPT returned an unreadable ID token."));
 }
 
+// The redirect's query items, checked in order; gives the client identifier to use.
+QString checkedRedirect(const LoopbackServer::QueryItems &items, const QString &state,
+                        const std::optional<QString> &registered)
+{
+    if (!items.contains(QStringLiteral("state")) || items.value(QStringLiteral("state")) != state)
+        throw AppError(QStringLiteral("Sign-in returned an unexpected state. Try again."));
+    if (items.contains(QStringLiteral("error"))) {
+        const QString error = items.value(QStringLiteral("error"));
+        if (error == QStringLiteral("access_denied"))
+            throw AppError(QStringLiteral("ChatGPT sign-in was cancelled."));
+        throw AppError(QStringLiteral("ChatGPT sign-in failed: ") + items.value(QStringLiteral("error_description"), error));
+    }
+    if (!items.contains(QStringLiteral("code")))
+        throw AppError(QStringLiteral("Sign-in returned no code."));
+    const auto issued = items.constFind(QStringLiteral("client_id"));
+    if (!registered) {
+        if (issued == items.constEnd() || *issued == ChatGPTAuth::unregisteredClientID())
+            throw AppError(QStringLiteral("ChatGPT did not issue a client ID, so registration is incomplete. Try again."));
+        return *issued;
+    }
+    if (issued != items.constEnd() && *issued != *registered)
+        throw AppError(QStringLiteral("Sign-in returned a different client than this Mac registered. Try again."));
+    return *registered;
+}
+
+ChatGPTAccount newAccount(const ChatGPTAuth::IDTokenClaims &claims, const QString &clientID,
+                          const ChatGPTAuth::TokenResponse &reply)
+{
+    ChatGPTAccount account;
+    account.email = claims.email;
+    account.subject = claims.subject;
+    account.clientID = clientID;
+    account.idToken = reply.idToken;
+    account.accessToken = reply.accessToken;
+    account.refreshToken = reply.refreshToken;
+    account.expiresAt = Clock::now().addSecs(reply.expiresIn);
+    account.scopes = reply.scopes;
+    return account;
+}
+
 // The forms are built outside the coroutines: GCC 12 cannot keep a braced list in a coroutine frame.
 ChatGPTAuth::Form codeExchangeForm(const QString &clientID, const QString &code, const QString &verifier,
                                    const QString &redirect)
@@ -322,30 +362,7 @@ QCoro::Task<> ChatGPTAuth::signIn()
         if (!self)
             throw AppError(QStringLiteral("ChatGPT sign-in was cancelled."));
 
-        if (!items.contains(QStringLiteral("state")) || items.value(QStringLiteral("state")) != state)
-            throw AppError(QStringLiteral("Sign-in returned an unexpected state. Try again."));
-        if (items.contains(QStringLiteral("error"))) {
-            const QString error = items.value(QStringLiteral("error"));
-            if (error == QStringLiteral("access_denied"))
-                throw AppError(QStringLiteral("ChatGPT sign-in was cancelled."));
-            throw AppError(QStringLiteral("ChatGPT sign-in failed: ")
-                           + items.value(QStringLiteral("error_description"), error));
-        }
-        if (!items.contains(QStringLiteral("code")))
-            throw AppError(QStringLiteral("Sign-in returned no code."));
-        const auto issued = items.constFind(QStringLiteral("client_id"));
-        QString clientID;
-        if (!registered) {
-            if (issued == items.constEnd() || *issued == unregisteredClientID())
-                throw AppError(
-                    QStringLiteral("ChatGPT did not issue a client ID, so registration is incomplete. Try again."));
-            clientID = *issued;
-        } else {
-            if (issued != items.constEnd() && *issued != *registered)
-                throw AppError(QStringLiteral("Sign-in returned a different client than this Mac registered. Try again."));
-            clientID = *registered;
-        }
-
+        const QString clientID = checkedRedirect(items, state, registered);
         const TokenResponse reply =
             co_await requestToken(codeExchangeForm(clientID, items.value(QStringLiteral("code")), verifier, redirect));
         if (!self)
@@ -356,15 +373,7 @@ QCoro::Task<> ChatGPTAuth::signIn()
             throw AppError(QStringLiteral("That is a different ChatGPT account from the one this Mac registered."));
 
         m_defaults.setString(clientIDKey, clientID);
-        ChatGPTAccount account;
-        account.email = claims.email;
-        account.subject = claims.subject;
-        account.clientID = clientID;
-        account.idToken = reply.idToken;
-        account.accessToken = reply.accessToken;
-        account.refreshToken = reply.refreshToken;
-        account.expiresAt = Clock::now().addSecs(reply.expiresIn);
-        account.scopes = reply.scopes;
+        const ChatGPTAccount account = newAccount(claims, clientID, reply);
         setAccount(account);
         m_store.save(account);
     } catch (...) {
@@ -464,7 +473,7 @@ QCoro::Task<QString> ChatGPTAuth::validAccessToken()
             throw AppError(QStringLiteral("Sign in with ChatGPT first."));
         const qint64 left = Clock::now().msecsTo(m_account->expiresAt);
         if (left > std::chrono::milliseconds(refreshMargin).count())
-            co_return m_account->accessToken;
+            co_return QString(m_account->accessToken); // a copy: QCoro 0.8 moves from a returned lvalue
 
         std::shared_ptr<RefreshTask> task = m_refreshTask ? m_refreshTask : startRefresh(*m_account);
         if (!task->finished)
@@ -475,7 +484,7 @@ QCoro::Task<QString> ChatGPTAuth::validAccessToken()
             continue;
         if (task->error)
             std::rethrow_exception(task->error);
-        co_return task->account->accessToken;
+        co_return QString(task->account->accessToken); // a copy: other waiters read it too
     }
 }
 

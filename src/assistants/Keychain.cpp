@@ -11,10 +11,8 @@ std::atomic<SecretStore *> installed{nullptr};
 
 SecretStore &secretService()
 {
-    // Made on first use and kept to the end of the process: its worker thread must
-    // outlive every caller, including those running while statics are torn down.
-    static auto *store = new KeychainSecretStore;
-    return *store;
+    static KeychainSecretStore store;
+    return store;
 }
 } // namespace
 

@@ -16,6 +16,22 @@ struct Outcome {
     QByteArray data;
 };
 
+// QtKeychain queues its jobs through one process-wide executor that belongs to
+// the thread of the first job, so every job of the process runs on this one
+// thread. It lives as long as the process: the executor could not move to another.
+QObject *keychainThread()
+{
+    static QObject *context = [] {
+        auto *thread = new QThread;
+        thread->setObjectName(QStringLiteral("corvane.keychain"));
+        auto *object = new QObject;
+        object->moveToThread(thread);
+        thread->start();
+        return object;
+    }();
+    return context;
+}
+
 template<typename JobType>
 JobType *makeJob(const QString &service, const QString &account)
 {
@@ -36,26 +52,13 @@ QString KeychainSecretStore::defaultService()
 KeychainSecretStore::KeychainSecretStore(QString service, std::chrono::milliseconds patience)
     : m_service(std::move(service))
     , m_patience(patience)
-    , m_thread(new QThread)
-    , m_context(new QObject)
 {
-    m_thread->setObjectName(QStringLiteral("corvane.keychain"));
-    m_context->moveToThread(m_thread);
-    QObject::connect(m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-    m_thread->start();
-}
-
-KeychainSecretStore::~KeychainSecretStore()
-{
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
 }
 
 QString KeychainSecretStore::read(const QString &account)
 {
     auto outcome = std::make_shared<Outcome>();
-    QMetaObject::invokeMethod(m_context, [service = m_service, account, outcome] {
+    QMetaObject::invokeMethod(keychainThread(), [service = m_service, account, outcome] {
         auto *job = makeJob<QKeychain::ReadPasswordJob>(service, account);
         QObject::connect(job, &QKeychain::Job::finished, [outcome, job] {
             if (job->error() == QKeychain::NoError)
@@ -72,7 +75,7 @@ QString KeychainSecretStore::read(const QString &account)
 void KeychainSecretStore::write(const QString &value, const QString &account)
 {
     auto outcome = std::make_shared<Outcome>();
-    QMetaObject::invokeMethod(m_context, [service = m_service, value, account, outcome] {
+    QMetaObject::invokeMethod(keychainThread(), [service = m_service, value, account, outcome] {
         auto *removal = makeJob<QKeychain::DeletePasswordJob>(service, account);
         // The result of either step is not looked at: a missing item is fine to delete,
         // and a failed add simply leaves no item.

@@ -4,9 +4,6 @@
 
 #include <chrono>
 
-class QThread;
-class QObject;
-
 namespace corvane {
 
 // Secrets as generic passwords of the freedesktop Secret Service (GNOME Keyring,
@@ -14,19 +11,16 @@ namespace corvane {
 // of QtKeychain stays off: without a Secret Service nothing is stored at all.
 //
 // QtKeychain works asynchronously; callers here expect a plain call. Each call
-// therefore runs its jobs on a private thread and blocks until they finish (at
-// most `patience`, after which a read gives the empty string). The caller's own
-// event loop is not spun meanwhile, so nothing else of the caller runs in
-// between.
+// therefore runs its jobs on a private thread of the process and blocks until
+// they finish (at most `patience`, after which a read gives the empty string).
+// The caller's own event loop is not spun meanwhile, so nothing else of the
+// caller runs in between.
 class KeychainSecretStore : public SecretStore {
 public:
     static QString defaultService();
 
     explicit KeychainSecretStore(QString service = defaultService(),
                                  std::chrono::milliseconds patience = std::chrono::seconds(60));
-    ~KeychainSecretStore() override;
-    KeychainSecretStore(const KeychainSecretStore &) = delete;
-    KeychainSecretStore &operator=(const KeychainSecretStore &) = delete;
 
     const QString &service() const { return m_service; }
 
@@ -36,8 +30,6 @@ public:
 private:
     QString m_service;
     std::chrono::milliseconds m_patience;
-    QThread *m_thread = nullptr;
-    QObject *m_context = nullptr; // lives on m_thread; the jobs run there
 };
 
 } // namespace corvane

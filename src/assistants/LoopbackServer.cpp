@@ -144,7 +144,8 @@ QCoro::Task<LoopbackServer::QueryItems> LoopbackServer::waitForCallback(std::chr
     }
     if (const auto *error = std::get_if<std::exception_ptr>(&*m_result))
         std::rethrow_exception(*error);
-    co_return std::get<QueryItems>(*m_result);
+    // A copy: QCoro 0.8 moves from a returned lvalue, and the outcome stays for later waits.
+    co_return QueryItems(std::get<QueryItems>(*m_result));
 }
 
 QByteArray LoopbackServer::signedInPage()

@@ -12,9 +12,10 @@ QString TransportError::description() const
     case QNetworkReply::HostNotFoundError:
         return QStringLiteral("A server with the specified hostname could not be found.");
     case QNetworkReply::TimeoutError:
-        return QStringLiteral("The request timed out.");
+    // Qt ends a transfer that outlives its time-out this way; a cancellation by
+    // the user is reported by the caller's own cancellation error instead.
     case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("The request was stopped before it finished.");
+        return QStringLiteral("The request timed out.");
     case QNetworkReply::SslHandshakeFailedError:
         return QStringLiteral("A secure connection to the server could not be made.");
     case QNetworkReply::TemporaryNetworkFailureError:

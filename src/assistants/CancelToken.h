@@ -1,0 +1,45 @@
+#pragma once
+
+// Stopping work that runs as coroutines on the GUI loop: a shared flag that the
+// loops test between requests, and the replies in flight, which are aborted the
+// moment the flag is set. A reply that ends by its own transfer time-out is not
+// a cancellation.
+
+#include "model/AppError.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QNetworkReply;
+
+namespace corvane {
+
+// What a cancelled piece of work throws when it has nothing to return.
+class CancelledError : public Error {
+public:
+    QString description() const override;
+};
+
+class CancelToken {
+public:
+    // A new token, not cancelled. Copies share it.
+    CancelToken();
+
+    // Sets the flag once and runs every action registered so far; later calls do nothing.
+    void cancel() const;
+    bool isCancelled() const;
+    void throwIfCancelled() const;
+
+    // Runs `action` when the token is cancelled (at once when it already is),
+    // unless `context` has been deleted by then.
+    void onCancel(QObject *context, std::function<void()> action) const;
+    // Aborts `reply` when the token is cancelled.
+    void bind(QNetworkReply *reply) const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> d;
+};
+
+} // namespace corvane

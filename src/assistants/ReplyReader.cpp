@@ -1,0 +1,122 @@
+#include "ReplyReader.h"
+
+#include "TransportError.h"
+
+#include <QNetworkReply>
+#include <coroutine>
+
+namespace corvane {
+
+namespace {
+
+// Resumes the awaiting coroutine on the reply's next piece of body, its end, or
+// its deletion, whichever comes first.
+class Progress {
+public:
+    explicit Progress(QPointer<QNetworkReply> reply) : m_reply(std::move(reply)) {}
+
+    bool await_ready() const { return !m_reply || m_reply->isFinished() || m_reply->bytesAvailable() > 0; }
+
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QNetworkReply *reply = m_reply.data();
+        auto resume = [this, waiting] {
+            QObject::disconnect(m_readyRead);
+            QObject::disconnect(m_finished);
+            QObject::disconnect(m_destroyed);
+            waiting.resume();
+        };
+        m_readyRead = QObject::connect(reply, &QIODevice::readyRead, resume);
+        m_finished = QObject::connect(reply, &QNetworkReply::finished, resume);
+        m_destroyed = QObject::connect(reply, &QObject::destroyed, resume);
+    }
+
+    void await_resume() const {}
+
+private:
+    QPointer<QNetworkReply> m_reply;
+    QMetaObject::Connection m_readyRead;
+    QMetaObject::Connection m_finished;
+    QMetaObject::Connection m_destroyed;
+};
+
+} // namespace
+
+ReplyReader::ReplyReader(QNetworkReply *reply, CancelToken cancel)
+    : m_reply(reply)
+    , m_cancel(std::move(cancel))
+{
+    m_cancel.bind(reply);
+}
+
+ReplyReader::~ReplyReader()
+{
+    if (!m_reply)
+        return;
+    // Left before its end (an answer complete, a failure found): stop the transfer.
+    if (!m_reply->isFinished())
+        m_reply->abort();
+    m_reply->deleteLater();
+}
+
+QCoro::Task<> ReplyReader::waitForProgress()
+{
+    co_await Progress(m_reply);
+}
+
+QCoro::Task<QByteArray> ReplyReader::next()
+{
+    for (;;) {
+        if (!m_reply)
+            co_return QByteArray();
+        if (m_reply->bytesAvailable() > 0)
+            co_return m_reply->readAll();
+        if (m_reply->isFinished())
+            co_return QByteArray();
+        co_await waitForProgress();
+    }
+}
+
+QCoro::Task<QByteArray> ReplyReader::readAll()
+{
+    QByteArray body;
+    while (!atEnd())
+        body += co_await next();
+    co_return body;
+}
+
+bool ReplyReader::atEnd() const
+{
+    return !m_reply || (m_reply->isFinished() && m_reply->bytesAvailable() == 0);
+}
+
+std::optional<int> ReplyReader::status() const
+{
+    if (!m_reply)
+        return std::nullopt;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
+
+void ReplyReader::throwIfFailed() const
+{
+    const bool cancelled = m_cancel.isCancelled();
+    // Deleted under us (its network access manager went away): it did not finish.
+    if (!m_reply) {
+        if (cancelled)
+            throw CancelledError();
+        throw TransportError(QNetworkReply::OperationCanceledError);
+    }
+    // Only the token and the transfer time-out abort a reply while it is read.
+    if (m_reply->error() == QNetworkReply::OperationCanceledError) {
+        if (cancelled)
+            throw CancelledError();
+        throw TransportError(QNetworkReply::TimeoutError);
+    }
+    if (const auto failure = TransportError::of(*m_reply))
+        throw *failure;
+}
+
+} // namespace corvane

@@ -1,0 +1,50 @@
+#pragma once
+
+// One network reply read by the coroutine that sent the request: its body as it
+// arrives, its HTTP status, and, once it has ended, its failure in the system's
+// own terms (cancelled, timed out, another transport failure). The reply is
+// aborted when the token is cancelled or when the reader is dropped early, and
+// deleted with the reader.
+
+#include "CancelToken.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QPointer>
+#include <optional>
+
+class QNetworkReply;
+
+namespace corvane {
+
+class ReplyReader {
+public:
+    ReplyReader(QNetworkReply *reply, CancelToken cancel);
+    ~ReplyReader();
+    ReplyReader(const ReplyReader &) = delete;
+    ReplyReader &operator=(const ReplyReader &) = delete;
+
+    // Waits until body bytes are available or the reply has ended, then returns
+    // the bytes available (empty once the reply has ended and all was read).
+    QCoro::Task<QByteArray> next();
+    // Waits for the end of the reply and returns the rest of its body.
+    QCoro::Task<QByteArray> readAll();
+    // The reply has ended and every byte of its body was read.
+    bool atEnd() const;
+
+    // The HTTP status once the headers arrived; nothing when the reply is not HTTP.
+    std::optional<int> status() const;
+    // After the end: throws CancelledError for a reply stopped by the token, a
+    // TransportError for another failure below HTTP (a transfer time-out as "timed
+    // out"), and nothing for a reply that carries an HTTP status, whatever it is.
+    // A reply that ended well before the token was cancelled still counts.
+    void throwIfFailed() const;
+
+private:
+    QCoro::Task<> waitForProgress();
+
+    QPointer<QNetworkReply> m_reply;
+    CancelToken m_cancel;
+};
+
+} // namespace corvane

@@ -1,0 +1,306 @@
+#include "ui/theme/MarkdownView.h"
+
+#include "ui/theme/AppearanceWatcher.h"
+#include "ui/theme/Divider.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/Theme.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+using Markdown::Block;
+using Markdown::StyledText;
+
+constexpr int blockSpacing = 10;
+
+void paintRounded(QWidget *widget, qreal radius)
+{
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundedRect(QRectF(widget->rect()), radius), Theme::card.color());
+}
+
+// A list marker: plain text in the muted colour, right-aligned in a column at least 16 points
+// wide, on the first line of its item's text.
+class Marker : public QWidget {
+public:
+    explicit Marker(QString text, QWidget *parent = nullptr) : QWidget(parent), m_text(std::move(text))
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(std::max(16, metrics.horizontalAdvance(m_text)), metrics.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(Theme::muted.color());
+        p.drawText(rect(), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+// Fenced code: plain text in DM Mono 12, padded 10 points, wrapping anywhere a line runs long,
+// on a card-coloured rounded rectangle of radius 8.
+class CodeBlock : public QWidget {
+public:
+    explicit CodeBlock(QString text, QWidget *parent = nullptr) : QWidget(parent), m_text(std::move(text))
+    {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setAccessibleName(m_text);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::ceil(layoutText(width - 2 * padding, nullptr))) + 2 * padding; }
+    QSize sizeHint() const override { return QSize(300, heightForWidth(300)); }
+    QSize minimumSizeHint() const override { return QSize(2 * padding + 20, heightForWidth(2 * padding + 20)); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        paintRounded(this, 8);
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        layoutText(width() - 2 * padding, &p);
+    }
+
+private:
+    static constexpr int padding = 10;
+
+    static QFont codeFont() { return Theme::customFont(QStringLiteral("DMMono-Regular"), 12); }
+
+    // Lays the lines out in `width` and draws them when given a painter; the height they take.
+    qreal layoutText(int width, QPainter *painter) const
+    {
+        const QFont font = codeFont();
+        const QFontMetricsF metrics(font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        qreal y = 0;
+        for (const QString &line : m_text.split(QLatin1Char('\n'))) {
+            QTextLayout layout(line, font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+                l.setLineWidth(std::max(1, width));
+                l.setPosition(QPointF(0, y));
+                y += metrics.lineSpacing();
+            }
+            layout.endLayout();
+            if (painter)
+                layout.draw(painter, QPointF(padding, padding));
+        }
+        return y;
+    }
+
+    QString m_text;
+};
+
+// The card behind a table: the scroll area sits on it, so the rounded background does not scroll.
+class TableCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintRounded(this, 10); }
+};
+} // namespace
+
+MarkdownView::MarkdownView(QString text, Style style, QWidget *parent)
+    : QWidget(parent), m_text(std::move(text)), m_style(style ? std::move(style) : Style(Markdown::inlineText)),
+      m_blocks(new QVBoxLayout(this))
+{
+    m_blocks->setContentsMargins(0, 0, 0, 0);
+    m_blocks->setSpacing(blockSpacing);
+    build();
+    if (AppearanceWatcher *watcher = AppearanceWatcher::instance())
+        connect(watcher, &AppearanceWatcher::appearanceChanged, this, &MarkdownView::build);
+}
+
+int MarkdownView::cellWidth(qsizetype columns)
+{
+    if (columns <= 2)
+        return 300;
+    if (columns == 3)
+        return 220;
+    return 180;
+}
+
+QString MarkdownView::html(const StyledText &styled, const QColor &linkColour)
+{
+    QString out = QStringLiteral("<span style=\"white-space: pre-wrap\">");
+    for (const StyledText::Run &run : styled.runs) {
+        QString piece = styled.text.mid(run.start, run.length).toHtmlEscaped();
+        if (run.styles & StyledText::Code)
+            piece = QStringLiteral("<span style=\"font-family: 'DM Mono'\">%1</span>").arg(piece);
+        if (run.styles & StyledText::Strikethrough)
+            piece = QStringLiteral("<s>%1</s>").arg(piece);
+        if (run.styles & StyledText::Emphasis)
+            piece = QStringLiteral("<i>%1</i>").arg(piece);
+        if (run.styles & StyledText::Strong)
+            piece = QStringLiteral("<b>%1</b>").arg(piece);
+        if (!run.link.isEmpty())
+            piece = QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: underline\">%3</a>")
+                        .arg(run.link.toHtmlEscaped(), linkColour.name(), piece);
+        out += piece;
+    }
+    out += QStringLiteral("</span>");
+    return out;
+}
+
+bool MarkdownView::opensLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+void MarkdownView::openLink(const QString &link)
+{
+    const QUrl url(link);
+    if (!opensLink(url))
+        return;
+    emit linkOpened(url);
+    QDesktopServices::openUrl(url);
+}
+
+QLabel *MarkdownView::styledLabel(const QString &text)
+{
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::RichText);
+    label->setText(html(m_style(text), Theme::ink.color()));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setOpenExternalLinks(false);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(label, &QLabel::linkActivated, this, &MarkdownView::openLink);
+    return label;
+}
+
+QWidget *MarkdownView::itemRow(const Block &block)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(block.indent * 18, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new Marker(block.marker), 0, Qt::AlignTop);
+    layout->addWidget(styledLabel(block.text), 1, Qt::AlignTop);
+    return row;
+}
+
+QWidget *MarkdownView::table(const Block &block)
+{
+    auto *card = new TableCard;
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *content = new QWidget;
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(12, 12, 12, 12);
+    rows->setSpacing(8);
+    rows->setSizeConstraint(QLayout::SetFixedSize);
+    const int width = cellWidth(block.header.size());
+    const auto addRow = [&](const QStringList &cells, bool header) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(16);
+        row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        for (const QString &cell : cells) {
+            QLabel *label = styledLabel(cell);
+            label->setFont(Theme::textFont(TextStyle::callout, header ? QFont::DemiBold : QFont::Normal));
+            label->setFixedWidth(width);
+            // A wrapped label's own size hint guesses its width; the cell's height follows the fixed one.
+            label->setMinimumHeight(label->heightForWidth(width));
+            row->addWidget(label, 0, Qt::AlignTop);
+        }
+        rows->addLayout(row);
+    };
+    addRow(block.header, true);
+    rows->addWidget(new Divider);
+    for (qsizetype i = 0; i < block.rows.size(); ++i) {
+        if (i > 0)
+            rows->addWidget(new Divider(0.5));
+        addRow(block.rows[i], false);
+    }
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(false);
+    scroll->setWidget(content);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    content->adjustSize();
+    scroll->setFixedHeight(content->sizeHint().height());
+    cardLayout->addWidget(scroll);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return card;
+}
+
+QWidget *MarkdownView::code(const Block &block)
+{
+    return new CodeBlock(block.text);
+}
+
+void MarkdownView::build()
+{
+    while (QLayoutItem *item = m_blocks->takeAt(0)) {
+        // Later, in case a block's own event led here.
+        if (QWidget *old = item->widget()) {
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
+    for (const Block &block : Markdown::blocks(m_text)) {
+        switch (block.kind) {
+        case Block::Kind::Heading: {
+            QLabel *label = styledLabel(block.text);
+            label->setFont(block.level <= 2 ? Theme::displayFont(19, 700) : Theme::textFont(TextStyle::headline));
+            label->setContentsMargins(0, 4, 0, 0);
+            m_blocks->addWidget(label);
+            break;
+        }
+        case Block::Kind::Paragraph:
+            m_blocks->addWidget(styledLabel(block.text));
+            break;
+        case Block::Kind::Item:
+            m_blocks->addWidget(itemRow(block));
+            break;
+        case Block::Kind::Table:
+            m_blocks->addWidget(table(block));
+            break;
+        case Block::Kind::Code:
+            m_blocks->addWidget(code(block));
+            break;
+        case Block::Kind::Rule:
+            m_blocks->addWidget(new Divider);
+            break;
+        }
+    }
+    // A rebuild of a view on screen shows its new blocks in the same paint, not one event later.
+    if (isVisible()) {
+        for (int i = 0; i < m_blocks->count(); ++i)
+            m_blocks->itemAt(i)->widget()->show();
+        m_blocks->activate();
+    }
+}
+
+} // namespace corvane

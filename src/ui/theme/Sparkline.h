@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/theme/Theme.h"
+
+#include <QList>
+#include <QWidget>
+
+namespace corvane {
+
+// A trend line of visibility percentages, oldest first, filling its frame: the points keep 4 points
+// from the sides and 6 from top and bottom, the scale spans at least 10 percentage points, and a
+// dot of diameter 10 marks the last value. Fewer than two values draw nothing.
+class Sparkline : public QWidget {
+    Q_OBJECT
+public:
+    Sparkline(QList<int> values, DynamicColor line, DynamicColor dot, QWidget *parent = nullptr);
+
+    const QList<int> &values() const { return m_values; }
+    void setValues(QList<int> values);
+
+    // Where each value lies in a frame of `size`.
+    static QList<QPointF> points(const QList<int> &values, const QSizeF &size);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<int> m_values;
+    DynamicColor m_line;
+    DynamicColor m_dot;
+};
+
+} // namespace corvane

@@ -1,0 +1,187 @@
+#include "ui/theme/Symbols.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QTransform>
+
+#include <cmath>
+#include <functional>
+
+namespace corvane::Symbols {
+
+namespace {
+constexpr qreal grid = 24.0;
+// The clear space cut out of a back layer around a front one, in grid units.
+constexpr qreal layerGap = 1.3;
+
+QPainterPath circle(QPointF centre, qreal radius)
+{
+    QPainterPath p;
+    p.addEllipse(centre, radius, radius);
+    return p;
+}
+
+// A bar with round ends from `from` to `to`.
+QPainterPath capsule(QPointF from, QPointF to, qreal width)
+{
+    QPainterPath line(from);
+    line.lineTo(to);
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    return stroker.createStroke(line).simplified();
+}
+
+// A disc with `rays` evenly spaced rays around it.
+QPainterPath sun(QPointF centre, qreal radius, qreal rayFrom, qreal rayTo, qreal rayWidth)
+{
+    QPainterPath p = circle(centre, radius);
+    for (int i = 0; i < 8; ++i) {
+        const qreal a = i * M_PI / 4;
+        const QPointF dir(std::cos(a), std::sin(a));
+        p = p.united(capsule(centre + dir * rayFrom, centre + dir * rayTo, rayWidth));
+    }
+    return p;
+}
+
+// A cloud filling `r`: a flat-bottomed base under a large and a small puff.
+QPainterPath cloud(const QRectF &r)
+{
+    QPainterPath base;
+    const qreal baseHeight = r.height() * 0.52;
+    base.addRoundedRect(QRectF(r.left(), r.bottom() - baseHeight, r.width(), baseHeight), baseHeight / 2, baseHeight / 2);
+    const qreal big = r.height() * 0.45;
+    const qreal small = r.height() * 0.32;
+    QPainterPath p = base.united(circle(QPointF(r.left() + r.width() * 0.58, r.top() + big), big));
+    p = p.united(circle(QPointF(r.left() + r.width() * 0.3, r.bottom() - baseHeight * 0.55 - small * 0.45), small));
+    return p.simplified();
+}
+
+// `back` with `front` and a margin around it removed.
+QPainterPath cutAround(const QPainterPath &back, const QPainterPath &front)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(layerGap * 2);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return back.subtracted(front.united(stroker.createStroke(front)));
+}
+
+Layers sunMax()
+{
+    return {circle({12, 12}, 5.2), sun({12, 12}, 0, 7.6, 10.6, 2.1).subtracted(circle({12, 12}, 6.6))};
+}
+
+Layers cloudSun()
+{
+    const QPainterPath front = cloud(QRectF(1.5, 9.0, 17.5, 12.5));
+    return {front, cutAround(sun({15.5, 9.0}, 3.6, 5.4, 7.6, 1.7), front)};
+}
+
+Layers sunHaze()
+{
+    QPainterPath haze = capsule({3.5, 16.5}, {20.5, 16.5}, 2.0);
+    haze = haze.united(capsule({5.5, 19.8}, {18.5, 19.8}, 2.0));
+    haze = haze.united(capsule({8.0, 23.0}, {16.0, 23.0}, 2.0));
+    return {haze, cutAround(sun({12, 10.5}, 4.3, 6.3, 8.9, 1.9), haze)};
+}
+
+Layers cloudFog()
+{
+    QPainterPath fog = capsule({3.5, 18.5}, {20.5, 18.5}, 2.0);
+    fog = fog.united(capsule({6.5, 22.0}, {17.5, 22.0}, 2.0));
+    return {cloud(QRectF(3.0, 1.5, 18.0, 14.0)), fog};
+}
+
+Layers chevronDown()
+{
+    QPainterPath line(QPointF(6, 9));
+    line.lineTo(12, 15);
+    line.lineTo(18, 9);
+    QPainterPathStroker stroker;
+    stroker.setWidth(3.0);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return {stroker.createStroke(line).simplified(), {}};
+}
+
+// Adding a symbol is one more row here.
+const QHash<QString, std::function<Layers()>> &catalogue()
+{
+    static const QHash<QString, std::function<Layers()>> symbols = {
+        {QStringLiteral("sun.max.fill"), sunMax},
+        {QStringLiteral("cloud.sun.fill"), cloudSun},
+        {QStringLiteral("sun.haze.fill"), sunHaze},
+        {QStringLiteral("cloud.fog.fill"), cloudFog},
+        {QStringLiteral("chevron.down"), chevronDown},
+    };
+    return symbols;
+}
+
+const Layers *gridLayers(const QString &name)
+{
+    static QHash<QString, Layers> built;
+    auto it = built.constFind(name);
+    if (it == built.constEnd()) {
+        const auto make = catalogue().constFind(name);
+        if (make == catalogue().constEnd())
+            return nullptr;
+        it = built.insert(name, (*make)());
+    }
+    return &*it;
+}
+} // namespace
+
+bool contains(const QString &name)
+{
+    return catalogue().contains(name);
+}
+
+QStringList names()
+{
+    QStringList list = catalogue().keys();
+    list.sort();
+    return list;
+}
+
+QSizeF size(qreal pointSize)
+{
+    // A symbol stands a little taller than the capitals of text at the same size.
+    return QSizeF(pointSize * 1.2, pointSize * 1.2);
+}
+
+Layers layers(const QString &name, const QRectF &box)
+{
+    const Layers *g = gridLayers(name);
+    if (!g)
+        return {};
+    const qreal side = std::min(box.width(), box.height());
+    QTransform t;
+    t.translate(box.center().x() - side / 2, box.center().y() - side / 2);
+    t.scale(side / grid, side / grid);
+    return {t.map(g->primary), t.map(g->secondary)};
+}
+
+void draw(QPainter &painter, const QString &name, const QRectF &box, const QColor &primary, const QColor &secondary)
+{
+    const Layers l = layers(name, box);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.fillPath(l.secondary, secondary);
+    painter.fillPath(l.primary, primary);
+    painter.restore();
+}
+
+QPixmap pixmap(const QString &name, qreal pointSize, const QColor &primary, const QColor &secondary, qreal devicePixelRatio)
+{
+    const QSizeF box = size(pointSize);
+    QPixmap pm((box * devicePixelRatio).toSize());
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    draw(p, name, QRectF(QPointF(0, 0), box), primary, secondary);
+    return pm;
+}
+
+} // namespace corvane::Symbols

@@ -1,0 +1,28 @@
+#include "ui/theme/TextLinkStyle.h"
+
+#include "ui/theme/Theme.h"
+
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace corvane {
+
+QFont TextLinkStyle::buttonFont() const
+{
+    QFont font = Theme::textFont(TextStyle::callout, QFont::Medium);
+    font.setUnderline(true);
+    return font;
+}
+
+void TextLinkStyle::drawButton(QPainter *painter, const QStyleOptionButton &option, const QWidget *widget) const
+{
+    painter->save();
+    if (option.state & (State_Sunken | State_On))
+        painter->setOpacity(0.6);
+    painter->setPen(Theme::ink.color());
+    painter->setFont(widget ? widget->font() : buttonFont());
+    painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, option.text);
+    painter->restore();
+}
+
+} // namespace corvane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/theme/ButtonStyle.h"
+
+namespace corvane {
+
+// An inline text link: the label in the callout style at medium weight, in ink, underlined, at
+// 0.6 opacity while pressed; the label's whole rectangle takes clicks.
+class TextLinkStyle : public ButtonStyle {
+    Q_OBJECT
+public:
+    // Dresses `button` with the shared instance of the style.
+    static void apply(QPushButton *button) { applyShared<TextLinkStyle>(button); }
+
+protected:
+    QFont buttonFont() const override;
+    QSize padding() const override { return QSize(0, 0); }
+    void drawButton(QPainter *painter, const QStyleOptionButton &option, const QWidget *widget) const override;
+};
+
+} // namespace corvane

@@ -1,0 +1,225 @@
+#include "ui/theme/Theme.h"
+
+#include "ui/theme/AppearanceWatcher.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace corvane {
+
+QColor DynamicColor::color(qreal opacity) const
+{
+    QColor c = resolve(Theme::appearance());
+    if (opacity < 1.0)
+        c.setAlphaF(c.alphaF() * std::max(0.0, opacity));
+    return c;
+}
+
+namespace Theme {
+
+namespace {
+const QString displayFamily = QStringLiteral("Bricolage Grotesque");
+
+// PostScript names looked up so far; registering fonts clears it.
+QHash<QString, std::pair<QString, QString>> &customFaces()
+{
+    static QHash<QString, std::pair<QString, QString>> faces;
+    return faces;
+}
+
+QString withoutSpaces(QString s)
+{
+    return s.remove(QLatin1Char(' '));
+}
+
+// The family and style whose PostScript name (family and style without spaces, joined by "-") is `name`.
+std::optional<std::pair<QString, QString>> faceNamed(const QString &name)
+{
+    const qsizetype dash = name.indexOf(QLatin1Char('-'));
+    const QString familyPart = dash < 0 ? name : name.left(dash);
+    const QString stylePart = dash < 0 ? QStringLiteral("Regular") : name.mid(dash + 1);
+    for (const QString &family : QFontDatabase::families()) {
+        if (withoutSpaces(family).compare(familyPart, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString &style : QFontDatabase::styles(family)) {
+            if (withoutSpaces(style).compare(stylePart, Qt::CaseInsensitive) == 0)
+                return std::pair{family, style};
+        }
+    }
+    return std::nullopt;
+}
+
+// The pixel size for a length in points: a point is a device-independent pixel.
+int pixels(qreal size)
+{
+    return std::max(1, int(std::lround(size)));
+}
+
+QList<QPointer<QWidget>> &themedWindows()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+} // namespace
+
+QFont displayFont(qreal size, qreal weight)
+{
+    // Without variation axes the static instance at the nearest weight stands in; a tie goes to
+    // the heavier face, as headings err on the bold side.
+    QString bestStyle;
+    int bestWeight = 0;
+    if (QFontDatabase::hasFamily(displayFamily)) {
+        for (const QString &style : QFontDatabase::styles(displayFamily)) {
+            if (QFontDatabase::italic(displayFamily, style))
+                continue;
+            const int w = QFontDatabase::weight(displayFamily, style);
+            const qreal distance = std::abs(w - weight);
+            const qreal bestDistance = std::abs(bestWeight - weight);
+            if (bestStyle.isEmpty() || distance < bestDistance || (distance == bestDistance && w > bestWeight)) {
+                bestStyle = style;
+                bestWeight = w;
+            }
+        }
+    }
+    if (bestStyle.isEmpty()) {
+        QFont fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        fallback.setPixelSize(pixels(size));
+        fallback.setWeight(QFont::Bold);
+        return fallback;
+    }
+    QFont font(displayFamily);
+    font.setStyleName(bestStyle);
+    font.setWeight(QFont::Weight(bestWeight));
+    font.setPixelSize(pixels(size));
+    return font;
+}
+
+void registerFonts()
+{
+    registerFonts(QStringLiteral(":/fonts"));
+}
+
+void registerFonts(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name))
+        QFontDatabase::addApplicationFont(dir.filePath(file));
+    customFaces().clear();
+}
+
+QFont customFont(const QString &postScriptName, qreal size)
+{
+    auto &faces = customFaces();
+    auto found = faces.constFind(postScriptName);
+    if (found == faces.constEnd()) {
+        const auto face = faceNamed(postScriptName);
+        found = faces.insert(postScriptName, face.value_or(std::pair{postScriptName, QString()}));
+    }
+    QFont font(found->first);
+    if (!found->second.isEmpty()) {
+        font.setStyleName(found->second);
+        font.setWeight(QFont::Weight(QFontDatabase::weight(found->first, found->second)));
+    }
+    font.setPixelSize(pixels(size));
+    return font;
+}
+
+QFont textFont(TextStyle style)
+{
+    return textFont(style, style == TextStyle::headline ? QFont::Bold : QFont::Normal);
+}
+
+QFont textFont(TextStyle style, QFont::Weight weight)
+{
+    int size = 13;
+    switch (style) {
+    case TextStyle::largeTitle: size = 26; break;
+    case TextStyle::title: size = 22; break;
+    case TextStyle::title2: size = 17; break;
+    case TextStyle::title3: size = 15; break;
+    case TextStyle::headline: size = 13; break;
+    case TextStyle::body: size = 13; break;
+    case TextStyle::callout: size = 12; break;
+    case TextStyle::subheadline: size = 11; break;
+    case TextStyle::footnote: size = 10; break;
+    case TextStyle::caption: size = 10; break;
+    case TextStyle::caption2: size = 10; break;
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(size);
+    font.setWeight(weight);
+    return font;
+}
+
+Appearance appearance()
+{
+    const AppearanceWatcher *watcher = AppearanceWatcher::instance();
+    return watcher ? watcher->appearance() : Appearance::light;
+}
+
+void setAppearanceOverride(std::optional<Appearance> appearance)
+{
+    if (AppearanceWatcher *watcher = AppearanceWatcher::instance())
+        watcher->setOverride(appearance);
+}
+
+QPalette palette()
+{
+    QPalette p;
+    const QColor text = ink.color();
+    const QColor window = background.color();
+    const QColor base = card.color();
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, inset.color());
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, base);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, text);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Highlight, selection.color());
+    p.setColor(QPalette::HighlightedText, text);
+    p.setColor(QPalette::Link, text);
+    p.setColor(QPalette::LinkVisited, text);
+    p.setColor(QPalette::PlaceholderText, muted.color());
+    p.setColor(QPalette::Mid, line.color());
+    p.setColor(QPalette::Midlight, line.color());
+    p.setColor(QPalette::Light, base);
+    p.setColor(QPalette::Dark, fog.color());
+    p.setColor(QPalette::Shadow, fog.color());
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, muted.color());
+    return p;
+}
+
+void applyPalette(QWidget *window)
+{
+    if (!window)
+        return;
+    window->setPalette(palette());
+    auto &windows = themedWindows();
+    windows.removeAll(nullptr);
+    if (windows.contains(window))
+        return;
+    windows.append(window);
+    static QPointer<AppearanceWatcher> followed;
+    AppearanceWatcher *watcher = AppearanceWatcher::instance();
+    if (watcher && followed != watcher) {
+        followed = watcher;
+        QObject::connect(watcher, &AppearanceWatcher::appearanceChanged, watcher, [] {
+            themedWindows().removeAll(nullptr);
+            for (const QPointer<QWidget> &w : themedWindows())
+                w->setPalette(palette());
+        });
+    }
+}
+
+} // namespace Theme
+} // namespace corvane

@@ -1,0 +1,226 @@
+#include "assistants/LoopbackServer.h"
+#include "Settle.h"
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+using namespace corvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A browser in miniature: sends the pieces a little apart and collects the reply until the server closes.
+struct Exchange {
+    QByteArray reply;
+    bool closedByServer = false;
+};
+
+Exchange exchange(const QString &host, quint16 port, const QList<QByteArray> &pieces, int pauseMs = 0)
+{
+    Exchange result;
+    QTcpSocket socket;
+    QEventLoop loop;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { result.reply += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&] {
+        result.closedByServer = true;
+        loop.quit();
+    });
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, [&](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            loop.quit();
+    });
+    QObject::connect(&socket, &QTcpSocket::connected, [&] {
+        for (int i = 0; i < pieces.size(); ++i)
+            QTimer::singleShot(i * pauseMs, &socket, [&socket, piece = pieces.at(i)] { socket.write(piece); });
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    socket.connectToHost(host, port);
+    loop.exec();
+    return result;
+}
+
+Exchange get(quint16 port, const QByteArray &target)
+{
+    return exchange(QStringLiteral("127.0.0.1"), port,
+                    {"GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: test\r\n\r\n"});
+}
+
+QByteArray message(const QByteArray &status, const QByteArray &body)
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QString failureOf(QCoro::Task<LoopbackServer::QueryItems> task)
+{
+    return testing::settle(std::move(task)).failure.value_or(QStringLiteral("<no failure>"));
+}
+
+} // namespace
+
+class TestLoopbackServer : public QObject {
+    Q_OBJECT
+private slots:
+    void callbackGetsThePageAndDeliversItsQuery()
+    {
+        const auto server = LoopbackServer::open();
+        QVERIFY(server->port() != 0);
+        const Exchange e = get(server->port(), "/auth/callback?code=x&state=y");
+        QCOMPARE(LoopbackServer::signedInPage().size(), 316);
+        QCOMPARE(e.reply, message("200 OK", LoopbackServer::signedInPage()));
+        QVERIFY(e.closedByServer);
+        const auto items = QCoro::waitFor(server->waitForCallback(1s));
+        QCOMPARE(items, (LoopbackServer::QueryItems{{QStringLiteral("code"), QStringLiteral("x")},
+                                                    {QStringLiteral("state"), QStringLiteral("y")}}));
+    }
+
+    void otherRequestsGetNotFoundAndTheWaitGoesOn_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("request");
+        QTest::newRow("favicon") << QList<QByteArray>{"GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"};
+        QTest::newRow("callback prefix") << QList<QByteArray>{"GET /auth/callbacks?code=x HTTP/1.1\r\n\r\n"};
+        QTest::newRow("markup in target") << QList<QByteArray>{"GET /<script>alert(1)</script> HTTP/1.1\r\n\r\n"};
+        QTest::newRow("no target") << QList<QByteArray>{"GET\r\n\r\n"};
+        QTest::newRow("nothing sent") << QList<QByteArray>{};
+    }
+
+    void otherRequestsGetNotFoundAndTheWaitGoesOn()
+    {
+        QFETCH(QList<QByteArray>, request);
+        const auto server = LoopbackServer::open();
+        // With nothing sent the client hangs up itself; everything else is answered and closed.
+        QTcpSocket idle;
+        if (request.isEmpty()) {
+            idle.connectToHost(QStringLiteral("127.0.0.1"), server->port());
+            QTRY_VERIFY(idle.state() == QAbstractSocket::ConnectedState);
+            idle.disconnectFromHost();
+            QTest::qWait(50);
+        } else {
+            const Exchange e = exchange(QStringLiteral("127.0.0.1"), server->port(), request);
+            QCOMPARE(e.reply, message("404 Not Found", "Not found"));
+            QVERIFY(e.closedByServer);
+        }
+        QVERIFY(!server->hasOutcome());
+        QCOMPARE(get(server->port(), "/auth/callback?state=s").reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("state")), QStringLiteral("s"));
+    }
+
+    void queryItemsAreDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<LoopbackServer::QueryItems>("items");
+        QTest::newRow("percent and plus") << QByteArray("code=a%20b%2Fc&scope=x+y")
+                                          << LoopbackServer::QueryItems{{QStringLiteral("code"), QStringLiteral("a b/c")},
+                                                                        {QStringLiteral("scope"), QStringLiteral("x+y")}};
+        QTest::newRow("no value") << QByteArray("flag&code=1")
+                                  << LoopbackServer::QueryItems{{QStringLiteral("flag"), QString()},
+                                                                {QStringLiteral("code"), QStringLiteral("1")}};
+        QTest::newRow("last one wins") << QByteArray("state=1&state=2")
+                                       << LoopbackServer::QueryItems{{QStringLiteral("state"), QStringLiteral("2")}};
+        QTest::newRow("utf-8") << QByteArray("error_description=Zo%C3%AB%20said%20no")
+                               << LoopbackServer::QueryItems{{QStringLiteral("error_description"), QStringLiteral("Zoë said no")}};
+        QTest::newRow("fragment left out") << QByteArray("code=1#state=2")
+                                           << LoopbackServer::QueryItems{{QStringLiteral("code"), QStringLiteral("1")}};
+    }
+
+    void queryItemsAreDecoded()
+    {
+        QFETCH(QByteArray, query);
+        QFETCH(LoopbackServer::QueryItems, items);
+        const auto server = LoopbackServer::open();
+        get(server->port(), "/auth/callback?" + query);
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)), items);
+    }
+
+    void requestInPiecesIsReadToTheEndOfItsHeaders()
+    {
+        const auto server = LoopbackServer::open();
+        const Exchange e = exchange(QStringLiteral("127.0.0.1"), server->port(),
+                                    {"GET /auth/cal", "lback?code=late&state=s HTTP/1.1\r\n", "Host: 127.0.0.1\r\n", "\r\n"},
+                                    60);
+        QCOMPARE(e.reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("late"));
+    }
+
+    void oversizedRequestIsAnsweredFromWhatArrived()
+    {
+        const auto server = LoopbackServer::open();
+        const QByteArray request =
+            "GET /auth/callback?code=big&state=s HTTP/1.1\r\nX-Filler: " + QByteArray(40000, 'a');
+        const Exchange e = exchange(QStringLiteral("127.0.0.1"), server->port(), {request});
+        QVERIFY(e.reply.startsWith("HTTP/1.1 200 OK\r\n"));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("big"));
+    }
+
+    void firstCallbackWins()
+    {
+        const auto server = LoopbackServer::open();
+        QCOMPARE(get(server->port(), "/auth/callback?code=first").reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(get(server->port(), "/auth/callback?code=second").reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("first"));
+        // The outcome stays for a later wait too.
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("first"));
+    }
+
+    void timeoutFailsTheWaitAndLaterCallbacksChangeNothing()
+    {
+        const auto server = LoopbackServer::open();
+        QCOMPARE(failureOf(server->waitForCallback(50ms)), QStringLiteral("Timed out waiting for ChatGPT sign-in."));
+        QCOMPARE(get(server->port(), "/auth/callback?code=late").reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(failureOf(server->waitForCallback(1s)), QStringLiteral("Timed out waiting for ChatGPT sign-in."));
+    }
+
+    void callbackDuringTheWaitEndsItBeforeTheTimeout()
+    {
+        const auto server = LoopbackServer::open();
+        QTimer::singleShot(30, server.get(), [port = server->port()] { get(port, "/auth/callback?code=now"); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(10s)).value(QStringLiteral("code")), QStringLiteral("now"));
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void listensOnlyOn127001()
+    {
+        const auto server = LoopbackServer::open();
+        const Exchange other = exchange(QStringLiteral("127.0.0.2"), server->port(), {"GET /auth/callback?code=x HTTP/1.1\r\n\r\n"});
+        QVERIFY(other.reply.isEmpty());
+        QVERIFY(!server->hasOutcome());
+    }
+
+    void busyPreferredPortFallsBackToAnyPort()
+    {
+        QTcpServer squatter;
+        const bool held = squatter.listen(QHostAddress::LocalHost, LoopbackServer::preferredPort);
+        // Either this test holds 1455 or something else does; both leave it busy.
+        Q_UNUSED(held);
+        const auto server = LoopbackServer::open();
+        QVERIFY(server->port() != 0);
+        QVERIFY(server->port() != LoopbackServer::preferredPort);
+        QCOMPARE(get(server->port(), "/auth/callback?code=x").reply.left(15), QByteArray("HTTP/1.1 200 OK"));
+    }
+
+    void freePreferredPortIsTaken()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QCOMPARE(LoopbackServer::open(port)->port(), port);
+    }
+
+    void cancelledListenerTakesNoNewConnections()
+    {
+        const auto server = LoopbackServer::open();
+        server->cancel();
+        QVERIFY(get(server->port(), "/auth/callback?code=x").reply.isEmpty());
+        QVERIFY(!server->hasOutcome());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoopbackServer)
+#include "TestLoopbackServer.moc"

@@ -1,0 +1,151 @@
+#include "assistants/ProviderTesting.h"
+#include "assistants/ReplyReader.h"
+#include "assistants/StubNetwork.h"
+#include "assistants/TransportError.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+const QUrl address(QStringLiteral("https://stub.example.test/stream"));
+
+struct Read {
+    QList<QByteArray> pieces;
+    std::optional<int> status;
+};
+
+QCoro::Task<Read> readPieces(QNetworkReply *reply, CancelToken cancel)
+{
+    ReplyReader reader(reply, std::move(cancel));
+    Read read;
+    while (!reader.atEnd()) {
+        const QByteArray piece = co_await reader.next();
+        if (!piece.isEmpty())
+            read.pieces.append(piece);
+    }
+    reader.throwIfFailed();
+    read.status = reader.status();
+    co_return read;
+}
+
+QCoro::Task<QByteArray> readFirstPiece(QNetworkReply *reply)
+{
+    ReplyReader reader(reply, CancelToken());
+    co_return co_await reader.next();
+}
+
+} // namespace
+
+class TestReplyReader : public QObject {
+    Q_OBJECT
+private slots:
+    void readsPiecesAsTheyArrive()
+    {
+        StubNetwork network;
+        network.answer("stub.example.test", [](const StubNetwork::Request &) {
+            auto response = StubNetwork::Response::text(200, "abcdefg");
+            response.chunkSize = 3;
+            response.delay = std::chrono::milliseconds(5);
+            return response;
+        });
+        const auto result = await(readPieces(network.get(QNetworkRequest(address)), CancelToken()));
+        QVERIFY2(!result.error, qPrintable(result.description()));
+        QCOMPARE(result.value->pieces, (QList<QByteArray>{"abc", "def", "g"}));
+        QCOMPARE(result.value->status, std::optional(200));
+    }
+
+    void aTransferTimeOutIsNotACancellation()
+    {
+        StubNetwork network;
+        network.answer("stub.example.test", [](const StubNetwork::Request &) {
+            auto response = StubNetwork::Response::text(200, "late");
+            response.delay = std::chrono::seconds(5);
+            return response;
+        });
+        QNetworkRequest request(address);
+        request.setTransferTimeout(30);
+        const auto result = await(readPieces(network.get(request), CancelToken()));
+        QVERIFY(!result.errorAs<CancelledError>());
+        const auto error = result.errorAs<TransportError>();
+        QVERIFY(error);
+        QCOMPARE(error->code(), QNetworkReply::TimeoutError);
+    }
+
+    void cancellingAbortsTheReplyInFlight()
+    {
+        StubNetwork network;
+        network.answer("stub.example.test", [](const StubNetwork::Request &) {
+            auto response = StubNetwork::Response::text(200, "0123456789");
+            response.chunkSize = 1;
+            response.delay = std::chrono::milliseconds(200);
+            return response;
+        });
+        CancelToken cancel;
+        QTimer::singleShot(50, [cancel] { cancel.cancel(); });
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = await(readPieces(network.get(QNetworkRequest(address)), cancel));
+        QVERIFY(result.errorAs<CancelledError>());
+        QVERIFY(clock.elapsed() < 1500);
+    }
+
+    void aReplyFinishedBeforeTheCancelStillCounts()
+    {
+        StubNetwork network;
+        network.answer("stub.example.test",
+                       [](const StubNetwork::Request &) { return StubNetwork::Response::text(200, "done"); });
+        CancelToken cancel;
+        QNetworkReply *reply = network.get(QNetworkRequest(address));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait());
+        cancel.cancel();
+        const auto result = await(readPieces(reply, cancel));
+        QVERIFY2(!result.error, qPrintable(result.description()));
+        QCOMPARE(result.value->pieces, QList<QByteArray>{"done"});
+    }
+
+    void droppingTheReaderEarlyAbortsAndDeletesTheReply()
+    {
+        StubNetwork network;
+        network.answer("stub.example.test", [](const StubNetwork::Request &) {
+            auto response = StubNetwork::Response::text(200, "0123456789");
+            response.chunkSize = 2;
+            response.delay = std::chrono::milliseconds(5);
+            return response;
+        });
+        QNetworkReply *reply = network.get(QNetworkRequest(address));
+        QPointer<QNetworkReply> guarded(reply);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        const auto result = await(readFirstPiece(reply));
+        QCOMPARE(*result.value, QByteArray("01"));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QTRY_VERIFY(guarded.isNull());
+    }
+
+    void aReplyDeletedUnderTheReaderEndsTheRead()
+    {
+        auto network = std::make_unique<StubNetwork>();
+        network->answer("stub.example.test", [](const StubNetwork::Request &) {
+            auto response = StubNetwork::Response::text(200, "late");
+            response.delay = std::chrono::seconds(5);
+            return response;
+        });
+        QNetworkReply *reply = network->get(QNetworkRequest(address));
+        QTimer::singleShot(20, [&network] { network.reset(); });
+        const auto result = await(readPieces(reply, CancelToken()));
+        const auto error = result.errorAs<TransportError>();
+        QVERIFY(error);
+        QCOMPARE(error->code(), QNetworkReply::OperationCanceledError);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyReader)
+#include "TestReplyReader.moc"

@@ -1,0 +1,146 @@
+#include "ui/theme/Divider.h"
+#include "ui/theme/MarkdownView.h"
+#include "ui/theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+
+using namespace corvane;
+
+namespace {
+const QString answer = QStringLiteral(
+    "## Best tools\n"
+    "Here is **what** I found.\n"
+    "| Tool | Free | Notes |\n"
+    "|---|:---:|---|\n"
+    "| **Acme** | Yes ([acme.com](https://acme.com)) | Fast |\n"
+    "- **Acme**: simple\n"
+    "    1. nested step\n"
+    "```js\n"
+    "let x = 1 | 2;\n"
+    "```\n"
+    "---\n");
+
+// The direct children of the view, one per block, in order.
+QList<QWidget *> blockWidgets(const MarkdownView &view)
+{
+    return view.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+} // namespace
+
+class TestMarkdownView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Theme::registerFonts();
+        Theme::setAppearanceOverride(Appearance::light);
+    }
+
+    void showsOneViewPerBlockAndStylesOnlyTexts()
+    {
+        QStringList styled;
+        MarkdownView view(answer, [&styled](const QString &text) {
+            styled << text;
+            return Markdown::inlineText(text);
+        });
+        QCOMPARE(styled, (QStringList{QStringLiteral("Best tools"), QStringLiteral("Here is **what** I found."),
+                                      QStringLiteral("Tool"), QStringLiteral("Free"), QStringLiteral("Notes"),
+                                      QStringLiteral("**Acme**"), QStringLiteral("Yes ([acme.com](https://acme.com))"),
+                                      QStringLiteral("Fast"), QStringLiteral("**Acme**: simple"), QStringLiteral("nested step")}));
+
+        const QList<QWidget *> blocks = blockWidgets(view);
+        QCOMPARE(blocks.size(), 7);
+        auto *heading = qobject_cast<QLabel *>(blocks[0]);
+        QVERIFY(heading);
+        QCOMPARE(heading->font().pixelSize(), 19);
+        QCOMPARE(heading->contentsMargins().top(), 4);
+        QVERIFY(qobject_cast<QLabel *>(blocks[1]));
+        QVERIFY(blocks[2]->findChild<QScrollArea *>());
+        QCOMPARE(blocks[3]->layout()->contentsMargins().left(), 0);
+        QCOMPARE(blocks[4]->layout()->contentsMargins().left(), 2 * 18);
+        QVERIFY(qobject_cast<Divider *>(blocks[6]));
+        QCOMPARE(blocks[5]->accessibleName(), QStringLiteral("let x = 1 | 2;"));
+    }
+
+    void emptyTextShowsNothing()
+    {
+        MarkdownView view(QStringLiteral("\n  \n"));
+        QVERIFY(blockWidgets(view).isEmpty());
+    }
+
+    void tableCellsTakeAWidthByColumnCount_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("width");
+        QTest::newRow("1") << 1 << 300;
+        QTest::newRow("2") << 2 << 300;
+        QTest::newRow("3") << 3 << 220;
+        QTest::newRow("4") << 4 << 180;
+        QTest::newRow("6") << 6 << 180;
+    }
+    void tableCellsTakeAWidthByColumnCount()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, width);
+        QStringList cells;
+        for (int i = 0; i < columns; ++i)
+            cells << QStringLiteral("c%1").arg(i);
+        const QString row = QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
+        MarkdownView view(row + QStringLiteral("\n") + row);
+        const QList<QLabel *> labels = view.findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 2 * columns);
+        for (const QLabel *label : labels) {
+            QCOMPARE(label->minimumWidth(), width);
+            QCOMPARE(label->maximumWidth(), width);
+        }
+        const QFont headerFont = labels.first()->font();
+        QCOMPARE(headerFont.pixelSize(), 12);
+        QCOMPARE(headerFont.weight(), QFont::DemiBold);
+        QCOMPARE(labels.last()->font().weight(), QFont::Normal);
+        // One divider under the header, then one at half strength before each further body row.
+        QCOMPARE(view.findChildren<Divider *>().size(), 1);
+    }
+
+    void styledTextIsEscapedRichText()
+    {
+        const QString html = MarkdownView::html(Markdown::inlineText(QStringLiteral("<b>raw</b> & **bold** [x](https://a.b/?q=\"1\")")),
+                                                QColor(1, 2, 3));
+        QVERIFY(html.contains(QStringLiteral("&lt;b&gt;raw&lt;/b&gt; &amp; ")));
+        QVERIFY(html.contains(QStringLiteral("<b>bold</b>")));
+        QVERIFY(html.contains(QStringLiteral("<a href=\"https://a.b/?q=&quot;1&quot;\" style=\"color: #010203; text-decoration: underline\">x</a>")));
+        QVERIFY(!html.contains(QStringLiteral("<b>raw")));
+    }
+
+    void onlyWebLinksOpen_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://example.com/a" << true;
+        QTest::newRow("http") << "HTTP://example.com" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("app scheme") << "corvane://brand/1" << false;
+        QTest::newRow("relative") << "/settings" << false;
+    }
+    void onlyWebLinksOpen()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        QCOMPARE(MarkdownView::opensLink(QUrl(link)), opens);
+    }
+
+    void longCodeLinesWrap()
+    {
+        MarkdownView view(QStringLiteral("```\n") + QString(200, QLatin1Char('x')) + QStringLiteral("\n```"));
+        QWidget *code = blockWidgets(view).constFirst();
+        QVERIFY(code->hasHeightForWidth());
+        QVERIFY(code->heightForWidth(200) > code->heightForWidth(2000));
+        QCOMPARE(code->heightForWidth(4000), code->heightForWidth(2000));
+    }
+};
+
+QTEST_MAIN(TestMarkdownView)
+#include "TestMarkdownView.moc"

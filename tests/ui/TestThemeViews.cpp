@@ -1,0 +1,254 @@
+#include "ui/Rendering.h"
+#include "ui/theme/ConditionIcon.h"
+#include "ui/theme/CorvaneMark.h"
+#include "ui/theme/FilterMenu.h"
+#include "ui/theme/SunButtonStyle.h"
+#include "ui/theme/Symbols.h"
+#include "ui/theme/TextLinkStyle.h"
+#include "ui/theme/Theme.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+const QColor white(Qt::white);
+
+// How many opaque pixels of `image` are near each of `colours`, and how many near none.
+QList<int> countColours(const QImage &image, const QList<QColor> &colours)
+{
+    QList<int> counts(colours.size() + 1, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 255)
+                continue;
+            qsizetype i = 0;
+            while (i < colours.size() && !near(c, colours[i], 2))
+                ++i;
+            ++counts[i];
+        }
+    }
+    return counts;
+}
+} // namespace
+
+class TestThemeViews : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Theme::registerFonts();
+        Theme::setAppearanceOverride(Appearance::light);
+    }
+
+    void conditionSymbolsHaveTwoSeparateLayers_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"sun.max.fill", "cloud.sun.fill", "sun.haze.fill", "cloud.fog.fill"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void conditionSymbolsHaveTwoSeparateLayers()
+    {
+        QFETCH(QString, name);
+        QVERIFY(Symbols::contains(name));
+        const QRectF box(10, 10, 48, 48);
+        const Symbols::Layers layers = Symbols::layers(name, box);
+        QVERIFY(!layers.primary.isEmpty());
+        QVERIFY(!layers.secondary.isEmpty());
+        QVERIFY(box.contains(layers.primary.boundingRect().united(layers.secondary.boundingRect())));
+        QVERIFY(!layers.primary.intersects(layers.secondary));
+    }
+
+    void unknownSymbolDrawsNothing()
+    {
+        QVERIFY(!Symbols::contains(QStringLiteral("tornado")));
+        QImage image(24, 24, QImage::Format_ARGB32);
+        image.fill(white);
+        QPainter p(&image);
+        Symbols::draw(p, QStringLiteral("tornado"), QRectF(0, 0, 24, 24), Qt::black, Qt::black);
+        p.end();
+        QCOMPARE(countColours(image, {white}), (QList<int>{24 * 24, 0}));
+    }
+
+    // The plain sun draws both layers in the sun colour; any other symbol its primary layer in the caller's cloud colour.
+    void conditionIconColoursItsLayers_data()
+    {
+        QTest::addColumn<int>("visibility");
+        QTest::addColumn<bool>("cloudShown");
+        QTest::newRow("clear") << 90 << false;
+        QTest::newRow("mostly clear") << 60 << true;
+        QTest::newRow("hazy") << 40 << true;
+        QTest::newRow("foggy") << 20 << true;
+    }
+    void conditionIconColoursItsLayers()
+    {
+        QFETCH(int, visibility);
+        QFETCH(bool, cloudShown);
+        const QColor cloud(40, 120, 200);
+        ConditionIcon icon(Condition(visibility), 40, cloud);
+        QCOMPARE(icon.accessibleName(), Condition(visibility).label);
+        QCOMPARE(icon.sizeHint(), QSize(48, 48));
+        const QList<int> counts = countColours(renderOn(icon, QColor(0, 0, 0)), {Theme::sun.color(), cloud});
+        QVERIFY(counts[0] > 50);
+        QCOMPARE(counts[1] > 50, cloudShown);
+    }
+
+    void markDrawsSunBubbleAndOutlineAtAnySize_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("appearance");
+        QTest::newRow("64 light") << 64 << int(Appearance::light);
+        QTest::newRow("64 dark") << 64 << int(Appearance::dark);
+        QTest::newRow("34 light") << 34 << int(Appearance::light);
+        QTest::newRow("34 dark") << 34 << int(Appearance::dark);
+    }
+    void markDrawsSunBubbleAndOutlineAtAnySize()
+    {
+        QFETCH(int, size);
+        QFETCH(int, appearance);
+        Theme::setAppearanceOverride(Appearance(appearance));
+        CorvaneMark mark(size, Theme::ink);
+        QCOMPARE(mark.sizeHint(), QSize(size, size));
+        const QImage image = renderOn(mark, QColor(255, 0, 255));
+        const double k = size / 64.0;
+        const auto at = [&](double gx, double gy) { return QPoint(int(gx * k), int(gy * k)); };
+        // The sun's centre, the bubble's inside (white in both appearances), the stroke at its leftmost point.
+        COMPARE_PIXEL(image, at(42, 18).x(), at(42, 18).y(), Theme::sun.color());
+        COMPARE_PIXEL(image, at(28, 42).x(), at(28, 42).y(), white);
+        COMPARE_PIXEL_WITHIN(image, at(7.75, 40).x(), at(7.75, 40).y(), Theme::ink.color(), size == 64 ? 4 : 80);
+        COMPARE_PIXEL(image, at(3, 3).x(), at(3, 3).y(), QColor(255, 0, 255));
+        Theme::setAppearanceOverride(Appearance::light);
+    }
+
+    void sunButtonIsAPaddedCapsule()
+    {
+        QPushButton button(QStringLiteral("Run check"));
+        SunButtonStyle::apply(&button);
+        const QFont font = button.font();
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Bricolage Grotesque"));
+        QCOMPARE(QFontInfo(font).styleName(), QStringLiteral("Bold"));
+        QCOMPARE(font.pixelSize(), 16);
+        const QSize text = QFontMetrics(font).size(Qt::TextShowMnemonic, button.text());
+        QCOMPARE(button.sizeHint(), text + QSize(40, 20));
+
+        const QSize size = button.sizeHint();
+        const QImage image = renderOn(button, size);
+        COMPARE_PIXEL(image, 6, size.height() / 2, Theme::sun.color());
+        // The corners lie outside the capsule.
+        COMPARE_PIXEL(image, 0, 0, white);
+    }
+
+    void sunButtonFadesWhenDisabledAndPressed_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("enabled") << true << false << 1.0;
+        QTest::newRow("pressed") << true << true << 0.8;
+        QTest::newRow("disabled") << false << false << 0.5;
+        QTest::newRow("disabled and pressed") << false << true << 0.4;
+    }
+    void sunButtonFadesWhenDisabledAndPressed()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, pressed);
+        QFETCH(double, opacity);
+        QPushButton button(QStringLiteral("Check now"));
+        SunButtonStyle::apply(&button);
+        button.setEnabled(enabled);
+        button.setDown(pressed);
+        const QImage image = renderOn(button, button.sizeHint());
+        COMPARE_PIXEL(image, 6, button.sizeHint().height() / 2, over(Theme::sun.color(opacity), white));
+    }
+
+    void sunButtonTakesClicksOnlyInsideItsCapsule()
+    {
+        QPushButton button(QStringLiteral("Continue"));
+        SunButtonStyle::apply(&button);
+        button.resize(button.sizeHint());
+        QSignalSpy clicked(&button, &QPushButton::clicked);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(clicked.size(), 0);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+        QCOMPARE(clicked.size(), 1);
+    }
+
+    void textLinkIsAnUnderlinedInkLabel()
+    {
+        // No descenders, so no glyph overlaps the underline.
+        QPushButton link(QStringLiteral("Learn more"));
+        TextLinkStyle::apply(&link);
+        QVERIFY(link.font().underline());
+        QCOMPARE(link.font().pixelSize(), 12);
+        QCOMPARE(link.font().weight(), QFont::Medium);
+        QCOMPARE(link.sizeHint(), QFontMetrics(link.font()).size(Qt::TextShowMnemonic, link.text()));
+
+        const QImage normal = renderOn(link, link.sizeHint());
+        link.setDown(true);
+        const QImage pressed = renderOn(link, link.sizeHint());
+        // The darkest pixel is the ink itself when released and ink at 0.6 over white when pressed.
+        const auto darkest = [](const QImage &image) {
+            QColor best = Qt::white;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y).lightness() < best.lightness())
+                        best = image.pixelColor(x, y);
+            return best;
+        };
+        QVERIFY(near(darkest(normal), Theme::ink.color(), 4));
+        QVERIFY(near(darkest(pressed), over(Theme::ink.color(0.6), white), 4));
+    }
+
+    void filterMenuFillFollowsActiveOnly()
+    {
+        FilterMenu plain(QStringLiteral("All assistants"), false, {});
+        FilterMenu active(QStringLiteral("All assistants"), true, {});
+        QCOMPARE(plain.sizeHint(), active.sizeHint());
+        const QSize size = plain.sizeHint();
+        const QImage a = renderOn(plain, size);
+        const QImage b = renderOn(active, size);
+        COMPARE_PIXEL(a, size.width() - 6, size.height() / 2, Theme::card.color());
+        COMPARE_PIXEL(b, size.width() - 6, size.height() / 2, Theme::selection.color());
+        COMPARE_PIXEL_WITHIN(a, size.width() / 2, 0, Theme::line.color(), 30);
+        COMPARE_PIXEL_WITHIN(b, size.width() / 2, 0, Theme::line.color(), 30);
+    }
+
+    void filterMenuWidensForALongTitle()
+    {
+        const QString title = QStringLiteral("Prompts tagged #enterprise-security-and-compliance");
+        FilterMenu menu(title, false, {});
+        const QFontMetricsF metrics(Theme::textFont(TextStyle::callout, QFont::Medium));
+        QVERIFY(menu.sizeHint().width() >= metrics.horizontalAdvance(title) + 5 + 24);
+        QCOMPARE(menu.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+        QCOMPARE(menu.minimumSizeHint(), menu.sizeHint());
+    }
+
+    void filterMenuBuildsItsItemsEachTimeItOpens()
+    {
+        int built = 0;
+        QStringList chosen;
+        FilterMenu menu(QStringLiteral("Sort"), false, [&](QMenu *m) {
+            ++built;
+            for (const QString &name : {QStringLiteral("Visibility"), QStringLiteral("Prompt")})
+                m->addAction(name, [&chosen, name] { chosen << name; });
+        });
+        QVERIFY(menu.menu());
+        emit menu.menu()->aboutToShow();
+        emit menu.menu()->aboutToShow();
+        QCOMPARE(built, 2);
+        QCOMPARE(menu.menu()->actions().size(), 2);
+        menu.menu()->actions().at(1)->trigger();
+        QCOMPARE(chosen, QStringList{QStringLiteral("Prompt")});
+    }
+};
+
+QTEST_MAIN(TestThemeViews)
+#include "TestThemeViews.moc"
