@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace corvane {
@@ -43,14 +44,76 @@ bool containsName(const QStringList &list, const QString &name)
     return false;
 }
 
+// The tracked names (the brand, then the competitors as listed), each mapped
+// to the first of them it equals, so that an answer's mentions are small
+// numbers instead of texts compared again and again.
+class TrackedNames {
+public:
+    explicit TrackedNames(const Project &project)
+    {
+        m_names.append(project.brand);
+        m_names.append(project.competitors);
+        for (qsizetype i = 0; i < m_names.size(); ++i) {
+            int cls = int(i);
+            for (qsizetype j = 0; j < i; ++j) {
+                if (text::equal(m_names.at(j), m_names.at(i))) {
+                    cls = m_class.at(j);
+                    break;
+                }
+            }
+            m_class.append(cls);
+            if (!m_exact.contains(m_names.at(i)))
+                m_exact.insert(m_names.at(i), cls);
+        }
+    }
+
+    const QStringList &names() const { return m_names; }
+    int classOf(qsizetype index) const { return m_class.at(index); }
+    int brandClass() const { return 0; }
+
+    // The class of a name as detection spells it; -1 for a name not tracked.
+    int classOf(const QString &name) const
+    {
+        const auto it = m_exact.constFind(name);
+        if (it != m_exact.cend())
+            return *it;
+        for (qsizetype i = 0; i < m_names.size(); ++i) {
+            if (text::equal(m_names.at(i), name))
+                return m_class.at(i);
+        }
+        return -1;
+    }
+
+private:
+    QStringList m_names;
+    QList<int> m_class;
+    QHash<QString, int> m_exact;
+};
+
+using Classes = QVarLengthArray<int, 8>;
+
 // One kept answer and what its detection says.
 struct Kept {
     const Answer *answer;
     qsizetype run; // index into the kept runs
-    Metrics::Detection detection;
     std::optional<int> position;
-    QStringList others; // tracked names other than the brand, in order of mention
+    Classes mentioned; // tracked names named, each once, in order of first mention
+    Classes others;    // the same without the brand
 };
+
+bool holds(const Classes &classes, int cls)
+{
+    return std::find(classes.cbegin(), classes.cend(), cls) != classes.cend();
+}
+
+QStringList sortedNames(const Classes &classes, const TrackedNames &tracked)
+{
+    QStringList names;
+    for (int cls : classes)
+        names.append(tracked.names().at(cls));
+    sortCanonical(names);
+    return names;
+}
 
 } // namespace
 
@@ -182,16 +245,25 @@ Report::Report(const Project &original, const Filter &filter)
     }
     totals.runs = int(keptRuns.size());
 
+    const TrackedNames tracked(project);
     QList<Kept> kept;
+    qsizetype answerCount = 0;
+    for (const Run *run : std::as_const(keptRuns))
+        answerCount += run->answers.size();
+    kept.reserve(answerCount);
     for (qsizetype r = 0; r < keptRuns.size(); ++r) {
         for (const Answer &answer : keptRuns.at(r)->answers) {
             if (tagged && !tagged->contains(answer.promptID))
                 continue;
-            Kept k{&answer, r, Metrics::detect(answer.text, project), std::nullopt, {}};
-            k.position = k.detection.position();
-            for (const QString &name : std::as_const(k.detection.order)) {
-                if (!text::equal(name, brand))
-                    k.others.append(name);
+            const Metrics::Detection detection = Metrics::detect(answer.text, project);
+            Kept k{&answer, r, detection.position(), {}, {}};
+            for (const QString &name : detection.order) {
+                const int cls = tracked.classOf(name);
+                if (cls < 0 || holds(k.mentioned, cls))
+                    continue;
+                k.mentioned.append(cls);
+                if (cls != tracked.brandClass())
+                    k.others.append(cls);
             }
             kept.append(std::move(k));
         }
@@ -222,29 +294,28 @@ Report::Report(const Project &original, const Filter &filter)
 
     // Share of voice: the brand first, then the competitors as listed.
     {
-        QStringList names{brand};
-        names.append(project.competitors);
         const qsizetype latestRun = keptRuns.size() - 1;
+        const qsizetype count = tracked.names().size();
+        QList<int> answersOf(count, 0);
+        QList<int> latestOf(count, 0);
         int latestTotal = 0;
         for (const Kept &k : std::as_const(kept)) {
-            if (k.run == latestRun)
-                ++latestTotal;
-        }
-        for (const QString &name : std::as_const(names)) {
-            Voice voice;
-            voice.name = name;
-            voice.isBrand = text::equal(name, brand);
-            int inLatest = 0;
-            for (const Kept &k : std::as_const(kept)) {
-                if (containsName(k.detection.order, name)) {
-                    ++voice.answers;
-                    if (k.run == latestRun)
-                        ++inLatest;
-                }
+            const bool latest = k.run == latestRun;
+            latestTotal += latest;
+            for (int cls : k.mentioned) {
+                ++answersOf[cls];
+                latestOf[cls] += latest;
             }
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            const int cls = tracked.classOf(i);
+            Voice voice;
+            voice.name = tracked.names().at(i);
+            voice.isBrand = cls == tracked.brandClass();
+            voice.answers = answersOf.at(cls);
             voice.visibility = Metrics::percent(voice.answers, n);
             if (keptRuns.size() >= 2)
-                voice.latest = Metrics::percent(inLatest, latestTotal);
+                voice.latest = Metrics::percent(latestOf.at(cls), latestTotal);
             shareOfVoice.append(voice);
         }
         std::stable_sort(shareOfVoice.begin(), shareOfVoice.end(),
@@ -281,10 +352,13 @@ Report::Report(const Project &original, const Filter &filter)
             QList<std::optional<QString>> sentiments;
             int named = 0;
             qsizetype lastNamed = -1;
+            Classes competitorClasses;
             for (qsizetype i : mine) {
                 const Kept &k = kept.at(i);
-                for (const QString &other : k.others)
-                    appendOnce(row.competitors, other);
+                for (int cls : k.others) {
+                    if (!holds(competitorClasses, cls))
+                        competitorClasses.append(cls);
+                }
                 if (!k.position)
                     continue;
                 ++named;
@@ -295,7 +369,7 @@ Report::Report(const Project &original, const Filter &filter)
             row.consistency = Metrics::percent(named, row.answers);
             row.avgPosition = Metrics::mean(positions);
             row.sentiment = Metrics::sentimentScore(sentiments);
-            sortCanonical(row.competitors);
+            row.competitors = sortedNames(competitorClasses, tracked);
             row.gap = named == 0 && !row.competitors.isEmpty();
 
             // One group per kept run that asked this prompt, in run order.
@@ -322,23 +396,21 @@ Report::Report(const Project &original, const Filter &filter)
                     row.positions.append(*k.position);
             }
             if (latest.size() >= 2) {
-                QStringList inSome;
+                Classes inSome;
                 for (qsizetype i : latest) {
-                    for (const QString &other : kept.at(i).others)
-                        appendOnce(inSome, other);
-                }
-                for (const QString &name : std::as_const(inSome)) {
-                    bool inAll = true;
-                    for (qsizetype i : latest) {
-                        if (!containsName(kept.at(i).others, name)) {
-                            inAll = false;
-                            break;
-                        }
+                    for (int cls : kept.at(i).others) {
+                        if (!holds(inSome, cls))
+                            inSome.append(cls);
                     }
-                    if (!inAll)
-                        row.flickering.append(name);
                 }
-                sortCanonical(row.flickering);
+                Classes flickering;
+                for (int cls : inSome) {
+                    const bool inAll = std::all_of(latest.cbegin(), latest.cend(),
+                                                   [&](qsizetype i) { return holds(kept.at(i).others, cls); });
+                    if (!inAll)
+                        flickering.append(cls);
+                }
+                row.flickering = sortedNames(flickering, tracked);
             }
 
             if (const Prompt *prompt = promptById.value(id, nullptr)) {
@@ -392,21 +464,40 @@ Report::Report(const Project &original, const Filter &filter)
             known.insert(nameKey(name));
         for (const QString &name : project.aliases)
             known.insert(nameKey(name));
+        // The cleaning of cleanNames(), with each written form's trimmed text,
+        // key and length worked out once per report rather than once per answer.
+        struct Form {
+            QString trimmed;
+            QString key;
+            bool shown; // not tracked and at least 2 characters
+        };
+        QHash<QString, Form> forms;
         QHash<QString, qsizetype> indexOfKey;
         QList<Discovered> found;
+        QVarLengthArray<QString, 16> seen;
         for (const Kept &k : std::as_const(kept)) {
-            if (!k.answer->brandsNamed || k.answer->brandsNamed->isEmpty())
+            if (!k.answer->brandsNamed)
                 continue;
-            for (const QString &name : cleanNames(*k.answer->brandsNamed, {})) {
-                const QString key = nameKey(name);
-                if (known.contains(key) || text::graphemeCount(name) < 2)
+            seen.clear();
+            for (const QString &name : *k.answer->brandsNamed) {
+                auto form = forms.constFind(name);
+                if (form == forms.cend()) {
+                    const QString trimmed = name.trimmed();
+                    const QString key = nameKey(trimmed);
+                    form = forms.insert(name, Form{trimmed, key,
+                                                   !known.contains(key) && text::graphemeCount(trimmed) >= 2});
+                }
+                if (form->key.isEmpty() || std::find(seen.cbegin(), seen.cend(), form->key) != seen.cend())
                     continue;
-                const qsizetype at = indexOfKey.value(key, -1);
+                seen.append(form->key);
+                if (!form->shown)
+                    continue;
+                const qsizetype at = indexOfKey.value(form->key, -1);
                 if (at >= 0) {
                     ++found[at].answers;
                 } else {
-                    indexOfKey.insert(key, found.size());
-                    found.append(Discovered{name, 1});
+                    indexOfKey.insert(form->key, found.size());
+                    found.append(Discovered{form->trimmed, 1});
                 }
             }
         }

@@ -119,7 +119,7 @@ struct Report {
 
     Report() = default;
     // "Now" for the period filter comes from the Clock.
-    Report(const Project &project, const Filter &filter = {});
+    explicit Report(const Project &project, const Filter &filter = {});
 
     // Rows asked more than once in their latest check that named the brand some of the time.
     QList<PromptRow> sometimesNamed() const;

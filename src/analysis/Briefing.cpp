@@ -1,0 +1,267 @@
+// The briefing of changes: each brand's newest check per assistant against the
+// check before it, prompt by prompt, plus the overall move and new names.
+
+#include "Insights.h"
+
+#include "Catalogue.h"
+#include "Metrics.h"
+#include "model/Cleaning.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cstdlib>
+
+namespace corvane {
+
+std::optional<Change::Kind> Change::kindFromRaw(int raw)
+{
+    if (raw < 0 || raw > 3)
+        return std::nullopt;
+    return Kind(raw);
+}
+
+bool Change::isBad() const
+{
+    switch (kind) {
+    case Kind::foggier:
+    case Kind::newName:
+        return true;
+    case Kind::moved:
+        return to.value_or(0) < from.value_or(0);
+    case Kind::clearer:
+        return false;
+    }
+    return false;
+}
+
+namespace Insights {
+
+namespace {
+
+const QChar openQuote(0x201C);
+const QChar closeQuote(0x201D);
+
+// One answer with its detection against the project.
+struct Read {
+    const Answer *answer;
+    Metrics::Detection detection;
+};
+
+QList<Read> readAnswers(const Run &run, const QUuid &promptID, const Project &project)
+{
+    QList<Read> out;
+    for (const Answer &answer : run.answers) {
+        if (answer.promptID == promptID)
+            out.append({&answer, Metrics::detect(answer.text, project)});
+    }
+    return out;
+}
+
+qint64 namedCount(const QList<Read> &answers)
+{
+    return std::count_if(answers.cbegin(), answers.cend(),
+                         [](const Read &r) { return r.detection.namesBrand(); });
+}
+
+// The name most often named first instead of the brand; ties go to the one met first.
+std::optional<QString> mostNamedFirst(const QList<Read> &answers, const QString &brand)
+{
+    QStringList names;
+    QHash<QString, int> counts;
+    for (const Read &r : answers) {
+        if (r.detection.order.isEmpty())
+            continue;
+        const QString &first = r.detection.order.first();
+        if (first == brand)
+            continue;
+        if (!counts.contains(first))
+            names.append(first);
+        ++counts[first];
+    }
+    std::optional<QString> best;
+    for (const QString &name : std::as_const(names)) {
+        if (!best || counts.value(name) > counts.value(*best))
+            best = name;
+    }
+    return best;
+}
+
+// Prompt-level changes of one host: appends them and counts the steady prompts.
+void comparePrompts(const Project &project, const Run &previous, const Run &latest,
+                    const QString &assistant, QList<Change> &changes, int &steady)
+{
+    QHash<QUuid, QString> texts;
+    for (const Prompt &prompt : project.prompts) {
+        if (!texts.contains(prompt.id))
+            texts.insert(prompt.id, prompt.text);
+    }
+
+    for (const QUuid &promptID : promptIDs(latest)) {
+        const QList<Read> L = readAnswers(latest, promptID, project);
+        const QList<Read> P = readAnswers(previous, promptID, project);
+        if (P.isEmpty())
+            continue;
+        const qint64 nL = namedCount(L);
+        const qint64 nP = namedCount(P);
+        const int vL = Metrics::percent(nL, L.size());
+        const int vP = Metrics::percent(nP, P.size());
+
+        Change change;
+        if ((vP >= 1 && vL == 0) || vP - vL >= 50)
+            change.kind = Change::Kind::foggier;
+        else if ((vP == 0 && vL >= 1) || vL - vP >= 50)
+            change.kind = Change::Kind::clearer;
+        else {
+            ++steady;
+            continue;
+        }
+
+        const QString name = texts.value(promptID, QStringLiteral("a removed prompt"));
+        change.promptID = promptID;
+        if (std::max(L.size(), P.size()) >= 2) {
+            change.from = vP;
+            change.to = vL;
+        }
+        if (change.kind == Change::Kind::foggier) {
+            change.title = project.brand
+                + (vL == 0 ? QStringLiteral(" dropped out of ") : QStringLiteral(" faded on ")) + openQuote
+                + name + closeQuote;
+            QString tail;
+            if (vL == 0) {
+                const auto instead = mostNamedFirst(L, project.brand);
+                tail = instead ? QStringLiteral(" ") + *instead + QStringLiteral(" is named first instead.")
+                               : QStringLiteral(" No tracked brand is named now.");
+            }
+            change.detail = QStringLiteral("In the previous ") + assistant + QStringLiteral(" check ")
+                + phrase(nP, P.size()) + QStringLiteral("; now ") + phrase(nL, L.size()) + QStringLiteral(".")
+                + tail;
+        } else {
+            change.title = project.brand + QStringLiteral(" is now named for ") + openQuote + name + closeQuote;
+            if (L.size() == 1) {
+                change.detail = QStringLiteral("Named ") + ordinal(L.first().detection.position().value_or(0))
+                    + QStringLiteral(" in the latest ") + assistant
+                    + QStringLiteral(" check, after missing the one before.");
+            } else {
+                change.detail = QStringLiteral("In the latest ") + assistant + QStringLiteral(" check ")
+                    + phrase(nL, L.size()) + QStringLiteral("; before, ") + phrase(nP, P.size())
+                    + QStringLiteral(".");
+            }
+        }
+        changes.append(change);
+    }
+}
+
+// Untracked names in the latest check's readings that no earlier check of the
+// same assistant had: the two most frequent.
+void newNames(const Project &project, const QList<const Run *> &runs, const QString &assistant,
+              QList<Change> &changes)
+{
+    QSet<QString> known;
+    for (const QString &name : QStringList{project.brand} + project.aliases + project.competitors)
+        known.insert(nameKey(name));
+    for (qsizetype i = 0; i + 1 < runs.size(); ++i) {
+        for (const Answer &answer : runs.at(i)->answers) {
+            for (const QString &name : answer.brandsNamed.value_or(QStringList()))
+                known.insert(nameKey(name));
+        }
+    }
+
+    QStringList names;
+    QHash<QString, int> counts;
+    for (const Answer &answer : runs.last()->answers) {
+        for (const QString &name : cleanNames(answer.brandsNamed.value_or(QStringList()))) {
+            if (known.contains(nameKey(name)))
+                continue;
+            if (!counts.contains(name))
+                names.append(name);
+            ++counts[name];
+        }
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const QString &a, const QString &b) { return counts.value(a) > counts.value(b); });
+
+    for (const QString &name : names.mid(0, 2)) {
+        const int count = counts.value(name);
+        Change change;
+        change.kind = Change::Kind::newName;
+        change.newBrand = name;
+        change.title = name + QStringLiteral(" is showing up in ") + project.brand + QStringLiteral("'s answers");
+        change.detail = QStringLiteral("First seen in the latest ") + assistant + QStringLiteral(" check (")
+            + QString::number(count) + QStringLiteral(" answer") + (count == 1 ? QString() : QStringLiteral("s"))
+            + QStringLiteral("). It isn't on the competitor list.");
+        changes.append(change);
+    }
+}
+
+} // namespace
+
+Briefing briefing(const QList<Project> &projects)
+{
+    Briefing result;
+    for (const Project &original : projects) {
+        const Project project = original.activeOnly();
+
+        QStringList hosts;
+        for (const Run &run : project.runs) {
+            if (!hosts.contains(run.host))
+                hosts.append(run.host);
+        }
+
+        for (const QString &host : std::as_const(hosts)) {
+            QList<const Run *> runs;
+            for (const Run &run : project.runs) {
+                if (run.host == host)
+                    runs.append(&run);
+            }
+            std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at < b->at; });
+            const Run &latest = *runs.last();
+            if (!result.lastCheck || *result.lastCheck < latest.at)
+                result.lastCheck = latest.at;
+            if (runs.size() < 2)
+                continue;
+            const Run &previous = *runs.at(runs.size() - 2);
+            const QString assistant = assistantName(host);
+
+            QList<Change> changes;
+            comparePrompts(project, previous, latest, assistant, changes, result.steady);
+
+            const int sPrev = share(previous, project);
+            const int sLatest = share(latest, project);
+            if (std::abs(sLatest - sPrev) > 9) {
+                Change moved;
+                moved.kind = Change::Kind::moved;
+                moved.from = sPrev;
+                moved.to = sLatest;
+                moved.title = project.brand + u' '
+                    + (sPrev < sLatest ? QStringLiteral("clearer") : QStringLiteral("foggier"))
+                    + QStringLiteral(" in ") + assistant;
+                moved.detail = QStringLiteral("Named in %1% of answers, from %2% the check before.")
+                                   .arg(sLatest)
+                                   .arg(sPrev);
+                changes.append(moved);
+            }
+
+            newNames(project, runs, assistant, changes);
+
+            for (Change &change : changes) {
+                change.projectID = project.id;
+                change.brand = project.brand;
+                change.host = host;
+                change.at = latest.at;
+                result.changes.append(change);
+            }
+        }
+    }
+
+    std::stable_sort(result.changes.begin(), result.changes.end(), [](const Change &a, const Change &b) {
+        if (a.kind != b.kind)
+            return int(a.kind) < int(b.kind);
+        return a.at > b.at;
+    });
+    return result;
+}
+
+} // namespace Insights
+
+} // namespace corvane

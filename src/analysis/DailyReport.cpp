@@ -1,0 +1,448 @@
+// The daily report's records: equality, day keys, short day labels and JSON.
+
+#include "DailyReport.h"
+
+#include "model/AppError.h"
+#include "model/Text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+
+namespace {
+
+bool equalText(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    return a.has_value() == b.has_value() && (!a || text::equal(*a, *b));
+}
+
+} // namespace
+
+bool operator==(const DailyReport::Comparison &a, const DailyReport::Comparison &b)
+{
+    return text::equal(a.label, b.label) && a.previous == b.previous && a.points == b.points && a.sure == b.sure
+        && equalText(a.models, b.models);
+}
+
+bool operator==(const DailyReport::Model &a, const DailyReport::Model &b)
+{
+    return text::equal(a.name, b.name) && equalText(a.audience, b.audience) && a.latest == b.latest
+        && a.answers == b.answers;
+}
+
+bool operator==(const DailyReport::Rival &a, const DailyReport::Rival &b)
+{
+    return text::equal(a.name, b.name) && a.isBrand == b.isBrand && a.latest == b.latest && a.change == b.change;
+}
+
+bool operator==(const DailyReport::Mover &a, const DailyReport::Mover &b)
+{
+    return text::equal(a.prompt, b.prompt) && a.latest == b.latest && a.previous == b.previous;
+}
+
+bool operator==(const DailyReport::Gap &a, const DailyReport::Gap &b)
+{
+    return text::equal(a.prompt, b.prompt) && text::equal(a.namedInstead, b.namedInstead);
+}
+
+bool operator==(const DailyReport::Point &a, const DailyReport::Point &b)
+{
+    return text::equal(a.day, b.day) && a.visibility == b.visibility;
+}
+
+bool operator==(const DailyReport::Brand &a, const DailyReport::Brand &b)
+{
+    return text::equal(a.name, b.name) && a.latest == b.latest && a.answers == b.answers && a.prompts == b.prompts
+        && a.vsPrevious == b.vsPrevious && a.vsWeek == b.vsWeek && a.position == b.position && a.models == b.models
+        && a.rivals == b.rivals && a.movers == b.movers && a.gaps == b.gaps && a.trend == b.trend;
+}
+
+bool operator==(const DailyReport &a, const DailyReport &b)
+{
+    return text::equal(a.day, b.day) && a.brands == b.brands;
+}
+
+QString DailyReport::dayKey(const QDateTime &date, const QTimeZone &zone)
+{
+    const QDate d = date.toTimeZone(zone).date();
+    const int year = d.isValid() ? d.year() : 0;
+    const int month = d.isValid() ? d.month() : 0;
+    const int day = d.isValid() ? d.day() : 0;
+    return QString::asprintf("%04d-%02d-%02d", year, month, day);
+}
+
+QString DailyReport::shortDayLabel(QDate day, const QLocale &locale)
+{
+    // Qt offers no pattern for "month and day" alone, so it is cut out of the
+    // locale's long date format, keeping the locale's order and the words
+    // between the two fields: "MMMM d, yyyy" gives "MMM d", "d. MMMM yyyy"
+    // "d. MMM", "yyyy年M月d日" "M月d日".
+    struct Token {
+        QString text;
+        QChar field; // 0 for literal text
+    };
+    QList<Token> tokens;
+    const QString format = locale.dateFormat(QLocale::LongFormat);
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            qsizetype end = i + 1;
+            while (end < format.size()) {
+                if (format.at(end) == u'\'') {
+                    if (end + 1 < format.size() && format.at(end + 1) == u'\'') {
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++end;
+            }
+            end = std::min(end + 1, format.size());
+            if (tokens.isEmpty() || !tokens.last().field.isNull())
+                tokens.append({QString(), QChar()});
+            tokens.last().text += format.mid(i, end - i);
+            i = end;
+        } else if (c.isLetter() && QStringLiteral("dMyg").contains(c)) {
+            qsizetype end = i;
+            while (end < format.size() && format.at(end) == c)
+                ++end;
+            tokens.append({format.mid(i, end - i), c});
+            i = end;
+        } else {
+            if (tokens.isEmpty() || !tokens.last().field.isNull())
+                tokens.append({QString(), QChar()});
+            tokens.last().text += c;
+            ++i;
+        }
+    }
+
+    const auto kept = [](const Token &t) { return t.field == u'M' || (t.field == u'd' && t.text.size() <= 2); };
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (kept(tokens.at(i))) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    QString pattern;
+    if (first < 0 || first == last) {
+        pattern = QStringLiteral("MMM d");
+    } else {
+        for (qsizetype i = first; i <= last; ++i) {
+            const Token &t = tokens.at(i);
+            if (t.field == u'M')
+                pattern += t.text.size() >= 3 ? QStringLiteral("MMM") : t.text;
+            else if (t.field == u'd')
+                pattern += kept(t) ? QStringLiteral("d") : QString();
+            else if (t.field.isNull())
+                pattern += t.text;
+        }
+        // A word written right after the last field belongs to it ("7日").
+        if (last + 1 < tokens.size() && tokens.at(last + 1).field.isNull()) {
+            const QString after = tokens.at(last + 1).text;
+            const QString bare = after.startsWith(u'\'') ? after.mid(1) : after;
+            if (!bare.isEmpty() && bare.at(0).isLetter()) {
+                qsizetype end = after.size();
+                while (end > 0 && after.at(end - 1).isSpace())
+                    --end;
+                pattern += after.left(end);
+            }
+        }
+    }
+    return locale.toString(day, pattern);
+}
+
+// ---- JSON ----
+
+namespace {
+
+// Writes members in the order they are added, which QJsonObject cannot.
+class ObjectWriter {
+public:
+    static QByteArray text(const QString &s) { return scalar(QJsonValue(s)); }
+    static QByteArray number(double x) { return scalar(QJsonValue(x)); }
+    static QByteArray integer(int n) { return QByteArray::number(n); }
+    static QByteArray flag(bool b) { return b ? "true" : "false"; }
+    template <typename T, typename F> static QByteArray list(const QList<T> &items, F write)
+    {
+        QByteArray out = "[";
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            out += write(items.at(i));
+        }
+        return out + ']';
+    }
+
+    ObjectWriter &add(const char *key, const QByteArray &value)
+    {
+        if (m_body.size() > 1)
+            m_body += ',';
+        m_body += text(QString::fromLatin1(key)) + ':' + value;
+        return *this;
+    }
+    template <typename T, typename F> ObjectWriter &add(const char *key, const std::optional<T> &value, F write)
+    {
+        if (value)
+            add(key, write(*value));
+        return *this;
+    }
+    QByteArray close() const { return m_body + '}'; }
+
+private:
+    // Qt's own writer escapes strings and formats numbers.
+    static QByteArray scalar(const QJsonValue &v)
+    {
+        const QByteArray wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+        return wrapped.mid(1, wrapped.size() - 2);
+    }
+
+    QByteArray m_body = "{";
+};
+
+using W = ObjectWriter;
+
+QByteArray write(const DailyReport::Comparison &c)
+{
+    return W()
+        .add("label", W::text(c.label))
+        .add("previous", W::integer(c.previous))
+        .add("points", W::integer(c.points))
+        .add("sure", W::flag(c.sure))
+        .add("models", c.models, W::text)
+        .close();
+}
+
+QByteArray write(const DailyReport::Model &m)
+{
+    return W()
+        .add("name", W::text(m.name))
+        .add("audience", m.audience, W::text)
+        .add("latest", W::integer(m.latest))
+        .add("answers", W::integer(m.answers))
+        .close();
+}
+
+QByteArray write(const DailyReport::Rival &r)
+{
+    return W()
+        .add("name", W::text(r.name))
+        .add("isBrand", W::flag(r.isBrand))
+        .add("latest", W::integer(r.latest))
+        .add("change", r.change, W::integer)
+        .close();
+}
+
+QByteArray write(const DailyReport::Mover &m)
+{
+    return W()
+        .add("prompt", W::text(m.prompt))
+        .add("latest", W::integer(m.latest))
+        .add("previous", W::integer(m.previous))
+        .close();
+}
+
+QByteArray write(const DailyReport::Gap &g)
+{
+    return W().add("prompt", W::text(g.prompt)).add("namedInstead", W::list(g.namedInstead, W::text)).close();
+}
+
+QByteArray write(const DailyReport::Point &p)
+{
+    return W().add("day", W::text(p.day)).add("visibility", W::integer(p.visibility)).close();
+}
+
+QByteArray write(const DailyReport::Brand &b);
+
+template <typename T> QByteArray writeEach(const QList<T> &items)
+{
+    return W::list(items, [](const T &item) { return write(item); });
+}
+
+QByteArray write(const DailyReport::Brand &b)
+{
+    const auto comparison = [](const DailyReport::Comparison &c) { return write(c); };
+    return W()
+        .add("name", W::text(b.name))
+        .add("latest", W::integer(b.latest))
+        .add("answers", W::integer(b.answers))
+        .add("prompts", W::integer(b.prompts))
+        .add("vsPrevious", b.vsPrevious, comparison)
+        .add("vsWeek", b.vsWeek, comparison)
+        .add("position", b.position, W::number)
+        .add("models", writeEach(b.models))
+        .add("rivals", writeEach(b.rivals))
+        .add("movers", writeEach(b.movers))
+        .add("gaps", writeEach(b.gaps))
+        .add("trend", writeEach(b.trend))
+        .close();
+}
+
+// Reads one object's members, naming the path of the first fault.
+class ObjectReader {
+public:
+    ObjectReader(const QJsonValue &value, QString path) : m_path(std::move(path))
+    {
+        if (!value.isObject())
+            fail(m_path, QStringLiteral("is not an object"));
+        m_object = value.toObject();
+    }
+
+    QString text(const char *key) const { return asText(required(key), where(key)); }
+    int integer(const char *key) const { return asInteger(required(key), where(key)); }
+    bool flag(const char *key) const
+    {
+        const QJsonValue v = required(key);
+        if (!v.isBool())
+            fail(where(key), QStringLiteral("is not true or false"));
+        return v.toBool();
+    }
+    std::optional<QString> optionalText(const char *key) const
+    {
+        const auto v = optional(key);
+        return v ? std::optional(asText(*v, where(key))) : std::nullopt;
+    }
+    std::optional<int> optionalInteger(const char *key) const
+    {
+        const auto v = optional(key);
+        return v ? std::optional(asInteger(*v, where(key))) : std::nullopt;
+    }
+    std::optional<double> optionalNumber(const char *key) const
+    {
+        const auto v = optional(key);
+        if (!v)
+            return std::nullopt;
+        if (!v->isDouble())
+            fail(where(key), QStringLiteral("is not a number"));
+        return v->toDouble();
+    }
+    QStringList texts(const char *key) const
+    {
+        QStringList out;
+        each(key, [&](const QJsonValue &v, const QString &path) { out.append(asText(v, path)); });
+        return out;
+    }
+    template <typename T, typename Read> QList<T> objects(const char *key, Read read) const
+    {
+        QList<T> out;
+        each(key, [&](const QJsonValue &v, const QString &path) { out.append(read(ObjectReader(v, path))); });
+        return out;
+    }
+    template <typename T, typename Read> std::optional<T> optionalObject(const char *key, Read read) const
+    {
+        const auto v = optional(key);
+        return v ? std::optional<T>(read(ObjectReader(*v, where(key)))) : std::nullopt;
+    }
+
+    [[noreturn]] static void fail(const QString &path, const QString &what)
+    {
+        throw DecodingError(QStringLiteral("The daily report's value at %1 %2.").arg(path, what));
+    }
+
+private:
+    QString where(const char *key) const { return m_path + u'.' + QLatin1String(key); }
+
+    QJsonValue required(const char *key) const
+    {
+        const auto it = m_object.constFind(QLatin1String(key));
+        if (it == m_object.constEnd())
+            fail(where(key), QStringLiteral("is missing"));
+        return *it;
+    }
+    std::optional<QJsonValue> optional(const char *key) const
+    {
+        const auto it = m_object.constFind(QLatin1String(key));
+        if (it == m_object.constEnd() || it->isNull())
+            return std::nullopt;
+        return *it;
+    }
+    template <typename F> void each(const char *key, F f) const
+    {
+        const QJsonValue v = required(key);
+        if (!v.isArray())
+            fail(where(key), QStringLiteral("is not a list"));
+        const QJsonArray items = v.toArray();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            f(items.at(i), QStringLiteral("%1[%2]").arg(where(key)).arg(i));
+    }
+    static QString asText(const QJsonValue &v, const QString &path)
+    {
+        if (!v.isString())
+            fail(path, QStringLiteral("is not a string"));
+        return v.toString();
+    }
+    static int asInteger(const QJsonValue &v, const QString &path)
+    {
+        const double d = v.toDouble();
+        if (!v.isDouble() || std::trunc(d) != d || d < std::numeric_limits<int>::min()
+            || d > std::numeric_limits<int>::max())
+            fail(path, QStringLiteral("is not a whole number"));
+        return int(d);
+    }
+
+    QString m_path;
+    QJsonObject m_object;
+};
+
+DailyReport::Comparison readComparison(const ObjectReader &r)
+{
+    return {r.text("label"), r.integer("previous"), r.integer("points"), r.flag("sure"), r.optionalText("models")};
+}
+
+DailyReport::Brand readBrand(const ObjectReader &r)
+{
+    DailyReport::Brand b;
+    b.name = r.text("name");
+    b.latest = r.integer("latest");
+    b.answers = r.integer("answers");
+    b.prompts = r.integer("prompts");
+    b.vsPrevious = r.optionalObject<DailyReport::Comparison>("vsPrevious", readComparison);
+    b.vsWeek = r.optionalObject<DailyReport::Comparison>("vsWeek", readComparison);
+    b.position = r.optionalNumber("position");
+    b.models = r.objects<DailyReport::Model>("models", [](const ObjectReader &m) {
+        return DailyReport::Model{m.text("name"), m.optionalText("audience"), m.integer("latest"), m.integer("answers")};
+    });
+    b.rivals = r.objects<DailyReport::Rival>("rivals", [](const ObjectReader &m) {
+        return DailyReport::Rival{m.text("name"), m.flag("isBrand"), m.integer("latest"), m.optionalInteger("change")};
+    });
+    b.movers = r.objects<DailyReport::Mover>("movers", [](const ObjectReader &m) {
+        return DailyReport::Mover{m.text("prompt"), m.integer("latest"), m.integer("previous")};
+    });
+    b.gaps = r.objects<DailyReport::Gap>("gaps", [](const ObjectReader &m) {
+        return DailyReport::Gap{m.text("prompt"), m.texts("namedInstead")};
+    });
+    b.trend = r.objects<DailyReport::Point>("trend", [](const ObjectReader &m) {
+        return DailyReport::Point{m.text("day"), m.integer("visibility")};
+    });
+    return b;
+}
+
+} // namespace
+
+QByteArray DailyReport::encode() const
+{
+    return W().add("day", W::text(day)).add("brands", writeEach(brands)).close();
+}
+
+DailyReport DailyReport::decode(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw DecodingError(QStringLiteral("The daily report is not valid JSON (%1 at byte %2).")
+                                .arg(error.errorString())
+                                .arg(error.offset));
+    const ObjectReader r(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), QStringLiteral("report"));
+    DailyReport report;
+    report.day = r.text("day");
+    report.brands = r.objects<Brand>("brands", readBrand);
+    return report;
+}
+
+} // namespace corvane

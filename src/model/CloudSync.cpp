@@ -1,0 +1,397 @@
+#include "CloudSync.h"
+
+#include "Clock.h"
+#include "RelativeDate.h"
+#include "Store.h"
+#include "Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+const QString dataKey = QStringLiteral("data");
+
+QSet<QUuid> readIds(const Defaults &defaults, const QString &key)
+{
+    QSet<QUuid> ids;
+    for (const QString &s : defaults.stringList(key).value_or(QStringList()))
+        if (const auto id = text::parseUuid(s))
+            ids.insert(*id);
+    return ids;
+}
+
+QStringList idStrings(const QSet<QUuid> &ids)
+{
+    QStringList out;
+    for (const QUuid &id : ids)
+        out.append(text::formatUuid(id));
+    out.sort();
+    return out;
+}
+
+// The files of one upload, removed however the upload ends.
+struct TemporaryFiles {
+    QStringList paths;
+    TemporaryFiles() = default;
+    TemporaryFiles(const TemporaryFiles &) = delete;
+    TemporaryFiles &operator=(const TemporaryFiles &) = delete;
+    ~TemporaryFiles()
+    {
+        for (const QString &path : std::as_const(paths))
+            QFile::remove(path);
+    }
+};
+} // namespace
+
+QString CloudSync::State::text() const
+{
+    switch (m_kind) {
+    case Kind::Idle:
+        return QStringLiteral("Not synced yet");
+    case Kind::Syncing:
+        return QStringLiteral("Syncing\u2026");
+    case Kind::Synced:
+        return QStringLiteral("Synced ") + relativeDate(m_date, Clock::now());
+    case Kind::Unavailable:
+        return m_message;
+    case Kind::Failed:
+        return QStringLiteral("Couldn't sync: ") + m_message;
+    }
+    return {};
+}
+
+CloudSync::CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, Defaults &defaults, QObject *parent)
+    : QObject(parent), m_store(&store), m_database(std::move(database)), m_defaults(defaults),
+      m_temporaryFolder(QDir(cloudWorkFolder()).filePath(QStringLiteral("upload")))
+{
+    m_enabled = m_defaults.boolValue(enabledKey, true);
+    m_dirty = readIds(m_defaults, dirtyKey);
+    m_deleted = readIds(m_defaults, deletedKey);
+    m_debounce.setSingleShot(true);
+    m_debounce.setTimerType(Qt::PreciseTimer);
+    m_debounce.setInterval(defaultDebounce);
+    connect(&m_debounce, &QTimer::timeout, this, [this] { sync(); });
+    store.setOnChange([self = QPointer<CloudSync>(this)](const QSet<QUuid> &changed, const QSet<QUuid> &deleted) {
+        if (self)
+            self->storeChanged(changed, deleted);
+    });
+}
+
+CloudSync::~CloudSync() = default;
+
+void CloudSync::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+void CloudSync::setEnabled(bool enabled)
+{
+    const bool changed = enabled != m_enabled;
+    m_enabled = enabled;
+    m_defaults.setBool(enabledKey, enabled);
+    if (changed)
+        emit enabledChanged();
+    if (enabled)
+        schedule();
+}
+
+void CloudSync::setDebounce(std::chrono::milliseconds delay)
+{
+    m_debounce.setInterval(delay);
+}
+
+void CloudSync::storeChanged(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
+{
+    m_dirty.unite(changed);
+    m_dirty.subtract(deleted);
+    m_deleted.unite(deleted);
+    persistSets();
+    schedule();
+}
+
+void CloudSync::schedule()
+{
+    // Restarting the timer drops the pending pass: changes closer together
+    // than the debounce lead to one pass after the last of them.
+    m_debounce.start();
+}
+
+void CloudSync::persistSets()
+{
+    m_defaults.setStringList(dirtyKey, idStrings(m_dirty));
+    m_defaults.setStringList(deletedKey, idStrings(m_deleted));
+}
+
+std::optional<QByteArray> CloudSync::loadToken() const
+{
+    const auto token = m_defaults.data(tokenKey);
+    if (!token || token->isEmpty())
+        return std::nullopt;
+    return token;
+}
+
+void CloudSync::saveToken(const QByteArray &token)
+{
+    if (token.isEmpty())
+        m_defaults.remove(tokenKey);
+    else
+        m_defaults.setData(tokenKey, token);
+}
+
+QCoro::Task<void> CloudSync::sync()
+{
+    if (!m_enabled)
+        co_return;
+    if (m_running) {
+        m_again = true;
+        co_return;
+    }
+    m_running = true;
+    setState(State::syncing());
+    // The pass may outlive this object: after every wait it checks `self`
+    // before touching a member, and it keeps the database alive itself.
+    const QPointer<CloudSync> self(this);
+    const std::shared_ptr<CloudDatabase> db = m_database;
+    std::optional<State> end;
+    try {
+        const CloudAccountStatus status = co_await db->accountStatus();
+        if (!self)
+            co_return;
+        switch (status) {
+        case CloudAccountStatus::Available:
+            break;
+        case CloudAccountStatus::Restricted:
+            end = State::unavailable(QStringLiteral("iCloud is restricted on this device"));
+            break;
+        case CloudAccountStatus::NoAccount:
+            end = State::unavailable(QStringLiteral("Sign in to iCloud to sync"));
+            break;
+        case CloudAccountStatus::CouldNotDetermine:
+        case CloudAccountStatus::TemporarilyUnavailable:
+            end = State::unavailable(QStringLiteral("iCloud isn't available right now"));
+            break;
+        }
+        if (!end) {
+            if (!m_zoneReady) {
+                co_await db->saveZone(zoneName);
+                if (!self)
+                    co_return;
+                m_zoneReady = true;
+            }
+            co_await pull(db, self);
+            if (!self)
+                co_return;
+            co_await push(db, self);
+            if (!self)
+                co_return;
+            end = State::synced(Clock::now());
+        }
+    } catch (const Error &e) {
+        end = State::failed(e.description());
+    } catch (const std::exception &e) {
+        end = State::failed(QString::fromLocal8Bit(e.what()));
+    }
+    if (!self)
+        co_return;
+    setState(*end);
+    m_running = false;
+    if (m_again) {
+        m_again = false;
+        schedule();
+    }
+    emit passFinished();
+}
+
+QCoro::Task<void> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
+{
+    std::optional<QByteArray> token = loadToken();
+    bool full = !token;
+    QList<CloudRecord> records;
+    QStringList deletions;
+    QByteArray newToken;
+    for (;;) {
+        CloudChanges changes;
+        bool expired = false;
+        try {
+            changes = co_await db->recordZoneChanges(zoneName, token);
+        } catch (const CloudError &e) {
+            // An expired token means reading everything again; without a
+            // token there is nothing to start over from.
+            if (e.code() != CloudError::Code::ChangeTokenExpired || !token)
+                throw;
+            expired = true;
+        }
+        if (!self)
+            co_return;
+        if (expired) {
+            records.clear();
+            deletions.clear();
+            full = true;
+            token.reset();
+            continue;
+        }
+        for (const CloudFetched &f : std::as_const(changes.modified))
+            if (f.record)
+                records.append(*f.record);
+        deletions += changes.deleted;
+        if (!changes.moreComing) {
+            newToken = changes.changeToken;
+            break;
+        }
+        token = changes.changeToken;
+    }
+
+    // Nothing is applied before the last page has arrived.
+    if (!m_store)
+        co_return;
+    Store &store = *m_store;
+    QSet<QUuid> fetched;
+    for (const CloudRecord &record : std::as_const(records)) {
+        if (const auto id = text::parseUuid(record.recordName))
+            fetched.insert(*id);
+        const auto asset = record.asset(dataKey);
+        if (!asset || asset->fileURL.isEmpty())
+            continue;
+        QFile file(asset->fileURL);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        Project remote;
+        try {
+            remote = coding::decodeProject(file.readAll());
+        } catch (const Error &) {
+            continue;   // not a project: skipped without a trace
+        }
+        // A local deletion not yet uploaded wins; the push sends it.
+        if (m_deleted.contains(remote.id))
+            continue;
+        const auto local = store.project(remote.id);
+        const Project result = local ? merge(*local, remote) : remote;
+        store.applyRemote(result);
+        if (!(result == remote))
+            m_dirty.insert(remote.id);
+    }
+    // A deletion on another machine wins over unsent local changes.
+    for (const QString &name : std::as_const(deletions)) {
+        const auto id = text::parseUuid(name);
+        if (!id)
+            continue;
+        store.applyRemoteDelete(*id);
+        m_dirty.remove(*id);
+    }
+    // After a full read, whatever the cloud lacks goes up.
+    if (full)
+        for (const Project &p : store.projects())
+            if (!fetched.contains(p.id) && !m_deleted.contains(p.id))
+                m_dirty.insert(p.id);
+    saveToken(newToken);
+    persistSets();
+}
+
+QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
+{
+    if (!m_store)
+        co_return;
+    QList<Project> saving;
+    for (const Project &p : m_store->projects())
+        if (m_dirty.contains(p.id))
+            saving.append(p);
+    const QStringList deleting = idStrings(m_deleted);
+    if (saving.isEmpty() && deleting.isEmpty())
+        co_return;
+
+    TemporaryFiles files;
+    QList<CloudRecord> records;
+    if (!saving.isEmpty()) {
+        const QString folder = privateFolder(m_temporaryFolder);
+        for (const Project &p : std::as_const(saving)) {
+            const QString name = text::formatUuid(p.id);
+            const QString path = QDir(folder).filePath(QStringLiteral("corvane-") + name + QStringLiteral(".json"));
+            writePrivateFile(path, coding::encode(p, false));
+            files.paths.append(path);
+            records.append({recordType, name,
+                            {{dataKey, CloudAsset{path}},
+                             {QStringLiteral("brand"), p.brand},
+                             {QStringLiteral("editedAt"), p.editedAt.value_or(p.createdAt)}}});
+        }
+    }
+
+    const CloudModifyResults results = co_await db->modifyRecords(zoneName, records, deleting);
+    if (!self)
+        co_return;
+    for (const CloudResult &r : results.saved)
+        if (!r.error)
+            if (const auto id = text::parseUuid(r.recordName))
+                m_dirty.remove(*id);
+    for (const CloudResult &r : results.deleted)
+        if (!r.error || r.error->code() == CloudError::Code::UnknownItem)
+            if (const auto id = text::parseUuid(r.recordName))
+                m_deleted.remove(*id);
+    persistSets();
+}
+
+int CloudSync::readCount(const Run &run)
+{
+    return int(std::count_if(run.answers.cbegin(), run.answers.cend(),
+                             [](const Answer &a) { return a.sentiment || a.brandsNamed; }));
+}
+
+Project CloudSync::merge(const Project &local, const Project &remote)
+{
+    const auto editTime = [](const Project &p) { return p.editedAt.value_or(p.createdAt); };
+    const bool localNewer = editTime(local) >= editTime(remote);
+    const Project &newer = localNewer ? local : remote;
+    const Project &older = localNewer ? remote : local;
+    Project result = newer;
+
+    // One run per id; a later copy of a run replaces the kept one unless it
+    // has fewer read answers.
+    QList<Run> runs;
+    QHash<QUuid, qsizetype> index;
+    for (const QList<Run> *list : {&older.runs, &newer.runs}) {
+        for (const Run &run : *list) {
+            const auto it = index.constFind(run.id);
+            if (it == index.cend()) {
+                index.insert(run.id, runs.size());
+                runs.append(run);
+            } else if (readCount(run) >= readCount(runs[*it])) {
+                runs[*it] = run;
+            }
+        }
+    }
+    // Date, then id: two machines merging the same copies get the same order,
+    // so neither uploads a project again over ordering alone.
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) {
+        if (a.at != b.at)
+            return a.at < b.at;
+        return text::formatUuid(a.id) < text::formatUuid(b.id);
+    });
+    result.runs = runs;
+
+    // The older copy's prompts that kept answers still refer to come back, archived.
+    QSet<QUuid> referenced;
+    for (const Run &run : std::as_const(result.runs))
+        for (const Answer &a : run.answers)
+            referenced.insert(a.promptID);
+    QSet<QUuid> present;
+    for (const Prompt &p : std::as_const(result.prompts))
+        present.insert(p.id);
+    for (const Prompt &p : older.prompts) {
+        if (present.contains(p.id) || !referenced.contains(p.id))
+            continue;
+        Prompt archived = p;
+        archived.archived = true;
+        result.prompts.append(archived);
+        present.insert(p.id);
+    }
+    return result;
+}
+
+} // namespace corvane

@@ -1,0 +1,138 @@
+#pragma once
+
+// Mirrors the store's projects into the user's private cloud database and
+// brings back what the user's other machines wrote. Every project is one
+// record of the zone "Corvane" carrying the project whole as a JSON file.
+//
+// It works in passes: check the account, make sure the zone exists, pull the
+// zone's changes since the last pass and merge them into the store, then push
+// the local changes and deletions that wait in two persisted queues. Every
+// save of the store queues the saved projects and starts a pass after a
+// debounce of 3 seconds. Everything runs on the GUI thread's event loop.
+
+#include "CloudDatabase.h"
+#include "Defaults.h"
+#include "Project.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QUuid>
+#include <chrono>
+#include <memory>
+
+namespace corvane {
+
+class Store;
+
+class CloudSync : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+
+public:
+    // The status of the last or the running pass.
+    class State {
+    public:
+        enum class Kind { Idle, Syncing, Synced, Unavailable, Failed };
+
+        static State idle() { return State(Kind::Idle); }
+        static State syncing() { return State(Kind::Syncing); }
+        static State synced(QDateTime at) { return State(Kind::Synced, std::move(at)); }
+        static State unavailable(QString message) { return State(Kind::Unavailable, {}, std::move(message)); }
+        static State failed(QString message) { return State(Kind::Failed, {}, std::move(message)); }
+
+        Kind kind() const { return m_kind; }
+        const QDateTime &date() const { return m_date; }       // when the pass ended (synced)
+        const QString &message() const { return m_message; }   // why (unavailable, failed)
+        // The status line; a synced date is told relative to the clock's now.
+        QString text() const;
+
+        friend bool operator==(const State &a, const State &b)
+        {
+            return a.m_kind == b.m_kind && a.m_date == b.m_date && a.m_message == b.m_message;
+        }
+
+    private:
+        explicit State(Kind kind, QDateTime date = {}, QString message = {})
+            : m_kind(kind), m_date(std::move(date)), m_message(std::move(message)) {}
+        Kind m_kind;
+        QDateTime m_date;
+        QString m_message;
+    };
+
+    static inline const QString zoneName = QStringLiteral("Corvane");
+    static inline const QString recordType = QStringLiteral("Project");
+    static inline const QString enabledKey = QStringLiteral("cloudSync");
+    static inline const QString dirtyKey = QStringLiteral("cloudDirty");
+    static inline const QString deletedKey = QStringLiteral("cloudDeleted");
+    static inline const QString tokenKey = QStringLiteral("cloudTokenProduction");
+    static constexpr std::chrono::milliseconds defaultDebounce{3000};
+
+    // Reads its settings from `defaults` and installs itself as the store's
+    // change hook (held weakly). Starts no pass.
+    CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, Defaults &defaults = Defaults::standard(),
+              QObject *parent = nullptr);
+    ~CloudSync() override;
+
+    const State &state() const { return m_state; }
+    bool enabled() const { return m_enabled; }
+    // Writes "cloudSync" on every call; switching on schedules a pass.
+    void setEnabled(bool enabled);
+
+    // One pass. Never fails: every outcome lands in state(). Asked while a
+    // pass runs, it returns at once and one more pass follows the running one.
+    QCoro::Task<void> sync();
+
+    // The store's change hook: queues the ids (also while sync is off),
+    // persists the queues and schedules a pass.
+    void storeChanged(const QSet<QUuid> &changed, const QSet<QUuid> &deleted);
+
+    // Ids whose current copy, or whose deletion, waits for upload.
+    const QSet<QUuid> &dirty() const { return m_dirty; }
+    const QSet<QUuid> &deleted() const { return m_deleted; }
+    bool isRunning() const { return m_running; }
+
+    // The wait between the last change and its pass (tests shorten it).
+    void setDebounce(std::chrono::milliseconds delay);
+    // Where the files of an upload are written; made private (0700) on use.
+    void setTemporaryFolder(QString path) { m_temporaryFolder = std::move(path); }
+
+    // One project of the store's copy and the cloud's copy of it: the settings
+    // of the copy edited last, the runs of both.
+    static Project merge(const Project &local, const Project &remote);
+    // How many of the run's answers have been read (carry a sentiment or a
+    // list of named brands, an empty list included).
+    static int readCount(const Run &run);
+
+signals:
+    void stateChanged();
+    void enabledChanged();
+    // A pass has ended, whatever its outcome.
+    void passFinished();
+
+private:
+    void setState(State state);
+    void schedule();
+    void persistSets();
+    std::optional<QByteArray> loadToken() const;
+    void saveToken(const QByteArray &token);
+    QCoro::Task<void> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    QCoro::Task<void> push(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+
+    QPointer<Store> m_store;
+    std::shared_ptr<CloudDatabase> m_database;
+    Defaults &m_defaults;
+    State m_state = State::idle();
+    bool m_enabled = true;
+    QSet<QUuid> m_dirty;
+    QSet<QUuid> m_deleted;
+    bool m_zoneReady = false;
+    bool m_running = false;
+    bool m_again = false;
+    QTimer m_debounce;
+    QString m_temporaryFolder;
+};
+
+} // namespace corvane

@@ -1,0 +1,226 @@
+#include "analysis/Insights.h"
+#include "model/Clock.h"
+#include "model/Project.h"
+
+#include <QTest>
+
+using namespace corvane;
+
+namespace {
+
+Prompt prompt(const QString &text, std::optional<QStringList> tags = std::nullopt, bool archived = false)
+{
+    Prompt p;
+    p.text = text;
+    p.tags = std::move(tags);
+    p.archived = archived;
+    return p;
+}
+
+Answer answer(const Prompt &to, const QString &text, std::optional<QString> model = std::nullopt)
+{
+    Answer a;
+    a.promptID = to.id;
+    a.text = text;
+    a.model = std::move(model);
+    return a;
+}
+
+// `count` answers with the same text.
+QList<Answer> times(int count, const Prompt &to, const QString &text)
+{
+    QList<Answer> out;
+    for (int i = 0; i < count; ++i)
+        out << answer(to, text);
+    return out;
+}
+
+Run run(QList<Answer> answers, const QString &host = QStringLiteral("chatgpt"),
+        const QDateTime &at = Clock::nowWholeSeconds())
+{
+    Run r;
+    r.at = at;
+    r.host = host;
+    r.mode = QStringLiteral("plan");
+    r.answers = std::move(answers);
+    return r;
+}
+
+Project acme()
+{
+    Project p;
+    p.name = p.brand = QStringLiteral("Acme");
+    p.competitors = {QStringLiteral("Zoho"), QStringLiteral("Pipedrive"), QStringLiteral("Salesforce")};
+    return p;
+}
+
+// Five prompts owned by a competitor (tie), nobody, the brand (tie), a
+// competitor and the brand; plus an archived and an unasked prompt.
+Project matrixFixture()
+{
+    Project p = acme();
+    const Prompt tiedRivals = prompt(QStringLiteral("Best CRM"), QStringList{QStringLiteral("smb")});
+    const Prompt nobody = prompt(QStringLiteral("CRM for agencies"));
+    const Prompt tiedBrand = prompt(QStringLiteral("Cheapest CRM"), QStringList{QStringLiteral("smb")});
+    const Prompt rivalOwned = prompt(QStringLiteral("Simple CRM"));
+    const Prompt brandOwned = prompt(QStringLiteral("CRM with email"));
+    const Prompt archived = prompt(QStringLiteral("Old CRM"), std::nullopt, true);
+    const Prompt unasked = prompt(QStringLiteral("New CRM"));
+    p.prompts = {tiedRivals, nobody, tiedBrand, rivalOwned, brandOwned, archived, unasked};
+    p.runs = {run(times(1, tiedRivals, QStringLiteral("Zoho, Pipedrive, Acme"))
+                  + times(2, tiedRivals, QStringLiteral("Zoho, Pipedrive")) + times(2, tiedRivals, QStringLiteral("x"))
+                  + times(2, nobody, QStringLiteral("x")) + times(1, tiedBrand, QStringLiteral("Acme"))
+                  + times(1, tiedBrand, QStringLiteral("Salesforce"))
+                  + times(2, rivalOwned, QStringLiteral("Acme, Zoho")) + times(1, rivalOwned, QStringLiteral("Zoho"))
+                  + times(2, rivalOwned, QStringLiteral("x")) + times(3, brandOwned, QStringLiteral("Acme"))
+                  + times(7, brandOwned, QStringLiteral("x")) + times(4, archived, QStringLiteral("Acme")))};
+    return p;
+}
+
+QStringList rowsOf(const Insights::Matrix &m)
+{
+    QStringList out;
+    for (const auto &row : m.rows) {
+        QStringList rates;
+        for (int r : row.rates)
+            rates << QString::number(r);
+        out << QStringLiteral("%1 [%2] %3%4")
+                   .arg(row.prompt, rates.join(u' '), row.owner.value_or(QStringLiteral("-")),
+                        row.neverNamed ? QStringLiteral(" never") : QString());
+    }
+    return out;
+}
+
+} // namespace
+
+class TestInsights : public QObject {
+    Q_OBJECT
+private slots:
+    void matrixOwnersOrderAndTotals()
+    {
+        const Project p = matrixFixture();
+        const Insights::Matrix m = Insights::matrix(p);
+        QCOMPARE(m.rows.first().id, p.prompts.at(2).id);
+        QCOMPARE(m.brands, (QStringList{"Acme", "Zoho", "Pipedrive", "Salesforce"}));
+        // The brand's own prompts first, though a competitor's prompt has a higher brand rate.
+        QCOMPARE(rowsOf(m), (QStringList{
+                                "Cheapest CRM [50 0 0 50] Acme",
+                                "CRM with email [30 0 0 0] Acme",
+                                "Simple CRM [40 60 0 0] Zoho",
+                                "Best CRM [20 60 60 0] Zoho",
+                                "CRM for agencies [0 0 0 0] - never",
+                            }));
+        QCOMPARE(m.ledCount(), 2);
+        // 24 answers of active prompts: Acme 7, Zoho 6, Pipedrive 3 (12.5), Salesforce 1.
+        QCOMPARE(m.totals, (QList<int>{29, 25, 13, 4}));
+    }
+
+    void tagFilterKeepsTheTotals()
+    {
+        Report::Filter filter;
+        filter.tag = QStringLiteral("smb");
+        const Insights::Matrix m = Insights::matrix(matrixFixture(), filter);
+        QCOMPARE(rowsOf(m), (QStringList{"Cheapest CRM [50 0 0 50] Acme", "Best CRM [20 60 60 0] Zoho"}));
+        QCOMPARE(m.totals, (QList<int>{29, 25, 13, 4}));
+        QCOMPARE(m.ledCount(), 1);
+    }
+
+    void runAndAnswerFilters_data()
+    {
+        QTest::addColumn<Report::Filter>("filter");
+        QTest::addColumn<QList<int>>("rates");
+        const auto filter = [](std::optional<QString> host, std::optional<QString> model, std::optional<int> days) {
+            Report::Filter f;
+            f.host = std::move(host);
+            f.model = std::move(model);
+            f.days = days;
+            return f;
+        };
+        QTest::newRow("everything") << filter({}, {}, {}) << QList<int>{25, 25, 25, 25};
+        QTest::newRow("a check exactly 30 days old is kept") << filter({}, {}, 30) << QList<int>{25, 25, 25, 25};
+        QTest::newRow("29 days") << filter({}, {}, 29) << QList<int>{0, 33, 33, 33};
+        QTest::newRow("one assistant") << filter(QStringLiteral("chatgpt"), {}, {}) << QList<int>{33, 0, 33, 33};
+        QTest::newRow("an answer's own model") << filter({}, QStringLiteral("m1"), {}) << QList<int>{0, 0, 100, 0};
+        QTest::newRow("the run's model") << filter({}, QStringLiteral("m0"), {}) << QList<int>{100, 0, 0, 0};
+        QTest::newRow("assistant and period")
+            << filter(QStringLiteral("claude"), {}, 29) << QList<int>{0, 100, 0, 0};
+    }
+    void runAndAnswerFilters()
+    {
+        QFETCH(Report::Filter, filter);
+        QFETCH(QList<int>, rates);
+        MockClock clock(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
+        Clock::setInstance(&clock);
+        const QDateTime now = Clock::now();
+
+        Project p = acme();
+        const Prompt q = prompt(QStringLiteral("Best CRM"));
+        p.prompts = {q};
+        Run old = run({answer(q, QStringLiteral("Acme"))}, QStringLiteral("chatgpt"), now.addDays(-30));
+        old.model = QStringLiteral("m0");
+        Run recent = run({answer(q, QStringLiteral("Pipedrive"), QStringLiteral("m1")),
+                          answer(q, QStringLiteral("Salesforce"), QStringLiteral("m2"))},
+                         QStringLiteral("chatgpt"), now.addDays(-2));
+        recent.model = QStringLiteral("m0");
+        p.runs = {old, run({answer(q, QStringLiteral("Zoho"))}, QStringLiteral("claude"), now.addDays(-1)), recent};
+
+        const Insights::Matrix m = Insights::matrix(p, filter);
+        Clock::setInstance(nullptr);
+        QCOMPARE(m.rows.size(), 1);
+        QCOMPARE(m.rows.first().rates, rates);
+        QCOMPARE(m.totals, rates);
+    }
+
+    void emptyMatrix()
+    {
+        const Insights::Matrix m = Insights::matrix(acme());
+        QVERIFY(m.rows.isEmpty());
+        QCOMPARE(m.totals, (QList<int>{0, 0, 0, 0}));
+        QCOMPARE(m.ledCount(), 0);
+    }
+
+    void mentionsOfBrandAliasesAndCompetitors()
+    {
+        Project p;
+        p.brand = QStringLiteral("HubSpot");
+        p.aliases = {QStringLiteral("HubSpot CRM"), QString()};
+        p.competitors = {QStringLiteral("Zoho")};
+        const QList<Insights::Mention> found = Insights::mentions(QStringLiteral("HubSpot CRM beats Zoho; hubspot is free"), p);
+        QCOMPARE(found, (QList<Insights::Mention>{{{0, 7}, true}, {{0, 11}, true}, {{18, 22}, false}, {{24, 31}, true}}));
+    }
+
+    void mentionsMatchOnlyWholeLiteralTerms_data()
+    {
+        QTest::addColumn<QString>("competitor");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qsizetype>>("starts");
+        QTest::newRow("longer word") << "HubSpot" << "HubSpotter" << QList<qsizetype>{};
+        QTest::newRow("apostrophe ends a word") << "HubSpot" << "HubSpot's plan" << QList<qsizetype>{0};
+        QTest::newRow("no camel-case split") << "HubSpot" << "Hub Spot or Hub-Spot" << QList<qsizetype>{};
+        QTest::newRow("no optional blank") << "Live Chat" << "LiveChat or live chat" << QList<qsizetype>{12};
+        QTest::newRow("dot is literal") << "Zoho.com" << "zohoxcom, Zoho.com" << QList<qsizetype>{10};
+        QTest::newRow("plus and parentheses are literal") << "C++ (beta)" << "c (beta), C++ (BETA)" << QList<qsizetype>{10};
+        QTest::newRow("glued to another script") << "Zoho" << QStringLiteral("\u0416Zoho zoho") << QList<qsizetype>{6};
+        QTest::newRow("inside a decomposed character")
+            << "Cafe" << QStringLiteral("Cafe\u0301 and Cafe") << QList<qsizetype>{10};
+    }
+    void mentionsMatchOnlyWholeLiteralTerms()
+    {
+        QFETCH(QString, competitor);
+        QFETCH(QString, text);
+        QFETCH(QList<qsizetype>, starts);
+        Project p;
+        p.brand = QStringLiteral("Brandless");
+        p.competitors = {competitor};
+        QList<qsizetype> found;
+        for (const Insights::Mention &m : Insights::mentions(text, p)) {
+            QVERIFY(!m.isBrand);
+            QCOMPARE(m.range.length(), competitor.size());
+            found << m.range.start;
+        }
+        QCOMPARE(found, starts);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInsights)
+#include "TestInsights.moc"

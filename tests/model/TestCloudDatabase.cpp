@@ -1,0 +1,411 @@
+#include "model/CloudTesting.h"
+#include "model/Defaults.h"
+#include "model/FolderCloudDatabase.h"
+#include "model/MemoryCloudServer.h"
+#include "model/Text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <list>
+#include <sys/stat.h>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+const QString zone = QStringLiteral("Corvane");
+
+// Devices of one cloud, either in memory or over one shared folder.
+class Cloud {
+public:
+    explicit Cloud(bool folder) : m_folder(folder)
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("cloud"));
+    }
+    std::shared_ptr<CloudDatabase> device()
+    {
+        if (!m_folder)
+            return m_server.device();
+        const int n = int(m_defaults.size());
+        m_defaults.emplace_back(m_dir.filePath(QStringLiteral("defaults-%1.json").arg(n)));
+        m_defaults.back().setString(FolderCloudDatabase::folderKey, cloudFolder());
+        return std::make_shared<FolderCloudDatabase>(m_defaults.back(), m_dir.filePath(QStringLiteral("work-%1").arg(n)));
+    }
+    QString cloudFolder() const { return m_dir.filePath(QStringLiteral("cloud")); }
+    QString scratch(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    bool m_folder;
+    QTemporaryDir m_dir;
+    MemoryCloudServer m_server;
+    std::list<Defaults> m_defaults;
+};
+
+QString newName() { return text::formatUuid(QUuid::createUuid()); }
+
+CloudRecord projectRecord(const QString &name, const QString &assetPath, const QString &brand)
+{
+    return {QStringLiteral("Project"), name,
+            {{QStringLiteral("data"), CloudAsset{assetPath}},
+             {QStringLiteral("brand"), brand},
+             {QStringLiteral("editedAt"), QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC)}}};
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray assetOf(const CloudFetched &f)
+{
+    return f.record && f.record->asset(QStringLiteral("data")) ? readAll(f.record->asset(QStringLiteral("data"))->fileURL)
+                                                               : QByteArray();
+}
+
+CloudModifyResults modify(CloudDatabase &db, QList<CloudRecord> saving, QStringList deleting = {})
+{
+    return value(db.modifyRecords(zone, std::move(saving), std::move(deleting)));
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+QStringList filesUnder(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.append(QDir(dir).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+} // namespace
+
+class TestCloudDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void backends_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("memory") << false;
+        QTest::newRow("folder") << true;
+    }
+
+    void feedCarriesEveryDevicesWritesAndDeletions_data() { backends_data(); }
+    void feedCarriesEveryDevicesWritesAndDeletions()
+    {
+        QFETCH(bool, folder);
+        Cloud cloud(folder);
+        auto a = cloud.device();
+        auto b = cloud.device();
+        QCOMPARE(value(a->accountStatus()), CloudAccountStatus::Available);
+        succeed(a->saveZone(zone));
+        succeed(b->saveZone(zone));
+
+        const QString name = newName();
+        const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{\"v\":1}");
+        const CloudModifyResults saved = modify(*a, {projectRecord(name, asset, QStringLiteral("Acme"))});
+        QCOMPARE(saved.saved.size(), 1);
+        QVERIFY(!saved.saved[0].error);
+
+        // The writer's own feed holds its write, with every field.
+        const CloudChanges own = value(a->recordZoneChanges(zone, std::nullopt));
+        QCOMPARE(own.modified.size(), 1);
+        QCOMPARE(own.modified[0].recordName, name);
+        QCOMPARE(own.modified[0].record->recordType, QStringLiteral("Project"));
+        QCOMPARE(own.modified[0].record->text(QStringLiteral("brand")), std::optional(QStringLiteral("Acme")));
+        QCOMPARE(own.modified[0].record->date(QStringLiteral("editedAt")),
+                 std::optional(QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC)));
+        QCOMPARE(assetOf(own.modified[0]), QByteArray("{\"v\":1}"));
+        QVERIFY(!own.moreComing);
+
+        CloudChanges seen = value(b->recordZoneChanges(zone, std::nullopt));
+        QCOMPARE(seen.modified.size(), 1);
+        QCOMPARE(assetOf(seen.modified[0]), QByteArray("{\"v\":1}"));
+        const QByteArray tokenB = seen.changeToken;
+
+        // Nothing new since the token.
+        seen = value(b->recordZoneChanges(zone, tokenB));
+        QVERIFY(seen.modified.isEmpty());
+        QVERIFY(seen.deleted.isEmpty());
+
+        // The upload read the file at request time: changing it later changes nothing.
+        writeFile(asset, "{\"v\":2}");
+        QCOMPARE(assetOf(value(a->recordZoneChanges(zone, std::nullopt)).modified.value(0)), QByteArray("{\"v\":1}"));
+
+        modify(*a, {projectRecord(name, asset, QStringLiteral("Acme"))});
+        seen = value(b->recordZoneChanges(zone, tokenB));
+        QCOMPARE(seen.modified.size(), 1);
+        QCOMPARE(assetOf(seen.modified[0]), QByteArray("{\"v\":2}"));
+        const QByteArray tokenB2 = seen.changeToken;
+
+        const CloudModifyResults removed = modify(*b, {}, {name});
+        QCOMPARE(removed.deleted.size(), 1);
+        QVERIFY(!removed.deleted[0].error);
+        const CloudChanges afterDelete = value(a->recordZoneChanges(zone, own.changeToken));
+        QVERIFY(afterDelete.modified.isEmpty());
+        QCOMPARE(afterDelete.deleted, QStringList{name});
+        // The deleting device's own feed holds its deletion too.
+        const CloudChanges own2 = value(b->recordZoneChanges(zone, tokenB2));
+        QCOMPARE(own2.deleted, QStringList{name});
+
+        // Saved again after its deletion, the record lives again.
+        modify(*a, {projectRecord(name, asset, QStringLiteral("Acme"))});
+        const CloudChanges back = value(b->recordZoneChanges(zone, own2.changeToken));
+        QCOMPARE(back.modified.size(), 1);
+        QVERIFY(back.deleted.isEmpty());
+    }
+
+    void deletingWhatIsNotThereIsUnknownItem_data() { backends_data(); }
+    void deletingWhatIsNotThereIsUnknownItem()
+    {
+        QFETCH(bool, folder);
+        Cloud cloud(folder);
+        auto a = cloud.device();
+        succeed(a->saveZone(zone));
+        const QString name = newName();
+        const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
+        modify(*a, {projectRecord(name, asset, QStringLiteral("Acme"))});
+
+        const CloudModifyResults r = modify(*a, {}, {newName(), name, name});
+        QCOMPARE(r.deleted.size(), 3);
+        QCOMPARE(r.deleted[0].error->code(), CloudError::Code::UnknownItem);
+        QVERIFY(!r.deleted[1].error);
+        QCOMPARE(r.deleted[2].error->code(), CloudError::Code::UnknownItem);
+    }
+
+    void requestsFailClearly_data() { backends_data(); }
+    void requestsFailClearly()
+    {
+        QFETCH(bool, folder);
+        Cloud cloud(folder);
+        auto a = cloud.device();
+        QCOMPARE(outcome(a->recordZoneChanges(zone, std::nullopt)).error->code(), CloudError::Code::ZoneNotFound);
+        succeed(a->saveZone(zone));
+        succeed(a->saveZone(zone)); // saving an existing zone again is fine
+        QCOMPARE(outcome(a->recordZoneChanges(zone, QByteArray("not a token"))).error->code(),
+                 CloudError::Code::ChangeTokenExpired);
+
+        // An upload whose file is gone fails alone.
+        const QString good = newName();
+        const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
+        const CloudModifyResults r = modify(*a, {projectRecord(newName(), cloud.scratch(QStringLiteral("missing.json")), {}),
+                                                 projectRecord(good, asset, {})});
+        QVERIFY(r.saved[0].error);
+        QVERIFY(!r.saved[0].error->description().isEmpty());
+        QVERIFY(!r.saved[1].error);
+        const CloudChanges c = value(a->recordZoneChanges(zone, std::nullopt));
+        QCOMPARE(c.modified.size(), 1);
+        QCOMPARE(c.modified[0].recordName, good);
+    }
+
+    void folderAccountFollowsTheSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<CloudAccountStatus>("status");
+        QTest::newRow("no folder set") << QString() << CloudAccountStatus::NoAccount;
+        QTest::newRow("folder not there") << QStringLiteral("absent") << CloudAccountStatus::TemporarilyUnavailable;
+        QTest::newRow("a file, not a folder") << QStringLiteral("file") << CloudAccountStatus::Restricted;
+        QTest::newRow("a folder") << QStringLiteral("cloud") << CloudAccountStatus::Available;
+    }
+    void folderAccountFollowsTheSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(CloudAccountStatus, status);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("cloud"));
+        writeFile(dir.filePath(QStringLiteral("file")), "x");
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        if (!setting.isEmpty())
+            defaults.setString(FolderCloudDatabase::folderKey, dir.filePath(setting));
+        FolderCloudDatabase db(defaults, dir.filePath(QStringLiteral("work")));
+        QCOMPARE(value(db.accountStatus()), status);
+        if (status != CloudAccountStatus::Available)
+            QVERIFY(!outcome(db.saveZone(zone))->description().isEmpty());
+    }
+
+    void folderHoldsOneFilePerRecordAndMarkersOnly()
+    {
+        Cloud cloud(true);
+        auto a = cloud.device();
+        succeed(a->saveZone(zone));
+        const QString kept = newName(), dropped = newName();
+        const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
+        modify(*a, {projectRecord(kept, asset, {}), projectRecord(dropped, asset, {})});
+        modify(*a, {projectRecord(kept, asset, {})}, {dropped});
+        QCOMPARE(filesUnder(cloud.cloudFolder()),
+                 (QStringList{QStringLiteral("Corvane/deleted/") + dropped + QStringLiteral(".json"),
+                              QStringLiteral("Corvane/records/") + kept + QStringLiteral(".json"),
+                              QStringLiteral("Corvane/zone.json")}));
+        QVERIFY(!modify(*a, {projectRecord(QStringLiteral("../escape"), asset, {})}).saved[0].error->description().isEmpty());
+        QCOMPARE(modify(*a, {}, {QStringLiteral("../zone")}).deleted[0].error->code(), CloudError::Code::UnknownItem);
+    }
+
+    void folderIgnoresForeignFilesAndStopsAtDamage()
+    {
+        Cloud cloud(true);
+        auto a = cloud.device();
+        succeed(a->saveZone(zone));
+        const QString name = newName();
+        const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
+        modify(*a, {projectRecord(name, asset, {})});
+        const QString records = cloud.cloudFolder() + QStringLiteral("/Corvane/records/");
+        const QByteArray good = readAll(records + name + QStringLiteral(".json"));
+        // A sync service's conflict copy, an unfinished write, a lower-case name, notes.
+        writeFile(records + name + QStringLiteral(" (conflicted copy).json"), good);
+        writeFile(records + name + QStringLiteral(".json.Xa81kq"), good);
+        writeFile(records + name.toLower() + QStringLiteral(".json"), good);
+        writeFile(records + QStringLiteral("notes.txt"), "hello");
+        CloudChanges c = value(a->recordZoneChanges(zone, std::nullopt));
+        QCOMPARE(c.modified.size(), 1);
+        QCOMPARE(c.modified[0].recordName, name);
+        const QByteArray token = c.changeToken;
+
+        // A record file cut short (half synced) is an error of that record, read again next time.
+        const QString damaged = newName();
+        writeFile(records + damaged + QStringLiteral(".json"), good.left(good.size() / 2));
+        c = value(a->recordZoneChanges(zone, token));
+        QCOMPARE(c.modified.size(), 1);
+        QCOMPARE(c.modified[0].recordName, damaged);
+        QVERIFY(c.modified[0].error);
+        modify(*a, {projectRecord(damaged, asset, {})});
+        c = value(a->recordZoneChanges(zone, c.changeToken));
+        QCOMPARE(c.modified.size(), 1);
+        QVERIFY(c.modified[0].record);
+    }
+
+    void folderDeletionMarkerBeatsOnlyTheVersionItNames()
+    {
+        Cloud cloud(true);
+        auto a = cloud.device();
+        auto b = cloud.device();
+        succeed(a->saveZone(zone));
+        const QString name = newName();
+        const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
+        const QString path = cloud.cloudFolder() + QStringLiteral("/Corvane/records/") + name + QStringLiteral(".json");
+        modify(*a, {projectRecord(name, asset, {})});
+        const QByteArray token = value(b->recordZoneChanges(zone, std::nullopt)).changeToken;
+        const QByteArray version = readAll(path);
+
+        // A pass stopped after the marker but before the removal, or a sync
+        // service that brings the old file back: still deleted.
+        modify(*a, {}, {name});
+        writeFile(path, version);
+        CloudChanges c = value(b->recordZoneChanges(zone, token));
+        QVERIFY(c.modified.isEmpty());
+        QCOMPARE(c.deleted, QStringList{name});
+        QCOMPARE(modify(*a, {}, {name}).deleted[0].error->code(), CloudError::Code::UnknownItem);
+        QVERIFY(!QFile::exists(path));
+
+        // A device that never saw the record learns of its deletion on a full fetch.
+        QCOMPARE(value(cloud.device()->recordZoneChanges(zone, std::nullopt)).deleted, QStringList{name});
+
+        // A version written after the marker lives, whichever of the two files arrives last.
+        modify(*b, {projectRecord(name, asset, {})});
+        c = value(a->recordZoneChanges(zone, std::nullopt));
+        QCOMPARE(c.modified.size(), 1);
+        QVERIFY(c.deleted.isEmpty());
+    }
+
+    void folderMadeAnewExpiresOldTokens()
+    {
+        Cloud cloud(true);
+        auto a = cloud.device();
+        succeed(a->saveZone(zone));
+        const QByteArray token = value(a->recordZoneChanges(zone, std::nullopt)).changeToken;
+        QVERIFY(QDir(cloud.cloudFolder() + QStringLiteral("/Corvane")).removeRecursively());
+        succeed(a->saveZone(zone));
+        QCOMPARE(outcome(a->recordZoneChanges(zone, token)).error->code(), CloudError::Code::ChangeTokenExpired);
+    }
+
+    void folderDownloadsArePrivate()
+    {
+        Cloud cloud(true);
+        auto a = cloud.device();
+        succeed(a->saveZone(zone));
+        const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
+        modify(*a, {projectRecord(newName(), asset, {})});
+        const CloudChanges c = value(a->recordZoneChanges(zone, std::nullopt));
+        const QString file = c.modified[0].record->asset(QStringLiteral("data"))->fileURL;
+        QCOMPARE(modeOf(file), 0600u);
+        QCOMPARE(modeOf(QFileInfo(file).absolutePath()), 0700u);
+    }
+
+    void memoryFeedComesInPages()
+    {
+        MemoryCloudServer server;
+        server.setPageSize(2);
+        auto a = server.device();
+        succeed(a->saveZone(zone));
+        QStringList names;
+        for (int i = 0; i < 5; ++i) {
+            names.append(newName());
+            server.put(zone, names.last(), QByteArray("{}"));
+        }
+        server.remove(zone, names[0]);
+        QStringList modified, deleted;
+        std::optional<QByteArray> token;
+        int pages = 0;
+        for (bool more = true; more; ++pages) {
+            const CloudChanges c = value(a->recordZoneChanges(zone, token));
+            for (const auto &f : c.modified)
+                modified.append(f.recordName);
+            deleted += c.deleted;
+            token = c.changeToken;
+            more = c.moreComing;
+        }
+        QCOMPARE(pages, 3);
+        QCOMPARE(modified, names.mid(1));
+        QCOMPARE(deleted, QStringList{names[0]});
+
+        server.expireTokens();
+        QCOMPARE(outcome(a->recordZoneChanges(zone, token)).error->code(), CloudError::Code::ChangeTokenExpired);
+    }
+
+    void memoryFailuresAreInjected()
+    {
+        MemoryCloudServer server;
+        auto a = server.device();
+        succeed(a->saveZone(zone));
+        const QString broken = newName(), fine = newName(), lost = newName();
+        server.put(zone, broken, QByteArray("{}"));
+        server.put(zone, lost, QByteArray("{}"));
+        server.failFetch(broken, CloudError(CloudError::Code::Other));
+        server.dropAssetFiles(lost);
+        server.failSave(fine, CloudError(CloudError::Code::Other, QStringLiteral("Quota exceeded.")));
+        server.failNext(MemoryCloudServer::Request::AccountStatus, CloudError(CloudError::Code::Other));
+
+        QVERIFY(outcome(a->accountStatus()).error);
+        QCOMPARE(value(a->accountStatus()), CloudAccountStatus::Available);
+        const CloudChanges c = value(a->recordZoneChanges(zone, std::nullopt));
+        QCOMPARE(c.modified.size(), 2);
+        QVERIFY(c.modified[0].error);
+        QVERIFY(!QFile::exists(c.modified[1].record->asset(QStringLiteral("data"))->fileURL));
+        QTemporaryDir dir;
+        const CloudModifyResults r = modify(*a, {projectRecord(fine, writeFile(dir.filePath(QStringLiteral("a")), "{}"), {})});
+        QCOMPARE(r.saved[0].error->description(), QStringLiteral("Quota exceeded."));
+        QCOMPARE(server.requestCount(MemoryCloudServer::Request::AccountStatus), 2);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestCloudDatabase test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "TestCloudDatabase.moc"

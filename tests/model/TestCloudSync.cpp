@@ -1,0 +1,839 @@
+#include "model/CloudSync.h"
+#include "model/CloudTesting.h"
+#include "model/FolderCloudDatabase.h"
+#include "model/MemoryCloudServer.h"
+#include "model/Store.h"
+#include "model/Text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace corvane;
+using namespace std::chrono_literals;
+using Request = MemoryCloudServer::Request;
+
+namespace {
+const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC);
+
+QUuid uuid(int n) { return *text::parseUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QChar(u'0'))); }
+
+Answer answer(const QUuid &prompt, bool read)
+{
+    Answer a;
+    a.promptID = prompt;
+    a.text = QStringLiteral("Acme is good.");
+    if (read)
+        a.sentiment = QStringLiteral("positive");
+    return a;
+}
+
+Run run(int id, qint64 minutes, QList<Answer> answers = {})
+{
+    Run r;
+    r.id = uuid(id);
+    r.at = t0.addSecs(minutes * 60);
+    r.host = QStringLiteral("chatgpt");
+    r.mode = QStringLiteral("plan");
+    r.answers = std::move(answers);
+    return r;
+}
+
+Prompt prompt(int id, const QString &text)
+{
+    Prompt p;
+    p.id = uuid(id);
+    p.text = text;
+    return p;
+}
+
+Project project()
+{
+    Project p;
+    p.id = uuid(1);
+    p.name = QStringLiteral("Acme");
+    p.brand = QStringLiteral("Acme");
+    p.createdAt = t0;
+    p.editedAt = t0;
+    p.prompts = {prompt(100, QStringLiteral("best crm")), prompt(101, QStringLiteral("cheap crm"))};
+    return p;
+}
+
+QList<QUuid> runIds(const Project &p)
+{
+    QList<QUuid> ids;
+    for (const Run &r : p.runs)
+        ids.append(r.id);
+    return ids;
+}
+
+const QString zone = CloudSync::zoneName;
+QString nameOf(const Project &p) { return text::formatUuid(p.id); }
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+// One machine: its own settings, projects file and cloud sync on a shared server.
+struct Device {
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    Store store{dir.filePath(QStringLiteral("projects.json"))};
+    std::unique_ptr<CloudSync> sync;
+
+    // Passes run only when asked, unless a debounce is given.
+    void start(MemoryCloudServer &server, std::chrono::milliseconds debounce = 1h)
+    {
+        sync = std::make_unique<CloudSync>(store, server.device(), defaults);
+        sync->setDebounce(debounce);
+        sync->setTemporaryFolder(uploads());
+    }
+    QString uploads() const { return dir.filePath(QStringLiteral("upload")); }
+    void pass() { QCoro::waitFor(sync->sync()); }
+    Project add(const QString &brand)
+    {
+        Project p;
+        p.name = brand;
+        p.brand = brand;
+        return store.add(p);
+    }
+    void addCompetitor(const QUuid &id, const QString &name)
+    {
+        store.update(id, [&](Project &p) { p.competitors.append(name); });
+    }
+    CloudSync::State::Kind kind() const { return sync->state().kind(); }
+};
+
+QSet<QUuid> ids(std::initializer_list<QUuid> list) { return QSet<QUuid>(list); }
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+// A machine of its own: this test program run again as a child process with
+// its own projects file and settings, syncing through a shared folder.
+struct Machine {
+    QString data;
+    QString cloud;
+
+    Machine(QString dataFolder, QString cloudFolder) : data(std::move(dataFolder)), cloud(std::move(cloudFolder))
+    {
+        QDir().mkpath(data);
+        QDir().mkpath(cloud);
+    }
+
+    // Runs "add:<brand>[,<brand>…]", "edit:<brand>", "delete:<brand>" or "sync",
+    // then one pass, at t0 plus `minutes`; `kill` ("<path part>:<n>") ends the
+    // process at once after its n-th matching write into the shared folder.
+    // Gives the exit code: 0 after a synced pass, 9 when killed.
+    int run(const QString &action, qint64 minutes, const QString &kill = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_CLOUD_ACTION"), action);
+        env.insert(QStringLiteral("CORVANE_CLOUD_DATA"), data);
+        env.insert(QStringLiteral("CORVANE_CLOUD_FOLDER"), cloud);
+        env.insert(QStringLiteral("CORVANE_CLOUD_MINUTE"), QString::number(minutes));
+        env.insert(QStringLiteral("CORVANE_CLOUD_KILL"), kill);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        if (!child.waitForFinished(60000))
+            return -1;
+        return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    }
+
+    // The projects file as the machine left it, sorted by brand.
+    QList<Project> projects() const
+    {
+        QFile file(data + QStringLiteral("/projects.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QList<Project> list = coding::decodeProjects(file.readAll());
+        std::sort(list.begin(), list.end(), [](const Project &x, const Project &y) { return x.brand < y.brand; });
+        return list;
+    }
+    QStringList brands() const
+    {
+        QStringList out;
+        for (const Project &p : projects())
+            out.append(p.brand);
+        return out;
+    }
+    Project project(const QString &brand) const
+    {
+        for (const Project &p : projects())
+            if (p.brand == brand)
+                return p;
+        return {};
+    }
+};
+
+int runMachine(const QString &action)
+{
+    const QString data = qEnvironmentVariable("CORVANE_CLOUD_DATA");
+    MockClock clock(t0.addSecs(qEnvironmentVariableIntValue("CORVANE_CLOUD_MINUTE") * 60));
+    Clock::setInstance(&clock);
+    QStandardPaths::setTestModeEnabled(true);
+    Defaults defaults(data + QStringLiteral("/defaults.json"));
+    defaults.setString(FolderCloudDatabase::folderKey, qEnvironmentVariable("CORVANE_CLOUD_FOLDER"));
+    Store store(data + QStringLiteral("/projects.json"));
+    auto db = std::make_shared<FolderCloudDatabase>(defaults, data + QStringLiteral("/work"));
+    const QStringList kill = qEnvironmentVariable("CORVANE_CLOUD_KILL").split(u':');
+    if (kill.size() == 2)
+        db->setWriteObserver([pattern = kill[0], n = kill[1].toInt(), count = 0](const QString &path) mutable {
+            if (path.contains(pattern) && ++count == n)
+                ::_exit(9);
+        });
+    CloudSync sync(store, db, defaults);
+    sync.setTemporaryFolder(data + QStringLiteral("/upload"));
+
+    const QString verb = action.section(u':', 0, 0);
+    const QString argument = action.section(u':', 1);
+    QUuid id;
+    for (const Project &p : store.projects())
+        if (p.brand == argument)
+            id = p.id;
+    if (verb == QStringLiteral("add")) {
+        for (const QString &brand : argument.split(u',')) {
+            Project p;
+            p.name = brand;
+            p.brand = brand;
+            store.add(p);
+        }
+    } else if (verb == QStringLiteral("edit")) {
+        store.update(id, [](Project &p) { p.competitors.append(QStringLiteral("Rival")); });
+    } else if (verb == QStringLiteral("delete")) {
+        store.deleteProject(id);
+    }
+    QCoro::waitFor(sync.sync());
+    if (sync.state().kind() != CloudSync::State::Kind::Synced) {
+        fprintf(stderr, "%s\n", qPrintable(sync.state().text()));
+        return 2;
+    }
+    return 0;
+}
+} // namespace
+
+class TestCloudSync : public QObject {
+    Q_OBJECT
+    MockClock m_clock;
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        m_clock.set(t0);
+        Clock::setInstance(&m_clock);
+    }
+    void cleanup() { Clock::setInstance(nullptr); }
+
+    void equalCopiesMergeToEitherCopy()
+    {
+        Project p = project();
+        p.runs = {run(10, 1, {answer(uuid(100), true)}), run(11, 2)};
+        QCOMPARE(CloudSync::merge(p, p), p);
+    }
+
+    void newerSettingsAndBothCopiesRuns()
+    {
+        Project local = project();
+        Project remote = project();
+        local.editedAt = t0.addSecs(3600);
+        local.competitors = {QStringLiteral("Globex")};
+        local.runs = {run(10, 1)};
+        remote.runs = {run(10, 1), run(12, 3), run(11, 2)};
+
+        const Project merged = CloudSync::merge(local, remote);
+        QCOMPARE(merged.competitors, QStringList{QStringLiteral("Globex")});
+        QCOMPARE(merged.editedAt, local.editedAt);
+        QCOMPARE(runIds(merged), (QList<QUuid>{uuid(10), uuid(11), uuid(12)}));
+        QVERIFY(merged != remote);
+        QCOMPARE(CloudSync::merge(remote, local), merged);
+    }
+
+    void sharedRunKeepsTheMoreReadVersion_data()
+    {
+        QTest::addColumn<int>("olderRead");
+        QTest::addColumn<int>("newerRead");
+        QTest::addColumn<bool>("olderWins");
+        QTest::newRow("older read more") << 3 << 1 << true;
+        QTest::newRow("equal counts") << 2 << 2 << false;
+        QTest::newRow("newer read more") << 0 << 1 << false;
+    }
+    void sharedRunKeepsTheMoreReadVersion()
+    {
+        QFETCH(int, olderRead);
+        QFETCH(int, newerRead);
+        QFETCH(bool, olderWins);
+        const auto version = [](int read, const QString &model) {
+            QList<Answer> answers;
+            for (int i = 0; i < 3; ++i)
+                answers.append(answer(uuid(100), i < read));
+            Run r = run(10, 1, answers);
+            r.model = model;
+            return r;
+        };
+        Project older = project();
+        Project newer = project();
+        newer.editedAt = t0.addSecs(60);
+        older.runs = {version(olderRead, QStringLiteral("older"))};
+        newer.runs = {version(newerRead, QStringLiteral("newer"))};
+        const QString expected = olderWins ? QStringLiteral("older") : QStringLiteral("newer");
+        for (const Project &merged : {CloudSync::merge(older, newer), CloudSync::merge(newer, older)}) {
+            QCOMPARE(merged.runs.size(), 1);
+            QCOMPARE(merged.runs[0].model, std::optional(expected));
+        }
+    }
+
+    void readCountCountsSentimentOrNamedBrands()
+    {
+        Answer named = answer(uuid(100), false);
+        named.brandsNamed = QStringList{};
+        const Run r = run(10, 1, {answer(uuid(100), true), answer(uuid(100), false), named});
+        QCOMPARE(CloudSync::readCount(r), 2);
+    }
+
+    void promptsOfKeptAnswersComeBackArchived()
+    {
+        Project older = project();
+        Project newer = project();
+        newer.editedAt = t0.addSecs(60);
+        older.prompts.append(prompt(102, QStringLiteral("crm for agencies")));
+        older.prompts.append(prompt(103, QStringLiteral("never asked")));
+        older.prompts[1].text = QStringLiteral("old wording");
+        newer.prompts = {prompt(101, QStringLiteral("cheap crm #price"))};
+        newer.prompts[0].tags = QStringList{QStringLiteral("price")};
+        older.runs = {run(10, 1, {answer(uuid(100), true), answer(uuid(102), false), answer(uuid(101), true)})};
+
+        for (const Project &merged : {CloudSync::merge(older, newer), CloudSync::merge(newer, older)}) {
+            QCOMPARE(merged.prompts.size(), 3);
+            QCOMPARE(merged.prompts[0], newer.prompts[0]);
+            QCOMPARE(merged.prompts[1].id, uuid(100));
+            QCOMPARE(merged.prompts[1].text, QStringLiteral("best crm"));
+            QVERIFY(merged.prompts[1].archived);
+            QCOMPARE(merged.prompts[2].id, uuid(102));
+            QVERIFY(merged.prompts[2].archived);
+        }
+    }
+
+    void creationDateDecidesWithoutEdits()
+    {
+        Project a = project();
+        Project b = project();
+        a.editedAt.reset();
+        b.editedAt.reset();
+        a.name = QStringLiteral("A");
+        b.name = QStringLiteral("B");
+        b.createdAt = t0.addSecs(1);
+        QCOMPARE(CloudSync::merge(a, b).name, QStringLiteral("B"));
+        QCOMPARE(CloudSync::merge(b, a).name, QStringLiteral("B"));
+        // Equal times: the store's own copy keeps its settings.
+        b.createdAt = t0;
+        QCOMPARE(CloudSync::merge(a, b).name, QStringLiteral("A"));
+        QCOMPARE(CloudSync::merge(b, a).name, QStringLiteral("B"));
+    }
+
+    void aCopyWithoutRunsTakesTheOthersRuns()
+    {
+        Project empty = project();
+        Project full = project();
+        empty.editedAt = t0.addSecs(60);
+        full.runs = {run(11, 2), run(10, 1)};
+        QCOMPARE(runIds(CloudSync::merge(empty, full)), (QList<QUuid>{uuid(10), uuid(11)}));
+        QCOMPARE(runIds(CloudSync::merge(full, empty)), (QList<QUuid>{uuid(10), uuid(11)}));
+    }
+
+    void runsAtTheSameTimeMergeInOneOrder()
+    {
+        // Two machines holding the same runs in different orders agree on
+        // one result, so neither uploads the project back over ordering alone.
+        Project a = project();
+        Project b = project();
+        b.editedAt = t0.addSecs(60);
+        a.runs = {run(12, 5), run(10, 5), run(11, 5)};
+        b.runs = {run(11, 5), run(12, 5), run(13, 4)};
+        const Project ab = CloudSync::merge(a, b);
+        QCOMPARE(runIds(ab), (QList<QUuid>{uuid(13), uuid(10), uuid(11), uuid(12)}));
+        QCOMPARE(CloudSync::merge(b, a), ab);
+        QCOMPARE(CloudSync::merge(ab, ab), ab);
+    }
+
+    // ---- passes on the in-memory server ----
+
+    void firstPassUploadsEveryLocalProject()
+    {
+        MemoryCloudServer server;
+        Device a;
+        const Project acme = a.add(QStringLiteral("Acme"));
+        const Project globex = a.add(QStringLiteral("Globex"));
+        a.start(server);
+        QVERIFY(a.sync->dirty().isEmpty());
+
+        // The files of the upload, as the server receives them.
+        QStringList files;
+        QList<unsigned> modes;
+        server.setObserver([&](Request r) {
+            if (r != Request::ModifyRecords)
+                return;
+            files = QDir(a.uploads()).entryList(QDir::Files, QDir::Name);
+            for (const QString &f : std::as_const(files))
+                modes.append(modeOf(QDir(a.uploads()).filePath(f)));
+            modes.append(modeOf(a.uploads()));
+        });
+        a.pass();
+
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(sorted(server.recordNames(zone)), sorted({nameOf(acme), nameOf(globex)}));
+        const QByteArray asset = *server.asset(zone, nameOf(acme));
+        QCOMPARE(asset, coding::encode(acme, false));
+        QVERIFY(!asset.contains('\n'));
+        QVERIFY(asset.contains("\"createdAt\":\"2026-10-01T00:00:00Z\""));
+        const CloudRecord record = *server.record(zone, nameOf(acme));
+        QCOMPARE(record.recordType, QStringLiteral("Project"));
+        QCOMPARE(record.text(QStringLiteral("brand")), std::optional(QStringLiteral("Acme")));
+        QCOMPARE(record.date(QStringLiteral("editedAt")), acme.editedAt);
+        QVERIFY(a.sync->dirty().isEmpty());
+        QVERIFY(a.defaults.data(CloudSync::tokenKey));
+        QCOMPARE(a.defaults.stringList(CloudSync::dirtyKey), std::optional(QStringList()));
+
+        QCOMPARE(files, sorted({QStringLiteral("corvane-") + nameOf(acme) + QStringLiteral(".json"),
+                                QStringLiteral("corvane-") + nameOf(globex) + QStringLiteral(".json")}));
+        QCOMPARE(modes, (QList<unsigned>{0600, 0600, 0700}));
+        QVERIFY(QDir(a.uploads()).isEmpty());
+    }
+
+    void failedUploadKeepsTheQueueAndNoFiles()
+    {
+        MemoryCloudServer server;
+        Device a;
+        a.start(server);
+        const Project acme = a.add(QStringLiteral("Acme"));
+        server.failNext(Request::ModifyRecords, CloudError(CloudError::Code::Other, QStringLiteral("The server is busy.")));
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Failed);
+        QCOMPARE(a.sync->state().text(), QStringLiteral("Couldn't sync: The server is busy."));
+        QCOMPARE(a.sync->dirty(), ids({acme.id}));
+        QVERIFY(QDir(a.uploads()).isEmpty());
+        QVERIFY(server.recordNames(zone).isEmpty());
+        // The pull of the failed pass stays done: its token is kept.
+        QVERIFY(a.defaults.data(CloudSync::tokenKey));
+        a.pass();
+        QCOMPARE(server.recordNames(zone), QStringList{nameOf(acme)});
+    }
+
+    void unavailableAccountsSayWhy_data()
+    {
+        QTest::addColumn<CloudAccountStatus>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no account") << CloudAccountStatus::NoAccount << QStringLiteral("Sign in to iCloud to sync");
+        QTest::newRow("restricted") << CloudAccountStatus::Restricted << QStringLiteral("iCloud is restricted on this device");
+        QTest::newRow("undetermined") << CloudAccountStatus::CouldNotDetermine << QStringLiteral("iCloud isn't available right now");
+        QTest::newRow("temporarily") << CloudAccountStatus::TemporarilyUnavailable
+                                     << QStringLiteral("iCloud isn't available right now");
+    }
+    void unavailableAccountsSayWhy()
+    {
+        QFETCH(CloudAccountStatus, status);
+        QFETCH(QString, text);
+        MemoryCloudServer server;
+        server.setAccountStatus(status);
+        Device a;
+        a.start(server);
+        a.add(QStringLiteral("Acme"));
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Unavailable);
+        QCOMPARE(a.sync->state().text(), text);
+        QCOMPARE(server.requestCount(Request::SaveZone), 0);
+        QVERIFY(!a.sync->isRunning());
+    }
+
+    void stateTexts()
+    {
+        MemoryCloudServer server;
+        server.setLatency(20ms);
+        Device a;
+        a.start(server);
+        QCOMPARE(a.sync->state().text(), QStringLiteral("Not synced yet"));
+        QSignalSpy changes(a.sync.get(), &CloudSync::stateChanged);
+        auto pass = a.sync->sync();
+        QCOMPARE(a.sync->state().text(), QString::fromUtf8("Syncing\u2026"));
+        QCoro::waitFor(pass);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(a.sync->state(), CloudSync::State::synced(t0));
+        QCOMPARE(a.sync->state().text(), QStringLiteral("Synced just now"));
+        m_clock.advance(120);
+        QCOMPARE(a.sync->state().text(), QStringLiteral("Synced 2 minutes ago"));
+        QCOMPARE(CloudSync::State::failed(QStringLiteral("x.")).text(), QStringLiteral("Couldn't sync: x."));
+    }
+
+    void threeSavesMakeOnePassThreeSecondsAfterTheLast()
+    {
+        MemoryCloudServer server;
+        Device a;
+        a.start(server, CloudSync::defaultDebounce);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QList<qint64> passes;
+        server.setObserver([&](Request r) {
+            if (r == Request::AccountStatus)
+                passes.append(elapsed.elapsed());
+        });
+        QSignalSpy finished(a.sync.get(), &CloudSync::passFinished);
+        a.add(QStringLiteral("Acme"));
+        QTest::qWait(600);
+        a.add(QStringLiteral("Globex"));
+        QTest::qWait(600);
+        // Taken just before the last save, so the pass can only come later
+        // (give or take the rounding to whole milliseconds).
+        const qint64 last = elapsed.elapsed();
+        a.add(QStringLiteral("Initech"));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(passes.size(), 1);
+        QVERIFY2(passes[0] - last >= 2999, qPrintable(QString::number(passes[0] - last)));
+        QCOMPARE(server.recordNames(zone).size(), 3);
+        QVERIFY(!finished.wait(300));
+        QCOMPARE(passes.size(), 1);
+    }
+
+    void asksDuringAPassGiveOneFollowUp()
+    {
+        MemoryCloudServer server;
+        server.setLatency(30ms);
+        Device a;
+        a.start(server, 200ms);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QList<qint64> starts;
+        server.setObserver([&](Request r) {
+            if (r == Request::AccountStatus)
+                starts.append(elapsed.elapsed());
+        });
+        // The first pass's end, taken as its state is set, before it schedules the follow-up.
+        qint64 firstEnd = -1;
+        connect(a.sync.get(), &CloudSync::stateChanged, this, [&] {
+            if (firstEnd < 0 && a.kind() == CloudSync::State::Kind::Synced)
+                firstEnd = elapsed.elapsed();
+        });
+        QSignalSpy finished(a.sync.get(), &CloudSync::passFinished);
+        auto first = a.sync->sync();
+        QVERIFY(a.sync->isRunning());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(a.sync->sync().isReady());
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(starts.size(), 1);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(starts.size(), 2);
+        QVERIFY2(starts[1] - firstEnd >= 199, qPrintable(QString::number(starts[1] - firstEnd)));
+        QVERIFY(!finished.wait(500));
+        QCOMPARE(starts.size(), 2);
+    }
+
+    void remoteDeletionBeatsLocalEdit()
+    {
+        MemoryCloudServer server;
+        Device a, b;
+        a.start(server);
+        b.start(server);
+        const Project acme = a.add(QStringLiteral("Acme"));
+        a.pass();
+        b.pass();
+        QVERIFY(b.store.project(acme.id));
+
+        m_clock.advance(60);
+        b.store.deleteProject(acme.id);
+        b.pass();
+        QVERIFY(server.recordNames(zone).isEmpty());
+
+        m_clock.advance(60);
+        a.addCompetitor(acme.id, QStringLiteral("Globex"));
+        QVERIFY(a.sync->dirty().contains(acme.id));
+        a.pass();
+        QVERIFY(!a.store.project(acme.id));
+        QVERIFY(a.sync->dirty().isEmpty());
+        QVERIFY(server.recordNames(zone).isEmpty());
+    }
+
+    void queuedLocalDeletionBeatsRemoteEdit()
+    {
+        MemoryCloudServer server;
+        Device a, b;
+        a.start(server);
+        b.start(server);
+        const Project acme = a.add(QStringLiteral("Acme"));
+        a.pass();
+        b.pass();
+
+        m_clock.advance(60);
+        a.addCompetitor(acme.id, QStringLiteral("Globex"));
+        a.pass();
+        b.store.deleteProject(acme.id);
+        b.pass();
+        QVERIFY(!b.store.project(acme.id));
+        QVERIFY(b.sync->deleted().isEmpty());
+        QVERIFY(server.recordNames(zone).isEmpty());
+        a.pass();
+        QVERIFY(a.store.projects().isEmpty());
+    }
+
+    void mergedCopyGoesUpAndAnEqualCopyChangesNothing()
+    {
+        MemoryCloudServer server;
+        Device a, b;
+        a.start(server);
+        b.start(server);
+        const Project acme = a.add(QStringLiteral("Acme"));
+        a.pass();
+        b.pass();
+
+        // b records a check (no edit); a edits later without that run.
+        m_clock.advance(60);
+        b.store.record(run(10, 1), acme.id);
+        b.pass();
+        m_clock.advance(60);
+        a.addCompetitor(acme.id, QStringLiteral("Globex"));
+        a.pass();
+        const Project merged = *a.store.project(acme.id);
+        QCOMPARE(merged.competitors, QStringList{QStringLiteral("Globex")});
+        QCOMPARE(runIds(merged), QList<QUuid>{uuid(10)});
+        QCOMPARE(*server.asset(zone, nameOf(acme)), coding::encode(merged, false));
+        QVERIFY(a.sync->dirty().isEmpty());
+
+        b.pass();
+        QCOMPARE(*b.store.project(acme.id), merged);
+        QVERIFY(b.sync->dirty().isEmpty());
+
+        // The feed brings a's own upload back: equal, so nothing is written or queued.
+        const qint64 revision = b.store.revision();
+        a.pass();
+        b.pass();
+        QCOMPARE(b.store.revision(), revision);
+        QVERIFY(a.sync->dirty().isEmpty());
+    }
+
+    void expiredTokenReadsEverythingAgain()
+    {
+        MemoryCloudServer server;
+        Device a;
+        a.start(server);
+        a.pass();
+        // A project the cloud lacks and no queue names.
+        a.sync.reset();
+        const Project local = a.add(QStringLiteral("Local"));
+        a.start(server);
+        a.pass();
+        QVERIFY(server.recordNames(zone).isEmpty());
+
+        server.expireTokens();
+        const int before = server.requestCount(Request::RecordZoneChanges);
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(server.requestCount(Request::RecordZoneChanges) - before, 2);
+        QCOMPARE(server.recordNames(zone), QStringList{nameOf(local)});
+    }
+
+    void changesArriveOverManyPages()
+    {
+        MemoryCloudServer server;
+        server.setPageSize(1);
+        Device a, b;
+        a.start(server);
+        b.start(server);
+        for (const char *brand : {"Acme", "Globex", "Initech"})
+            a.add(QString::fromLatin1(brand));
+        a.pass();
+        b.pass();
+        QCOMPARE(b.store.projects().size(), 3);
+        QVERIFY(b.sync->dirty().isEmpty());
+    }
+
+    void unreadableRecordsAreSkipped()
+    {
+        MemoryCloudServer server;
+        Device a;
+        a.start(server);
+        Project good;
+        good.name = good.brand = QStringLiteral("Acme");
+        Project lost = good;
+        lost.id = QUuid::createUuid();
+        const QString badJson = text::formatUuid(QUuid::createUuid());
+        const QString noAsset = text::formatUuid(QUuid::createUuid());
+        server.put(zone, badJson, QByteArray("{\"name\": "));
+        server.put(zone, noAsset, std::nullopt, {{QStringLiteral("brand"), QStringLiteral("Acme")}});
+        server.put(zone, nameOf(good), coding::encode(good, false));
+        server.put(zone, nameOf(lost), coding::encode(lost, false));
+        server.dropAssetFiles(nameOf(lost));
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(a.store.projects().size(), 1);
+        QCOMPARE(a.store.projects()[0], good);
+        QVERIFY(a.sync->dirty().isEmpty());
+    }
+
+    void singleRecordFailuresStayQueued()
+    {
+        MemoryCloudServer server;
+        Device a;
+        a.start(server);
+        const Project acme = a.add(QStringLiteral("Acme"));
+        const Project globex = a.add(QStringLiteral("Globex"));
+        const Project initech = a.add(QStringLiteral("Initech"));
+        a.pass();
+        a.addCompetitor(acme.id, QStringLiteral("Hooli"));
+        a.store.deleteProject(globex.id);
+        a.store.deleteProject(initech.id);
+        const QUuid orphan = QUuid::createUuid();
+        a.sync->storeChanged({orphan}, {});
+        server.failSave(nameOf(acme), CloudError(CloudError::Code::Other));
+        server.failDelete(nameOf(globex), CloudError(CloudError::Code::Other));
+        server.remove(zone, nameOf(initech));   // gone from the cloud already: unknown item
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(a.sync->dirty(), ids({acme.id, orphan}));
+        QCOMPARE(a.sync->deleted(), ids({globex.id}));
+        server.clearFailures();
+        a.pass();
+        QCOMPARE(a.sync->dirty(), ids({orphan}));
+        QVERIFY(a.sync->deleted().isEmpty());
+        QCOMPARE(server.recordNames(zone), QStringList{nameOf(acme)});
+        QCOMPARE(a.defaults.stringList(CloudSync::dirtyKey), std::optional(QStringList{text::formatUuid(orphan)}));
+    }
+
+    void switchedOffSyncStillQueues()
+    {
+        MemoryCloudServer server;
+        Device a;
+        a.defaults.setBool(CloudSync::enabledKey, false);
+        a.start(server, 100ms);
+        QVERIFY(!a.sync->enabled());
+        const Project acme = a.add(QStringLiteral("Acme"));
+        const Project globex = a.add(QStringLiteral("Globex"));
+        a.store.deleteProject(globex.id);
+        QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::dirtyKey), std::optional(QStringList{nameOf(acme)}));
+        QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::deletedKey), std::optional(QStringList{nameOf(globex)}));
+        QTest::qWait(300);
+        a.pass();
+        QCOMPARE(server.requestCount(Request::AccountStatus), 0);
+        QCOMPARE(a.sync->state(), CloudSync::State::idle());
+
+        QSignalSpy switched(a.sync.get(), &CloudSync::enabledChanged);
+        QSignalSpy finished(a.sync.get(), &CloudSync::passFinished);
+        a.sync->setEnabled(true);
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(a.defaults.boolValue(CloudSync::enabledKey), std::optional(true));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(server.recordNames(zone), QStringList{nameOf(acme)});
+        QVERIFY(a.sync->dirty().isEmpty() && a.sync->deleted().isEmpty());
+
+        // Switching on again writes the setting and schedules a pass, but tells no one.
+        a.defaults.remove(CloudSync::enabledKey);
+        a.sync->setEnabled(true);
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(a.defaults.boolValue(CloudSync::enabledKey), std::optional(true));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(server.requestCount(Request::AccountStatus), 2);
+    }
+
+    void storedSettingsAreReadLeniently()
+    {
+        MemoryCloudServer server;
+        Device a;
+        const QUuid id = QUuid::createUuid();
+        a.defaults.setString(CloudSync::enabledKey, QStringLiteral("false"));
+        a.defaults.setStringList(CloudSync::dirtyKey, {QStringLiteral("not an id"), text::formatUuid(id)});
+        a.defaults.setData(CloudSync::tokenKey, QByteArray("left by an older version"));
+        a.start(server);
+        QVERIFY(a.sync->enabled());
+        QCOMPARE(a.sync->dirty(), ids({id}));
+        a.pass();
+        // An unusable token is a full read, not a failure.
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(a.defaults.stringList(CloudSync::dirtyKey), std::optional(QStringList{text::formatUuid(id)}));
+    }
+
+    void goneMidPassIsHarmless()
+    {
+        MemoryCloudServer server;
+        server.setLatency(20ms);
+        Device a;
+        a.start(server, 10ms);
+        a.add(QStringLiteral("Acme"));
+        auto pass = a.sync->sync();
+        a.sync.reset();
+        QTest::qWait(150);
+        QVERIFY(pass.isReady());
+        a.add(QStringLiteral("Globex"));   // the store's hook now does nothing
+        QTest::qWait(50);
+        QCOMPARE(server.requestCount(Request::SaveZone), 0);
+    }
+
+    // ---- two processes over one shared folder ----
+
+    void twoProcessesConvergeOverOneFolder()
+    {
+        QTemporaryDir root;
+        const Machine a(root.filePath(QStringLiteral("a")), root.filePath(QStringLiteral("cloud")));
+        const Machine b(root.filePath(QStringLiteral("b")), root.filePath(QStringLiteral("cloud")));
+        QCOMPARE(a.run(QStringLiteral("add:Acme"), 0), 0);
+        QCOMPARE(b.run(QStringLiteral("add:Globex"), 10), 0);
+        QCOMPARE(a.run(QStringLiteral("sync"), 20), 0);
+        QCOMPARE(a.brands(), (QStringList{QStringLiteral("Acme"), QStringLiteral("Globex")}));
+        QCOMPARE(b.brands(), (QStringList{QStringLiteral("Acme"), QStringLiteral("Globex")}));
+
+        QCOMPARE(b.run(QStringLiteral("edit:Acme"), 30), 0);
+        QCOMPARE(a.run(QStringLiteral("sync"), 40), 0);
+        QCOMPARE(a.project(QStringLiteral("Acme")).competitors, QStringList{QStringLiteral("Rival")});
+
+        QCOMPARE(a.run(QStringLiteral("delete:Globex"), 50), 0);
+        QCOMPARE(b.run(QStringLiteral("sync"), 60), 0);
+        QCOMPARE(b.brands(), QStringList{QStringLiteral("Acme")});
+        QCOMPARE(a.projects(), b.projects());
+    }
+
+    void aPassKilledMidWayLosesNothing()
+    {
+        QTemporaryDir root;
+        const Machine a(root.filePath(QStringLiteral("a")), root.filePath(QStringLiteral("cloud")));
+        const Machine b(root.filePath(QStringLiteral("b")), root.filePath(QStringLiteral("cloud")));
+        QCOMPARE(a.run(QStringLiteral("add:Acme"), 0), 0);
+
+        // Killed after the first of two uploads.
+        QCOMPARE(a.run(QStringLiteral("add:Globex,Initech"), 10, QStringLiteral("/records/:1")), 9);
+        QCOMPARE(a.brands().size(), 3);
+        QCOMPARE(b.run(QStringLiteral("sync"), 20), 0);
+        QCOMPARE(b.brands().size(), 2);
+        QCOMPARE(a.run(QStringLiteral("sync"), 30), 0);
+        QCOMPARE(b.run(QStringLiteral("sync"), 40), 0);
+        QCOMPARE(b.brands(), (QStringList{QStringLiteral("Acme"), QStringLiteral("Globex"), QStringLiteral("Initech")}));
+
+        // Killed between a deletion's marker and the removal of the record.
+        QCOMPARE(a.run(QStringLiteral("delete:Acme"), 50, QStringLiteral("/deleted/:1")), 9);
+        QCOMPARE(b.run(QStringLiteral("sync"), 60), 0);
+        QCOMPARE(b.brands(), (QStringList{QStringLiteral("Globex"), QStringLiteral("Initech")}));
+        QCOMPARE(a.run(QStringLiteral("sync"), 70), 0);
+        QCOMPARE(Defaults(a.data + QStringLiteral("/defaults.json")).stringList(CloudSync::deletedKey),
+                 std::optional(QStringList()));
+        QCOMPARE(a.projects(), b.projects());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // Re-run as one machine of the cross-process tests.
+    if (qEnvironmentVariableIsSet("CORVANE_CLOUD_ACTION"))
+        return runMachine(qEnvironmentVariable("CORVANE_CLOUD_ACTION"));
+    TestCloudSync test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "TestCloudSync.moc"
