@@ -1,5 +1,6 @@
 #include "Analyzer.h"
 
+#include "ProviderError.h"
 #include "analysis/Metrics.h"
 #include "model/Cleaning.h"
 #include "model/Text.h"
@@ -136,6 +137,29 @@ std::optional<QString> appleUnavailableReason(bool entitled, const LanguageModel
     default:
         return QStringLiteral("Apple Intelligence isn't available right now.");
     }
+}
+
+QCoro::Task<ProviderAnswer> askApple(QString prompt)
+{
+    return askApple(std::move(prompt), hasPrivateCloudCompute(), LanguageModel::cloud());
+}
+
+QCoro::Task<ProviderAnswer> askApple(QString prompt, bool entitled, std::shared_ptr<LanguageModel> cloud)
+{
+    if (const auto reason = appleUnavailableReason(entitled, *cloud))
+        throw ProviderError::apple(*reason);
+    const auto session = cloud->session(QString());
+    QString text;
+    try {
+        text = co_await session->respond(prompt);
+    } catch (const LanguageModelError &e) {
+        if (e.kind() != LanguageModelError::Kind::generation)
+            throw;
+        throw ProviderError::apple(QStringLiteral("Apple Intelligence couldn't answer: ") + e.description());
+    }
+    if (text.trimmed().isEmpty())
+        throw ProviderError::empty(QStringLiteral("Apple Intelligence"));
+    co_return ProviderAnswer{text, QStringLiteral("Apple Private Cloud Compute"), {}, std::nullopt};
 }
 
 } // namespace corvane

@@ -6,6 +6,7 @@
 //
 // Also the probe of the cloud model that only the command-line probe uses.
 
+#include "AnswerProvider.h"
 #include "LanguageModel.h"
 
 #include <QString>
@@ -56,5 +57,11 @@ bool hasPrivateCloudCompute();
 // None when the cloud model can answer now, else the sentence saying why not.
 std::optional<QString> appleUnavailableReason();
 std::optional<QString> appleUnavailableReason(bool entitled, const LanguageModel &cloud);
+
+// One answer of the cloud model, in a session without instructions. Fails with
+// ProviderError::apple when the model can't be used or fails to generate, and
+// with ProviderError::empty for a blank answer.
+QCoro::Task<ProviderAnswer> askApple(QString prompt);
+QCoro::Task<ProviderAnswer> askApple(QString prompt, bool entitled, std::shared_ptr<LanguageModel> cloud);
 
 } // namespace corvane

@@ -1,4 +1,5 @@
 #include "assistants/Analyzer.h"
+#include "assistants/ProviderError.h"
 #include "assistants/ScriptedLanguageModel.h"
 #include "model/Text.h"
 
@@ -222,6 +223,70 @@ private slots:
         QCOMPARE(appleUnavailableReason(),
                  std::optional<QString>(QStringLiteral(
                      "This build of Corvane isn't signed with the Private Cloud Compute entitlement yet.")));
+        LanguageModel::setCloud(nullptr);
+    }
+
+    void askAppleAnswersOrFails_data()
+    {
+        QTest::addColumn<bool>("entitled");
+        QTest::addColumn<bool>("limitReached");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("result"); // the answer's text, or the error's description
+        QTest::newRow("answer kept untrimmed") << true << false << false << " Hello \n" << " Hello \n";
+        QTest::newRow("blank answer") << true << false << false << " \n\t" << "Apple Intelligence returned no text.";
+        QTest::newRow("generation error") << true << false << true << "Busy."
+                                          << "Apple Intelligence couldn't answer: Busy.";
+        QTest::newRow("limit reached") << true << true << false << "unused"
+                                       << "Today's Apple Intelligence limit is used up. It resets daily.";
+        QTest::newRow("no entitlement") << false << false << false << "unused"
+                                        << "This build of Corvane isn't signed with the Private Cloud Compute "
+                                           "entitlement yet.";
+    }
+
+    void askAppleAnswersOrFails()
+    {
+        QFETCH(bool, entitled);
+        QFETCH(bool, limitReached);
+        QFETCH(bool, fails);
+        QFETCH(QString, reply);
+        QFETCH(QString, result);
+        const auto cloud = std::make_shared<ScriptedLanguageModel>(LanguageModel::Availability::available(limitReached));
+        if (fails)
+            cloud->reply(LanguageModelError(LanguageModelError::Kind::generation, reply));
+        else
+            cloud->reply(reply);
+        try {
+            const ProviderAnswer answer = testing::await(askApple(QStringLiteral("Say hi"), entitled, cloud));
+            QCOMPARE(answer.text, result);
+            QCOMPARE(answer.model, QStringLiteral("Apple Private Cloud Compute"));
+            QVERIFY(answer.sources.isEmpty());
+            QCOMPARE(answer.tokens, std::nullopt);
+        } catch (const ProviderError &e) {
+            QCOMPARE(e.description(), result);
+            const bool unavailable = !entitled || limitReached;
+            QCOMPARE(e.kind(), reply.trimmed().isEmpty() ? ProviderError::Case::empty : ProviderError::Case::apple);
+            // An unavailable model is never asked.
+            QCOMPARE(cloud->sessionCount(), unavailable ? 0 : 1);
+        }
+        if (cloud->sessionCount() > 0) {
+            const auto request = cloud->requests().at(0);
+            QCOMPARE(request.instructions, QString());
+            QCOMPARE(request.prompt, QStringLiteral("Say hi"));
+            QVERIFY(!request.schema);
+        }
+    }
+
+    void linuxAskAppleReportsTheEntitlement()
+    {
+        LanguageModel::setCloud(model);
+        try {
+            testing::await(askApple(QStringLiteral("Hi")));
+            QFAIL("the probe answered without an entitlement");
+        } catch (const ProviderError &e) {
+            QCOMPARE(e.kind(), ProviderError::Case::apple);
+        }
+        QCOMPARE(model->sessionCount(), 0);
         LanguageModel::setCloud(nullptr);
     }
 };
