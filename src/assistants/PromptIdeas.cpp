@@ -4,6 +4,7 @@
 #include "model/AppError.h"
 #include "model/Cleaning.h"
 #include "model/PromptLine.h"
+#include "model/Project.h"
 #include "model/Text.h"
 
 namespace corvane::BrandResearch {
@@ -17,7 +18,93 @@ bool isTrimmedFromPrompt(QChar c)
     return c == u'"' || c == u'\u201C' || c == u'\u201D' || c == u'\'' || c.isSpace();
 }
 
+const QString promptsDescription = QStringLiteral("Prompts real buyers type into ChatGPT, following the rules.");
+
+// A list of `count` DevicePrompt objects.
+GenerationSchema::Property devicePrompts(int count)
+{
+    using Property = GenerationSchema::Property;
+    return Property::objectList(QStringLiteral("prompts"), QStringLiteral("BrandResearch.DevicePrompt"),
+                                {Property::choice(QStringLiteral("kind"), QStringLiteral("BrandResearch.Kind"),
+                                                  kindNames()),
+                                 Property::string(QStringLiteral("text"),
+                                                  QStringLiteral("Exactly what the person types into ChatGPT."))},
+                                promptsDescription)
+        .exactly(count);
+}
+
+QList<DevicePrompt> devicePromptsFrom(const JSON &content)
+{
+    QList<DevicePrompt> out;
+    const auto list = content[QStringLiteral("prompts")];
+    if (!list || !list->arrayValue())
+        return out;
+    for (const JSON &item : *list->arrayValue()) {
+        const QString kind = item[QStringLiteral("kind")].value_or(JSON()).stringValue().value_or(QString());
+        out.append({kindNamed(kind).value_or(Kind::best),
+                    item[QStringLiteral("text")].value_or(JSON()).stringValue().value_or(QString())});
+    }
+    return out;
+}
+
+QStringList stringsFrom(const JSON &content, const QString &key)
+{
+    QStringList out;
+    if (const auto list = content[key]; list && list->arrayValue())
+        for (const JSON &item : *list->arrayValue())
+            if (const auto s = item.stringValue())
+                out.append(*s);
+    return out;
+}
+
 } // namespace
+
+const GenerationSchema &DeviceIdeas::schema()
+{
+    static const GenerationSchema schema{QStringLiteral("BrandResearch.DeviceIdeas"), QString(), {devicePrompts(10)}};
+    return schema;
+}
+
+DeviceIdeas DeviceIdeas::from(const JSON &content)
+{
+    return {devicePromptsFrom(content)};
+}
+
+const GenerationSchema &DeviceProfile::schema()
+{
+    using Property = GenerationSchema::Property;
+    static const GenerationSchema schema{
+        QStringLiteral("BrandResearch.DeviceProfile"),
+        QString(),
+        {Property::string(QStringLiteral("brand"), QStringLiteral("The company's brand name, as customers write it.")),
+         Property::stringList(QStringLiteral("aliases"), QStringLiteral("Other ways people write the brand name, "
+                                                                        "such as without the space. Empty if none."))
+             .atMost(3),
+         Property::string(QStringLiteral("summary"),
+                          QStringLiteral("One sentence: what the product is and who it is for.")),
+         Property::stringList(QStringLiteral("competitors"),
+                              QStringLiteral("Real competing products a buyer would consider instead, brand names "
+                                             "only, closest first."))
+             .atMost(6),
+         devicePrompts(12)},
+    };
+    return schema;
+}
+
+DeviceProfile DeviceProfile::from(const JSON &content)
+{
+    const auto string = [&](const QString &key) {
+        return content[key].value_or(JSON()).stringValue().value_or(QString());
+    };
+    return {string(QStringLiteral("brand")), stringsFrom(content, QStringLiteral("aliases")),
+            string(QStringLiteral("summary")), stringsFrom(content, QStringLiteral("competitors")),
+            devicePromptsFrom(content)};
+}
+
+JSON devicePromptJSON(const DevicePrompt &prompt)
+{
+    return JSON::object({{QStringLiteral("kind"), JSON(kindName(prompt.kind))}, {QStringLiteral("text"), JSON(prompt.text)}});
+}
 
 const QStringList &kindNames()
 {
@@ -144,6 +231,56 @@ QStringList cleanPrompts(const QList<JSON> &entries, const QStringList &names)
         if (auto line = cleanPrompt(entry, names, vague))
             lines.append(*line);
     return cleanPromptTexts(lines);
+}
+
+QCoro::Task<QStringList> ideas(Project project, std::optional<SitePage> page,
+                               std::shared_ptr<const AnswerProvider> provider, CancelToken cancel)
+{
+    QStringList tracking;
+    for (const Prompt &prompt : project.activePrompts())
+        tracking.append(prompt.text);
+
+    QString context = QStringLiteral("Brand: ") + project.brand;
+    if (project.website)
+        context += QStringLiteral(" (") + *project.website + u')';
+    context += QStringLiteral("\nCompetitors: ")
+               + (project.competitors.isEmpty() ? QStringLiteral("unknown") : project.competitors.join(QStringLiteral(", ")))
+               + u'\n';
+    if (page)
+        context += page->digest(provider ? 5000 : 2500);
+    context += QStringLiteral("\nAlready tracking, don't repeat: ")
+               + (tracking.isEmpty() ? QStringLiteral("nothing yet") : tracking.join(QStringLiteral(" | ")));
+
+    const QStringList names = QStringList{project.brand} + project.aliases;
+    QStringList lines;
+    if (provider) {
+        const QString request = context + QStringLiteral("\n\n") + promptRules(10)
+                                + QStringLiteral("\n\nReply with one JSON object and nothing else: "
+                                                 R"({"prompts": [{"kind": "best|problem|usecase|price|alternatives|compare", "text": "..."}]})");
+        const ProviderAnswer answer = co_await provider->answer(request, cancel);
+        const JSON reply = extractJSON(answer.text);
+        const auto entries = reply[QStringLiteral("prompts")];
+        lines = cleanPrompts(entries && entries->arrayValue() ? *entries->arrayValue() : JSON::Array(), names);
+    } else if (const auto model = LanguageModel::onDevice(); model->availability().isAvailable()) {
+        const auto session = model->session(promptRules(10));
+        const JSON content = co_await session->respond(context, DeviceIdeas::schema());
+        JSON::Array entries;
+        for (const DevicePrompt &prompt : DeviceIdeas::from(content).prompts)
+            entries.append(devicePromptJSON(prompt));
+        lines = cleanPrompts(entries, names);
+    } else {
+        throw AppError(QStringLiteral("Connect ChatGPT or turn on Apple Intelligence to get prompt ideas."));
+    }
+
+    // An archived prompt may come back: only the ones being asked count as tracked.
+    QSet<QString> tracked;
+    for (const QString &t : tracking)
+        tracked.insert(text::canonical(t.toLower()));
+    QStringList fresh;
+    for (const QString &line : lines)
+        if (!tracked.contains(text::canonical(parsePromptLine(line).text.toLower())))
+            fresh.append(line);
+    co_return fresh;
 }
 
 } // namespace corvane::BrandResearch
