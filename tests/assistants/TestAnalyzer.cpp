@@ -226,7 +226,7 @@ private slots:
         LanguageModel::setCloud(nullptr);
     }
 
-    void askAppleAnswersOrFails_data()
+    void cloudProbeAnswersOrFails_data()
     {
         QTest::addColumn<bool>("entitled");
         QTest::addColumn<bool>("limitReached");
@@ -244,7 +244,7 @@ private slots:
                                            "entitlement yet.";
     }
 
-    void askAppleAnswersOrFails()
+    void cloudProbeAnswersOrFails()
     {
         QFETCH(bool, entitled);
         QFETCH(bool, limitReached);
@@ -277,7 +277,7 @@ private slots:
         }
     }
 
-    void linuxAskAppleReportsTheEntitlement()
+    void cloudProbeOnLinuxReportsTheEntitlement()
     {
         LanguageModel::setCloud(model);
         try {
