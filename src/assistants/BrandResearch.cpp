@@ -1,0 +1,165 @@
+#include "BrandResearch.h"
+
+#include "model/AppError.h"
+#include "model/Cleaning.h"
+#include "model/Text.h"
+
+namespace corvane::BrandResearch {
+
+namespace {
+
+constexpr int maxCompetitors = 8;
+
+const QString template_ = QStringLiteral(
+    R"({"brand": "name as customers write it", "aliases": ["other spellings, e.g. without the space"], )"
+    R"("summary": "one sentence: what it is and who it's for", "competitors": ["5 to 8 products a buyer would )"
+    R"(consider instead, closest first, names only"], "prompts": [{"kind": "best|problem|usecase|price|alternatives|)"
+    R"(compare", "text": "..."}]})");
+
+// The description of whatever was thrown, for a note; research itself never throws.
+QString describe(std::exception_ptr thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const Error &e) {
+        return e.description();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Something unexpected went wrong.");
+    }
+}
+
+std::optional<QString> joined(const QStringList &notes)
+{
+    if (notes.isEmpty())
+        return std::nullopt;
+    return notes.join(u' ');
+}
+
+QStringList withoutName(QStringList names, const QString &brand)
+{
+    const QString lower = brand.toLower();
+    names.removeIf([&](const QString &name) { return name.toLower() == lower; });
+    return names;
+}
+
+} // namespace
+
+QStringList stringList(const QString &key, const JSON &object)
+{
+    QStringList strings;
+    if (const auto list = object[key]; list && list->arrayValue())
+        for (const JSON &item : *list->arrayValue())
+            if (const auto s = item.stringValue())
+                strings.append(*s);
+    return cleanPromptTexts(strings);
+}
+
+BrandProfile parseProfile(const QString &reply, const QString &fallbackBrand)
+{
+    const JSON object = extractJSON(reply);
+    BrandProfile profile;
+    profile.brand = text::trimmedBlanks(object[QStringLiteral("brand")].value_or(JSON()).stringValue().value_or(QString()));
+    if (profile.brand.isEmpty())
+        profile.brand = fallbackBrand;
+    profile.aliases = withoutName(stringList(QStringLiteral("aliases"), object), profile.brand);
+    if (const auto summary = object[QStringLiteral("summary")].value_or(JSON()).stringValue(); summary && !summary->isEmpty())
+        profile.summary = *summary;
+    profile.competitors = withoutName(stringList(QStringLiteral("competitors"), object), profile.brand).mid(0, maxCompetitors);
+    const auto prompts = object[QStringLiteral("prompts")];
+    profile.prompts = cleanPrompts(prompts && prompts->arrayValue() ? *prompts->arrayValue() : JSON::Array(),
+                                   QStringList{profile.brand} + profile.aliases);
+    if (profile.prompts.isEmpty() && profile.competitors.isEmpty())
+        throw AppError(QStringLiteral("The reply had no competitors or prompts."));
+    return profile;
+}
+
+QCoro::Task<BrandProfile> researchOnDevice(QString website, std::optional<SitePage> page, QString fallbackBrand)
+{
+    const auto session = LanguageModel::onDevice()->session(
+        QStringLiteral("You set up AI-visibility tracking for a company from its website.\n") + promptRules(12));
+    const QString prompt = page ? page->digest(2500) : QStringLiteral("Website: ") + website;
+    const DeviceProfile generated = DeviceProfile::from(co_await session->respond(prompt, DeviceProfile::schema()));
+
+    BrandProfile profile;
+    profile.brand = text::trimmedBlanks(generated.brand);
+    if (profile.brand.isEmpty())
+        profile.brand = fallbackBrand;
+    profile.aliases = cleanNames(generated.aliases, {profile.brand});
+    if (!generated.summary.isEmpty())
+        profile.summary = generated.summary;
+    profile.competitors = cleanNames(generated.competitors, QStringList{profile.brand} + profile.aliases);
+    JSON::Array entries;
+    for (const DevicePrompt &prompt : generated.prompts)
+        entries.append(devicePromptJSON(prompt));
+    profile.prompts = cleanPrompts(entries, QStringList{profile.brand} + profile.aliases);
+    co_return profile;
+}
+
+QCoro::Task<BrandProfile> research(QString website, std::optional<SitePage> page, std::optional<QString> fetchError,
+                                   std::shared_ptr<const AnswerProvider> provider, bool onDevice, CancelToken cancel)
+{
+    QString fallbackBrand;
+    if (page)
+        fallbackBrand = page->guessedBrand();
+    else if (const auto address = homepageURL(website))
+        fallbackBrand = SitePage(*address).guessedBrand();
+
+    QStringList notes;
+    if (fetchError)
+        notes.append(QStringLiteral("Couldn't read the site: ") + *fetchError);
+
+    if (provider) {
+        QString request = QStringLiteral("I'm setting up AI-visibility tracking for the company at ") + website
+                          + QStringLiteral(".\n");
+        request += page ? QStringLiteral("Here is its homepage:\n") + page->digest(5000)
+                        : QStringLiteral("I couldn't load its homepage; look it up.");
+        request += QStringLiteral("\nSearch the web if you need to, to learn what it sells and who its real competitors "
+                                  "are.\n\nReply with one JSON object and nothing else, no markdown and no citations:\n")
+                   + template_ + QStringLiteral("\n\n") + promptRules(12);
+
+        std::exception_ptr failure;
+        bool cancelled = false;
+        std::optional<BrandProfile> profile;
+        try {
+            const ProviderAnswer answer = co_await provider->answer(request, cancel);
+            profile = parseProfile(answer.text, fallbackBrand);
+        } catch (const CancelledError &) {
+            cancelled = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (cancelled)
+            co_return BrandProfile::draft(fallbackBrand);
+        if (profile) {
+            profile->source = provider->name();
+            profile->problem = joined(notes);
+            co_return *profile;
+        }
+        notes.append(provider->name() + QStringLiteral(" couldn't research it: ") + describe(failure));
+    }
+
+    if (onDevice && LanguageModel::onDevice()->availability().isAvailable()) {
+        std::exception_ptr failure;
+        std::optional<BrandProfile> profile;
+        try {
+            profile = co_await researchOnDevice(website, page, fallbackBrand);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (profile) {
+            profile->source = QStringLiteral("Apple Intelligence");
+            profile->problem = joined(notes);
+            co_return *profile;
+        }
+        notes.append(QStringLiteral("Apple Intelligence couldn't research it: ") + describe(failure));
+        co_return BrandProfile::draft(fallbackBrand, joined(notes));
+    }
+
+    if (!provider)
+        notes.append(QStringLiteral("Connect ChatGPT or turn on Apple Intelligence to research competitors and prompts."));
+    co_return BrandProfile::draft(fallbackBrand, joined(notes));
+}
+
+} // namespace corvane::BrandResearch

@@ -1,0 +1,686 @@
+#include "assistants/BrandResearch.h"
+#include "assistants/ScriptedLanguageModel.h"
+#include "assistants/ProviderError.h"
+#include "assistants/StubNetwork.h"
+#include "assistants/TransportError.h"
+
+#include "model/AppError.h"
+#include "model/Project.h"
+
+#include "Await.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace corvane;
+
+Q_DECLARE_METATYPE(corvane::JSON)
+
+namespace {
+
+const QString site = QStringLiteral("sound-pebble.com");
+
+QString errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const Error &e) {
+        return e.description();
+    }
+    return QStringLiteral("(no error)");
+}
+
+SitePage fetch(StubNetwork &network, const QString &website = site)
+{
+    return testing::await(BrandResearch::fetchPage(website, &network));
+}
+
+// Notes how each reply ended, to tell a transfer we stopped from one that ran out.
+class RecordingNetwork : public StubNetwork {
+public:
+    QList<QNetworkReply::NetworkError> errors;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        QNetworkReply *reply = StubNetwork::createRequest(op, request, data);
+        connect(reply, &QNetworkReply::errorOccurred, this, [this](QNetworkReply::NetworkError e) { errors.append(e); });
+        return reply;
+    }
+};
+
+// A plain HTTP server on the loopback interface that the real network stack
+// reaches as its proxy, so a made-up host name can be served: each request
+// line's address picks the canned response.
+class LoopbackSite : public QObject {
+public:
+    explicit LoopbackSite(std::function<QByteArray(const QByteArray &address)> respond)
+        : m_respond(std::move(respond))
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_pending[socket] += socket->readAll();
+                    const QByteArray &request = m_pending[socket];
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    const QByteArray address = request.split(' ').value(1);
+                    m_pending.remove(socket);
+                    socket->write(m_respond(address));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        m_network.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server.serverPort()));
+    }
+    QNetworkAccessManager *network() { return &m_network; }
+
+private:
+    std::function<QByteArray(const QByteArray &)> m_respond;
+    QTcpServer m_server;
+    QNetworkAccessManager m_network;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
+QByteArray httpResponse(const QByteArray &statusLine, const QByteArray &body, const QByteArray &extra = {})
+{
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: text/html\r\nContent-Length: "
+           + QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extra + "\r\n" + body;
+}
+
+// A provider that answers what the test says and keeps every prompt it was asked.
+class FakeProvider : public AnswerProvider {
+public:
+    std::function<QString()> respond = [] { return QString(); };
+    mutable QStringList asked;
+
+    QString host() const override { return QStringLiteral("chatgpt"); }
+    QString mode() const override { return QStringLiteral("api"); }
+    QString name() const override { return QStringLiteral("OpenAI API (gpt-test)"); }
+    QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken) const override
+    {
+        asked.append(prompt);
+        co_return ProviderAnswer{respond(), QStringLiteral("gpt-test"), {}, std::nullopt};
+    }
+};
+
+std::shared_ptr<FakeProvider> replying(const QString &reply)
+{
+    auto provider = std::make_shared<FakeProvider>();
+    provider->respond = [reply] { return reply; };
+    return provider;
+}
+
+template<typename E>
+std::shared_ptr<FakeProvider> failing(E error)
+{
+    auto provider = std::make_shared<FakeProvider>();
+    provider->respond = [error]() -> QString { throw error; };
+    return provider;
+}
+
+SitePage pebblePage()
+{
+    SitePage page{QUrl(QStringLiteral("https://www.soundpebble.com"))};
+    page.title = QStringLiteral("Live captions for every call | Sound Pebble");
+    page.description = QStringLiteral("Captions and notes for Zoom and Meet.");
+    page.text = QStringLiteral("Start free");
+    return page;
+}
+
+BrandProfile researchNow(const QString &website, std::optional<SitePage> page, std::optional<QString> fetchError,
+                         std::shared_ptr<const AnswerProvider> provider, bool onDevice = false)
+{
+    return testing::await(BrandResearch::research(website, std::move(page), std::move(fetchError),
+                                                  std::move(provider), onDevice));
+}
+
+QStringList ideasNow(const Project &project, std::optional<SitePage> page,
+                     std::shared_ptr<const AnswerProvider> provider)
+{
+    return testing::await(BrandResearch::ideas(project, std::move(page), std::move(provider)));
+}
+
+Project crmProject()
+{
+    Project project;
+    project.brand = QStringLiteral("Acme");
+    project.aliases = {QStringLiteral("Acme CRM")};
+    project.competitors = {QStringLiteral("HubSpot"), QStringLiteral("Pipedrive")};
+    project.website = QStringLiteral("acme.io");
+    Prompt active;
+    active.text = QStringLiteral("Best CRM for agencies");
+    Prompt archived;
+    archived.text = QStringLiteral("crm for plumbers");
+    archived.archived = true;
+    project.prompts = {active, archived};
+    return project;
+}
+
+const QString ideasTemplate = QStringLiteral(
+    R"(Reply with one JSON object and nothing else: {"prompts": [{"kind": "best|problem|usecase|price|alternatives|compare", "text": "..."}]})");
+
+JSON entry(const QString &kind, const QString &text)
+{
+    return JSON::object({{QStringLiteral("kind"), JSON(kind)}, {QStringLiteral("text"), JSON(text)}});
+}
+
+} // namespace
+
+class TestBrandResearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Homepage address and fetching.
+
+    void homepageURL_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("address"); // empty: none
+        QTest::newRow("padded, mixed case, path and query")
+            << "  Sound-Pebble.COM/Pricing?plan=pro#top \n" << "https://sound-pebble.com";
+        QTest::newRow("typed http kept") << "http://Example.com/" << "http://example.com";
+        QTest::newRow("user and port kept") << "https://me:pw@example.com:8443/x" << "https://me:pw@example.com:8443";
+        QTest::newRow("inner spaces") << "not a site" << "";
+        QTest::newRow("empty") << "   " << "";
+        QTest::newRow("no dot") << "localhost" << "";
+        QTest::newRow("one-character last label") << "example.c" << "";
+        QTest::newRow("loopback address") << "127.0.0.1" << "";
+        QTest::newRow("no host") << "https://" << "";
+        QTest::newRow("other scheme") << "ftp://files.example.com" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("script") << "javascript:alert(1)" << "";
+    }
+
+    void homepageURL()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, address);
+        const auto url = BrandResearch::homepageURL(typed);
+        QCOMPARE(url ? url->toString() : QString(), address);
+    }
+
+    void fetchSendsOneGetAndReadsThePage()
+    {
+        StubNetwork network;
+        network.answer(site, [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(200, "<title>Sound Pebble</title><h1>Captions</h1>", "text/html");
+        });
+        const SitePage page = fetch(network, QStringLiteral(" https://Sound-Pebble.com/about?x=1 "));
+        QCOMPARE(page.url, QUrl(QStringLiteral("https://sound-pebble.com")));
+        QCOMPARE(page.title, std::optional<QString>(QStringLiteral("Sound Pebble")));
+        QCOMPARE(page.headings, QStringList{QStringLiteral("Captions")});
+
+        const auto requests = network.requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].method, QByteArray("GET"));
+        QCOMPARE(requests[0].url, QUrl(QStringLiteral("https://sound-pebble.com")));
+        QCOMPARE(requests[0].request.transferTimeout(), 12000);
+        const QList<QNetworkReply::RawHeaderPair> expected{
+            {"User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+                           "Version/27.0 Safari/605.1.15"},
+            {"Accept", "text/html,application/xhtml+xml"},
+            {"Accept-Language", "en-US,en;q=0.8"}};
+        QCOMPARE(requests[0].headers, expected);
+    }
+
+    void fetchStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error"); // empty: the page is read
+        QTest::newRow("not found") << 404 << "sound-pebble.com returned HTTP 404.";
+        QTest::newRow("server error") << 500 << "sound-pebble.com returned HTTP 500.";
+        QTest::newRow("informational") << 199 << "sound-pebble.com returned HTTP 199.";
+        QTest::newRow("redirect not followed") << 302 << "";
+        QTest::newRow("last accepted") << 399 << "";
+    }
+
+    void fetchStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        StubNetwork network;
+        network.answer(site, [status](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(status, "<title>Moved</title>", "text/html");
+        });
+        if (error.isEmpty())
+            QCOMPARE(fetch(network).title, std::optional<QString>(QStringLiteral("Moved")));
+        else
+            QCOMPARE(errorOf([&] { fetch(network); }), error);
+    }
+
+    void unusableAddressIsRefusedBeforeAnyRequest()
+    {
+        StubNetwork network;
+        QCOMPARE(errorOf([&] { fetch(network, QStringLiteral("ftp://sound-pebble.com")); }),
+                 QStringLiteral("That doesn't look like a website address."));
+        QVERIFY(network.requests().isEmpty());
+    }
+
+    void transportFailurePassesThrough()
+    {
+        StubNetwork network;
+        network.answer(site, [](const StubNetwork::Request &) {
+            return StubNetwork::Response::transportFailure(QNetworkReply::HostNotFoundError);
+        });
+        QVERIFY_THROWS_EXCEPTION(TransportError, fetch(network));
+    }
+
+    void bodyIsCutAtTheCapAndTheTransferStopped()
+    {
+        // Comments hide everything but a short tail whose "é" straddles the
+        // 1,500,000th byte; the rest must never be read.
+        const qsizetype cap = 1'500'000;
+        QByteArray body = "<!--" + QByteArray(cap - 13, 'x') + "-->";
+        body += "Tail ";
+        QCOMPARE(body.size(), cap - 1);
+        body += "\xC3\xA9 more";
+        body += QByteArray(600'000, 'y');
+
+        RecordingNetwork network;
+        network.answer(site, [body](const StubNetwork::Request &) {
+            auto response = StubNetwork::Response::text(200, body, "text/html");
+            response.chunkSize = 64 * 1024;
+            // Reading on past the cap would run into this failure.
+            response.failure = QNetworkReply::RemoteHostClosedError;
+            response.failAfterChunks = 30;
+            return response;
+        });
+        QCOMPARE(fetch(network).text, QStringLiteral("Tail \uFFFD"));
+        QCOMPARE(network.errors, QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
+    }
+
+    void realNetworkFollowsRedirectsAndStopsAtTheCap()
+    {
+        LoopbackSite site([](const QByteArray &address) {
+            if (address == "http://sound-pebble.com/")
+                return httpResponse("301 Moved Permanently", "", "Location: http://sound-pebble.com/home\r\n");
+            if (address == "http://sound-pebble.com/home")
+                return httpResponse("200 OK", "<title>Home</title>");
+            if (address == "http://big-pebble.com/")
+                return httpResponse("200 OK", "<title>" + QByteArray(3'000'000, 'x') + "</title>");
+            return httpResponse("404 Not Found", "");
+        });
+        const SitePage page = testing::await(BrandResearch::fetchPage(QStringLiteral("http://sound-pebble.com"), site.network()));
+        QCOMPARE(page.url, QUrl(QStringLiteral("http://sound-pebble.com/home")));
+        QCOMPARE(page.title, std::optional<QString>(QStringLiteral("Home")));
+
+        const SitePage big = testing::await(BrandResearch::fetchPage(QStringLiteral("http://big-pebble.com"), site.network()));
+        QCOMPARE(big.title, std::nullopt); // its end lies past the cap
+        QCOMPARE(big.text.size(), 6000);
+
+        QCOMPARE(errorOf([&] {
+                     testing::await(BrandResearch::fetchPage(QStringLiteral("http://gone-pebble.com"), site.network()));
+                 }),
+                 QStringLiteral("gone-pebble.com returned HTTP 404."));
+    }
+
+    void bodyThatIsNotUtf8StillReads()
+    {
+        StubNetwork network;
+        network.answer(site, [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(200, "<p>caf\xE9 ok</p>", "text/html; charset=latin1");
+        });
+        QCOMPARE(fetch(network).text, QStringLiteral("caf\uFFFD ok"));
+    }
+
+    // Rules and cleaning of generated prompts.
+
+    void promptRulesAreExact()
+    {
+        QCOMPARE(BrandResearch::promptRules(12),
+                 QStringLiteral(
+                     "Write 12 prompts: things real people type into ChatGPT while looking for a product like this, "
+                     "before they know the brand exists.\n"
+                     "- Write the way people actually type: casual, lowercase is fine, often first person with a detail "
+                     "about their situation (\"my dad\", \"for my 3 person team\", \"on iphone\", \"at work\").\n"
+                     "- Every prompt must make sense on its own to someone who has never seen the website: name the "
+                     "kind of product or describe the problem. Never write \"this tool\", \"this app\", \"this "
+                     "technology\" or \"this service\".\n"
+                     "- Keep most under 15 words. Two or three can be longer and tell a short story.\n"
+                     "- Never name the brand. Competitor names are allowed only in alternatives and compare prompts.\n"
+                     "- Use what the website says: who it's for, the platforms, the main features, the price.\n"
+                     "- Mix the kinds: best (3), problem (3, describe the problem without naming the product type), "
+                     "usecase (2), price (1), alternatives (2), compare (1). Scale the mix to 12 prompts.\n"
+                     "Examples for a meal-kit company, a different market, for the style only:\n"
+                     "best: best meal kit for a family of 4 with picky kids\n"
+                     "problem: i get home at 8 and end up ordering takeout every night, how do i stop\n"
+                     "usecase: healthy dinners i can make in 20 minutes after the gym\n"
+                     "price: cheapest meal kit that isnt a subscription\n"
+                     "alternatives: hellofresh alternatives with less packaging\n"
+                     "compare: home chef vs blue apron for a couple"));
+        const QString ten = BrandResearch::promptRules(10);
+        QVERIFY(ten.startsWith(QStringLiteral("Write 10 prompts: ")));
+        QVERIFY(ten.contains(QStringLiteral("Scale the mix to 10 prompts.\n")));
+    }
+
+    void extractJSON_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("brand"); // "!" for the error
+        QTest::newRow("bare") << R"({"brand":"A"})" << "A";
+        QTest::newRow("chatty fenced block") << "Here you go:\n```json\n{\"brand\": \"B\", \"x\": {}}\n```\nEnjoy!"
+                                             << "B";
+        QTest::newRow("close before open") << "} oops {" << "!";
+        QTest::newRow("no braces") << "Sorry, I can't." << "!";
+        QTest::newRow("not JSON between") << "{brand: B}" << "!";
+        QTest::newRow("two objects") << R"({"a":1} and {"b":2})" << "!";
+    }
+
+    void extractJSON()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, brand);
+        if (brand == QStringLiteral("!")) {
+            QCOMPARE(errorOf([&] { BrandResearch::extractJSON(reply); }),
+                     QStringLiteral("The reply wasn't the JSON Corvane asked for."));
+        } else {
+            QCOMPARE(BrandResearch::extractJSON(reply)[QStringLiteral("brand")], std::optional<JSON>(JSON(brand)));
+        }
+    }
+
+    // Prompt ideas.
+
+    void ideasFromAProvider()
+    {
+        const auto provider = replying(QStringLiteral(
+            "Sure!\n{\"prompts\": [{\"kind\": \"compare\", \"text\": \"best crm for agencies\"},"
+            " {\"kind\": \"best\", \"text\": \"crm for plumbers\"},"
+            " {\"kind\": \"price\", \"text\": \"is acme crm cheap enough\"},"
+            " {\"kind\": \"Use-case\", \"text\": \"crm that logs calls on iphone\"}]}"));
+        SitePage page{QUrl(QStringLiteral("https://acme.io"))};
+        page.text = QStringLiteral("CRM for small agencies");
+        const QStringList lines = ideasNow(crmProject(), page, provider);
+        QCOMPARE(lines, QStringList({"crm for plumbers #best", "crm that logs calls on iphone #usecase"}));
+        QCOMPARE(provider->asked.size(), 1);
+        QCOMPARE(provider->asked[0],
+                 QStringLiteral("Brand: Acme (acme.io)\nCompetitors: HubSpot, Pipedrive\n") + page.digest(5000)
+                     + QStringLiteral("\nAlready tracking, don't repeat: Best CRM for agencies\n\n")
+                     + BrandResearch::promptRules(10) + QStringLiteral("\n\n") + ideasTemplate);
+    }
+
+    void ideasForAnEmptyProject()
+    {
+        const auto provider = replying(QStringLiteral("{\"ideas\": []}"));
+        Project project;
+        project.brand = QStringLiteral("Acme");
+        QCOMPARE(ideasNow(project, std::nullopt, provider), QStringList());
+        QVERIFY(provider->asked[0].startsWith(
+            QStringLiteral("Brand: Acme\nCompetitors: unknown\n\nAlready tracking, don't repeat: nothing yet\n\n")));
+
+        QCOMPARE(errorOf([&] { ideasNow(project, std::nullopt, replying(QStringLiteral("No."))); }),
+                 QStringLiteral("The reply wasn't the JSON Corvane asked for."));
+        QCOMPARE(errorOf([&] {
+                     ideasNow(project, std::nullopt, failing(ProviderError::refused(QStringLiteral("Claude"))));
+                 }),
+                 QStringLiteral("Claude declined to answer."));
+    }
+
+    void ideasOnTheDevice()
+    {
+        const auto model = std::make_shared<ScriptedLanguageModel>();
+        LanguageModel::setOnDevice(model);
+        JSON::Array prompts{entry(QStringLiteral("alternatives"), QStringLiteral("hubspot alternatives for a 3 person team")),
+                            entry(QStringLiteral("best"), QStringLiteral("Best crm for agencies"))};
+        model->reply(JSON::object({{QStringLiteral("prompts"), JSON(prompts)}}));
+        SitePage page{QUrl(QStringLiteral("https://acme.io"))};
+        page.text = QString(3000, u'a');
+
+        QCOMPARE(ideasNow(crmProject(), page, nullptr),
+                 QStringList{QStringLiteral("hubspot alternatives for a 3 person team #alternatives")});
+        const auto request = model->requests().at(0);
+        QCOMPARE(request.instructions, BrandResearch::promptRules(10));
+        QCOMPARE(request.prompt, QStringLiteral("Brand: Acme (acme.io)\nCompetitors: HubSpot, Pipedrive\n")
+                                     + page.digest(2500)
+                                     + QStringLiteral("\nAlready tracking, don't repeat: Best CRM for agencies"));
+        QVERIFY(request.options.isDefault());
+        const auto &property = request.schema->properties.at(0);
+        QCOMPARE(property.exactCount, std::optional<int>(10));
+        QCOMPARE(property.elementProperties.at(0).choices, BrandResearch::kindNames());
+
+        // A kind outside the six is the model's parsing error, thrown on.
+        model->reply(JSON::object({{QStringLiteral("prompts"),
+                                    JSON::array({entry(QStringLiteral("review"), QStringLiteral("a b c d e f g"))})}}));
+        QVERIFY_THROWS_EXCEPTION(LanguageModelError, ideasNow(crmProject(), std::nullopt, nullptr));
+
+        // Without a provider or an available model nothing is asked.
+        model->setAvailability(LanguageModel::Availability::unavailable(LanguageModel::Availability::Reason::notEnabled));
+        QCOMPARE(errorOf([&] { ideasNow(crmProject(), std::nullopt, nullptr); }),
+                 QStringLiteral("Connect ChatGPT or turn on Apple Intelligence to get prompt ideas."));
+        QCOMPARE(model->requests().size(), 2);
+        LanguageModel::setOnDevice(nullptr);
+    }
+
+    // Research.
+
+    void researchReadsAChattyReply()
+    {
+        const auto provider = replying(QStringLiteral(
+            "Here you go:\n```json\n"
+            R"({"brand": "Sound Pebble", "aliases": ["SoundPebble", "sound pebble"], "summary": "Live captions for calls.",)"
+            R"( "competitors": ["Otter", "Fireflies", "Sound Pebble"], "prompts": [)"
+            R"({"kind": "best", "text": "best live captions for zoom calls"},)"
+            R"( {"kind": "problem", "text": "my dad cant hear on video calls, what helps"},)"
+            R"( {"kind": "usecase", "text": "is sound pebble good for lectures"},)"
+            R"( {"kind": "price", "text": "is this technology worth paying for"},)"
+            R"( "2. free captioning app for zoom calls #price",)"
+            R"( {"kind": "compare", "text": "otter vs fireflies for meetings"}]})"
+            "\n```\nLet me know!"));
+        const BrandProfile profile = researchNow(QStringLiteral("soundpebble.com"), pebblePage(), std::nullopt, provider);
+
+        QCOMPARE(profile.brand, QStringLiteral("Sound Pebble"));
+        QCOMPARE(profile.aliases, QStringList{QStringLiteral("SoundPebble")});
+        QCOMPARE(profile.summary, std::optional<QString>(QStringLiteral("Live captions for calls.")));
+        QCOMPARE(profile.competitors, QStringList({"Otter", "Fireflies"}));
+        QCOMPARE(profile.prompts, QStringList({"best live captions for zoom calls #best",
+                                               "my dad cant hear on video calls, what helps #problem",
+                                               "free captioning app for zoom calls",
+                                               "otter vs fireflies for meetings #compare"}));
+        QCOMPARE(profile.source, std::optional<QString>(QStringLiteral("OpenAI API (gpt-test)")));
+        QCOMPARE(profile.problem, std::nullopt);
+
+        QCOMPARE(provider->asked.size(), 1);
+        QCOMPARE(provider->asked[0],
+                 QStringLiteral("I'm setting up AI-visibility tracking for the company at soundpebble.com.\n"
+                                "Here is its homepage:\n")
+                     + pebblePage().digest(5000)
+                     + QStringLiteral(
+                         "\nSearch the web if you need to, to learn what it sells and who its real competitors are.\n\n"
+                         "Reply with one JSON object and nothing else, no markdown and no citations:\n"
+                         "{\"brand\": \"name as customers write it\", \"aliases\": [\"other spellings, e.g. without "
+                         "the space\"], \"summary\": \"one sentence: what it is and who it's for\", \"competitors\": "
+                         "[\"5 to 8 products a buyer would consider instead, closest first, names only\"], \"prompts\": "
+                         "[{\"kind\": \"best|problem|usecase|price|alternatives|compare\", \"text\": \"...\"}]}"
+                         "\n\n")
+                     + BrandResearch::promptRules(12));
+    }
+
+    void parseProfile_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<QStringList>("competitors");
+        QTest::addColumn<bool>("summary");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nine competitors keep eight")
+            << R"({"brand": "Pebble", "competitors": ["A","B","C","D","E","F","G","H","I"], "summary": ""})" << "Pebble"
+            << QStringList({"A", "B", "C", "D", "E", "F", "G", "H"}) << false << "";
+        QTest::newRow("blank brand falls back")
+            << "{\"brand\": \" \t\", \"competitors\": [\"Otter\", 3, \" otter \"], \"summary\": \" x \"}" << "Guess"
+            << QStringList{"Otter"} << true << "";
+        QTest::newRow("prompts without competitors")
+            << R"({"brand": "Pebble", "competitors": [], "prompts": ["captions for deaf users on zoom"]})" << "Pebble"
+            << QStringList() << false << "";
+        QTest::newRow("nothing usable")
+            << R"({"brand": "Pebble", "competitors": ["pebble"], "prompts": ["pebble"]})" << "" << QStringList()
+            << false << "The reply had no competitors or prompts.";
+    }
+
+    void parseProfile()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, brand);
+        QFETCH(QStringList, competitors);
+        QFETCH(bool, summary);
+        QFETCH(QString, error);
+        if (!error.isEmpty()) {
+            QCOMPARE(errorOf([&] { BrandResearch::parseProfile(reply, QStringLiteral("Guess")); }), error);
+            return;
+        }
+        const BrandProfile profile = BrandResearch::parseProfile(reply, QStringLiteral("Guess"));
+        QCOMPARE(profile.brand, brand);
+        QCOMPARE(profile.competitors, competitors);
+        QCOMPARE(profile.summary.has_value(), summary);
+        QCOMPARE(profile.source, std::nullopt);
+    }
+
+    void researchFallsBackToADraft_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<bool>("withPage");
+        QTest::addColumn<QString>("fetchError"); // empty: none
+        QTest::addColumn<int>("provider");       // 0 none, 1 "Sorry, I can't.", 2 cancelled, 3 HTTP failure
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<QString>("problem");    // empty: none
+        const QString connect = QStringLiteral("Connect ChatGPT or turn on Apple Intelligence to research competitors and prompts.");
+        QTest::newRow("refusal") << "soundpebble.com" << true << "" << 1 << "Sound Pebble"
+                                 << "OpenAI API (gpt-test) couldn't research it: The reply wasn't the JSON Corvane asked for.";
+        QTest::newRow("cancelled") << "soundpebble.com" << false << "Timed out." << 2 << "Soundpebble" << "";
+        QTest::newRow("fetch failed, provider failed")
+            << "www.soundpebble.com" << false << "Timed out." << 3 << "Soundpebble"
+            << "Couldn't read the site: Timed out. OpenAI API (gpt-test) couldn't research it: OpenAI returned HTTP 500: busy";
+        QTest::newRow("fetch failed, no way to research")
+            << "soundpebble.com" << false << "Timed out." << 0 << "Soundpebble"
+            << "Couldn't read the site: Timed out. " + connect;
+        QTest::newRow("no page, no address") << "not a site" << false << "" << 0 << "" << connect;
+    }
+
+    void researchFallsBackToADraft()
+    {
+        QFETCH(QString, website);
+        QFETCH(bool, withPage);
+        QFETCH(QString, fetchError);
+        QFETCH(int, provider);
+        QFETCH(QString, brand);
+        QFETCH(QString, problem);
+        std::shared_ptr<FakeProvider> asked;
+        if (provider == 1)
+            asked = replying(QStringLiteral("Sorry, I can't."));
+        else if (provider == 2)
+            asked = failing(CancelledError());
+        else if (provider == 3)
+            asked = failing(ProviderError::http(QStringLiteral("OpenAI"), 500, QStringLiteral("busy")));
+
+        // On-device research is allowed, but Linux has no model.
+        const BrandProfile profile =
+            researchNow(website, withPage ? std::optional<SitePage>(pebblePage()) : std::nullopt,
+                        fetchError.isEmpty() ? std::nullopt : std::optional<QString>(fetchError), asked, true);
+        BrandProfile expected = BrandProfile::draft(brand);
+        if (!problem.isEmpty())
+            expected.problem = problem;
+        QCOMPARE(profile, expected);
+        if (asked && !withPage)
+            QVERIFY(asked->asked[0].contains(QStringLiteral("at ") + website
+                                             + QStringLiteral(".\nI couldn't load its homepage; look it up.\nSearch")));
+    }
+
+    void researchOnTheDevice()
+    {
+        const auto model = std::make_shared<ScriptedLanguageModel>();
+        LanguageModel::setOnDevice(model);
+        JSON::Array prompts{entry(QStringLiteral("best"), QStringLiteral("best captions app for zoom calls")),
+                            entry(QStringLiteral("usecase"), QStringLiteral("soundpebble for lectures at uni"))};
+        model->reply(JSON::object({{QStringLiteral("brand"), JSON(QStringLiteral(" \t"))},
+                                   {QStringLiteral("aliases"), JSON::array({"SoundPebble", "Sound-Pebble", "Pebble"})},
+                                   {QStringLiteral("summary"), JSON(QString())},
+                                   {QStringLiteral("competitors"), JSON::array({"Otter", "pebble", "Sound Pebble", "otter"})},
+                                   {QStringLiteral("prompts"), JSON(prompts)}}));
+        model->reply(LanguageModelError(LanguageModelError::Kind::generation, QStringLiteral("Too long.")));
+
+        const auto provider = failing(ProviderError::empty(QStringLiteral("OpenAI")));
+        const BrandProfile profile = researchNow(QStringLiteral("soundpebble.com"), pebblePage(), std::nullopt, provider, true);
+        QCOMPARE(profile.brand, QStringLiteral("Sound Pebble"));
+        QCOMPARE(profile.aliases, QStringList({"Pebble"}));
+        QCOMPARE(profile.summary, std::nullopt);
+        QCOMPARE(profile.competitors, QStringList{QStringLiteral("Otter")});
+        QCOMPARE(profile.prompts, QStringList{QStringLiteral("best captions app for zoom calls #best")});
+        QCOMPARE(profile.source, std::optional<QString>(QStringLiteral("Apple Intelligence")));
+        QCOMPARE(profile.problem,
+                 std::optional<QString>(QStringLiteral("OpenAI API (gpt-test) couldn't research it: OpenAI returned no text.")));
+
+        const auto request = model->requests().at(0);
+        QCOMPARE(request.instructions, QStringLiteral("You set up AI-visibility tracking for a company from its website.\n")
+                                           + BrandResearch::promptRules(12));
+        QCOMPARE(request.prompt, pebblePage().digest(2500));
+        QVERIFY(request.options.isDefault());
+        const auto &schema = *request.schema;
+        QCOMPARE(schema.properties.size(), size_t(5));
+        QCOMPARE(schema.properties[1].maximumCount, std::optional<int>(3));
+        QCOMPARE(schema.properties[3].maximumCount, std::optional<int>(6));
+        QCOMPARE(schema.properties[4].exactCount, std::optional<int>(12));
+
+        // A failing model leaves a draft with its note; without a page it is
+        // asked about the website as typed.
+        const BrandProfile draft = researchNow(QStringLiteral("soundpebble.com"), std::nullopt, std::nullopt, nullptr, true);
+        QCOMPARE(draft, BrandProfile::draft(QStringLiteral("Soundpebble"),
+                                            QStringLiteral("Apple Intelligence couldn't research it: Too long.")));
+        QCOMPARE(model->requests().at(1).prompt, QStringLiteral("Website: soundpebble.com"));
+
+        // Not allowed: the model is never asked.
+        researchNow(QStringLiteral("soundpebble.com"), std::nullopt, std::nullopt, nullptr, false);
+        QCOMPARE(model->requests().size(), 2);
+        LanguageModel::setOnDevice(nullptr);
+    }
+
+    void cleanPrompts_data()
+    {
+        QTest::addColumn<JSON>("entries");
+        QTest::addColumn<QStringList>("lines");
+        const auto list = [](std::initializer_list<JSON> items) { return JSON::array(items); };
+
+        QTest::newRow("list markers and quotes")
+            << list({"1) best crm for a 3 person agency", "- best crm for a 3 person agency", "• crm for my dad's shop",
+                     "12. \"best crm for plumbers\"", "\u201Ccrm with whatsapp\u201D", "'crm for a bakery' "})
+            << QStringList{"best crm for a 3 person agency", "crm for my dad's shop", "best crm for plumbers",
+                           "crm with whatsapp", "crm for a bakery"};
+        QTest::newRow("too short or one word") << list({"cheap crm", "best crm", "customerrelationshipmanagement"})
+                                               << QStringList{"cheap crm"};
+        QTest::newRow("brand and aliases dropped, competitors kept")
+            << list({"is ACME worth it for agencies", "acmecrm alternatives for teams", "hubspot vs pipedrive for me"})
+            << QStringList{"hubspot vs pipedrive for me"};
+        QTest::newRow("vague references")
+            << list({"is this tool worth it for agencies", "These Apps for small teams",
+                     "what is THIS TYPE OF software called", "what kind of software do agencies use"})
+            << QStringList{"what kind of software do agencies use"};
+        QTest::newRow("kinds")
+            << list({entry("Use Case", "crm for tracking deals on iphone"), entry("pricing", "crm under 10 a month"),
+                     JSON("free crm for two people #price"), entry("best", "best crm for agencies #compare")})
+            << QStringList{"crm for tracking deals on iphone #usecase", "crm under 10 a month",
+                           "free crm for two people", "best crm for agencies #best"};
+        QTest::newRow("repeats by letter case, kinds apart")
+            << list({entry("best", "Best CRM for agencies"), entry("best", "best crm for agencies"),
+                     entry("compare", "best crm for agencies")})
+            << QStringList{"Best CRM for agencies #best", "best crm for agencies #compare"};
+        QTest::newRow("entries that are not prompts")
+            << list({JSON(42), JSON::object({{"kind", JSON("best")}}), JSON::object({{"text", JSON(5)}}), JSON(),
+                     list({"best crm for agencies"})})
+            << QStringList();
+    }
+
+    void cleanPrompts()
+    {
+        QFETCH(JSON, entries);
+        QFETCH(QStringList, lines);
+        QCOMPARE(BrandResearch::cleanPrompts(*entries.arrayValue(), {QStringLiteral("Acme"), QStringLiteral("Acme CRM"),
+                                                                       QString()}),
+                 lines);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBrandResearch)
+#include "TestBrandResearch.moc"
