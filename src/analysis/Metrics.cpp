@@ -28,9 +28,13 @@ PatternCache &patternCache()
     return cache;
 }
 
-std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text)
+// The matcher checks the subject's UTF-16 on every call; an answer is matched
+// against every tracked name, so a text checked once skips those repeats.
+std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text, bool checked)
 {
-    const auto m = re.match(text);
+    const auto m = re.match(text, 0, QRegularExpression::NormalMatch,
+                            checked ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                    : QRegularExpression::NoMatchOption);
     if (!m.hasMatch())
         return std::nullopt;
     return m.capturedStart();
@@ -102,7 +106,8 @@ std::optional<QRegularExpression> regex(const QString &name)
     return re;
 }
 
-std::optional<qsizetype> firstOffset(const QStringList &names, const QString &text)
+namespace {
+std::optional<qsizetype> firstOffset(const QStringList &names, const QString &text, bool checked)
 {
     std::optional<qsizetype> best;
     for (const QString &name : names) {
@@ -111,11 +116,17 @@ std::optional<qsizetype> firstOffset(const QStringList &names, const QString &te
         const auto re = regex(name);
         if (!re)
             continue;
-        const auto offset = firstMatch(*re, text);
+        const auto offset = firstMatch(*re, text, checked);
         if (offset && (!best || *offset < *best))
             best = offset;
     }
     return best;
+}
+} // namespace
+
+std::optional<qsizetype> firstOffset(const QStringList &names, const QString &text)
+{
+    return firstOffset(names, text, text.isValidUtf16());
 }
 
 Detection detect(const QString &text, const Project &project)
@@ -125,10 +136,11 @@ Detection detect(const QString &text, const Project &project)
         qsizetype offset;
     };
     QList<Found> found;
-    if (const auto offset = firstOffset(QStringList{project.brand} + project.aliases, text))
+    const bool checked = text.isValidUtf16();
+    if (const auto offset = firstOffset(QStringList{project.brand} + project.aliases, text, checked))
         found.append({project.brand, *offset});
     for (const QString &competitor : project.competitors) {
-        if (const auto offset = firstOffset(QStringList{competitor}, text))
+        if (const auto offset = firstOffset(QStringList{competitor}, text, checked))
             found.append({competitor, *offset});
     }
     std::stable_sort(found.begin(), found.end(),
