@@ -16,19 +16,8 @@ const QString template_ = QStringLiteral(
     R"(consider instead, closest first, names only"], "prompts": [{"kind": "best|problem|usecase|price|alternatives|)"
     R"(compare", "text": "..."}]})");
 
-// The description of whatever was thrown, for a note; research itself never throws.
-QString describe(std::exception_ptr thrown)
-{
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const Error &e) {
-        return e.description();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Something unexpected went wrong.");
-    }
-}
+// Research itself never throws; what went wrong becomes a note.
+const QString unexpected = QStringLiteral("Something unexpected went wrong.");
 
 std::optional<QString> joined(const QStringList &notes)
 {
@@ -137,7 +126,7 @@ QCoro::Task<BrandProfile> research(QString website, std::optional<SitePage> page
             profile->problem = joined(notes);
             co_return *profile;
         }
-        notes.append(provider->name() + QStringLiteral(" couldn't research it: ") + describe(failure));
+        notes.append(provider->name() + QStringLiteral(" couldn't research it: ") + describe(failure, unexpected));
     }
 
     if (onDevice && LanguageModel::onDevice()->availability().isAvailable()) {
@@ -153,7 +142,7 @@ QCoro::Task<BrandProfile> research(QString website, std::optional<SitePage> page
             profile->problem = joined(notes);
             co_return *profile;
         }
-        notes.append(QStringLiteral("Apple Intelligence couldn't research it: ") + describe(failure));
+        notes.append(QStringLiteral("Apple Intelligence couldn't research it: ") + describe(failure, unexpected));
         co_return BrandProfile::draft(fallbackBrand, joined(notes));
     }
 

@@ -190,15 +190,7 @@ bool CheckRunner::isFatal(const std::exception_ptr &error)
 
 QString CheckRunner::describe(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error &e) {
-        return e.description();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("An unknown error occurred.");
+    return corvane::describe(error, QStringLiteral("An unknown error occurred."));
 }
 
 } // namespace corvane

@@ -77,27 +77,34 @@ struct Range {
 // Length of an opening at a "<", or 0 when none starts there.
 using OpenAt = std::function<qsizetype(QStringView, qsizetype)>;
 
+// The first match of `<open[^>]*>` from `from`; the capture is the attribute
+// text. Nothing once an opening has no ">" after it: no later one can end either.
+std::optional<Range> nextTag(QStringView s, qsizetype from, const OpenAt &openAt)
+{
+    for (qsizetype i = from; (i = s.indexOf(u'<', i)) >= 0; ++i) {
+        if (const qsizetype n = openAt(s, i)) {
+            const qsizetype close = s.indexOf(u'>', i + n);
+            if (close < 0)
+                return std::nullopt;
+            return Range{i, close + 1, i + n, close};
+        }
+    }
+    return std::nullopt;
+}
+
 // Every match of `<open[^>]*>` (at least `minAttributes` characters before the
 // ">"), in order; the capture is the attribute text.
 QList<Range> tags(QStringView s, const OpenAt &openAt, qsizetype minAttributes = 0)
 {
     QList<Range> out;
     qsizetype i = 0;
-    while ((i = s.indexOf(u'<', i)) >= 0) {
-        const qsizetype n = openAt(s, i);
-        if (n == 0) {
-            ++i;
+    while (const auto tag = nextTag(s, i, openAt)) {
+        if (tag->innerEnd - tag->innerStart < minAttributes) {
+            i = tag->start + 1;
             continue;
         }
-        const qsizetype close = s.indexOf(u'>', i + n);
-        if (close < 0)
-            break; // no later opening can end either
-        if (close - (i + n) < minAttributes) {
-            ++i;
-            continue;
-        }
-        out.append({i, close + 1, i + n, close});
-        i = close + 1;
+        out.append(*tag);
+        i = tag->end;
     }
     return out;
 }
@@ -107,28 +114,26 @@ QList<Range> elements(QStringView s, const OpenAt &openAt, const OpenAt &closeAt
 {
     QList<Range> out;
     qsizetype i = 0;
-    while ((i = s.indexOf(u'<', i)) >= 0) {
-        const qsizetype n = openAt(s, i);
-        if (n == 0) {
-            ++i;
-            continue;
-        }
-        const qsizetype bodyStart = s.indexOf(u'>', i + n);
-        if (bodyStart < 0)
-            break;
-        qsizetype k = bodyStart + 1;
+    while (const auto open = nextTag(s, i, openAt)) {
+        qsizetype k = open->end;
         qsizetype closeLength = 0;
         while ((k = s.indexOf(u'<', k)) >= 0 && (closeLength = closeAt(s, k)) == 0)
             ++k;
         // An element never closed: every later one would have to close after it too.
         if (k < 0)
             break;
-        out.append({i, k + closeLength, bodyStart + 1, k});
+        out.append({open->start, k + closeLength, open->end, k});
         if (firstOnly)
             break;
         i = k + closeLength;
     }
     return out;
+}
+
+// The captured part of a match.
+QString inner(QStringView s, const Range &r)
+{
+    return s.mid(r.innerStart, r.innerEnd - r.innerStart).toString();
 }
 
 QString replaced(QStringView s, const QList<Range> &ranges, QStringView replacement)
@@ -371,7 +376,7 @@ SitePage::SitePage(const QString &html, QUrl pageUrl)
     };
     const auto titles = elements(s, titleOpen, endTagOf(QLatin1StringView("title")), true);
     if (!titles.isEmpty()) {
-        const QString cleaned = cleanFragment(s.mid(titles[0].innerStart, titles[0].innerEnd - titles[0].innerStart).toString());
+        const QString cleaned = cleanFragment(inner(s, titles[0]));
         if (!cleaned.isEmpty())
             title = cleaned;
     }
@@ -379,7 +384,7 @@ SitePage::SitePage(const QString &html, QUrl pageUrl)
     // The first meta tag of a key wins.
     QHash<QString, QString> meta;
     for (const Range &tag : tags(s, openingOf(QLatin1StringView("meta")))) {
-        const QString attributes = s.mid(tag.innerStart, tag.innerEnd - tag.innerStart).toString();
+        const QString attributes = inner(s, tag);
         auto key = attribute(QStringLiteral("property"), attributes);
         if (!key)
             key = attribute(QStringLiteral("name"), attributes);
@@ -412,7 +417,7 @@ SitePage::SitePage(const QString &html, QUrl pageUrl)
     };
     QStringList found;
     for (const Range &h : elements(s, headingOpen, headingClose))
-        found.append(cleanFragment(s.mid(h.innerStart, h.innerEnd - h.innerStart).toString()));
+        found.append(cleanFragment(inner(s, h)));
     headings = cleanPromptTexts(found).mid(0, maxHeadings);
 
     text = text::graphemePrefix(visibleText(html), maxTextCharacters);

@@ -8,4 +8,17 @@ const char *Error::what() const noexcept
     return m_what.constData();
 }
 
+QString describe(const std::exception_ptr &thrown, const QString &otherwise)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const Error &e) {
+        return e.description();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return otherwise;
+}
+
 } // namespace corvane

@@ -36,4 +36,8 @@ private:
     QString m_detail;
 };
 
+// The sentence for whatever was thrown: an Error's description, another
+// exception's text, else `otherwise`.
+QString describe(const std::exception_ptr &thrown, const QString &otherwise);
+
 } // namespace corvane

@@ -13,14 +13,7 @@ namespace corvane {
 
 namespace {
 
-bool equalOpt(const std::optional<QString> &a, const std::optional<QString> &b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || text::equal(*a, *b);
-}
-
-bool equalOpt(const std::optional<QStringList> &a, const std::optional<QStringList> &b)
+template <typename T> bool equalOpt(const std::optional<T> &a, const std::optional<T> &b)
 {
     if (a.has_value() != b.has_value())
         return false;
@@ -248,45 +241,10 @@ public:
             fail(path, QStringLiteral("is not a list"));
         return v.toArray();
     }
-    static QStringList stringList(const QJsonValue &v, const QString &path)
-    {
-        const QJsonArray a = array(v, path);
-        QStringList out;
-        out.reserve(a.size());
-        for (qsizetype i = 0; i < a.size(); ++i)
-            out.append(string(a[i], QStringLiteral("%1[%2]").arg(path).arg(i)));
-        return out;
-    }
+    // How one value at a path is read.
+    template <typename T> using Read = T (*)(const QJsonValue &, const QString &);
 
-    QString string(const QString &key) const { return string(required(key), where(key)); }
-    bool boolean(const QString &key) const { return boolean(required(key), where(key)); }
-    QUuid uuid(const QString &key) const { return uuid(required(key), where(key)); }
-    QDateTime date(const QString &key) const { return date(required(key), where(key)); }
-    QStringList stringList(const QString &key) const { return stringList(required(key), where(key)); }
-
-    std::optional<QString> optString(const QString &key) const
-    {
-        const auto v = optional(key);
-        return v ? std::optional(string(*v, where(key))) : std::nullopt;
-    }
-    std::optional<QStringList> optStringList(const QString &key) const
-    {
-        const auto v = optional(key);
-        return v ? std::optional(stringList(*v, where(key))) : std::nullopt;
-    }
-    std::optional<qint64> optInteger(const QString &key) const
-    {
-        const auto v = optional(key);
-        return v ? std::optional(integer(*v, where(key))) : std::nullopt;
-    }
-    std::optional<QDateTime> optDate(const QString &key) const
-    {
-        const auto v = optional(key);
-        return v ? std::optional(date(*v, where(key))) : std::nullopt;
-    }
-
-    template <typename T, typename F>
-    static QList<T> list(const QJsonValue &v, const QString &path, F read)
+    template <typename T> static QList<T> list(const QJsonValue &v, const QString &path, Read<T> read)
     {
         const QJsonArray a = array(v, path);
         QList<T> out;
@@ -295,6 +253,32 @@ public:
             out.append(read(a[i], QStringLiteral("%1[%2]").arg(path).arg(i)));
         return out;
     }
+    static QStringList stringList(const QJsonValue &v, const QString &path)
+    {
+        return list(v, path, string);
+    }
+
+    QString string(const QString &key) const { return string(required(key), where(key)); }
+    bool boolean(const QString &key) const { return boolean(required(key), where(key)); }
+    QUuid uuid(const QString &key) const { return uuid(required(key), where(key)); }
+    QDateTime date(const QString &key) const { return date(required(key), where(key)); }
+    QStringList stringList(const QString &key) const { return stringList(required(key), where(key)); }
+
+    template <typename T> QList<T> list(const QString &key, Read<T> read) const
+    {
+        return list<T>(required(key), where(key), read);
+    }
+
+    // The value at `key` read by `read`, or nothing when it is absent or null.
+    template <typename T> std::optional<T> opt(const QString &key, Read<T> read) const
+    {
+        const auto v = optional(key);
+        return v ? std::optional(read(*v, where(key))) : std::nullopt;
+    }
+    std::optional<QString> optString(const QString &key) const { return opt(key, string); }
+    std::optional<QStringList> optStringList(const QString &key) const { return opt(key, stringList); }
+    std::optional<qint64> optInteger(const QString &key) const { return opt(key, integer); }
+    std::optional<QDateTime> optDate(const QString &key) const { return opt(key, date); }
 
 private:
     QJsonObject m_object;
@@ -333,8 +317,7 @@ Run readRun(const QJsonValue &v, const QString &path)
     run.host = r.string(QStringLiteral("host"));
     run.mode = r.string(QStringLiteral("mode"));
     run.model = r.optString(QStringLiteral("model"));
-    run.answers = Reader::list<Answer>(r.required(QStringLiteral("answers")),
-                                       r.where(QStringLiteral("answers")), readAnswer);
+    run.answers = r.list<Answer>(QStringLiteral("answers"), readAnswer);
     return run;
 }
 
@@ -358,10 +341,8 @@ Project readProject(const QJsonValue &v, const QString &path)
     p.brand = r.string(QStringLiteral("brand"));
     p.aliases = r.stringList(QStringLiteral("aliases"));
     p.competitors = r.stringList(QStringLiteral("competitors"));
-    p.prompts = Reader::list<Prompt>(r.required(QStringLiteral("prompts")),
-                                     r.where(QStringLiteral("prompts")), readPrompt);
-    p.runs = Reader::list<Run>(r.required(QStringLiteral("runs")), r.where(QStringLiteral("runs")),
-                               readRun);
+    p.prompts = r.list<Prompt>(QStringLiteral("prompts"), readPrompt);
+    p.runs = r.list<Run>(QStringLiteral("runs"), readRun);
     p.createdAt = r.date(QStringLiteral("createdAt"));
     p.website = r.optString(QStringLiteral("website"));
     p.country = r.optString(QStringLiteral("country"));

@@ -3,7 +3,7 @@
 #include "assistants/ScriptedLanguageModel.h"
 #include "model/Text.h"
 
-#include "Await.h"
+#include "common/Await.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "assistants/AnswerProvider.h"
-#include "assistants/ProviderTesting.h"
 #include "assistants/StubNetwork.h"
 #include "assistants/TransportError.h"
+#include "common/Await.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -22,10 +22,10 @@ JSON annotation(const QString &url, const std::optional<JSON> &title = std::null
     return JSON(o);
 }
 
-Result<JSON> post(StubNetwork &network, const RequestHeaders &headers = {}, CancelToken cancel = CancelToken())
+Outcome<JSON> post(StubNetwork &network, const RequestHeaders &headers = {}, CancelToken cancel = CancelToken())
 {
-    return await(postJSON(endpoint, headers, JSON::object({{"q", "hello"}}), QStringLiteral("Service"), &network,
-                          std::move(cancel)));
+    return outcome(postJSON(endpoint, headers, JSON::object({{"q", "hello"}}), QStringLiteral("Service"), &network,
+                            std::move(cancel)));
 }
 
 } // namespace

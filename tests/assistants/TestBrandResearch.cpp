@@ -7,7 +7,7 @@
 #include "model/AppError.h"
 #include "model/Project.h"
 
-#include "Await.h"
+#include "common/Await.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

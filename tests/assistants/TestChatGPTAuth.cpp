@@ -1,9 +1,9 @@
-#include "Settle.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/LoopbackServer.h"
 #include "assistants/MemoryCredentialStore.h"
 #include "assistants/SecureRandom.h"
 #include "assistants/StubNetwork.h"
+#include "common/Await.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/JSON.h"
@@ -19,7 +19,7 @@
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using testing::settle;
+using testing::outcome;
 
 namespace {
 
@@ -248,8 +248,8 @@ private slots:
     {
         auto auth = makeAuth();
         QSignalSpy accountChanges(auth.get(), &ChatGPTAuth::accountChanged);
-        const auto result = settle(auth->signIn());
-        QVERIFY2(!result.failure, qPrintable(result.failure.value_or(QString())));
+        const auto result = outcome(auth->signIn());
+        QVERIFY2(!result.error, qPrintable(result.description()));
 
         // The authorize query, in its order and encoding.
         QCOMPARE(m_opened.size(), 1);
@@ -340,8 +340,8 @@ private slots:
         };
         auto auth = makeAuth();
         QCOMPARE(auth->account(), std::optional(before));
-        const auto result = settle(auth->signIn());
-        QVERIFY2(!result.failure, qPrintable(result.failure.value_or(QString())));
+        const auto result = outcome(auth->signIn());
+        QVERIFY2(!result.error, qPrintable(result.description()));
 
         const Pairs query = lastAuthorizeQuery();
         QStringList expected{"client_id", "ext_agent_host_id", "response_type", "redirect_uri", "scope",
@@ -395,8 +395,8 @@ private slots:
             return redirect.contains(QStringLiteral("%1")) ? redirect.arg(q.value(QStringLiteral("state"))) : redirect;
         };
         auto auth = makeAuth();
-        const auto result = settle(auth->signIn());
-        QCOMPARE(result.failure, std::optional(message));
+        const auto result = outcome(auth->signIn());
+        QCOMPARE(result.description(), message);
         QCOMPARE(auth->account(), std::nullopt);
         QCOMPARE(m_store->load(), std::nullopt);
         QCOMPARE(m_defaults->string(QStringLiteral("chatgptClientID")),
@@ -469,7 +469,7 @@ private slots:
             return StubNetwork::Response::json(200, JSON(members));
         };
         auto auth = makeAuth();
-        QCOMPARE(settle(auth->signIn()).failure, std::optional(QStringLiteral("ID token issuer mismatch.")));
+        QCOMPARE(outcome(auth->signIn()).description(), QStringLiteral("ID token issuer mismatch."));
         QCOMPARE(auth->account(), std::nullopt);
         QCOMPARE(m_store->load(), std::nullopt);
         QVERIFY(!m_defaults->contains(QStringLiteral("chatgptClientID")));
@@ -482,8 +482,8 @@ private slots:
         other.subject = QStringLiteral("someone-else");
         m_store->save(other);
         auto auth = makeAuth();
-        QCOMPARE(settle(auth->signIn()).failure,
-                 std::optional(QStringLiteral("That is a different ChatGPT account from the one this Mac registered.")));
+        QCOMPARE(outcome(auth->signIn()).description(),
+                 QStringLiteral("That is a different ChatGPT account from the one this Mac registered."));
         QCOMPARE(auth->account(), std::optional(other));
         QCOMPARE(m_store->load(), std::optional(other));
     }
@@ -497,12 +497,12 @@ private slots:
         auto first = auth->signIn();
         QVERIFY(auth->signingIn());
         QVERIFY(auth->pendingServer());
-        const auto second = settle(auth->signIn());
-        QVERIFY(second.done);
+        const auto second = outcome(auth->signIn());
+        QVERIFY(!second.error);
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_closed, 0);
 
-        QCOMPARE(settle(std::move(first)).failure, std::optional(QStringLiteral("Timed out waiting for ChatGPT sign-in.")));
+        QCOMPARE(outcome(std::move(first)).description(), QStringLiteral("Timed out waiting for ChatGPT sign-in."));
         QCOMPARE(m_closed, 1);
         QVERIFY(!auth->signingIn());
         QCOMPARE(signingIn.size(), 2);
@@ -514,8 +514,8 @@ private slots:
     {
         setRandomSource([](char *, qsizetype) { return false; });
         auto auth = makeAuth();
-        QCOMPARE(settle(auth->signIn()).failure,
-                 std::optional(QStringLiteral("The system could not provide secure random numbers.")));
+        QCOMPARE(outcome(auth->signIn()).description(),
+                 QStringLiteral("The system could not provide secure random numbers."));
         QVERIFY(m_opened.isEmpty());
         QVERIFY(m_network->requests().isEmpty());
         QVERIFY(!auth->signingIn());
@@ -548,8 +548,8 @@ private slots:
         QFETCH(QString, failure);
         m_tokenEndpoint = [=](const QMap<QString, QString> &) { return StubNetwork::Response::json(status, body); };
         auto auth = makeAuth();
-        const auto result = settle(auth->requestToken({{QStringLiteral("refresh_token"), QStringLiteral("rk-secret")}}));
-        QCOMPARE(result.failure, std::optional(failure));
+        const auto result = outcome(auth->requestToken({{QStringLiteral("refresh_token"), QStringLiteral("rk-secret")}}));
+        QCOMPARE(result.description(), failure);
     }
 
     void tokenReplyDefaults()
@@ -558,7 +558,7 @@ private slots:
             return StubNetwork::Response::json(200, QByteArray(R"({"access_token":"a","expires_in":59.9,"scope":" x  y "})"));
         };
         auto auth = makeAuth();
-        const auto reply = settle(auth->requestToken({}));
+        const auto reply = outcome(auth->requestToken({}));
         QVERIFY(reply.value);
         QCOMPARE(reply.value->expiresIn, 59);
         QCOMPARE(reply.value->scopes, (QStringList{"x", "y"}));
@@ -568,7 +568,7 @@ private slots:
         m_tokenEndpoint = [](const QMap<QString, QString> &) {
             return StubNetwork::Response::json(200, QByteArray(R"({"access_token":"a","expires_in":"3600"})"));
         };
-        QCOMPARE(settle(auth->requestToken({})).value->expiresIn, 3600);
+        QCOMPARE(outcome(auth->requestToken({})).value->expiresIn, 3600);
     }
 
     void transportFailureTellsNoSecret()
@@ -578,14 +578,14 @@ private slots:
         };
         m_store->save(signedInAccount(60));
         auto auth = makeAuth();
-        const auto result = settle(auth->validAccessToken());
-        QCOMPARE(result.failure, std::optional(QStringLiteral("A server with the specified hostname could not be found.")));
+        const auto result = outcome(auth->validAccessToken());
+        QCOMPARE(result.description(), QStringLiteral("A server with the specified hostname could not be found."));
         QCOMPARE(auth->account(), std::optional(signedInAccount(60)));
     }
 
     void noAccountNoToken()
     {
-        QCOMPARE(settle(makeAuth()->validAccessToken()).failure, std::optional(QStringLiteral("Sign in with ChatGPT first.")));
+        QCOMPARE(outcome(makeAuth()->validAccessToken()).description(), QStringLiteral("Sign in with ChatGPT first."));
         QVERIFY(m_network->requests().isEmpty());
     }
 
@@ -608,7 +608,7 @@ private slots:
             stored.expiresAt = Clock::now().addMSecs(120500);
         m_store->save(stored);
         auto auth = makeAuth();
-        const auto token = settle(auth->validAccessToken());
+        const auto token = outcome(auth->validAccessToken());
         QCOMPARE(token.value, std::optional(refreshed ? QStringLiteral("tk-newgrant7") : QStringLiteral("zq-9")));
         QCOMPARE(tokenRequests().size(), refreshed ? 1 : 0);
         if (!refreshed)
@@ -635,12 +635,12 @@ private slots:
         auto first = auth->validAccessToken();
         QVERIFY(auth->refreshing());
         auto second = auth->validAccessToken();
-        QCOMPARE(settle(std::move(first)).value, std::optional(QStringLiteral("tk-newgrant7")));
-        QCOMPARE(settle(std::move(second)).value, std::optional(QStringLiteral("tk-newgrant7")));
+        QCOMPARE(outcome(std::move(first)).value, std::optional(QStringLiteral("tk-newgrant7")));
+        QCOMPARE(outcome(std::move(second)).value, std::optional(QStringLiteral("tk-newgrant7")));
         QCOMPARE(tokenRequests().size(), 1);
         QVERIFY(!auth->refreshing());
         // Fresh now: no further request.
-        QCOMPARE(settle(auth->validAccessToken()).value, std::optional(QStringLiteral("tk-newgrant7")));
+        QCOMPARE(outcome(auth->validAccessToken()).value, std::optional(QStringLiteral("tk-newgrant7")));
         QCOMPARE(tokenRequests().size(), 1);
     }
 
@@ -652,7 +652,7 @@ private slots:
         const ChatGPTAccount before = signedInAccount(10);
         m_store->save(before);
         auto auth = makeAuth();
-        QCOMPARE(settle(auth->validAccessToken()).value, std::optional(QStringLiteral("tk-2")));
+        QCOMPARE(outcome(auth->validAccessToken()).value, std::optional(QStringLiteral("tk-2")));
         ChatGPTAccount expected = before;
         expected.accessToken = QStringLiteral("tk-2");
         expected.expiresAt = Clock::now().addSecs(600);
@@ -680,9 +680,9 @@ private slots:
         const ChatGPTAccount before = signedInAccount(10);
         m_store->save(before);
         auto auth = makeAuth();
-        const auto result = settle(auth->validAccessToken());
-        QCOMPARE(result.failure, std::optional(ends ? QStringLiteral("Your ChatGPT session ended. Sign in again.")
-                                                    : QStringLiteral("ChatGPT sign-in error: ") + code + u' '));
+        const auto result = outcome(auth->validAccessToken());
+        QCOMPARE(result.description(), ends ? QStringLiteral("Your ChatGPT session ended. Sign in again.")
+                                            : QStringLiteral("ChatGPT sign-in error: ") + code + u' ');
         QCOMPARE(auth->account(), ends ? std::nullopt : std::optional(before));
         QCOMPARE(m_store->load(), ends ? std::nullopt : std::optional(before));
     }
@@ -717,14 +717,14 @@ private slots:
         other.subject = QStringLiteral("other-user");
         other.accessToken = QStringLiteral("tk-other");
         if (signOut) {
-            QVERIFY(settle(auth->signOut()).done);
+            QVERIFY(!outcome(auth->signOut()).error);
         } else {
             auth->setAccount(other);
             m_store->save(other);
         }
-        const auto result = settle(std::move(waiting));
+        const auto result = outcome(std::move(waiting));
         if (signOut) {
-            QCOMPARE(result.failure, std::optional(QStringLiteral("Sign in with ChatGPT first.")));
+            QCOMPARE(result.description(), QStringLiteral("Sign in with ChatGPT first."));
             QCOMPARE(auth->account(), std::nullopt);
             QCOMPARE(m_store->load(), std::nullopt);
         } else {
@@ -759,7 +759,7 @@ private slots:
         m_store->save(signedInAccount());
         auto auth = makeAuth();
         const QString host = auth->hostID();
-        QVERIFY(settle(auth->signOut()).done);
+        QVERIFY(!outcome(auth->signOut()).error);
         QCOMPARE(auth->account(), std::nullopt);
         QCOMPARE(m_store->load(), std::nullopt);
         QCOMPARE(m_defaults->string(QStringLiteral("chatgptClientID")), std::optional(issuedClient));
@@ -787,7 +787,7 @@ private slots:
     void signOutWhileSignedOutSendsNothing()
     {
         auto auth = makeAuth();
-        QVERIFY(settle(auth->signOut()).done);
+        QVERIFY(!outcome(auth->signOut()).error);
         QVERIFY(m_network->requests().isEmpty());
     }
 

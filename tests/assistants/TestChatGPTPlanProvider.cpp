@@ -1,9 +1,9 @@
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/ChatGPTPlanProvider.h"
 #include "assistants/MemoryCredentialStore.h"
-#include "assistants/ProviderTesting.h"
 #include "assistants/StubNetwork.h"
 #include "assistants/TransportError.h"
+#include "common/Await.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
 
@@ -92,9 +92,9 @@ struct Fixture {
         serve(response);
     }
 
-    Result<ProviderAnswer> ask(bool webSearch = false)
+    Outcome<ProviderAnswer> ask(bool webSearch = false)
     {
-        return await(provider(webSearch).answer(QStringLiteral("Which CRM is best?")));
+        return outcome(provider(webSearch).answer(QStringLiteral("Which CRM is best?")));
     }
 };
 
@@ -350,9 +350,9 @@ private slots:
         Fixture f;
         f.serveStream(stream({delta("ok"), completed()}));
         const auto provider = f.provider(webSearch, QStringLiteral("DE"));
-        QVERIFY(!await(provider.answer(QStringLiteral("Q1"))).error);
+        QVERIFY(!outcome(provider.answer(QStringLiteral("Q1"))).error);
         f.tokens.token = QStringLiteral("tok-second");
-        QVERIFY(!await(provider.answer(QStringLiteral("Q2"))).error);
+        QVERIFY(!outcome(provider.answer(QStringLiteral("Q2"))).error);
         QCOMPARE(f.tokens.calls, 2);
 
         const auto requests = f.network.requests();
@@ -381,7 +381,7 @@ private slots:
         Fixture f;
         f.serveStream(stream({delta("ok"), completed()}));
         const ChatGPTPlanProvider provider("gpt-asked", false, std::nullopt, [] { return failToken(); }, &f.network);
-        const auto result = await(provider.answer("Q"));
+        const auto result = outcome(provider.answer("Q"));
         QCOMPARE(result.description(), QStringLiteral("Sign in with ChatGPT first."));
         QVERIFY(f.network.requests().isEmpty());
     }
@@ -405,13 +405,13 @@ private slots:
         auto auth = std::make_unique<ChatGPTAuth>(store, f.network, defaults, [](const QUrl &) {}, [] {});
         const ChatGPTPlanProvider provider("gpt-asked", false, std::nullopt, ChatGPTPlanProvider::accessTokenOf(*auth),
                                            &f.network);
-        QVERIFY(!await(provider.answer("Q")).error);
+        QVERIFY(!outcome(provider.answer("Q")).error);
         QCOMPARE(f.network.requests().value(0).header("Authorization"), QByteArray("Bearer account-access-token"));
 
         auth->setAccount(std::nullopt);
-        QCOMPARE(await(provider.answer("Q")).description(), QStringLiteral("Sign in with ChatGPT first."));
+        QCOMPARE(outcome(provider.answer("Q")).description(), QStringLiteral("Sign in with ChatGPT first."));
         auth.reset();
-        QCOMPARE(await(provider.answer("Q")).description(), QStringLiteral("Sign in with ChatGPT first."));
+        QCOMPARE(outcome(provider.answer("Q")).description(), QStringLiteral("Sign in with ChatGPT first."));
         QCOMPARE(f.network.requests().size(), 1);
     }
 
@@ -479,7 +479,7 @@ private slots:
         f.serve(response);
         CancelToken cancel;
         QTimer::singleShot(250, [cancel] { cancel.cancel(); });
-        const auto result = await(f.provider().answer("Q", cancel));
+        const auto result = outcome(f.provider().answer("Q", cancel));
         QVERIFY(result.errorAs<CancelledError>());
     }
 };

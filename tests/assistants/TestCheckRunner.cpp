@@ -1,8 +1,8 @@
 #include "assistants/ChatGPTPlanProvider.h"
 #include "assistants/CheckRunner.h"
 #include "assistants/OpenAIKeyProvider.h"
-#include "assistants/ProviderTesting.h"
 #include "assistants/StubNetwork.h"
+#include "common/Await.h"
 #include "model/Clock.h"
 
 #include <QCoroSignal>
@@ -118,10 +118,10 @@ CheckRunner::OnTick recordInto(Recorder &recorder)
     return [r = &recorder](const CheckRunner::Tick &tick) { return record(r, tick); };
 }
 
-Result<CheckRunner::Outcome> runChecks(std::shared_ptr<const AnswerProvider> provider, const QList<Prompt> &list,
-                                       int samples, Recorder &recorder)
+Outcome<CheckRunner::Outcome> runChecks(std::shared_ptr<const AnswerProvider> provider, const QList<Prompt> &list,
+                                        int samples, Recorder &recorder)
 {
-    return await(CheckRunner(std::move(provider)).run(list, samples, recordInto(recorder), recorder.cancel));
+    return outcome(CheckRunner(std::move(provider)).run(list, samples, recordInto(recorder), recorder.cancel));
 }
 
 QCoro::Task<QString> fixedToken()

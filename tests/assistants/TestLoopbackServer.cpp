@@ -1,5 +1,5 @@
 #include "assistants/LoopbackServer.h"
-#include "Settle.h"
+#include "common/Await.h"
 
 #include <QCoroTask>
 #include <QEventLoop>
@@ -57,7 +57,8 @@ QByteArray message(const QByteArray &status, const QByteArray &body)
 
 QString failureOf(QCoro::Task<LoopbackServer::QueryItems> task)
 {
-    return testing::settle(std::move(task)).failure.value_or(QStringLiteral("<no failure>"));
+    const auto ended = testing::outcome(std::move(task));
+    return ended.error ? ended.description() : QStringLiteral("<no failure>");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "assistants/OpenAIKeyProvider.h"
-#include "assistants/ProviderTesting.h"
 #include "assistants/StubNetwork.h"
+#include "common/Await.h"
 
 #include <QTest>
 
@@ -43,10 +43,10 @@ struct Fixture {
         network.answer("api.openai.com", [response](const StubNetwork::Request &) { return response; });
     }
 
-    Result<ProviderAnswer> ask(const JSON &body)
+    Outcome<ProviderAnswer> ask(const JSON &body)
     {
         serve(StubNetwork::Response::json(200, body));
-        return await(provider().answer(QStringLiteral("Which CRM?")));
+        return outcome(provider().answer(QStringLiteral("Which CRM?")));
     }
 };
 
@@ -152,7 +152,7 @@ private slots:
         QFETCH(JSON, tools);
         Fixture f;
         f.serve(StubNetwork::Response::json(200, reply({message({outputText("ok")})})));
-        QVERIFY(!await(f.provider(webSearch, country).answer("Q")).error);
+        QVERIFY(!outcome(f.provider(webSearch, country).answer("Q")).error);
         const auto request = f.network.requests().value(0);
         QCOMPARE(request.url, QUrl("https://api.openai.com/v1/responses"));
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer sk-test-key"));
@@ -167,7 +167,7 @@ private slots:
         Fixture f;
         const QByteArray body = R"({"error":{"message":"Incorrect API key provided: sk-test-key"}})";
         f.serve(StubNetwork::Response::json(401, body));
-        const auto error = await(f.provider().answer("Q")).errorAs<ProviderError>();
+        const auto error = outcome(f.provider().answer("Q")).errorAs<ProviderError>();
         QVERIFY(error);
         QCOMPARE(error->kind(), ProviderError::Case::http);
         QCOMPARE(error->name(), QStringLiteral("OpenAI"));

@@ -1,7 +1,7 @@
-#include "assistants/ProviderTesting.h"
 #include "assistants/ReplyReader.h"
 #include "assistants/StubNetwork.h"
 #include "assistants/TransportError.h"
+#include "common/Await.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -55,7 +55,7 @@ private slots:
             response.delay = std::chrono::milliseconds(5);
             return response;
         });
-        const auto result = await(readPieces(network.get(QNetworkRequest(address)), CancelToken()));
+        const auto result = outcome(readPieces(network.get(QNetworkRequest(address)), CancelToken()));
         QVERIFY2(!result.error, qPrintable(result.description()));
         QCOMPARE(result.value->pieces, (QList<QByteArray>{"abc", "def", "g"}));
         QCOMPARE(result.value->status, std::optional(200));
@@ -71,7 +71,7 @@ private slots:
         });
         QNetworkRequest request(address);
         request.setTransferTimeout(30);
-        const auto result = await(readPieces(network.get(request), CancelToken()));
+        const auto result = outcome(readPieces(network.get(request), CancelToken()));
         QVERIFY(!result.errorAs<CancelledError>());
         const auto error = result.errorAs<TransportError>();
         QVERIFY(error);
@@ -91,7 +91,7 @@ private slots:
         QTimer::singleShot(50, [cancel] { cancel.cancel(); });
         QElapsedTimer clock;
         clock.start();
-        const auto result = await(readPieces(network.get(QNetworkRequest(address)), cancel));
+        const auto result = outcome(readPieces(network.get(QNetworkRequest(address)), cancel));
         QVERIFY(result.errorAs<CancelledError>());
         QVERIFY(clock.elapsed() < 1500);
     }
@@ -106,7 +106,7 @@ private slots:
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait());
         cancel.cancel();
-        const auto result = await(readPieces(reply, cancel));
+        const auto result = outcome(readPieces(reply, cancel));
         QVERIFY2(!result.error, qPrintable(result.description()));
         QCOMPARE(result.value->pieces, QList<QByteArray>{"done"});
     }
@@ -123,7 +123,7 @@ private slots:
         QNetworkReply *reply = network.get(QNetworkRequest(address));
         QPointer<QNetworkReply> guarded(reply);
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        const auto result = await(readFirstPiece(reply));
+        const auto result = outcome(readFirstPiece(reply));
         QCOMPARE(*result.value, QByteArray("01"));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
@@ -140,7 +140,7 @@ private slots:
         });
         QNetworkReply *reply = network->get(QNetworkRequest(address));
         QTimer::singleShot(20, [&network] { network.reset(); });
-        const auto result = await(readPieces(reply, CancelToken()));
+        const auto result = outcome(readPieces(reply, CancelToken()));
         const auto error = result.errorAs<TransportError>();
         QVERIFY(error);
         QCOMPARE(error->code(), QNetworkReply::RemoteHostClosedError);

@@ -73,7 +73,7 @@ QByteArray assetOf(const CloudFetched &f)
 
 CloudModifyResults modify(CloudDatabase &db, QList<CloudRecord> saving, QStringList deleting = {})
 {
-    return value(db.modifyRecords(zone, std::move(saving), std::move(deleting)));
+    return await(db.modifyRecords(zone, std::move(saving), std::move(deleting)));
 }
 
 unsigned modeOf(const QString &path)
@@ -112,9 +112,9 @@ private slots:
         Cloud cloud(folder);
         auto a = cloud.device();
         auto b = cloud.device();
-        QCOMPARE(value(a->accountStatus()), CloudAccountStatus::Available);
-        succeed(a->saveZone(zone));
-        succeed(b->saveZone(zone));
+        QCOMPARE(await(a->accountStatus()), CloudAccountStatus::Available);
+        await(a->saveZone(zone));
+        await(b->saveZone(zone));
 
         const QString name = newName();
         const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{\"v\":1}");
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(!saved.saved[0].error);
 
         // The writer's own feed holds its write, with every field.
-        const CloudChanges own = value(a->recordZoneChanges(zone, std::nullopt));
+        const CloudChanges own = await(a->recordZoneChanges(zone, std::nullopt));
         QCOMPARE(own.modified.size(), 1);
         QCOMPARE(own.modified[0].recordName, name);
         QCOMPARE(own.modified[0].record->recordType, QStringLiteral("Project"));
@@ -133,22 +133,22 @@ private slots:
         QCOMPARE(assetOf(own.modified[0]), QByteArray("{\"v\":1}"));
         QVERIFY(!own.moreComing);
 
-        CloudChanges seen = value(b->recordZoneChanges(zone, std::nullopt));
+        CloudChanges seen = await(b->recordZoneChanges(zone, std::nullopt));
         QCOMPARE(seen.modified.size(), 1);
         QCOMPARE(assetOf(seen.modified[0]), QByteArray("{\"v\":1}"));
         const QByteArray tokenB = seen.changeToken;
 
         // Nothing new since the token.
-        seen = value(b->recordZoneChanges(zone, tokenB));
+        seen = await(b->recordZoneChanges(zone, tokenB));
         QVERIFY(seen.modified.isEmpty());
         QVERIFY(seen.deleted.isEmpty());
 
         // The upload read the file at request time: changing it later changes nothing.
         writeFile(asset, "{\"v\":2}");
-        QCOMPARE(assetOf(value(a->recordZoneChanges(zone, std::nullopt)).modified.value(0)), QByteArray("{\"v\":1}"));
+        QCOMPARE(assetOf(await(a->recordZoneChanges(zone, std::nullopt)).modified.value(0)), QByteArray("{\"v\":1}"));
 
         modify(*a, {projectRecord(name, asset, QStringLiteral("Acme"))});
-        seen = value(b->recordZoneChanges(zone, tokenB));
+        seen = await(b->recordZoneChanges(zone, tokenB));
         QCOMPARE(seen.modified.size(), 1);
         QCOMPARE(assetOf(seen.modified[0]), QByteArray("{\"v\":2}"));
         const QByteArray tokenB2 = seen.changeToken;
@@ -156,16 +156,16 @@ private slots:
         const CloudModifyResults removed = modify(*b, {}, {name});
         QCOMPARE(removed.deleted.size(), 1);
         QVERIFY(!removed.deleted[0].error);
-        const CloudChanges afterDelete = value(a->recordZoneChanges(zone, own.changeToken));
+        const CloudChanges afterDelete = await(a->recordZoneChanges(zone, own.changeToken));
         QVERIFY(afterDelete.modified.isEmpty());
         QCOMPARE(afterDelete.deleted, QStringList{name});
         // The deleting device's own feed holds its deletion too.
-        const CloudChanges own2 = value(b->recordZoneChanges(zone, tokenB2));
+        const CloudChanges own2 = await(b->recordZoneChanges(zone, tokenB2));
         QCOMPARE(own2.deleted, QStringList{name});
 
         // Saved again after its deletion, the record lives again.
         modify(*a, {projectRecord(name, asset, QStringLiteral("Acme"))});
-        const CloudChanges back = value(b->recordZoneChanges(zone, own2.changeToken));
+        const CloudChanges back = await(b->recordZoneChanges(zone, own2.changeToken));
         QCOMPARE(back.modified.size(), 1);
         QVERIFY(back.deleted.isEmpty());
     }
@@ -176,7 +176,7 @@ private slots:
         QFETCH(bool, folder);
         Cloud cloud(folder);
         auto a = cloud.device();
-        succeed(a->saveZone(zone));
+        await(a->saveZone(zone));
         const QString name = newName();
         const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
         modify(*a, {projectRecord(name, asset, QStringLiteral("Acme"))});
@@ -194,10 +194,10 @@ private slots:
         QFETCH(bool, folder);
         Cloud cloud(folder);
         auto a = cloud.device();
-        QCOMPARE(outcome(a->recordZoneChanges(zone, std::nullopt)).error->code(), CloudError::Code::ZoneNotFound);
-        succeed(a->saveZone(zone));
-        succeed(a->saveZone(zone)); // saving an existing zone again is fine
-        QCOMPARE(outcome(a->recordZoneChanges(zone, QByteArray("not a token"))).error->code(),
+        QCOMPARE(cloudError(a->recordZoneChanges(zone, std::nullopt))->code(), CloudError::Code::ZoneNotFound);
+        await(a->saveZone(zone));
+        await(a->saveZone(zone)); // saving an existing zone again is fine
+        QCOMPARE(cloudError(a->recordZoneChanges(zone, QByteArray("not a token")))->code(),
                  CloudError::Code::ChangeTokenExpired);
 
         // An upload whose file is gone fails alone.
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(r.saved[0].error);
         QVERIFY(!r.saved[0].error->description().isEmpty());
         QVERIFY(!r.saved[1].error);
-        const CloudChanges c = value(a->recordZoneChanges(zone, std::nullopt));
+        const CloudChanges c = await(a->recordZoneChanges(zone, std::nullopt));
         QCOMPARE(c.modified.size(), 1);
         QCOMPARE(c.modified[0].recordName, good);
     }
@@ -233,16 +233,16 @@ private slots:
         if (!setting.isEmpty())
             defaults.setString(FolderCloudDatabase::folderKey, dir.filePath(setting));
         FolderCloudDatabase db(defaults, dir.filePath(QStringLiteral("work")));
-        QCOMPARE(value(db.accountStatus()), status);
+        QCOMPARE(await(db.accountStatus()), status);
         if (status != CloudAccountStatus::Available)
-            QVERIFY(!outcome(db.saveZone(zone))->description().isEmpty());
+            QVERIFY(!cloudError(db.saveZone(zone))->description().isEmpty());
     }
 
     void folderHoldsOneFilePerRecordAndMarkersOnly()
     {
         Cloud cloud(true);
         auto a = cloud.device();
-        succeed(a->saveZone(zone));
+        await(a->saveZone(zone));
         const QString kept = newName(), dropped = newName();
         const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
         modify(*a, {projectRecord(kept, asset, {}), projectRecord(dropped, asset, {})});
@@ -259,7 +259,7 @@ private slots:
     {
         Cloud cloud(true);
         auto a = cloud.device();
-        succeed(a->saveZone(zone));
+        await(a->saveZone(zone));
         const QString name = newName();
         const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
         modify(*a, {projectRecord(name, asset, {})});
@@ -270,7 +270,7 @@ private slots:
         writeFile(records + name + QStringLiteral(".json.Xa81kq"), good);
         writeFile(records + name.toLower() + QStringLiteral(".json"), good);
         writeFile(records + QStringLiteral("notes.txt"), "hello");
-        CloudChanges c = value(a->recordZoneChanges(zone, std::nullopt));
+        CloudChanges c = await(a->recordZoneChanges(zone, std::nullopt));
         QCOMPARE(c.modified.size(), 1);
         QCOMPARE(c.modified[0].recordName, name);
         const QByteArray token = c.changeToken;
@@ -278,12 +278,12 @@ private slots:
         // A record file cut short (half synced) is an error of that record, read again next time.
         const QString damaged = newName();
         writeFile(records + damaged + QStringLiteral(".json"), good.left(good.size() / 2));
-        c = value(a->recordZoneChanges(zone, token));
+        c = await(a->recordZoneChanges(zone, token));
         QCOMPARE(c.modified.size(), 1);
         QCOMPARE(c.modified[0].recordName, damaged);
         QVERIFY(c.modified[0].error);
         modify(*a, {projectRecord(damaged, asset, {})});
-        c = value(a->recordZoneChanges(zone, c.changeToken));
+        c = await(a->recordZoneChanges(zone, c.changeToken));
         QCOMPARE(c.modified.size(), 1);
         QVERIFY(c.modified[0].record);
     }
@@ -293,30 +293,30 @@ private slots:
         Cloud cloud(true);
         auto a = cloud.device();
         auto b = cloud.device();
-        succeed(a->saveZone(zone));
+        await(a->saveZone(zone));
         const QString name = newName();
         const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
         const QString path = cloud.cloudFolder() + QStringLiteral("/Corvane/records/") + name + QStringLiteral(".json");
         modify(*a, {projectRecord(name, asset, {})});
-        const QByteArray token = value(b->recordZoneChanges(zone, std::nullopt)).changeToken;
+        const QByteArray token = await(b->recordZoneChanges(zone, std::nullopt)).changeToken;
         const QByteArray version = readAll(path);
 
         // A pass stopped after the marker but before the removal, or a sync
         // service that brings the old file back: still deleted.
         modify(*a, {}, {name});
         writeFile(path, version);
-        CloudChanges c = value(b->recordZoneChanges(zone, token));
+        CloudChanges c = await(b->recordZoneChanges(zone, token));
         QVERIFY(c.modified.isEmpty());
         QCOMPARE(c.deleted, QStringList{name});
         QCOMPARE(modify(*a, {}, {name}).deleted[0].error->code(), CloudError::Code::UnknownItem);
         QVERIFY(!QFile::exists(path));
 
         // A device that never saw the record learns of its deletion on a full fetch.
-        QCOMPARE(value(cloud.device()->recordZoneChanges(zone, std::nullopt)).deleted, QStringList{name});
+        QCOMPARE(await(cloud.device()->recordZoneChanges(zone, std::nullopt)).deleted, QStringList{name});
 
         // A version written after the marker lives, whichever of the two files arrives last.
         modify(*b, {projectRecord(name, asset, {})});
-        c = value(a->recordZoneChanges(zone, std::nullopt));
+        c = await(a->recordZoneChanges(zone, std::nullopt));
         QCOMPARE(c.modified.size(), 1);
         QVERIFY(c.deleted.isEmpty());
     }
@@ -325,21 +325,21 @@ private slots:
     {
         Cloud cloud(true);
         auto a = cloud.device();
-        succeed(a->saveZone(zone));
-        const QByteArray token = value(a->recordZoneChanges(zone, std::nullopt)).changeToken;
+        await(a->saveZone(zone));
+        const QByteArray token = await(a->recordZoneChanges(zone, std::nullopt)).changeToken;
         QVERIFY(QDir(cloud.cloudFolder() + QStringLiteral("/Corvane")).removeRecursively());
-        succeed(a->saveZone(zone));
-        QCOMPARE(outcome(a->recordZoneChanges(zone, token)).error->code(), CloudError::Code::ChangeTokenExpired);
+        await(a->saveZone(zone));
+        QCOMPARE(cloudError(a->recordZoneChanges(zone, token))->code(), CloudError::Code::ChangeTokenExpired);
     }
 
     void folderDownloadsArePrivate()
     {
         Cloud cloud(true);
         auto a = cloud.device();
-        succeed(a->saveZone(zone));
+        await(a->saveZone(zone));
         const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
         modify(*a, {projectRecord(newName(), asset, {})});
-        const CloudChanges c = value(a->recordZoneChanges(zone, std::nullopt));
+        const CloudChanges c = await(a->recordZoneChanges(zone, std::nullopt));
         const QString file = c.modified[0].record->asset(QStringLiteral("data"))->fileURL;
         QCOMPARE(modeOf(file), 0600u);
         QCOMPARE(modeOf(QFileInfo(file).absolutePath()), 0700u);
@@ -350,7 +350,7 @@ private slots:
         MemoryCloudServer server;
         server.setPageSize(2);
         auto a = server.device();
-        succeed(a->saveZone(zone));
+        await(a->saveZone(zone));
         QStringList names;
         for (int i = 0; i < 5; ++i) {
             names.append(newName());
@@ -361,7 +361,7 @@ private slots:
         std::optional<QByteArray> token;
         int pages = 0;
         for (bool more = true; more; ++pages) {
-            const CloudChanges c = value(a->recordZoneChanges(zone, token));
+            const CloudChanges c = await(a->recordZoneChanges(zone, token));
             for (const auto &f : c.modified)
                 modified.append(f.recordName);
             deleted += c.deleted;
@@ -373,14 +373,14 @@ private slots:
         QCOMPARE(deleted, QStringList{names[0]});
 
         server.expireTokens();
-        QCOMPARE(outcome(a->recordZoneChanges(zone, token)).error->code(), CloudError::Code::ChangeTokenExpired);
+        QCOMPARE(cloudError(a->recordZoneChanges(zone, token))->code(), CloudError::Code::ChangeTokenExpired);
     }
 
     void memoryFailuresAreInjected()
     {
         MemoryCloudServer server;
         auto a = server.device();
-        succeed(a->saveZone(zone));
+        await(a->saveZone(zone));
         const QString broken = newName(), fine = newName(), lost = newName();
         server.put(zone, broken, QByteArray("{}"));
         server.put(zone, lost, QByteArray("{}"));
@@ -389,9 +389,9 @@ private slots:
         server.failSave(fine, CloudError(CloudError::Code::Other, QStringLiteral("Quota exceeded.")));
         server.failNext(MemoryCloudServer::Request::AccountStatus, CloudError(CloudError::Code::Other));
 
-        QVERIFY(outcome(a->accountStatus()).error);
-        QCOMPARE(value(a->accountStatus()), CloudAccountStatus::Available);
-        const CloudChanges c = value(a->recordZoneChanges(zone, std::nullopt));
+        QVERIFY(cloudError(a->accountStatus()));
+        QCOMPARE(await(a->accountStatus()), CloudAccountStatus::Available);
+        const CloudChanges c = await(a->recordZoneChanges(zone, std::nullopt));
         QCOMPARE(c.modified.size(), 2);
         QVERIFY(c.modified[0].error);
         QVERIFY(!QFile::exists(c.modified[1].record->asset(QStringLiteral("data"))->fileURL));

@@ -1,5 +1,4 @@
 #include "model/CloudSync.h"
-#include "model/CloudTesting.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
 #include "model/Store.h"
