@@ -24,6 +24,10 @@ namespace Theme {
 
 namespace {
 const QString displayFamily = QStringLiteral("Bricolage Grotesque");
+// The text styles' family, shipped with static faces at 400, 500, 600 and 700 (and an italic):
+// desktop sans faces often stop at regular and bold, which would draw medium text regular and
+// semibold text bold.
+const QString textFamily = QStringLiteral("Inter");
 
 // PostScript names looked up so far; registering fonts clears it.
 QHash<QString, std::pair<QString, QString>> &customFaces()
@@ -150,7 +154,7 @@ QFont textFont(TextStyle style, QFont::Weight weight)
     case TextStyle::caption: size = 10; break;
     case TextStyle::caption2: size = 10; break;
     }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = QFontDatabase::hasFamily(textFamily) ? QFont(textFamily) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(size);
     font.setWeight(weight);
     return font;
