@@ -12,8 +12,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -37,6 +39,15 @@ QList<int> countColours(const QImage &image, const QList<QColor> &colours)
         }
     }
     return counts;
+}
+// The tooltip window on screen, if any.
+QWidget *shownToolTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->windowType() == Qt::ToolTip && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -229,6 +240,46 @@ private slots:
         QVERIFY(menu.sizeHint().width() >= metrics.horizontalAdvance(title) + 5 + 24);
         QCOMPARE(menu.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
         QCOMPARE(menu.minimumSizeHint(), menu.sizeHint());
+    }
+
+    // Pop-ups are windows of their own: the filter menu's list and tooltips open in the appearance
+    // being drawn and follow a change while they are open.
+    void popUpsFollowTheAppearance()
+    {
+        QWidget window;
+        Theme::applyPalette(&window);
+        auto *filter = new FilterMenu(QStringLiteral("Sort"), false, [](QMenu *m) {
+            m->addAction(QStringLiteral("Visibility"));
+            m->addAction(QStringLiteral("Prompt"));
+        }, &window);
+        filter->setToolTip(QStringLiteral("Sort the prompts"));
+        window.resize(240, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Theme::setAppearanceOverride(Appearance::dark);
+
+        QMenu *menu = filter->menu();
+        menu->popup(filter->mapToGlobal(QPoint(0, filter->height())));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->palette().color(QPalette::Window), Theme::background.dark());
+        QCOMPARE(menu->palette().color(QPalette::WindowText), Theme::ink.dark());
+        QCOMPARE(QFontInfo(menu->font()).family(), Theme::textFont(TextStyle::body).family());
+        // The menu's own surface is drawn dark, not just told to be.
+        QVERIFY(menu->grab().toImage().pixelColor(menu->width() / 2, menu->height() - 2).lightness() < 80);
+        Theme::setAppearanceOverride(Appearance::light);
+        QCOMPARE(menu->palette().color(QPalette::Window), Theme::background.light());
+        menu->hide();
+
+        Theme::setAppearanceOverride(Appearance::dark);
+        QToolTip::showText(filter->mapToGlobal(QPoint(4, 4)), filter->toolTip(), filter);
+        QTRY_VERIFY(shownToolTip());
+        QWidget *tip = shownToolTip();
+        QCOMPARE(tip->palette().color(QPalette::ToolTipBase), Theme::card.dark());
+        QCOMPARE(tip->palette().color(QPalette::ToolTipText), Theme::ink.dark());
+        QVERIFY(tip->grab().toImage().pixelColor(tip->width() / 2, tip->height() - 2).lightness() < 80);
+        Theme::setAppearanceOverride(Appearance::light);
+        QCOMPARE(tip->palette().color(QPalette::ToolTipBase), Theme::card.light());
+        QToolTip::hideText();
     }
 
     void filterMenuBuildsItsItemsEachTimeItOpens()

@@ -2,10 +2,13 @@
 
 #include "ui/theme/AppearanceWatcher.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <cmath>
@@ -68,6 +71,60 @@ QList<QPointer<QWidget>> &themedWindows()
 {
     static QList<QPointer<QWidget>> windows;
     return windows;
+}
+
+// Menus, combo-box lists and tooltips are windows of their own, which take the application's
+// palette rather than that of the window they open from; these give them the theme's instead.
+bool isPopup(const QWidget *widget)
+{
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip;
+}
+
+void themePopup(QWidget *popup)
+{
+    popup->setPalette(palette());
+    if (qobject_cast<QMenu *>(popup) && !popup->testAttribute(Qt::WA_SetFont))
+        popup->setFont(textFont(TextStyle::body));
+}
+
+void themePopups()
+{
+    QToolTip::setPalette(palette());
+    if (!qobject_cast<QApplication *>(qApp))
+        return;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (isPopup(widget))
+            themePopup(widget);
+    }
+}
+
+// Themes every pop-up as it is polished, just before it first shows.
+class PopupTheming : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && isPopup(widget))
+                themePopup(widget);
+        }
+        return false;
+    }
+};
+
+void followInPopups()
+{
+    static QPointer<PopupTheming> filter;
+    if (filter || !qApp)
+        return;
+    filter = new PopupTheming(qApp);
+    qApp->installEventFilter(filter);
+    QToolTip::setFont(textFont(TextStyle::subheadline));
+    themePopups();
 }
 } // namespace
 
@@ -213,6 +270,7 @@ void applyPalette(QWidget *window)
     if (windows.contains(window))
         return;
     windows.append(window);
+    followInPopups();
     static QPointer<AppearanceWatcher> followed;
     AppearanceWatcher *watcher = AppearanceWatcher::instance();
     if (watcher && followed != watcher) {
@@ -221,6 +279,7 @@ void applyPalette(QWidget *window)
             themedWindows().removeAll(nullptr);
             for (const QPointer<QWidget> &w : themedWindows())
                 w->setPalette(palette());
+            themePopups();
         });
     }
 }

@@ -85,7 +85,8 @@ void setAppearanceOverride(std::optional<Appearance> appearance);
 // card bases, selection highlight, muted placeholders.
 QPalette palette();
 // Gives `window` the theme palette now and again whenever the appearance changes, so views that
-// take their colour from the surroundings follow it.
+// take their colour from the surroundings follow it. From the first call on, every pop-up (menus,
+// combo-box lists, tooltips) takes the theme palette too, menus the body text style.
 void applyPalette(QWidget *window);
 
 } // namespace Theme
