@@ -9,6 +9,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -216,6 +217,72 @@ private slots:
         };
         QVERIFY(near(darkest(normal), Theme::ink.color(), 4));
         QVERIFY(near(darkest(pressed), over(Theme::ink.color(0.6), white), 4));
+    }
+
+    // Reached with Tab, the sun button and the filter pill ring their capsule's edge and a link sits
+    // on a selection-coloured patch; the same control without focus shows none of it.
+    void controlsShowKeyboardFocus_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sun button") << "sun";
+        QTest::newRow("text link") << "link";
+        QTest::newRow("filter pill") << "filter";
+    }
+    void controlsShowKeyboardFocus()
+    {
+        QFETCH(QString, kind);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *other = new QPushButton(QStringLiteral("Other"));
+        layout->addWidget(other);
+        QPushButton *control = nullptr;
+        QColor mark;
+        if (kind == QLatin1String("sun")) {
+            control = new QPushButton(QStringLiteral("Run check"));
+            SunButtonStyle::apply(control);
+            mark = Theme::fixedInk.color();
+        } else if (kind == QLatin1String("link")) {
+            control = new QPushButton(QStringLiteral("Manage usage"));
+            TextLinkStyle::apply(control);
+            mark = Theme::selection.color();
+        } else {
+            control = new FilterMenu(QStringLiteral("All assistants"), false, {});
+            mark = Theme::ink.color();
+        }
+        layout->addWidget(control);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // Above the text: the ring on the capsule's top edge, the link's patch above its capitals.
+        const QPoint probe(control->width() / 2, 1);
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Tab);
+        QTRY_VERIFY(control->hasFocus());
+        QTest::keyClick(control, Qt::Key_Tab);
+        QTRY_VERIFY(other->hasFocus());
+        const QImage unfocused = renderOn(*control, control->size());
+        QVERIFY2(!near(unfocused.pixelColor(probe), mark, 12), qPrintable(describe(unfocused.pixelColor(probe))));
+        QTest::keyClick(other, Qt::Key_Tab);
+        QTRY_VERIFY(control->hasFocus());
+        const QImage focused = renderOn(*control, control->size());
+        COMPARE_PIXEL(focused, probe.x(), probe.y(), mark);
+    }
+
+    void linksPointAndDimWhenDisabled()
+    {
+        // No descenders, so no glyph overlaps the underline.
+        QPushButton link(QStringLiteral("Learn more"));
+        TextLinkStyle::apply(&link);
+        QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
+        link.setEnabled(false);
+        const QImage image = renderOn(link, link.sizeHint());
+        QColor darkest = Qt::white;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).lightness() < darkest.lightness())
+                    darkest = image.pixelColor(x, y);
+        QVERIFY2(near(darkest, over(Theme::ink.color(0.5), white), 4), qPrintable(describe(darkest)));
     }
 
     void filterMenuFillFollowsActiveOnly()
