@@ -219,8 +219,8 @@ private slots:
         QVERIFY(near(darkest(pressed), over(Theme::ink.color(0.6), white), 4));
     }
 
-    // Reached with Tab, the sun button and the filter pill ring their capsule's edge and a link sits
-    // on a selection-coloured patch; the same control without focus shows none of it.
+    // Reached with Tab, the sun button and the filter pill draw a ring along their capsule and a
+    // link sits on a selection-coloured patch; the same control without focus shows none of it.
     void controlsShowKeyboardFocus_data()
     {
         QTest::addColumn<QString>("kind");
@@ -254,8 +254,9 @@ private slots:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        // Above the text: the ring on the capsule's top edge, the link's patch above its capitals.
-        const QPoint probe(control->width() / 2, 1);
+        // Above the text: the pill's ring on its top edge, the sun button's 3 points inside it, the
+        // link's patch above its capitals.
+        const QPoint probe(control->width() / 2, kind == QLatin1String("sun") ? 4 : 1);
         other->setFocus();
         QTest::keyClick(other, Qt::Key_Tab);
         QTRY_VERIFY(control->hasFocus());

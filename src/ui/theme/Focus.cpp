@@ -19,9 +19,9 @@ bool shown(const QWidget *widget)
     return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-void drawCapsuleRing(QPainter &painter, const QRectF &rect, const QColor &colour)
+void drawCapsuleRing(QPainter &painter, const QRectF &rect, const QColor &colour, qreal inset)
 {
-    const qreal half = ringWidth / 2;
+    const qreal half = inset + ringWidth / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.strokePath(capsule(rect.adjusted(half, half, -half, -half)), QPen(colour, ringWidth));

@@ -16,7 +16,7 @@ bool shown(const QWidget *widget);
 
 inline constexpr qreal ringWidth = 2;
 
-// A ring `ringWidth` wide running just inside the edge of the capsule that fills `rect`.
-void drawCapsuleRing(QPainter &painter, const QRectF &rect, const QColor &colour);
+// A ring `ringWidth` wide running `inset` points inside the edge of the capsule that fills `rect`.
+void drawCapsuleRing(QPainter &painter, const QRectF &rect, const QColor &colour, qreal inset = 0);
 
 } // namespace corvane::Focus
