@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -41,6 +42,18 @@ QList<int> countColours(const QImage &image, const QList<QColor> &colours)
     }
     return counts;
 }
+// Writes `widget` at device pixel ratio 2 to the build's render folder as `name`.png.
+void saveRender(QWidget *widget, const QString &name)
+{
+    const QDir out(qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders"));
+    QVERIFY(out.mkpath(QStringLiteral(".")));
+    QImage image(widget->size() * 2, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    widget->render(&image);
+    QVERIFY(image.save(out.filePath(name + QStringLiteral(".png"))));
+}
+
 // The tooltip window on screen, if any.
 QWidget *shownToolTip()
 {
@@ -334,8 +347,10 @@ private slots:
         QCOMPARE(QFontInfo(menu->font()).family(), Theme::textFont(TextStyle::body).family());
         // The menu's own surface is drawn dark, not just told to be.
         QVERIFY(menu->grab().toImage().pixelColor(menu->width() / 2, menu->height() - 2).lightness() < 80);
+        saveRender(menu, QStringLiteral("filter-menu-popup-dark"));
         Theme::setAppearanceOverride(Appearance::light);
         QCOMPARE(menu->palette().color(QPalette::Window), Theme::background.light());
+        saveRender(menu, QStringLiteral("filter-menu-popup-light"));
         menu->hide();
 
         Theme::setAppearanceOverride(Appearance::dark);
@@ -345,8 +360,10 @@ private slots:
         QCOMPARE(tip->palette().color(QPalette::ToolTipBase), Theme::card.dark());
         QCOMPARE(tip->palette().color(QPalette::ToolTipText), Theme::ink.dark());
         QVERIFY(tip->grab().toImage().pixelColor(tip->width() / 2, tip->height() - 2).lightness() < 80);
+        saveRender(tip, QStringLiteral("tooltip-dark"));
         Theme::setAppearanceOverride(Appearance::light);
         QCOMPARE(tip->palette().color(QPalette::ToolTipBase), Theme::card.light());
+        saveRender(tip, QStringLiteral("tooltip-light"));
         QToolTip::hideText();
     }
 
