@@ -26,6 +26,11 @@ void Sparkline::setValues(QList<int> values)
 
 QList<QPointF> Sparkline::points(const QList<int> &values, const QSizeF &size)
 {
+    return points(values, size, 4, 6);
+}
+
+QList<QPointF> Sparkline::points(const QList<int> &values, const QSizeF &size, qreal horizontalInset, qreal verticalInset)
+{
     QList<QPointF> result;
     const qsizetype n = values.size();
     if (n < 2)
@@ -36,8 +41,8 @@ QList<QPointF> Sparkline::points(const QList<int> &values, const QSizeF &size)
     const double w = size.width();
     const double h = size.height();
     for (qsizetype i = 0; i < n; ++i) {
-        const double x = 4 + (w - 8) * double(i) / double(n - 1);
-        const double y = (h - 6) - (h - 12) * (values[i] - lo) / (top - lo);
+        const double x = horizontalInset + (w - 2 * horizontalInset) * double(i) / double(n - 1);
+        const double y = (h - verticalInset) - (h - 2 * verticalInset) * (values[i] - lo) / (top - lo);
         result.append(QPointF(x, y));
     }
     return result;

@@ -20,6 +20,9 @@ public:
 
     // Where each value lies in a frame of `size`.
     static QList<QPointF> points(const QList<int> &values, const QSizeF &size);
+    // The same scale with the first and last points `horizontalInset` in from the sides and the
+    // lowest and highest `verticalInset` in from the bottom and top (smaller trend lines).
+    static QList<QPointF> points(const QList<int> &values, const QSizeF &size, qreal horizontalInset, qreal verticalInset);
 
     QSize sizeHint() const override;
 
