@@ -28,6 +28,8 @@ public:
 
     const ForecastEntry &entry() const { return m_entry; }
     const QDateTime &nextReload() const { return m_nextReload; }
+    // The timer of the default scheduler.
+    const QTimer &reloadTimer() const { return m_reloadTimer; }
     // The folders and files followed for changes.
     QStringList watchedPaths() const;
 

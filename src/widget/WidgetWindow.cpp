@@ -81,6 +81,9 @@ void WidgetWindow::rebuild()
     }
     m_tile = tile;
     setFixedSize(ForecastTile::tileSize(m_family));
+    // Laid out at once, so the new forecast is what a click right after it meets.
+    if (isVisible())
+        tile->show();
 }
 
 QPoint WidgetWindow::defaultPosition() const
