@@ -322,6 +322,10 @@ private slots:
         const QImage image = corvane::testing::renderOn(line, QSize(54, 18), Theme::night.color());
         COMPARE_PIXEL(image, 51, 15, Theme::sun.color());
         COMPARE_PIXEL(image, 27, 3, Theme::night.color());
+        QList<int> many(100000, 10);
+        many.last() = 20;
+        QCOMPARE(WidgetSparkline(many, Theme::sun).values().size(), WidgetSparkline::maximumValues);
+        QCOMPARE(WidgetSparkline(many, Theme::sun).values().last(), 20);
         WidgetSparkline single({40}, Theme::sun);
         const QImage nothing = corvane::testing::renderOn(single, QSize(54, 18), Theme::night.color());
         QCOMPARE(nothing.pixelColor(51, 15), Theme::night.color());
@@ -411,6 +415,10 @@ private slots:
             const QString path = out.filePath(QStringLiteral("forecast-widget-view-%1-edge-cases.png").arg(familyName(family)));
             QVERIFY2(image.save(path), qPrintable(path));
         }
+        // A falling brand without fog.
+        ForecastTile tile(snapshotOf({brand(QStringLiteral("Northwind Traders"), 100, -12)}), WidgetFamily::medium, false);
+        const QString path = out.filePath(QStringLiteral("forecast-widget-view-medium-without-fog.png"));
+        QVERIFY2(tile.render(2.0).save(path), qPrintable(path));
     }
 };
 

@@ -15,6 +15,10 @@ constexpr qreal dotDiameter = 6;
 WidgetSparkline::WidgetSparkline(QList<int> values, DynamicColor dot, QWidget *parent)
     : QWidget(parent), m_values(std::move(values)), m_dot(dot)
 {
+    // The app writes the last 8 checks; a file with a huge list still draws quickly, from the
+    // newest values, which are all a line this short could show anyway.
+    if (m_values.size() > maximumValues)
+        m_values = m_values.mid(m_values.size() - maximumValues);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

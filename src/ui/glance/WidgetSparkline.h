@@ -15,6 +15,9 @@ class WidgetSparkline : public QWidget {
 public:
     WidgetSparkline(QList<int> values, DynamicColor dot, QWidget *parent = nullptr);
 
+    // The newest values drawn at most.
+    static constexpr qsizetype maximumValues = 256;
+
     const QList<int> &values() const { return m_values; }
     DynamicColor dot() const { return m_dot; }
 
