@@ -39,6 +39,20 @@ QString firstBrand(const WidgetTimeline &timeline)
     return brands.isEmpty() ? QString() : brands.first().brand;
 }
 
+// A timeline over a file holding the brand "First", whose planned reads are recorded.
+struct Followed {
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("widget.json"));
+    QList<QDateTime> scheduled;
+    WidgetTimeline timeline{ForecastProvider(file)};
+
+    Followed()
+    {
+        replace(file, named(QStringLiteral("First")).encode());
+        timeline.setScheduler([this](const QDateTime &when) { scheduled.append(when); });
+    }
+};
+
 } // namespace
 
 class TestWidgetTimeline : public QObject {
@@ -56,50 +70,38 @@ private slots:
 
     void readsAgain1800SecondsAfterEachRead()
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("widget.json"));
-        replace(file, named(QStringLiteral("First")).encode());
-        WidgetTimeline timeline{ForecastProvider(file)};
-        QList<QDateTime> scheduled;
-        timeline.setScheduler([&](const QDateTime &when) { scheduled.append(when); });
-        QSignalSpy changed(&timeline, &WidgetTimeline::entryChanged);
-
-        timeline.start();
+        Followed f;
+        QSignalSpy changed(&f.timeline, &WidgetTimeline::entryChanged);
+        f.timeline.start();
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(timeline.entry().date, start);
-        QCOMPARE(firstBrand(timeline), QStringLiteral("First"));
-        QCOMPARE(scheduled, QList<QDateTime>{start.addSecs(1800)});
+        QCOMPARE(f.timeline.entry().date, start);
+        QCOMPARE(firstBrand(f.timeline), QStringLiteral("First"));
+        QCOMPARE(f.scheduled, QList<QDateTime>{start.addSecs(1800)});
 
         // The scheduled time comes: the file is read again, and the next read is planned from then.
-        replace(file, named(QStringLiteral("Second")).encode());
+        replace(f.file, named(QStringLiteral("Second")).encode());
         m_clock.advance(1800);
-        timeline.reload();
-        QCOMPARE(firstBrand(timeline), QStringLiteral("Second"));
-        QCOMPARE(timeline.entry().date, start.addSecs(1800));
-        QCOMPARE(scheduled.last(), start.addSecs(3600));
-        QCOMPARE(timeline.nextReload(), start.addSecs(3600));
+        f.timeline.reload();
+        QCOMPARE(firstBrand(f.timeline), QStringLiteral("Second"));
+        QCOMPARE(f.timeline.entry().date, start.addSecs(1800));
+        QCOMPARE(f.scheduled.last(), start.addSecs(3600));
+        QCOMPARE(f.timeline.nextReload(), start.addSecs(3600));
     }
 
     void replacingTheFileIsSeenAtOnce()
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("widget.json"));
-        replace(file, named(QStringLiteral("First")).encode());
-        WidgetTimeline timeline{ForecastProvider(file)};
-        QList<QDateTime> scheduled;
-        timeline.setScheduler([&](const QDateTime &when) { scheduled.append(when); });
-        timeline.start();
-
+        Followed f;
+        f.timeline.start();
         for (const QString &name : {QStringLiteral("Second"), QStringLiteral("Third")}) {
-            replace(file, named(name).encode());
-            QTRY_COMPARE_WITH_TIMEOUT(firstBrand(timeline), name, 1000);
+            replace(f.file, named(name).encode());
+            QTRY_COMPARE_WITH_TIMEOUT(firstBrand(f.timeline), name, 1000);
         }
         // Each of those reads planned its own next one.
-        QVERIFY(scheduled.size() >= 3);
+        QVERIFY(f.scheduled.size() >= 3);
 
         // A file removed reads as no forecast.
-        QVERIFY(QFile::remove(file));
-        QTRY_COMPARE_WITH_TIMEOUT(firstBrand(timeline), QString(), 1000);
+        QVERIFY(QFile::remove(f.file));
+        QTRY_COMPARE_WITH_TIMEOUT(firstBrand(f.timeline), QString(), 1000);
     }
 
     void aFolderMadeLaterIsFollowedToo()

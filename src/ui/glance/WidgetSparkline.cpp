@@ -3,7 +3,6 @@
 #include "ui/theme/Sparkline.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace corvane {
 
@@ -34,20 +33,10 @@ QSize WidgetSparkline::sizeHint() const
 
 void WidgetSparkline::paintEvent(QPaintEvent *)
 {
-    const QList<QPointF> pts = points(m_values, QSizeF(size()));
-    if (pts.isEmpty())
-        return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path(pts.first());
-    for (qsizetype i = 1; i < pts.size(); ++i)
-        path.lineTo(pts[i]);
-    QPen pen(QColor::fromRgbF(1, 1, 1, 0.85), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    pen.setMiterLimit(10);
-    p.strokePath(path, pen);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_dot.color());
-    p.drawEllipse(pts.last(), dotDiameter / 2, dotDiameter / 2);
+    QPen line(QColor::fromRgbF(1, 1, 1, 0.85), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    line.setMiterLimit(10);
+    Sparkline::draw(p, points(m_values, QSizeF(size())), line, m_dot.color(), dotDiameter);
 }
 
 } // namespace corvane

@@ -53,20 +53,27 @@ QSize Sparkline::sizeHint() const
     return QSize(120, 40);
 }
 
+void Sparkline::draw(QPainter &painter, const QList<QPointF> &points, const QPen &line, const QColor &dot, qreal dotDiameter)
+{
+    if (points.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    painter.strokePath(path, line);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dot);
+    painter.drawEllipse(points.last(), dotDiameter / 2, dotDiameter / 2);
+    painter.restore();
+}
+
 void Sparkline::paintEvent(QPaintEvent *)
 {
-    const QList<QPointF> pts = points(m_values, QSizeF(size()));
-    if (pts.isEmpty())
-        return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path(pts.first());
-    for (qsizetype i = 1; i < pts.size(); ++i)
-        path.lineTo(pts[i]);
-    p.strokePath(path, QPen(m_line.color(0.85), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_dot.color());
-    p.drawEllipse(pts.last(), 5, 5);
+    draw(p, points(m_values, QSizeF(size())), QPen(m_line.color(0.85), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
+         m_dot.color(), 10);
 }
 
 } // namespace corvane
