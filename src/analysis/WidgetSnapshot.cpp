@@ -110,11 +110,22 @@ std::optional<WidgetSnapshot> WidgetSnapshot::read()
     const std::optional<QString> path = fileURL();
     if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
+    return read(*path);
+}
+
+std::optional<WidgetSnapshot> WidgetSnapshot::read(const QString &path)
+{
+    // Opening a pipe would wait for a writer, and a device never ends: only plain files are read.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize)
+        return std::nullopt;
+    const QByteArray bytes = file.read(maxFileSize + 1);
+    if (bytes.size() > maxFileSize)
         return std::nullopt;
     try {
-        return decode(file.readAll());
+        return decode(bytes);
     } catch (const Error &) {
         return std::nullopt;
     }

@@ -57,6 +57,11 @@ struct WidgetSnapshot {
     void write() const;
     // The file's snapshot; none when there is no file or it does not read.
     static std::optional<WidgetSnapshot> read();
+    // The same for the file at `path`. Only a regular file of at most maxFileSize bytes is read, so
+    // a hostile file (huge, a pipe, a device) gives none rather than a long read or a hang.
+    static std::optional<WidgetSnapshot> read(const QString &path);
+    // Far above what any store writes: a snapshot holds a few hundred bytes per project.
+    static constexpr qint64 maxFileSize = 4 * 1024 * 1024;
 
     // Compact JSON; optional values left out when absent.
     QByteArray encode() const;

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace corvane;
 
 namespace {
@@ -198,6 +200,50 @@ private slots:
         } else {
             QVERIFY_THROWS_EXCEPTION(DecodingError, WidgetSnapshot::decode(json));
         }
+    }
+
+    // The file is outside input: whatever lies at the path, reading ends promptly with a
+    // snapshot or with none.
+    void readingAFileOnlyTakesAPlainFileOfBoundedSize_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("valid") << "valid" << true;
+        QTest::newRow("exactly at the limit") << "at limit" << true;
+        QTest::newRow("one byte over the limit") << "over limit" << false;
+        QTest::newRow("named pipe without a writer") << "fifo" << false;
+        QTest::newRow("link to an endless device") << "device" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("missing") << "missing" << false;
+    }
+    void readingAFileOnlyTakesAPlainFileOfBoundedSize()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, reads);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("widget.json"));
+        const QByteArray valid = WidgetSnapshot::sample().encode();
+        // Padding after the JSON value keeps the content valid at any size.
+        const auto padded = [&](qint64 size) { return valid + QByteArray(size - valid.size(), ' '); };
+        QFile file(path);
+        if (kind == QLatin1String("valid") || kind.endsWith(QLatin1String("limit"))) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const qint64 size = kind == QLatin1String("valid")   ? valid.size()
+                : kind == QLatin1String("at limit")              ? WidgetSnapshot::maxFileSize
+                                                                 : WidgetSnapshot::maxFileSize + 1;
+            file.write(padded(size));
+            file.close();
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        }
+        const auto read = WidgetSnapshot::read(path);
+        QCOMPARE(bool(read), reads);
+        if (reads)
+            QCOMPARE(*read, WidgetSnapshot::sample());
     }
 
     void sampleIsFixedAndBuiltOnce()

@@ -26,6 +26,11 @@ void Sparkline::setValues(QList<int> values)
 
 QList<QPointF> Sparkline::points(const QList<int> &values, const QSizeF &size)
 {
+    return points(values, size, 4, 6);
+}
+
+QList<QPointF> Sparkline::points(const QList<int> &values, const QSizeF &size, qreal horizontalInset, qreal verticalInset)
+{
     QList<QPointF> result;
     const qsizetype n = values.size();
     if (n < 2)
@@ -36,8 +41,8 @@ QList<QPointF> Sparkline::points(const QList<int> &values, const QSizeF &size)
     const double w = size.width();
     const double h = size.height();
     for (qsizetype i = 0; i < n; ++i) {
-        const double x = 4 + (w - 8) * double(i) / double(n - 1);
-        const double y = (h - 6) - (h - 12) * (values[i] - lo) / (top - lo);
+        const double x = horizontalInset + (w - 2 * horizontalInset) * double(i) / double(n - 1);
+        const double y = (h - verticalInset) - (h - 2 * verticalInset) * (values[i] - lo) / (top - lo);
         result.append(QPointF(x, y));
     }
     return result;
@@ -48,20 +53,27 @@ QSize Sparkline::sizeHint() const
     return QSize(120, 40);
 }
 
+void Sparkline::draw(QPainter &painter, const QList<QPointF> &points, const QPen &line, const QColor &dot, qreal dotDiameter)
+{
+    if (points.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    painter.strokePath(path, line);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dot);
+    painter.drawEllipse(points.last(), dotDiameter / 2, dotDiameter / 2);
+    painter.restore();
+}
+
 void Sparkline::paintEvent(QPaintEvent *)
 {
-    const QList<QPointF> pts = points(m_values, QSizeF(size()));
-    if (pts.isEmpty())
-        return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path(pts.first());
-    for (qsizetype i = 1; i < pts.size(); ++i)
-        path.lineTo(pts[i]);
-    p.strokePath(path, QPen(m_line.color(0.85), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_dot.color());
-    p.drawEllipse(pts.last(), 5, 5);
+    draw(p, points(m_values, QSizeF(size())), QPen(m_line.color(0.85), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
+         m_dot.color(), 10);
 }
 
 } // namespace corvane

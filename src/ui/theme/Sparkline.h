@@ -5,6 +5,9 @@
 #include <QList>
 #include <QWidget>
 
+class QPainter;
+class QPen;
+
 namespace corvane {
 
 // A trend line of visibility percentages, oldest first, filling its frame: the points keep 4 points
@@ -20,6 +23,13 @@ public:
 
     // Where each value lies in a frame of `size`.
     static QList<QPointF> points(const QList<int> &values, const QSizeF &size);
+    // The same scale with the first and last points `horizontalInset` in from the sides and the
+    // lowest and highest `verticalInset` in from the bottom and top (smaller trend lines).
+    static QList<QPointF> points(const QList<int> &values, const QSizeF &size, qreal horizontalInset, qreal verticalInset);
+
+    // Strokes the line through `points` with `line` and puts a dot of `dotDiameter` in `dot` on
+    // the last point; nothing for no points.
+    static void draw(QPainter &painter, const QList<QPointF> &points, const QPen &line, const QColor &dot, qreal dotDiameter);
 
     QSize sizeHint() const override;
 

@@ -1,0 +1,142 @@
+#include "ui/glance/ForecastWidgetView.h"
+
+#include "model/Text.h"
+#include "ui/glance/EmptyForecast.h"
+#include "ui/glance/LargeForecast.h"
+#include "ui/glance/MediumForecast.h"
+#include "ui/glance/SmallForecast.h"
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace corvane {
+
+QString familyName(WidgetFamily family)
+{
+    switch (family) {
+    case WidgetFamily::small: return QStringLiteral("small");
+    case WidgetFamily::medium: return QStringLiteral("medium");
+    case WidgetFamily::large: break;
+    }
+    return QStringLiteral("large");
+}
+
+std::optional<WidgetFamily> parseFamily(const QString &name)
+{
+    for (WidgetFamily family : {WidgetFamily::small, WidgetFamily::medium, WidgetFamily::large}) {
+        if (name == familyName(family))
+            return family;
+    }
+    return std::nullopt;
+}
+
+QString visibilityText(const WidgetSnapshot::Brand &brand)
+{
+    return brand.visibility ? QString::number(*brand.visibility) + QLatin1Char('%') : QStringLiteral("\u2013");
+}
+
+QString conditionLabel(const WidgetSnapshot::Brand &brand)
+{
+    return brand.visibility ? Condition(*brand.visibility).label : QStringLiteral("No forecast yet");
+}
+
+Condition iconCondition(const WidgetSnapshot::Brand &brand)
+{
+    return Condition(brand.visibility.value_or(0));
+}
+
+bool isFalling(const WidgetSnapshot::Brand &brand)
+{
+    return brand.change && *brand.change < -9;
+}
+
+QString changeText(int change)
+{
+    if (change == 0)
+        return QStringLiteral("No change");
+    // The magnitude as a wide number: the smallest int has no positive counterpart.
+    return (change > 0 ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC ")) + QString::number(std::llabs(qint64(change)))
+        + QStringLiteral(" on last check");
+}
+
+QUrl brandLink(const QUuid &id)
+{
+    return QUrl(QStringLiteral("corvane://brand/") + text::formatUuid(id));
+}
+
+ForecastWidgetView::ForecastWidgetView(WidgetSnapshot snapshot, WidgetFamily family, bool links, QWidget *parent)
+    : QWidget(parent), m_snapshot(std::move(snapshot)), m_family(family), m_links(links)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_snapshot.brands.isEmpty())
+        m_content = new EmptyForecast;
+    else if (family == WidgetFamily::small)
+        m_content = new SmallForecast(m_snapshot.brands.first());
+    else if (family == WidgetFamily::medium)
+        m_content = new MediumForecast(m_snapshot.brands.first());
+    else
+        m_content = new LargeForecast(m_snapshot, links);
+    layout->addWidget(m_content);
+    // Clicks land on the view itself, which knows the links; its parts only draw.
+    for (QWidget *child : m_content->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setMouseTracking(true);
+}
+
+std::optional<QUrl> ForecastWidgetView::linkAt(const QPoint &pos) const
+{
+    if (m_snapshot.brands.isEmpty() || !rect().contains(pos))
+        return std::nullopt;
+    if (m_family != WidgetFamily::large)
+        return brandLink(m_snapshot.brands.first().id);
+    const auto *large = static_cast<const LargeForecast *>(m_content);
+    if (const auto id = large->linkedBrandAt(large->mapFrom(this, pos)))
+        return brandLink(*id);
+    return std::nullopt;
+}
+
+QSize ForecastWidgetView::contentSize(WidgetFamily family)
+{
+    switch (family) {
+    case WidgetFamily::small: return QSize(138, 138);
+    case WidgetFamily::medium: return QSize(332, 138);
+    case WidgetFamily::large: break;
+    }
+    return QSize(332, 350);
+}
+
+QSize ForecastWidgetView::sizeHint() const
+{
+    return contentSize(m_family);
+}
+
+void ForecastWidgetView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed.reset();
+    if (event->button() == Qt::LeftButton)
+        m_pressed = linkAt(event->position().toPoint());
+    event->ignore();
+}
+
+void ForecastWidgetView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const std::optional<QUrl> pressed = std::exchange(m_pressed, std::nullopt);
+    if (event->button() == Qt::LeftButton && pressed && linkAt(event->position().toPoint()) == pressed) {
+        emit linkActivated(*pressed);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void ForecastWidgetView::mouseMoveEvent(QMouseEvent *event)
+{
+    setCursor(linkAt(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    event->ignore();
+}
+
+} // namespace corvane

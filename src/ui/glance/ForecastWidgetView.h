@@ -1,0 +1,80 @@
+#pragma once
+
+#include "analysis/WidgetSnapshot.h"
+#include "ui/theme/Condition.h"
+#include "ui/theme/Theme.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+namespace corvane {
+
+// The three sizes the desktop widget comes in.
+enum class WidgetFamily { small, medium, large };
+
+// "small", "medium" or "large".
+QString familyName(WidgetFamily family);
+// The family of such a name; none for any other text.
+std::optional<WidgetFamily> parseFamily(const QString &name);
+
+// What the widget's views say about one brand.
+// "58%", or "–" without a forecast.
+QString visibilityText(const WidgetSnapshot::Brand &brand);
+// The condition's label, or "No forecast yet".
+QString conditionLabel(const WidgetSnapshot::Brand &brand);
+// The condition whose pictogram is shown: the lowest one without a forecast.
+Condition iconCondition(const WidgetSnapshot::Brand &brand);
+// A drop of 10 points or more since the check before.
+bool isFalling(const WidgetSnapshot::Brand &brand);
+// "No change", "▲ 6 on last check" or "▼ 12 on last check".
+QString changeText(int change);
+// "corvane://brand/" and the identifier in upper case with hyphens.
+QUrl brandLink(const QUuid &id);
+
+// The fixed colours of the widget besides the theme's night, cloud and sun.
+namespace GlanceColours {
+inline constexpr DynamicColor white{qRgb(255, 255, 255)};
+inline constexpr DynamicColor paleCloud{qRgb(227, 231, 234)};
+inline constexpr DynamicColor slate{qRgb(27, 42, 56)};
+} // namespace GlanceColours
+
+// The forecast widget's content for one family: the first brand in the small and medium sizes,
+// up to four brands and a fog warning in the large one, and an invitation to open the app when
+// the snapshot holds no brand. It draws no background of its own; its texts are for the night
+// colour. A click on a linked part emits that brand's link: the whole small and medium widget
+// links to its brand, and with `links` on each row of the large widget links to its own.
+class ForecastWidgetView : public QWidget {
+    Q_OBJECT
+public:
+    ForecastWidgetView(WidgetSnapshot snapshot, WidgetFamily family, bool links, QWidget *parent = nullptr);
+
+    const WidgetSnapshot &snapshot() const { return m_snapshot; }
+    WidgetFamily family() const { return m_family; }
+    bool links() const { return m_links; }
+
+    // The link a click at `pos` opens, if any.
+    std::optional<QUrl> linkAt(const QPoint &pos) const;
+
+    // The room the content of a family has inside the widget's margins.
+    static QSize contentSize(WidgetFamily family);
+    QSize sizeHint() const override;
+
+signals:
+    void linkActivated(const QUrl &url);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    WidgetSnapshot m_snapshot;
+    WidgetFamily m_family;
+    bool m_links;
+    QWidget *m_content = nullptr;
+    std::optional<QUrl> m_pressed;
+};
+
+} // namespace corvane

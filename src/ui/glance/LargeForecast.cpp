@@ -1,0 +1,219 @@
+#include "ui/glance/LargeForecast.h"
+
+#include "ui/glance/ForecastWidgetView.h"
+#include "ui/glance/GlanceFonts.h"
+#include "ui/glance/GlanceText.h"
+#include "ui/glance/WidgetSparkline.h"
+#include "ui/theme/ConditionIcon.h"
+
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr int headerSpacing = 8;
+constexpr qreal cornerRadius = 10;
+
+// The heading at the left and the time of the check at the right, on one baseline.
+class Header : public QWidget {
+public:
+    Header(GlanceText *title, GlanceText *checked) : m_title(title), m_checked(checked)
+    {
+        m_title->setParent(this);
+        if (m_checked)
+            m_checked->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize title = m_title->sizeHint();
+        if (!m_checked)
+            return title;
+        const QSize checked = m_checked->sizeHint();
+        return QSize(title.width() + headerSpacing + checked.width(), std::max(title.height(), checkedTop() + checked.height()));
+    }
+
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        int titleWidth = width();
+        if (m_checked) {
+            const QSize checked = m_checked->sizeHint();
+            const int checkedWidth = std::min(checked.width(), width());
+            m_checked->setGeometry(width() - checkedWidth, checkedTop(), checkedWidth, checked.height());
+            titleWidth = std::max(0, width() - checkedWidth - headerSpacing);
+        }
+        m_title->setGeometry(0, 0, titleWidth, m_title->sizeHint().height());
+    }
+
+private:
+    int checkedTop() const { return int(std::lround(m_title->baseline() - m_checked->baseline())); }
+
+    GlanceText *m_title;
+    GlanceText *m_checked;
+};
+
+// A rounded panel behind a row or the fog warning.
+class Panel : public QWidget {
+public:
+    explicit Panel(QColor fill) : m_fill(fill) {}
+
+    QColor fill() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        p.fillPath(shape, m_fill);
+    }
+
+private:
+    QColor m_fill;
+};
+
+// One brand: its pictogram, name and condition, trend line and visibility.
+QWidget *brandRow(const WidgetSnapshot::Brand &brand)
+{
+    using namespace GlanceFonts;
+    const bool falling = isFalling(brand);
+    auto *row = new Panel(falling ? Theme::sun.color(0.16) : GlanceColours::white.color(0.06));
+    row->setObjectName(QStringLiteral("row"));
+    row->setProperty("falling", falling);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 7, 10, 7);
+    layout->setSpacing(10);
+
+    auto *icon = new ConditionIcon(iconCondition(brand), 18, GlanceColours::paleCloud);
+    icon->setObjectName(QStringLiteral("condition"));
+    icon->setFixedWidth(24);
+    layout->addWidget(icon);
+
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    auto *name = new GlanceText(brand.brand, display(14, 650), GlanceColours::white);
+    name->setObjectName(QStringLiteral("brand"));
+    names->addWidget(name);
+    auto *label = new GlanceText(conditionLabel(brand), mono(10), falling ? Theme::sun : Theme::cloud);
+    label->setObjectName(QStringLiteral("conditionLabel"));
+    names->addWidget(label);
+    // The names take the room left, so the gap before the trend line never falls below the spacing.
+    layout->addLayout(names, 1);
+
+    auto *trend = new WidgetSparkline(brand.trend, Theme::sun);
+    trend->setFixedSize(54, 18);
+    layout->addWidget(trend);
+
+    auto *value = new GlanceText(visibilityText(brand), display(17, 700), GlanceColours::white);
+    value->setObjectName(QStringLiteral("visibility"));
+    value->setAlignment(Qt::AlignRight);
+    value->setFixedWidth(46);
+    layout->addWidget(value);
+    return row;
+}
+
+QWidget *fogCard(const std::pair<QString, QString> &warning)
+{
+    using namespace GlanceFonts;
+    auto *card = new Panel(Theme::sun.color());
+    card->setObjectName(QStringLiteral("fogCard"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(2);
+    auto *title = new GlanceText(warning.first, monoMedium(9), GlanceColours::slate);
+    title->setObjectName(QStringLiteral("fogTitle"));
+    layout->addWidget(title);
+    auto *line = new GlanceText(warning.second, captionSemibold(), GlanceColours::slate);
+    line->setObjectName(QStringLiteral("fogLine"));
+    line->setMaximumLines(2);
+    layout->addWidget(line);
+    return card;
+}
+
+// The locale's short time without seconds or zone: some locales' short form carries them.
+QString hourAndMinute(const QTime &time)
+{
+    const QLocale locale;
+    static const QRegularExpression extra(QStringLiteral("[^HhmAaPp]*(s+|z+|t+)"));
+    QString format = locale.timeFormat(QLocale::ShortFormat).remove(extra).trimmed();
+    return locale.toString(time, format);
+}
+
+} // namespace
+
+QString checkedText(const WidgetSnapshot &snapshot)
+{
+    std::optional<QDateTime> latest;
+    for (const WidgetSnapshot::Brand &brand : snapshot.brands) {
+        if (brand.checkedAt && (!latest || *brand.checkedAt > *latest))
+            latest = brand.checkedAt;
+    }
+    if (!latest)
+        return QString();
+    return QStringLiteral("checked ") + hourAndMinute(latest->toLocalTime().time());
+}
+
+std::optional<std::pair<QString, QString>> fogWarning(const WidgetSnapshot &snapshot)
+{
+    for (const WidgetSnapshot::Brand &brand : snapshot.brands) {
+        if (brand.fog.isEmpty())
+            continue;
+        const WidgetSnapshot::Fog &fog = brand.fog.first();
+        QString line = QStringLiteral("\u201C") + fog.prompt + QStringLiteral("\u201D");
+        if (!fog.instead.isEmpty())
+            line += QStringLiteral(": ") + fog.instead.join(QStringLiteral(", ")) + QStringLiteral(" visible instead.");
+        return std::pair{QStringLiteral("FOG WARNING \u00B7 ") + brand.brand.toUpper(), line};
+    }
+    return std::nullopt;
+}
+
+LargeForecast::LargeForecast(const WidgetSnapshot &snapshot, bool links, QWidget *parent) : QWidget(parent)
+{
+    using namespace GlanceFonts;
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+
+    auto *title = new GlanceText(QStringLiteral("Today's forecast"), display(18, 800, -0.4), GlanceColours::white);
+    title->setObjectName(QStringLiteral("title"));
+    GlanceText *checked = nullptr;
+    if (const QString text = checkedText(snapshot); !text.isEmpty()) {
+        checked = new GlanceText(text, mono(10), Theme::cloud);
+        checked->setObjectName(QStringLiteral("checked"));
+    }
+    stack->addWidget(new Header(title, checked));
+
+    for (const WidgetSnapshot::Brand &brand : snapshot.brands.mid(0, maximumRows)) {
+        QWidget *row = brandRow(brand);
+        stack->addWidget(row);
+        if (links)
+            m_links.append({row, brand.id});
+    }
+    if (const auto warning = fogWarning(snapshot))
+        stack->addWidget(fogCard(*warning));
+    stack->addStretch(1);
+}
+
+std::optional<QUuid> LargeForecast::linkedBrandAt(const QPoint &pos) const
+{
+    for (const auto &[row, id] : m_links) {
+        if (row->geometry().contains(pos))
+            return id;
+    }
+    return std::nullopt;
+}
+
+} // namespace corvane

@@ -1,0 +1,77 @@
+#include "ui/glance/MediumForecast.h"
+
+#include "ui/glance/ForecastWidgetView.h"
+#include "ui/glance/GlanceFonts.h"
+#include "ui/glance/GlanceText.h"
+#include "ui/glance/SmallForecast.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+// A hairline from top to bottom in faint white.
+class Rule : public QWidget {
+public:
+    Rule()
+    {
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), GlanceColours::white.color(0.14));
+    }
+};
+
+} // namespace
+
+MediumForecast::MediumForecast(const WidgetSnapshot::Brand &brand, QWidget *parent) : QWidget(parent)
+{
+    using namespace GlanceFonts;
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+
+    auto *reading = new SmallForecast(brand);
+    reading->setFixedWidth(readingWidth);
+    row->addWidget(reading);
+    row->addWidget(new Rule);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(7);
+    row->addLayout(column, 1);
+    auto *title = new GlanceText(QStringLiteral("FOG WARNINGS"), monoMedium(10), Theme::cloud);
+    title->setObjectName(QStringLiteral("fogTitle"));
+    column->addWidget(title);
+    if (brand.fog.isEmpty()) {
+        auto *none = new GlanceText(QStringLiteral("None. Every prompt names ") + brand.brand + QLatin1Char('.'), caption(),
+                                    GlanceColours::white, 0.85);
+        none->setObjectName(QStringLiteral("noFog"));
+        none->setMaximumLines(0);
+        column->addWidget(none);
+    }
+    for (const WidgetSnapshot::Fog &fog : brand.fog.mid(0, 3)) {
+        auto *entry = new QVBoxLayout;
+        entry->setSpacing(1);
+        auto *prompt = new GlanceText(fog.prompt, captionSemibold(), GlanceColours::white);
+        prompt->setObjectName(QStringLiteral("fogPrompt"));
+        entry->addWidget(prompt);
+        if (!fog.instead.isEmpty()) {
+            auto *instead = new GlanceText(QStringLiteral("Visible instead: ") + fog.instead.join(QStringLiteral(", ")), mono(9),
+                                           Theme::cloud);
+            instead->setObjectName(QStringLiteral("fogInstead"));
+            entry->addWidget(instead);
+        }
+        column->addLayout(entry);
+    }
+    column->addStretch(1);
+}
+
+} // namespace corvane

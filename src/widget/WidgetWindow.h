@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/glance/ForecastTile.h"
+
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace corvane {
+
+class Defaults;
+class WidgetTimeline;
+
+// The desktop widget's own window: frameless, on the widget's tile, moved by dragging it
+// anywhere. It keeps its size family and its place in its settings, and a click on a linked part
+// of the forecast asks for that brand's link to be opened. The context menu changes the size and
+// closes it.
+class WidgetWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `family` overrides (and replaces) the remembered size; without either it is medium.
+    WidgetWindow(Defaults &settings, std::optional<WidgetFamily> family, QWidget *parent = nullptr);
+
+    void setSnapshot(const WidgetSnapshot &snapshot);
+    // Shows each entry of `timeline` as it comes.
+    void follow(WidgetTimeline *timeline);
+    const WidgetSnapshot &snapshot() const { return m_snapshot; }
+
+    WidgetFamily family() const { return m_family; }
+    void setFamily(WidgetFamily family);
+
+    ForecastTile *tile() const { return m_tile; }
+
+    // Where the window stands by default: the top right corner of the primary screen.
+    QPoint defaultPosition() const;
+    // Stores the position now (otherwise a moment after the last move).
+    void savePosition();
+
+    static QString familyKey() { return QStringLiteral("widgetFamily"); }
+    static QString xKey() { return QStringLiteral("widgetX"); }
+    static QString yKey() { return QStringLiteral("widgetY"); }
+
+signals:
+    void linkActivated(const QUrl &url);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void rebuild();
+    std::optional<QPoint> rememberedPosition() const;
+
+    Defaults &m_settings;
+    WidgetFamily m_family;
+    WidgetSnapshot m_snapshot;
+    ForecastTile *m_tile = nullptr;
+    QTimer m_saveTimer;
+
+    // Dragging: where the press was, where the window was then, and whether it has moved since.
+    std::optional<QPoint> m_pressGlobal;
+    QPoint m_pressWindow;
+    bool m_dragging = false;
+};
+
+} // namespace corvane

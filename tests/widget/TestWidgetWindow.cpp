@@ -1,0 +1,198 @@
+// The widget's window: what it shows of the file, where a click leads, and how it keeps its size
+// and place.
+
+#include "common/GlanceTexts.h"
+#include "model/Defaults.h"
+#include "ui/theme/Theme.h"
+#include "widget/WidgetCommand.h"
+#include "widget/WidgetTimeline.h"
+#include "widget/WidgetWindow.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace corvane;
+using corvane::testing::glanceTexts;
+
+Q_DECLARE_METATYPE(corvane::WidgetFamily)
+
+namespace {
+
+void replace(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    QVERIFY(file.commit());
+}
+
+} // namespace
+
+class TestWidgetWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral("corvane-widget.json")); }
+    QString snapshotFile() const { return m_dir.filePath(QStringLiteral("widget.json")); }
+
+    static QStringList shownTexts(const WidgetWindow &window) { return glanceTexts(window.tile()->view()); }
+
+    static std::unique_ptr<WidgetWindow> shownWindow(Defaults &settings, std::optional<WidgetFamily> family)
+    {
+        auto window = std::make_unique<WidgetWindow>(settings, family);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the window was not exposed");
+        return window;
+    }
+
+private slots:
+    void initTestCase() { Theme::registerFonts(); }
+
+    void init()
+    {
+        QFile::remove(settingsFile());
+        QFile::remove(snapshotFile());
+    }
+
+    void faultyFilesShowTheInvitation_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("invalid") << QByteArray("not json");
+        QTest::newRow("dates not ISO 8601")
+            << QByteArray("{\"generatedAt\":\"yesterday\",\"brands\":[]}");
+    }
+    void faultyFilesShowTheInvitation()
+    {
+        QFETCH(QByteArray, content);
+        if (!content.isNull())
+            replace(snapshotFile(), content);
+        Defaults settings(settingsFile());
+        for (WidgetFamily family : {WidgetFamily::small, WidgetFamily::medium, WidgetFamily::large}) {
+            WidgetWindow window(settings, family);
+            WidgetTimeline timeline{ForecastProvider(snapshotFile())};
+            timeline.setScheduler([](const QDateTime &) {});
+            timeline.start();
+            window.follow(&timeline);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(shownTexts(window), QStringList{QStringLiteral("Open Corvane to start a forecast.")});
+        }
+    }
+
+    void aReplacedFileIsShownWithinASecond()
+    {
+        replace(snapshotFile(), "{}");
+        Defaults settings(settingsFile());
+        const auto window = shownWindow(settings, WidgetFamily::small);
+        WidgetTimeline timeline{ForecastProvider(snapshotFile())};
+        timeline.setScheduler([](const QDateTime &) {});
+        timeline.start();
+        window->follow(&timeline);
+        QCOMPARE(shownTexts(*window).size(), 1);
+
+        WidgetSnapshot next = WidgetSnapshot::sample();
+        next.brands[0].brand = QStringLiteral("Renamed");
+        replace(snapshotFile(), next.encode());
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(*window).value(0).startsWith(QStringLiteral("Renamed \u00B7")), 1000);
+    }
+
+    void previewShowsTheSample()
+    {
+        const auto parsed = WidgetCommand::parse({QStringLiteral("corvane-widget"), QStringLiteral("--preview"),
+                                                  QStringLiteral("--family"), QStringLiteral("large")});
+        const auto *command = std::get_if<WidgetCommand>(&parsed);
+        QVERIFY(command);
+        Defaults settings(settingsFile());
+        const auto window = shownWindow(settings, command->family);
+        window->setSnapshot(command->snapshot());
+        const QString shown = shownTexts(*window).join(u'|');
+        for (const char *name : {"Brightlane", "Northwind", "Kitepost"})
+            QVERIFY2(shown.contains(QLatin1String(name)), qPrintable(shown));
+    }
+
+    void aClickAsksToOpenTheBrand_data()
+    {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::newRow("small") << WidgetFamily::small;
+        QTest::newRow("large") << WidgetFamily::large;
+    }
+    void aClickAsksToOpenTheBrand()
+    {
+        QFETCH(WidgetFamily, family);
+        Defaults settings(settingsFile());
+        const auto window = shownWindow(settings, family);
+        window->setSnapshot(WidgetSnapshot::sample());
+        QSignalSpy opened(window.get(), &WidgetWindow::linkActivated);
+        QWidget *view = window->tile()->view();
+        QWidget *target = family == WidgetFamily::large ? view->findChildren<QWidget *>(QStringLiteral("row")).value(1) : view;
+        QVERIFY(target);
+        QTest::mouseClick(view, Qt::LeftButton, {}, target->mapTo(view, target->rect().center()));
+        QCOMPARE(opened.size(), 1);
+        const int brand = family == WidgetFamily::large ? 1 : 0;
+        QCOMPARE(opened[0][0].toUrl(), brandLink(WidgetSnapshot::sample().brands[brand].id));
+    }
+
+    // Dragging moves the window and is no click; the place is kept.
+    void dragMovesTheWindow()
+    {
+        Defaults settings(settingsFile());
+        const auto window = shownWindow(settings, WidgetFamily::small);
+        window->setSnapshot(WidgetSnapshot::sample());
+        window->move(100, 100);
+        QSignalSpy opened(window.get(), &WidgetWindow::linkActivated);
+        QWidget *view = window->tile()->view();
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(view, QPoint(70, 50));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(70, 50));
+        QCOMPARE(window->pos(), QPoint(160, 140));
+        QVERIFY(opened.isEmpty());
+        Defaults stored(settingsFile());
+        QCOMPARE(stored.integer(WidgetWindow::xKey()), std::optional<qint64>(160));
+        QCOMPARE(stored.integer(WidgetWindow::yKey()), std::optional<qint64>(140));
+    }
+
+    void remembersItsSizeAndPlace()
+    {
+        {
+            Defaults settings(settingsFile());
+            WidgetWindow first(settings, std::nullopt);
+            QCOMPARE(first.family(), WidgetFamily::medium);
+            QCOMPARE(first.pos(), first.defaultPosition());
+            first.setFamily(WidgetFamily::large);
+            first.move(40, 30);
+            first.close();
+        }
+        {
+            Defaults settings(settingsFile());
+            WidgetWindow second(settings, std::nullopt);
+            QCOMPARE(second.family(), WidgetFamily::large);
+            QCOMPARE(second.size(), ForecastTile::tileSize(WidgetFamily::large));
+            QCOMPARE(second.pos(), QPoint(40, 30));
+        }
+        {
+            // A size given on the command line wins and is kept.
+            Defaults settings(settingsFile());
+            WidgetWindow third(settings, WidgetFamily::small);
+            QCOMPARE(third.family(), WidgetFamily::small);
+        }
+        QCOMPARE(Defaults(settingsFile()).string(WidgetWindow::familyKey()), std::optional<QString>(QStringLiteral("small")));
+
+        // A place on no screen (a monitor since unplugged) gives way to the default.
+        Defaults settings(settingsFile());
+        settings.setInteger(WidgetWindow::xKey(), 100000);
+        WidgetWindow fourth(settings, std::nullopt);
+        QCOMPARE(fourth.pos(), fourth.defaultPosition());
+    }
+};
+
+QTEST_MAIN(TestWidgetWindow)
+#include "TestWidgetWindow.moc"
