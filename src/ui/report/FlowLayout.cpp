@@ -91,13 +91,13 @@ QSize FlowLayout::sizeHint() const
 QSize FlowLayout::minimumSize() const
 {
     // The widest item decides how narrow the layout may become, so nothing needs to stick out in
-    // the surroundings' own layouts.
+    // the surroundings' own layouts. The height is the one at the usual width: the real one comes
+    // from the height for the width given.
     int widest = 0;
     for (const QSize &size : idealSizes(shownItems()))
         widest = std::max(widest, size.width());
     const QMargins m = contentsMargins();
-    const int width = widest + m.left() + m.right();
-    return QSize(width, heightForWidth(width));
+    return QSize(widest + m.left() + m.right(), sizeHint().height());
 }
 
 void FlowLayout::setGeometry(const QRect &rect)

@@ -167,6 +167,7 @@ void ReportView::fillPromptGrid()
     while (QLayoutItem *item = holder->takeAt(0)) {
         if (QWidget *old = item->widget()) {
             old->hide();
+            old->setParent(nullptr);
             old->deleteLater();
         }
         delete item;

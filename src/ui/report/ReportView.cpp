@@ -143,6 +143,7 @@ void ReportView::rebuild()
         // The old content may be the sender of the signal that led here; it goes once that returns.
         m_stack->removeWidget(m_content);
         m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_sortMenu = nullptr;
@@ -155,6 +156,7 @@ void ReportView::rebuild()
 
     if (m_report.totals.answers == 0) {
         stack->addWidget(emptyState());
+        stack->addStretch(1);
         return;
     }
     stack->addWidget(forecastHeader());
@@ -171,6 +173,8 @@ void ReportView::rebuild()
     stack->addWidget(promptList());
     if (!m_report.sources.domains.isEmpty())
         stack->addWidget(sourcesTable());
+    // A host taller than the forecast leaves the room below it, not inside the cards.
+    stack->addStretch(1);
 }
 
 QWidget *ReportView::emptyState()

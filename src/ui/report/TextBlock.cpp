@@ -125,10 +125,22 @@ void TextBlock::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+namespace {
+// The width a line of `text` covers: its advance, less nothing for a tighter tracking, which the
+// advance also takes off after the last letter although that letter is drawn in full.
+qreal lineWidth(const QString &text, const QFont &font)
+{
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
+    if (font.letterSpacingType() == QFont::AbsoluteSpacing && font.letterSpacing() < 0 && !text.isEmpty())
+        return advance - font.letterSpacing();
+    return advance;
+}
+} // namespace
+
 QSize TextBlock::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const int width = std::min(ceilInt(metrics.horizontalAdvance(m_text)), maximumWidth());
+    const int width = std::min(ceilInt(lineWidth(m_text, font())), maximumWidth());
     if (m_fit != TextFit::wrapped)
         return QSize(width, ceilInt(metrics.height()));
     return QSize(width, heightForWidth(width));
@@ -144,8 +156,10 @@ QSize TextBlock::minimumSizeHint() const
     case TextFit::wrapped:
         break;
     }
+    // The height is the one at the natural width: measured at the narrowest width it would claim
+    // room the layout hands out again as height for the width it really gets.
     const int width = std::min(ceilInt(longestWord(m_text, font())), maximumWidth());
-    return QSize(width, heightForWidth(width));
+    return QSize(width, heightForWidth(sizeHint().width()));
 }
 
 int TextBlock::heightForWidth(int width) const
@@ -201,7 +215,7 @@ QSize TextButton::sizeHint() const
 QSize TextButton::minimumSizeHint() const
 {
     const int width = ceilInt(TextBlock::longestWord(m_label, font()));
-    return QSize(width, heightForWidth(width));
+    return QSize(width, heightForWidth(sizeHint().width()));
 }
 
 int TextButton::heightForWidth(int width) const
