@@ -727,17 +727,91 @@ private slots:
     // The whole screen over the sample project in both appearances, as a person would look at it.
     void rendersTheSampleForecast()
     {
-        const Project project = SelfTest::sampleProject(true);
-        const Report report(project);
+        const Report report(SelfTest::sampleProject(true));
         QVERIFY(report.totals.answers > 0);
+        renderScreen(report, QStringLiteral("ChatGPT and Claude"), QStringLiteral("report-view"));
+    }
+
+    // A stormy forecast shows what the sample has none of: fog warnings, odds, a dropping trend,
+    // sites that cite only rivals, every chip.
+    void rendersAStormyForecast()
+    {
+        renderScreen(stormyReport(), QStringLiteral("ChatGPT"), QStringLiteral("report-view-stormy"));
+    }
+
+    void rendersTheEmptyState()
+    {
+        Project project = SelfTest::sampleProject(false);
+        project.runs.clear();
+        const Report report(project);
+        QCOMPARE(report.totals.answers, 0);
+        renderScreen(report, QStringLiteral("ChatGPT"), QStringLiteral("report-view-empty"));
+    }
+
+private:
+    static Report stormyReport()
+    {
+        Report r;
+        r.brand = QStringLiteral("Acme Boards");
+        r.totals.runs = 6;
+        r.totals.answers = 30;
+        r.totals.visibility = 24;
+        r.totals.firstMentionRate = 20;
+        r.totals.avgPosition = 2.6;
+        r.totals.sentiment = 41;
+        for (int v : {30, 38, 35, 41, 36, 24})
+            r.trend.append(point(v, 5 - int(r.trend.size())));
+        r.shareOfVoice = {{QStringLiteral("Acme Boards"), true, 7, 24, 18},
+                          {QStringLiteral("Tasklane"), false, 18, 60, 70},
+                          {QStringLiteral("Kanbanize Enterprise Cloud"), false, 12, 40, 33}};
+        Row never = sampledRow(QStringLiteral("Which project tracker do agencies with more than fifty freelancers and "
+                                              "several time zones recommend for client work?"),
+                               {false, false, false, false, false});
+        never.gap = true;
+        never.competitors = {QStringLiteral("Tasklane"), QStringLiteral("Kanbanize Enterprise Cloud")};
+        never.flickering = {QStringLiteral("Kanbanize Enterprise Cloud")};
+        never.tags = {QStringLiteral("usecase"), QStringLiteral("alternatives")};
+        never.snippet = QStringLiteral("Most agencies of that size settle on Tasklane for its client portals, guest seats and "
+                                       "time tracking; Kanbanize Enterprise Cloud comes up for teams that already run lean "
+                                       "boards, and a handful of smaller tools are named for their price alone.");
+        Row gap2 = promptRow(QStringLiteral("Cheapest kanban board?"), 0, {}, true);
+        gap2.samples = {false, false, false};
+        Row flip = sampledRow(QStringLiteral("Best tool for sprint planning?"), {true, false, true, true, false});
+        flip.consistency = 60;
+        flip.positions = {1, 3};
+        flip.avgPosition = 2.0;
+        flip.competitors = {QStringLiteral("Tasklane")};
+        flip.snippet = QStringLiteral("Acme Boards and Tasklane both handle sprints well.");
+        Row history = promptRow(QStringLiteral("Acme Boards vs Tasklane?"), 80, 1.0);
+        history.samples = {true};
+        for (int i = 0; i < 15; ++i)
+            history.history.append(i % 3 != 0);
+        history.tags = {QStringLiteral("compare")};
+        r.prompts = {never, gap2, flip, history};
+        r.sources.answersWithSources = 22;
+        r.sources.domains = {domainRow(QStringLiteral("g2.com"), 40, Sources::Kind::reviews, 0, 9),
+                             domainRow(QStringLiteral("tasklane.com"), 30, Sources::Kind::competitor, 0, 8),
+                             domainRow(QStringLiteral("reddit.com"), 20, Sources::Kind::community, 3, 2),
+                             domainRow(QStringLiteral("acmeboards.com"), 10, Sources::Kind::owned, 3, 0),
+                             domainRow(QStringLiteral("projectmanagement-weekly-review.example"), 3, Sources::Kind::editorial, 0, 0)};
+        for (const char *name : {"Tasklane Go", "Boardly", "Sprintr", "Kanri", "Flowmatic", "Teamdeck"})
+            r.discovered.append({QString::fromLatin1(name), 3});
+        r.recommendations = {QStringLiteral("Get listed on g2.com: answers cite it for Tasklane and Kanbanize Enterprise Cloud, never for you."),
+                             QStringLiteral("Publish a comparison page for agencies with many freelancers."),
+                             QStringLiteral("Ask happy customers for reviews that mention sprint planning.")};
+        return r;
+    }
+
+    // Lays the screen out 1000 points wide on the window background, checks that no text is cut,
+    // and writes it in light and dark at device pixel ratio 2 to build/ui-renders/<name>[-dark].png.
+    void renderScreen(const Report &report, const QString &assistant, const QString &name)
+    {
         const QString out = qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders");
         QVERIFY(QDir().mkpath(out));
-
         QWidget page;
         auto *layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *v = new ReportView(report, QStringLiteral("ChatGPT and Claude"), *m_defaults, [](const QString &) {},
-                                 [](const QUuid &) {});
+        auto *v = new ReportView(report, assistant, *m_defaults, [](const QString &) {}, [](const QUuid &) {});
         layout->addWidget(v);
         page.setAutoFillBackground(true);
         Theme::applyPalette(&page);
@@ -747,22 +821,27 @@ private slots:
         page.resize(width, height);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.height(), height);
 
         // No text is cut: every block is at least as large as its text needs at the width it got.
         for (TextBlock *block : v->findChildren<TextBlock *>()) {
             if (!block->isVisible())
                 continue;
+            const QString what = block->text() + QStringLiteral(" %1x%2").arg(block->width()).arg(block->height());
             if (block->hasHeightForWidth())
-                QVERIFY2(block->height() >= block->heightForWidth(block->width()), qPrintable(block->text()));
+                QVERIFY2(block->height() >= block->heightForWidth(block->width()), qPrintable(what));
             else
                 QVERIFY2(block->width() >= block->minimumSizeHint().width() && block->height() >= block->sizeHint().height(),
-                         qPrintable(block->text() + QStringLiteral(" %1x%2 needs %3x%4").arg(block->width()).arg(block->height())
-                                    .arg(block->minimumSizeHint().width()).arg(block->sizeHint().height())));
+                         qPrintable(what));
         }
-        for (QWidget *fixed : v->findChildren<QWidget *>()) {
-            if (fixed->isVisible() && fixed->minimumSizeHint().isValid())
-                QVERIFY2(fixed->width() >= fixed->minimumSizeHint().width(), fixed->metaObject()->className());
+        for (QWidget *child : v->findChildren<QWidget *>()) {
+            if (child->isVisible() && child->minimumSizeHint().isValid())
+                QVERIFY2(child->width() >= child->minimumSizeHint().width(), child->metaObject()->className());
         }
+
+        // Every button, link and menu can be reached with Tab.
+        for (QAbstractButton *button : v->findChildren<QAbstractButton *>())
+            QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(button->accessibleName()));
 
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
             Theme::setAppearanceOverride(appearance);
@@ -771,40 +850,15 @@ private slots:
             image.setDevicePixelRatio(2);
             image.fill(Theme::background.color());
             page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-            const QString name = appearance == Appearance::dark ? QStringLiteral("report-view-dark.png") : QStringLiteral("report-view.png");
-            QVERIFY(image.save(out + QLatin1Char('/') + name));
+            const QString file = name + (appearance == Appearance::dark ? QStringLiteral("-dark.png") : QStringLiteral(".png"));
+            QVERIFY(image.save(out + QLatin1Char('/') + file));
 
-            auto *hero = v->findChild<QWidget *>(QStringLiteral("forecastHeader"));
-            QVERIFY(hero);
-            const QPoint inside = hero->mapTo(&page, QPoint(hero->width() - 12, hero->height() / 2)) * 2;
-            COMPARE_PIXEL(image, inside.x(), inside.y(), Theme::night.color());
-        }
-        Theme::setAppearanceOverride(Appearance::light);
-    }
-
-    void rendersTheEmptyState()
-    {
-        Project project = SelfTest::sampleProject(false);
-        project.runs.clear();
-        const Report report(project);
-        QCOMPARE(report.totals.answers, 0);
-        const QString out = qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders");
-        QWidget page;
-        auto *layout = new QVBoxLayout(&page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ReportView(report, QStringLiteral("ChatGPT"), *m_defaults));
-        Theme::applyPalette(&page);
-        const int height = page.heightForWidth(1000);
-        page.resize(1000, height);
-        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-            Theme::setAppearanceOverride(appearance);
-            QImage image(QSize(1000, height) * 2, QImage::Format_ARGB32);
-            image.setDevicePixelRatio(2);
-            image.fill(Theme::background.color());
-            page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-            QVERIFY(image.save(out + (appearance == Appearance::dark ? QStringLiteral("/report-view-empty-dark.png")
-                                                                      : QStringLiteral("/report-view-empty.png"))));
-            COMPARE_PIXEL(image, 40, 4 * 2, Theme::card.color());
+            // The hero card stays dark in both appearances; the empty state is a card.
+            QWidget *hero = v->findChild<QWidget *>(QStringLiteral("forecastHeader"));
+            QWidget *panel = hero ? hero : v->findChild<QWidget *>(QStringLiteral("emptyState"));
+            QVERIFY(panel);
+            const QPoint inside = panel->mapTo(&page, QPoint(panel->width() - 12, panel->height() / 2)) * 2;
+            COMPARE_PIXEL(image, inside.x(), inside.y(), hero ? Theme::night.color() : Theme::card.color());
         }
         Theme::setAppearanceOverride(Appearance::light);
     }
