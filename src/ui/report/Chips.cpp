@@ -37,6 +37,21 @@ constexpr qreal chipPaddingX = 12;
 constexpr qreal chipPaddingY = 6;
 constexpr qreal capsulePaddingX = 8;
 constexpr qreal capsulePaddingY = 3;
+
+// A name or title padded 8 by 3, as capsules and bordered buttons show it.
+QSize paddedTextSize(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return ceilSize(QSizeF(metrics.horizontalAdvance(text) + 2 * capsulePaddingX, metrics.height() + 2 * capsulePaddingY));
+}
+
+void drawPaddedText(QPainter &painter, const QString &text, const QFont &font, int height, const QColor &color)
+{
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(capsulePaddingX, (height - metrics.height()) / 2 + metrics.ascent()), text);
+}
 } // namespace
 
 QSizeF SymbolLabel::contentSize(const QString &text, const QFont &font)
@@ -138,8 +153,7 @@ NameCapsule::NameCapsule(QString text, QWidget *parent) : QWidget(parent), m_tex
 
 QSize NameCapsule::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    return ceilSize(QSizeF(metrics.horizontalAdvance(m_text) + 2 * capsulePaddingX, metrics.height() + 2 * capsulePaddingY));
+    return paddedTextSize(m_text, font());
 }
 
 void NameCapsule::paintEvent(QPaintEvent *)
@@ -147,9 +161,7 @@ void NameCapsule::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(capsule(QRectF(rect())), Theme::inset.color());
-    const QFontMetricsF metrics(font());
-    p.setPen(Theme::ink.color());
-    p.drawText(QPointF(capsulePaddingX, (height() - metrics.height()) / 2 + metrics.ascent()), m_text);
+    drawPaddedText(p, m_text, font(), height(), Theme::ink.color());
 }
 
 BorderedButton::BorderedButton(QString title, QWidget *parent) : QAbstractButton(parent), m_title(std::move(title))
@@ -163,8 +175,7 @@ BorderedButton::BorderedButton(QString title, QWidget *parent) : QAbstractButton
 
 QSize BorderedButton::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    return ceilSize(QSizeF(metrics.horizontalAdvance(m_title) + 2 * capsulePaddingX, metrics.height() + 2 * capsulePaddingY));
+    return paddedTextSize(m_title, font());
 }
 
 void BorderedButton::paintEvent(QPaintEvent *)
@@ -177,10 +188,7 @@ void BorderedButton::paintEvent(QPaintEvent *)
     p.drawPath(roundedRect(frame, 6));
     if (hasFocus())
         paintFocusRing(p, QRectF(rect()), 6);
-    const QFontMetricsF metrics(font());
-    p.setPen(isEnabled() ? Theme::ink.color() : Theme::muted.color());
-    p.setFont(font());
-    p.drawText(QPointF(capsulePaddingX, (height() - metrics.height()) / 2 + metrics.ascent()), m_title);
+    drawPaddedText(p, m_title, font(), height(), isEnabled() ? Theme::ink.color() : Theme::muted.color());
 }
 
 } // namespace corvane

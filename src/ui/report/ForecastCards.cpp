@@ -21,11 +21,6 @@
 namespace corvane {
 
 namespace {
-QFont mono(qreal size, bool medium = false)
-{
-    return Theme::customFont(medium ? QStringLiteral("DMMono-Medium") : QStringLiteral("DMMono-Regular"), size);
-}
-
 QString percent(int value)
 {
     return QString::number(value) + QStringLiteral("%");
@@ -166,22 +161,19 @@ Card *ReportView::whosVisibleCard()
                                      ticks ? QStringLiteral("Share of answers naming each brand \u00B7 tick = latest check")
                                            : QStringLiteral("Share of answers naming each brand")));
     auto *gridHolder = new QWidget;
-    auto *grid = new QGridLayout(gridHolder);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(10);
-    grid->setColumnStretch(1, 1);
+    QGridLayout *rows = grid(gridHolder, 14, 10);
+    rows->setColumnStretch(1, 1);
     int row = 0;
     for (const Report::Voice &voice : std::as_const(m_report.shareOfVoice)) {
-        grid->addWidget(new TextBlock(voice.name, Theme::textFont(TextStyle::body, voice.isBrand ? QFont::DemiBold : QFont::Normal),
+        rows->addWidget(new TextBlock(voice.name, Theme::textFont(TextStyle::body, voice.isBrand ? QFont::DemiBold : QFont::Normal),
                                       Theme::ink, TextFit::elided),
                         row, 0, Qt::AlignVCenter);
         auto *bar = new Bar(voice.visibility, 100, voice.latest ? std::optional<double>(*voice.latest) : std::nullopt,
                             voice.isBrand ? Theme::sun : Theme::fog);
         // The frame keeps room above and below the bar for the tick.
         bar->setFixedHeight(14 + 2 * Bar::overhang);
-        grid->addWidget(bar, row, 1, Qt::AlignVCenter);
-        grid->addWidget(new TextBlock(percent(voice.visibility), mono(13, voice.isBrand), Theme::ink, TextFit::line), row, 2,
+        rows->addWidget(bar, row, 1, Qt::AlignVCenter);
+        rows->addWidget(new TextBlock(percent(voice.visibility), mono(13, voice.isBrand), Theme::ink, TextFit::line), row, 2,
                         Qt::AlignRight | Qt::AlignVCenter);
         ++row;
     }

@@ -26,11 +26,6 @@
 namespace corvane {
 
 namespace {
-QFont mono(qreal size)
-{
-    return Theme::customFont(QStringLiteral("DMMono-Regular"), size);
-}
-
 // A missing average position ranks after every real one.
 double rankedPosition(const Report::PromptRow &row)
 {
@@ -174,14 +169,11 @@ void ReportView::fillPromptGrid()
     }
     auto *gridWidget = new QWidget;
     gridWidget->setObjectName(QStringLiteral("promptGrid"));
-    auto *grid = new QGridLayout(gridWidget);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(18);
-    grid->setVerticalSpacing(0);
-    grid->setColumnStretch(1, 1);
+    QGridLayout *rows = grid(gridWidget, 18, 0);
+    rows->setColumnStretch(1, 1);
     int row = 0;
     for (const Report::PromptRow &prompt : sortedPrompts(m_report.prompts, sort())) {
-        promptRow(grid, row, prompt);
+        promptRow(rows, row, prompt);
         row += 4;
     }
     holder->addWidget(gridWidget);

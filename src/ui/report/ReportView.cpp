@@ -13,6 +13,7 @@
 #include "ui/theme/Sparkline.h"
 
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
@@ -58,12 +59,21 @@ const DynamicColor white{QColor(Qt::white)};
 // The condition pictogram's cloud on the night card.
 const DynamicColor heroCloud{qRgb(227, 231, 234)};
 
-QFont mono(qreal size, bool medium = false)
+} // namespace
+
+QFont ReportView::mono(qreal size, bool medium)
 {
     return Theme::customFont(medium ? QStringLiteral("DMMono-Medium") : QStringLiteral("DMMono-Regular"), size);
 }
 
-} // namespace
+QGridLayout *ReportView::grid(QWidget *holder, int horizontalSpacing, int verticalSpacing)
+{
+    auto *layout = new QGridLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(horizontalSpacing);
+    layout->setVerticalSpacing(verticalSpacing);
+    return layout;
+}
 
 const QString ReportView::sortKey = QStringLiteral("promptSort");
 

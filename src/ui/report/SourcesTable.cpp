@@ -51,15 +51,12 @@ Card *ReportView::sourcesTable()
     card->addWidget(new SectionTitle(QStringLiteral("Where the answers come from"), sourcesDetail(m_report)));
 
     auto *gridWidget = new QWidget;
-    auto *grid = new QGridLayout(gridWidget);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(9);
+    QGridLayout *rows = grid(gridWidget, 16, 9);
     // The columns take their content's width; what is left stays empty at the end.
-    grid->setColumnStretch(5, 1);
-    const QFont headerFont = Theme::customFont(QStringLiteral("DMMono-Medium"), 11);
+    rows->setColumnStretch(5, 1);
+    const QFont headerFont = mono(11, true);
     const auto header = [&](const QString &text, int column, Qt::Alignment alignment = Qt::AlignLeft) {
-        grid->addWidget(new TextBlock(text, headerFont, Theme::muted, TextFit::line), 0, column, alignment | Qt::AlignVCenter);
+        rows->addWidget(new TextBlock(text, headerFont, Theme::muted, TextFit::line), 0, column, alignment | Qt::AlignVCenter);
     };
     header(QStringLiteral("Site"), 0);
     header(QStringLiteral("Type"), 1);
@@ -69,7 +66,7 @@ Card *ReportView::sourcesTable()
     const double scale = sourcesScale(m_report.sources.domains);
     int row = 1;
     for (const Sources::DomainRow &domain : m_report.sources.domains.mid(0, shownSources))
-        sourceRow(grid, row++, domain, scale);
+        sourceRow(rows, row++, domain, scale);
     card->addWidget(gridWidget);
     return card;
 }
@@ -93,7 +90,7 @@ void ReportView::sourceRow(QGridLayout *grid, int row, const Sources::DomainRow 
     grid->addWidget(site, row, 0, Qt::AlignVCenter);
     grid->addWidget(new TextBlock(Sources::rawValue(domain.kind), callout, Theme::muted, TextFit::line), row, 1, Qt::AlignVCenter);
     grid->addWidget(new TextBlock(QString::number(domain.share) + QStringLiteral("%"),
-                                  Theme::customFont(QStringLiteral("DMMono-Regular"), 13), Theme::ink, TextFit::line),
+                                  mono(13), Theme::ink, TextFit::line),
                     row, 2, Qt::AlignRight | Qt::AlignVCenter);
     auto *bar = new Bar(domain.share, scale, std::nullopt, Theme::fog);
     bar->setObjectName(QStringLiteral("sourceBar"));
