@@ -165,14 +165,18 @@ Layers dice()
 
 Layers personTwo()
 {
-    const auto person = [](QPointF head, qreal radius, const QRectF &body) {
-        QPainterPath shoulders;
-        shoulders.addRoundedRect(body, body.height() * 0.5, body.height() * 0.5);
-        return circle(head, radius).united(shoulders).simplified();
+    // Heads and shoulders stay separate shapes, so their curves are kept whole; only the back
+    // figure's shoulders are cut around the front one.
+    const auto shoulders = [](const QRectF &body) {
+        QPainterPath p;
+        p.addRoundedRect(body, body.height() * 0.5, body.height() * 0.5);
+        return p;
     };
-    const QPainterPath front = person({9.5, 8.5}, 3.6, QRectF(2.5, 14, 14, 8));
-    const QPainterPath back = person({16.5, 6.5}, 3.1, QRectF(11.5, 11.5, 11, 7.5));
-    return {front, cutAround(back, front)};
+    QPainterPath front = circle({9.5, 8.5}, 3.6);
+    front.addPath(shoulders(QRectF(2.5, 14, 14, 8)));
+    QPainterPath back = circle({17.5, 6}, 3);
+    back.addPath(cutAround(shoulders(QRectF(12, 11, 10.5, 7.5)), front));
+    return {front, back};
 }
 
 // Adding a symbol is one more row here.
