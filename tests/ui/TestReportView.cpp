@@ -737,6 +737,8 @@ private slots:
     void rendersAStormyForecast()
     {
         renderScreen(stormyReport(), QStringLiteral("ChatGPT"), QStringLiteral("report-view-stormy"));
+        // At the narrowest width the screen takes, text wraps and nothing is cut either.
+        renderScreen(stormyReport(), QStringLiteral("ChatGPT"), QStringLiteral("report-view-stormy-narrow"), 0);
     }
 
     void rendersTheEmptyState()
@@ -802,9 +804,10 @@ private:
         return r;
     }
 
-    // Lays the screen out 1000 points wide on the window background, checks that no text is cut,
-    // and writes it in light and dark at device pixel ratio 2 to build/ui-renders/<name>[-dark].png.
-    void renderScreen(const Report &report, const QString &assistant, const QString &name)
+    // Lays the screen out `width` points wide (0: as narrow as it goes) on the window background,
+    // checks that no text is cut, and writes it in light and dark at device pixel ratio 2 to
+    // build/ui-renders/<name>[-dark].png.
+    void renderScreen(const Report &report, const QString &assistant, const QString &name, int width = 1000)
     {
         const QString out = qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders");
         QVERIFY(QDir().mkpath(out));
@@ -815,7 +818,8 @@ private:
         layout->addWidget(v);
         page.setAutoFillBackground(true);
         Theme::applyPalette(&page);
-        constexpr int width = 1000;
+        if (width == 0)
+            width = page.minimumSizeHint().width();
         const int height = page.heightForWidth(width);
         QVERIFY(height > 0);
         page.resize(width, height);
