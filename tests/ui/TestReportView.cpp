@@ -14,6 +14,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -710,7 +711,12 @@ private slots:
 
     void outsideTextStaysPlain()
     {
-        QCOMPARE(plainToolTip(QStringLiteral("a &lt; <b>b</b>")).contains(QStringLiteral("<b>")), false);
+        // A tooltip reads text with "&lt;" or a tag as markup unless it is escaped.
+        QLabel probe;
+        for (const QString &text : {QStringLiteral("a &lt; b"), QStringLiteral("<b>bold</b> & <a href=x>link</a>")}) {
+            probe.setToolTip(plainToolTip(text));
+            QCOMPARE(shownToolTip(&probe), text);
+        }
         Report r = baseReport();
         r.brand = QStringLiteral("<i>Acme</i>");
         const Row gap = promptRow(QStringLiteral("<img src=x> & more"), 0, {}, true);
