@@ -8,11 +8,18 @@
 
 namespace corvane {
 
-Card::Card(QWidget *parent) : QWidget(parent), m_content(new QVBoxLayout(this))
+Card::Card(QWidget *parent) : QWidget(parent), m_content(new QVBoxLayout)
 {
     m_content->setSpacing(10);
     m_content->setContentsMargins(20, 20, 20, 20);
-    m_content->setAlignment(Qt::AlignTop);
+    // The content keeps to the top through a stretch below it rather than the layout's alignment:
+    // an aligned layout is given its size hint's height, which cuts wrapped text that needs more
+    // height at the width it gets.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addLayout(m_content);
+    outer->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

@@ -56,8 +56,9 @@ QSize ReadingRow::sizeHint() const
 
 QSize ReadingRow::minimumSizeHint() const
 {
-    const int width = leadingColumns + 40;
-    return QSize(width, heightForWidth(width));
+    // The height at the usual width: at the narrowest one the note would wrap into a tall column
+    // whose height layouts would keep even when the row gets its full width.
+    return QSize(leadingColumns + 40, heightForWidth(sizeHint().width()));
 }
 
 QRectF ReadingRow::graphRect() const

@@ -105,6 +105,80 @@ Layers chevronDown()
     return {stroker.createStroke(line).simplified(), {}};
 }
 
+// A stroked polyline with round caps and joins.
+QPainterPath stroke(const QList<QPointF> &points, qreal width)
+{
+    QPainterPath line(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        line.lineTo(points[i]);
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line).simplified();
+}
+
+// The outline of `shape`, `width` wide and centred on its edge.
+QPainterPath outline(const QPainterPath &shape, qreal width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(shape).simplified();
+}
+
+Layers arrowDownRight()
+{
+    return {stroke({{6, 6}, {17.5, 17.5}}, 2.4).united(stroke({{8.5, 18}, {18, 18}, {18, 8.5}}, 2.4)), {}};
+}
+
+Layers thermometerLow()
+{
+    QPainterPath tube;
+    tube.addRoundedRect(QRectF(9, 2, 6, 14), 3, 3);
+    const QPainterPath glass = outline(tube.united(circle({12, 18}, 4.2)), 1.7);
+    const QPainterPath level = circle({12, 18}, 2.4).united(capsule({12, 18}, {12, 13.5}, 2.0));
+    return {glass, level};
+}
+
+Layers link()
+{
+    const auto chainLink = [](QPointF centre) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(-6.5, -3.6, 13, 7.2), 3.6, 3.6);
+        QTransform t;
+        t.translate(centre.x(), centre.y());
+        t.rotate(-45);
+        return outline(t.map(ring), 2.1);
+    };
+    return {chainLink({8.6, 15.4}).united(chainLink({15.4, 8.6})), {}};
+}
+
+Layers dice()
+{
+    QPainterPath face;
+    face.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 4, 4);
+    for (const QPointF pip : {QPointF(8, 8), QPointF(16, 8), QPointF(12, 12), QPointF(8, 16), QPointF(16, 16)})
+        face = face.subtracted(circle(pip, 1.7));
+    return {face, {}};
+}
+
+Layers personTwo()
+{
+    // Heads and shoulders stay separate shapes, so their curves are kept whole; only the back
+    // figure's shoulders are cut around the front one.
+    const auto shoulders = [](const QRectF &body) {
+        QPainterPath p;
+        p.addRoundedRect(body, body.height() * 0.5, body.height() * 0.5);
+        return p;
+    };
+    QPainterPath front = circle({9.5, 8.5}, 3.6);
+    front.addPath(shoulders(QRectF(2.5, 14, 14, 8)));
+    QPainterPath back = circle({17.5, 6}, 3);
+    back.addPath(cutAround(shoulders(QRectF(12, 11, 10.5, 7.5)), front));
+    return {front, back};
+}
+
 // Adding a symbol is one more row here.
 const QHash<QString, std::function<Layers()>> &catalogue()
 {
@@ -114,6 +188,11 @@ const QHash<QString, std::function<Layers()>> &catalogue()
         {QStringLiteral("sun.haze.fill"), sunHaze},
         {QStringLiteral("cloud.fog.fill"), cloudFog},
         {QStringLiteral("chevron.down"), chevronDown},
+        {QStringLiteral("arrow.down.right"), arrowDownRight},
+        {QStringLiteral("thermometer.low"), thermometerLow},
+        {QStringLiteral("link"), link},
+        {QStringLiteral("dice"), dice},
+        {QStringLiteral("person.2"), personTwo},
     };
     return symbols;
 }

@@ -1,0 +1,122 @@
+#pragma once
+
+// The small labelled shapes of the forecast screen: symbol labels, chips and capsules.
+
+#include "ui/theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class QPainter;
+
+namespace corvane {
+
+// A pictogram followed by text, both centred on one line; the pictogram stands as tall as the
+// text's font size and has two colour layers.
+class SymbolLabel : public QWidget {
+    Q_OBJECT
+public:
+    SymbolLabel(QString symbol, QString text, QFont font, DynamicColor textColor, DynamicColor primary,
+                DynamicColor secondary, QWidget *parent = nullptr);
+
+    const QString &symbol() const { return m_symbol; }
+    const QString &text() const { return m_text; }
+
+    // The size of a pictogram and text in `font`, and how to draw them into `box` (centred vertically).
+    static QSizeF contentSize(const QString &text, const QFont &font);
+    static void paint(QPainter &painter, const QRectF &box, const QString &symbol, const QString &text, const QFont &font,
+                      const QColor &textColor, const QColor &primary, const QColor &secondary);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_symbol;
+    QString m_text;
+    DynamicColor m_textColor;
+    DynamicColor m_primary;
+    DynamicColor m_secondary;
+};
+
+// A pictogram alone, at a font size of `size` points.
+class SymbolIcon : public QWidget {
+    Q_OBJECT
+public:
+    SymbolIcon(QString symbol, qreal size, DynamicColor primary, DynamicColor secondary, QWidget *parent = nullptr);
+
+    const QString &symbol() const { return m_symbol; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_symbol;
+    qreal m_size;
+    DynamicColor m_primary;
+    DynamicColor m_secondary;
+};
+
+// An attention chip of the hero card: pictogram and text in the fixed dark ink on a capsule, sun
+// when it warns and pale blue otherwise, padded 12 by 6.
+class HeroChip : public QWidget {
+    Q_OBJECT
+public:
+    HeroChip(QString symbol, QString text, bool warn, QWidget *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    bool warns() const { return m_warn; }
+    QColor fill() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_symbol;
+    QString m_text;
+    bool m_warn;
+};
+
+// A name on an inset capsule, padded 8 by 3, in the callout style.
+class NameCapsule : public QWidget {
+    Q_OBJECT
+public:
+    explicit NameCapsule(QString text, QWidget *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+};
+
+// A small bordered button: the title in the callout style on the inset colour with a hairline
+// border, padded 8 by 3; a ring shows keyboard focus. The title is outside text, so an "&" in it is
+// shown and never becomes a keyboard mnemonic.
+class BorderedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit BorderedButton(QString title, QWidget *parent = nullptr);
+
+    const QString &title() const { return m_title; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_title;
+};
+
+} // namespace corvane

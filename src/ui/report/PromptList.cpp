@@ -1,0 +1,259 @@
+// The "Every prompt" card: every prompt row with its condition, excerpt, dots, odds and position,
+// in the order the user picked.
+
+#include "ui/report/ReportView.h"
+
+#include "model/Defaults.h"
+#include "ui/report/TextBlock.h"
+#include "ui/theme/Card.h"
+#include "ui/theme/Condition.h"
+#include "ui/theme/ConditionIcon.h"
+#include "ui/theme/Divider.h"
+#include "ui/theme/DotStrip.h"
+#include "ui/theme/FilterMenu.h"
+#include "ui/theme/SectionTitle.h"
+#include "ui/theme/TextLinkStyle.h"
+
+#include <QCollator>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+// A missing average position ranks after every real one.
+double rankedPosition(const Report::PromptRow &row)
+{
+    return row.avgPosition.value_or(99);
+}
+
+constexpr int rowPadding = 10;
+constexpr int positionWidth = 44;
+} // namespace
+
+bool ReportView::clearestFirst(const Report::PromptRow &a, const Report::PromptRow &b)
+{
+    if (a.consistency != b.consistency)
+        return a.consistency > b.consistency;
+    return rankedPosition(a) < rankedPosition(b);
+}
+
+bool ReportView::bestPositionFirst(const Report::PromptRow &a, const Report::PromptRow &b)
+{
+    if (rankedPosition(a) != rankedPosition(b))
+        return rankedPosition(a) < rankedPosition(b);
+    return a.consistency > b.consistency;
+}
+
+QList<Report::PromptRow> ReportView::sortedPrompts(const QList<Report::PromptRow> &rows, PromptSort sort)
+{
+    QList<Report::PromptRow> sorted = rows;
+    switch (sort) {
+    case PromptSort::foggiest:
+        break;
+    case PromptSort::clearest:
+        std::stable_sort(sorted.begin(), sorted.end(), clearestFirst);
+        break;
+    case PromptSort::position:
+        std::stable_sort(sorted.begin(), sorted.end(), bestPositionFirst);
+        break;
+    case PromptSort::alphabetical: {
+        QCollator collator{QLocale()};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Report::PromptRow &a, const Report::PromptRow &b) {
+            return collator.compare(a.prompt, b.prompt) < 0;
+        });
+        break;
+    }
+    }
+    return sorted;
+}
+
+QString ReportView::dotsLegend(const Report &report)
+{
+    const int samples = report.maxSamples();
+    if (samples < 2)
+        return QStringLiteral("Dots: one per check, filled when ") + report.brand + QStringLiteral(" was named");
+    return QStringLiteral("Dots: the latest check's ") + QString::number(samples) + QStringLiteral(" answers, filled when ")
+        + report.brand + QStringLiteral(" was named");
+}
+
+QString ReportView::oddsLine(const Report::PromptRow &row)
+{
+    const std::optional<Report::Odds> odds = row.odds();
+    if (!odds)
+        return QString();
+    return QString::number(row.namedSamples()) + QStringLiteral(" of ") + QString::number(row.samples.size())
+        + QStringLiteral(" \u00B7 ") + odds->label();
+}
+
+QString ReportView::oddsHelp(const Report::PromptRow &row, const QString &brand)
+{
+    return QStringLiteral("The latest check asked this ") + QString::number(row.samples.size()) + QStringLiteral(" times. ")
+        + brand + QStringLiteral(" was named in ") + QString::number(row.namedSamples()) + QStringLiteral(".");
+}
+
+QString ReportView::positionLabel(const Report::PromptRow &row)
+{
+    if (const std::optional<QString> spread = row.positionSpread())
+        return *spread;
+    if (row.avgPosition)
+        return QStringLiteral("#") + QString::asprintf("%.1f", *row.avgPosition);
+    return QStringLiteral("\u2013");
+}
+
+QString ReportView::competitorLine(const Report::PromptRow &row)
+{
+    if (row.competitors.isEmpty())
+        return QString();
+    QStringList steady;
+    for (const QString &name : row.competitors) {
+        if (!row.flickering.contains(name))
+            steady.append(name);
+    }
+    QString text;
+    if (!steady.isEmpty())
+        text = QStringLiteral("Also named: ") + steady.join(QStringLiteral(", "));
+    if (!row.flickering.isEmpty())
+        text += (steady.isEmpty() ? QStringLiteral("Sometimes: ") : QStringLiteral(" \u00B7 sometimes "))
+            + row.flickering.join(QStringLiteral(", "));
+    return text;
+}
+
+Card *ReportView::promptList()
+{
+    auto *card = new Card;
+    card->setObjectName(QStringLiteral("everyPrompt"));
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new SectionTitle(QStringLiteral("Every prompt"), dotsLegend(m_report)), 1, Qt::AlignTop);
+    m_sortMenu = new FilterMenu(rawValue(sort()), false, [this](QMenu *menu) {
+        const PromptSort current = sort();
+        for (PromptSort option : allPromptSorts()) {
+            QAction *action = menu->addAction(rawValue(option));
+            action->setCheckable(true);
+            action->setChecked(option == current);
+            connect(action, &QAction::triggered, this, [this, option] { setSort(option); });
+        }
+    });
+    m_sortMenu->setObjectName(QStringLiteral("sortMenu"));
+    m_sortMenu->setToolTip(plainToolTip(QStringLiteral("Sort prompts")));
+    header->addWidget(m_sortMenu, 0, Qt::AlignTop);
+    card->content()->addLayout(header);
+
+    m_promptGrid = new QWidget;
+    auto *holder = new QVBoxLayout(m_promptGrid);
+    holder->setContentsMargins(0, 0, 0, 0);
+    card->addWidget(m_promptGrid);
+    fillPromptGrid();
+    return card;
+}
+
+void ReportView::fillPromptGrid()
+{
+    if (!m_promptGrid)
+        return;
+    QLayout *holder = m_promptGrid->layout();
+    while (QLayoutItem *item = holder->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
+    auto *gridWidget = new QWidget;
+    gridWidget->setObjectName(QStringLiteral("promptGrid"));
+    QGridLayout *rows = grid(gridWidget, 18, 0);
+    rows->setColumnStretch(1, 1);
+    int row = 0;
+    for (const Report::PromptRow &prompt : sortedPrompts(m_report.prompts, sort())) {
+        promptRow(rows, row, prompt);
+        row += 4;
+    }
+    holder->addWidget(gridWidget);
+}
+
+void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &prompt)
+{
+    grid->addWidget(new Divider, row, 0, 1, 5);
+    grid->setRowMinimumHeight(row + 1, rowPadding);
+    grid->setRowMinimumHeight(row + 3, rowPadding);
+    const int cells = row + 2;
+
+    auto *icon = new ConditionIcon(Condition(prompt.consistency), 18, Theme::fog);
+    icon->setFixedWidth(24);
+    grid->addWidget(icon, cells, 0, Qt::AlignTop | Qt::AlignHCenter);
+
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("promptBlock"));
+    auto *stack = new QVBoxLayout(block);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(3);
+    auto *title = new QHBoxLayout;
+    title->setSpacing(6);
+    title->addWidget(new TextBlock(prompt.prompt, Theme::textFont(TextStyle::body, QFont::Medium), Theme::ink), 0, Qt::AlignVCenter);
+    for (const QString &tag : prompt.tags)
+        title->addWidget(new TextBlock(QStringLiteral("#") + tag, mono(11), Theme::muted, TextFit::line), 0, Qt::AlignVCenter);
+    title->addStretch(1);
+    stack->addLayout(title);
+    if (!prompt.snippet.isEmpty()) {
+        auto *snippet = new TextBlock(prompt.snippet, Theme::textFont(TextStyle::callout), Theme::muted);
+        snippet->setMaximumLines(2);
+        stack->addWidget(snippet);
+    }
+    if (const QString competitors = competitorLine(prompt); !competitors.isEmpty()) {
+        auto *line = new TextBlock(competitors, mono(11), Theme::muted);
+        line->setObjectName(QStringLiteral("competitorLine"));
+        if (!prompt.flickering.isEmpty())
+            line->setToolTip(plainToolTip(QStringLiteral("Named in some of the latest answers to this question, not all of them")));
+        stack->addWidget(line);
+    }
+    if (m_onOpenPrompt) {
+        auto *link = new QPushButton(QStringLiteral("Read the answers"));
+        link->setObjectName(QStringLiteral("readAnswers"));
+        TextLinkStyle::apply(link);
+        const QUuid id = prompt.id;
+        connect(link, &QPushButton::clicked, this, [this, id] { openPrompt(id); });
+        stack->addWidget(link, 0, Qt::AlignLeft);
+    }
+    grid->addWidget(block, cells, 1, Qt::AlignTop);
+
+    if (prompt.samples.size() >= 2) {
+        auto *dots = new QWidget;
+        dots->setObjectName(QStringLiteral("answerDots"));
+        auto *dotsStack = new QVBoxLayout(dots);
+        dotsStack->setContentsMargins(0, 0, 0, 0);
+        dotsStack->setSpacing(3);
+        dotsStack->addWidget(new DotStrip(prompt.samples, QStringLiteral("answers")));
+        const bool never = prompt.odds() == Report::Odds(Report::Odds::never);
+        auto *odds = new TextBlock(oddsLine(prompt), mono(10), never ? Theme::amber : Theme::muted, TextFit::line);
+        odds->setObjectName(QStringLiteral("oddsLine"));
+        dotsStack->addWidget(odds);
+        dots->setToolTip(plainToolTip(oddsHelp(prompt, m_report.brand)));
+        grid->addWidget(dots, cells, 2, Qt::AlignTop | Qt::AlignLeft);
+    } else {
+        auto *dots = new DotStrip(prompt.history.mid(std::max<qsizetype>(0, prompt.history.size() - shownHistory)),
+                                  QStringLiteral("checks"));
+        dots->setObjectName(QStringLiteral("historyDots"));
+        grid->addWidget(dots, cells, 2, Qt::AlignTop | Qt::AlignLeft);
+    }
+
+    auto *consistency = new TextBlock(QString::number(prompt.consistency) + QStringLiteral("%"), Theme::displayFont(20, 700),
+                                      prompt.gap ? Theme::amber : Theme::ink, TextFit::line);
+    consistency->setObjectName(QStringLiteral("consistency"));
+    grid->addWidget(consistency, cells, 3, Qt::AlignTop | Qt::AlignRight);
+
+    auto *position = new TextBlock(positionLabel(prompt), mono(12), Theme::muted, TextFit::line);
+    position->setObjectName(QStringLiteral("positionLabel"));
+    position->setFixedWidth(positionWidth);
+    position->setAlignment(Qt::AlignRight);
+    grid->addWidget(position, cells, 4, Qt::AlignTop);
+}
+
+} // namespace corvane

@@ -1,0 +1,363 @@
+#include "ui/report/ReportView.h"
+
+#include "model/Defaults.h"
+#include "ui/report/Chips.h"
+#include "ui/report/FlowLayout.h"
+#include "ui/report/TextBlock.h"
+#include "ui/theme/Card.h"
+#include "ui/theme/Condition.h"
+#include "ui/theme/ConditionIcon.h"
+#include "ui/theme/CorvaneMark.h"
+#include "ui/theme/FilterMenu.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/Sparkline.h"
+
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+QString number(qint64 n)
+{
+    return QString::number(n);
+}
+
+// A panel in one colour with rounded corners, holding a vertical stack.
+class Panel : public QWidget {
+public:
+    Panel(DynamicColor fill, qreal radius, int padding, int spacing) : m_fill(fill), m_radius(radius)
+    {
+        auto *stack = new QVBoxLayout(this);
+        stack->setContentsMargins(padding, padding, padding, padding);
+        stack->setSpacing(spacing);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QVBoxLayout *stack() const { return static_cast<QVBoxLayout *>(layout()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(roundedRect(QRectF(rect()), m_radius), m_fill.color());
+    }
+
+private:
+    DynamicColor m_fill;
+    qreal m_radius;
+};
+
+const DynamicColor white{QColor(Qt::white)};
+// The condition pictogram's cloud on the night card.
+const DynamicColor heroCloud{qRgb(227, 231, 234)};
+
+} // namespace
+
+QFont ReportView::mono(qreal size, bool medium)
+{
+    return Theme::customFont(medium ? QStringLiteral("DMMono-Medium") : QStringLiteral("DMMono-Regular"), size);
+}
+
+QGridLayout *ReportView::grid(QWidget *holder, int horizontalSpacing, int verticalSpacing)
+{
+    auto *layout = new QGridLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(horizontalSpacing);
+    layout->setVerticalSpacing(verticalSpacing);
+    return layout;
+}
+
+const QString ReportView::sortKey = QStringLiteral("promptSort");
+
+const QList<ReportView::PromptSort> &ReportView::allPromptSorts()
+{
+    static const QList<PromptSort> sorts{PromptSort::foggiest, PromptSort::clearest, PromptSort::position,
+                                         PromptSort::alphabetical};
+    return sorts;
+}
+
+QString ReportView::rawValue(PromptSort sort)
+{
+    switch (sort) {
+    case PromptSort::foggiest: return QStringLiteral("Foggiest first");
+    case PromptSort::clearest: return QStringLiteral("Clearest first");
+    case PromptSort::position: return QStringLiteral("Best position");
+    case PromptSort::alphabetical: return QStringLiteral("A to Z");
+    }
+    return QString();
+}
+
+std::optional<ReportView::PromptSort> ReportView::promptSort(const QString &raw)
+{
+    for (PromptSort sort : allPromptSorts()) {
+        if (rawValue(sort) == raw)
+            return sort;
+    }
+    return std::nullopt;
+}
+
+ReportView::ReportView(Report report, QString assistant, Defaults &defaults, TrackAction onTrack,
+                       OpenPromptAction onOpenPrompt, QWidget *parent)
+    : QWidget(parent), m_report(std::move(report)), m_assistant(std::move(assistant)), m_defaults(defaults),
+      m_onTrack(std::move(onTrack)), m_onOpenPrompt(std::move(onOpenPrompt)), m_stack(new QVBoxLayout(this))
+{
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    rebuild();
+}
+
+void ReportView::setReport(Report report, QString assistant)
+{
+    m_report = std::move(report);
+    m_assistant = std::move(assistant);
+    rebuild();
+}
+
+ReportView::PromptSort ReportView::sort() const
+{
+    return promptSort(m_defaults.string(sortKey, QString())).value_or(PromptSort::foggiest);
+}
+
+void ReportView::setSort(PromptSort sort)
+{
+    m_defaults.setString(sortKey, rawValue(sort));
+    if (m_sortMenu)
+        m_sortMenu->setTitle(rawValue(sort));
+    fillPromptGrid();
+}
+
+void ReportView::openPrompt(const QUuid &id)
+{
+    if (m_onOpenPrompt)
+        m_onOpenPrompt(id);
+}
+
+void ReportView::trackDiscovered(const QString &name)
+{
+    if (m_onTrack)
+        m_onTrack(name);
+}
+
+void ReportView::rebuild()
+{
+    if (m_content) {
+        // The old content may be the sender of the signal that led here; it goes once that returns.
+        m_stack->removeWidget(m_content);
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_sortMenu = nullptr;
+    m_promptGrid = nullptr;
+    m_content = new QWidget(this);
+    auto *stack = new QVBoxLayout(m_content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+    m_stack->addWidget(m_content);
+
+    if (m_report.totals.answers == 0) {
+        stack->addWidget(emptyState());
+        stack->addStretch(1);
+        return;
+    }
+    stack->addWidget(forecastHeader());
+    const auto pair = [&](Card *wide, Card *side) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(16);
+        side->setFixedWidth(sideCardWidth);
+        row->addWidget(wide, 1, Qt::AlignTop);
+        row->addWidget(side, 0, Qt::AlignTop);
+        stack->addLayout(row);
+    };
+    pair(readingsCard(), fogWarningsCard());
+    pair(whosVisibleCard(), clearingAheadCard());
+    stack->addWidget(promptList());
+    if (!m_report.sources.domains.isEmpty())
+        stack->addWidget(sourcesTable());
+    // A host taller than the forecast leaves the room below it, not inside the cards.
+    stack->addStretch(1);
+}
+
+QWidget *ReportView::emptyState()
+{
+    auto *panel = new Panel(Theme::card, 26, 32, 10);
+    panel->setObjectName(QStringLiteral("emptyState"));
+    panel->stack()->addWidget(new CorvaneMark(56, Theme::night));
+    panel->stack()->addWidget(new TextBlock(QStringLiteral("No forecast yet"), Theme::displayFont(30, 700), Theme::ink));
+    panel->stack()->addWidget(new TextBlock(QStringLiteral("Run your first check to see how visible ") + m_report.brand
+                                                + QStringLiteral(" is in ") + m_assistant
+                                                + QStringLiteral(", and who shows up instead."),
+                                            Theme::textFont(TextStyle::title3), Theme::muted));
+    return panel;
+}
+
+QString ReportView::headline(const Report &report, const QString &assistant)
+{
+    const Report::Totals &totals = report.totals;
+    QString text = Condition(totals.visibility).label + QStringLiteral(" for ") + report.brand + QStringLiteral(" in ")
+        + assistant + QStringLiteral(": named in ") + number(totals.visibility) + QStringLiteral("% of answers");
+    text += totals.runs >= 2 ? QStringLiteral(" across ") + number(totals.runs) + QStringLiteral(" checks.")
+                             : QStringLiteral(".");
+    if (const auto d = report.visibilityChange(); d && *d != 0) {
+        text += QStringLiteral(" The latest check was ") + number(std::abs(*d)) + QStringLiteral(" points ")
+            + (*d > 0 ? QStringLiteral("clearer") : QStringLiteral("foggier")) + QStringLiteral(" than the one before.");
+    }
+    qsizetype gaps = 0;
+    const Report::PromptRow *first = nullptr;
+    for (const Report::PromptRow &row : report.prompts) {
+        if (!row.gap)
+            continue;
+        if (!first)
+            first = &row;
+        ++gaps;
+    }
+    if (first) {
+        text += QStringLiteral(" Fog on \u201C") + first->prompt + QStringLiteral("\u201D");
+        if (gaps >= 2)
+            text += QStringLiteral(" and ") + number(gaps - 1) + QStringLiteral(" more");
+        text += QStringLiteral(".");
+    }
+    return text;
+}
+
+QList<ReportView::Chip> ReportView::chips(const Report &report)
+{
+    QList<Chip> chips;
+    const qsizetype gaps = std::count_if(report.prompts.cbegin(), report.prompts.cend(),
+                                         [](const Report::PromptRow &row) { return row.gap; });
+    if (gaps >= 1)
+        chips.append({number(gaps) + QStringLiteral(" fog warning") + (gaps == 1 ? QString() : QStringLiteral("s")),
+                      QStringLiteral("cloud.fog.fill"), true});
+    if (const auto d = report.visibilityChange(); d && *d <= -10)
+        chips.append({QStringLiteral("Down ") + number(std::abs(*d)) + QStringLiteral(" pts"),
+                      QStringLiteral("arrow.down.right"), true});
+    if (report.totals.sentiment && *report.totals.sentiment <= 49)
+        chips.append({QStringLiteral("Cool sentiment"), QStringLiteral("thermometer.low"), true});
+    if (const QList<Sources::DomainRow> rivals = Sources::gapRows(report.sources.domains); !rivals.isEmpty())
+        chips.append({rivals.first().domain + QStringLiteral(" cites rivals, not you"), QStringLiteral("link"), false});
+    if (const qsizetype flips = report.sometimesNamed().size(); flips >= 1)
+        chips.append({number(flips) + QStringLiteral(" coin flip") + (flips == 1 ? QString() : QStringLiteral("s")),
+                      QStringLiteral("dice"), false});
+    if (!report.discovered.isEmpty())
+        chips.append({report.discovered.first().name + QStringLiteral(" keeps showing up"), QStringLiteral("person.2"), false});
+    return chips.mid(0, 4);
+}
+
+std::optional<ReportView::ChangeLine> ReportView::changeLine(std::optional<int> change)
+{
+    if (!change)
+        return std::nullopt;
+    const int d = *change;
+    if (d == 0)
+        return ChangeLine{QStringLiteral("No change on the previous check"), Theme::cloud};
+    return ChangeLine{(d > 0 ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC ")) + number(std::abs(d))
+                          + QStringLiteral(" pts on the previous check"),
+                      d < 0 ? Theme::sun : Theme::cloud};
+}
+
+QWidget *ReportView::forecastHeader()
+{
+    auto *hero = new Panel(Theme::night, 26, 26, 18);
+    hero->setObjectName(QStringLiteral("forecastHeader"));
+    auto *top = new QHBoxLayout;
+    top->setSpacing(32);
+    hero->stack()->addLayout(top);
+
+    auto *summary = new QVBoxLayout;
+    summary->setSpacing(6);
+    top->addLayout(summary, 1);
+    summary->addWidget(new TextBlock(m_report.brand + QStringLiteral(" \u00B7 ") + m_assistant, mono(13), Theme::cloud,
+                                     TextFit::elided));
+
+    // The figure, and beside it the condition and the change, standing on the figure's baseline.
+    auto *figureRow = new QHBoxLayout;
+    figureRow->setSpacing(14);
+    summary->addLayout(figureRow);
+    QFont figureFont = Theme::displayFont(96, 800);
+    figureFont.setLetterSpacing(QFont::AbsoluteSpacing, -3.5);
+    auto *figure = new TextBlock(number(m_report.totals.visibility) + QStringLiteral("%"), figureFont, white, TextFit::line);
+    figure->setObjectName(QStringLiteral("visibilityFigure"));
+    figureRow->addWidget(figure, 0, Qt::AlignTop);
+
+    const Condition condition(m_report.totals.visibility);
+    auto *conditionStack = new QVBoxLayout;
+    conditionStack->setSpacing(2);
+    auto *conditionRow = new QHBoxLayout;
+    conditionRow->setSpacing(8);
+    auto *icon = new ConditionIcon(condition, 26, heroCloud);
+    const QFont labelFont = Theme::displayFont(24, 650);
+    conditionRow->addWidget(icon, 0, Qt::AlignVCenter);
+    conditionRow->addWidget(new TextBlock(condition.label, labelFont, white, TextFit::line), 0, Qt::AlignVCenter);
+    conditionRow->addStretch();
+    conditionStack->addLayout(conditionRow);
+    if (const auto change = changeLine(m_report.visibilityChange())) {
+        auto *line = new TextBlock(change->text, mono(12), change->color, TextFit::line);
+        line->setObjectName(QStringLiteral("changeLine"));
+        conditionStack->addWidget(line);
+    }
+    const QFontMetricsF figureMetrics(figureFont);
+    const QFontMetricsF labelMetrics(labelFont);
+    const qreal rowHeight = std::max<qreal>(icon->sizeHint().height(), std::ceil(labelMetrics.height()));
+    const qreal labelBaseline = (rowHeight - labelMetrics.height()) / 2 + labelMetrics.ascent();
+    conditionStack->setContentsMargins(0, std::max(0, int(std::lround(figureMetrics.ascent() - labelBaseline))), 0, 0);
+    conditionStack->addStretch();
+    figureRow->addLayout(conditionStack, 1);
+
+    auto *headlineText = new TextBlock(headline(m_report, m_assistant), Theme::textFont(TextStyle::title3),
+                                       DynamicColor(QColor(255, 255, 255, 235)));
+    headlineText->setObjectName(QStringLiteral("headline"));
+    headlineText->setMaximumWidth(560);
+    summary->addWidget(headlineText);
+
+    if (m_report.trend.size() >= 2)
+        top->addWidget(trendChart(), 0, Qt::AlignTop);
+
+    const QList<Chip> shown = chips(m_report);
+    if (!shown.isEmpty()) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("chips"));
+        auto *flow = new FlowLayout(8, row);
+        for (const Chip &chip : shown)
+            flow->addWidget(new HeroChip(chip.symbol, chip.text, chip.warn));
+        hero->stack()->addWidget(row);
+    }
+    return hero;
+}
+
+QWidget *ReportView::trendChart()
+{
+    constexpr int chartWidth = 260;
+    auto *chart = new QWidget;
+    chart->setObjectName(QStringLiteral("trendChart"));
+    chart->setFixedWidth(chartWidth);
+    auto *stack = new QVBoxLayout(chart);
+    stack->setContentsMargins(0, 8, 0, 0);
+    stack->setSpacing(6);
+    stack->addWidget(new TextBlock(QStringLiteral("Visibility by check"), mono(11, true), Theme::cloud, TextFit::elided));
+    QList<int> values;
+    for (const Report::RunPoint &point : std::as_const(m_report.trend))
+        values.append(point.visibility);
+    auto *sparkline = new Sparkline(values, white, Theme::sun);
+    sparkline->setFixedSize(chartWidth, 84);
+    stack->addWidget(sparkline);
+    auto *labels = new QHBoxLayout;
+    labels->setSpacing(0);
+    const QString firstDate = QLocale().toString(m_report.trend.first().at.toLocalTime().date(), QStringLiteral("MMM d"));
+    labels->addWidget(new TextBlock(firstDate, mono(11), Theme::cloud, TextFit::line));
+    labels->addStretch();
+    labels->addWidget(new TextBlock(QStringLiteral("latest ") + number(m_report.trend.last().visibility) + QStringLiteral("%"),
+                                    mono(11), Theme::cloud, TextFit::line));
+    stack->addLayout(labels);
+    return chart;
+}
+
+} // namespace corvane

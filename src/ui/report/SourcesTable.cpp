@@ -1,0 +1,106 @@
+// The last card of the forecast: which sites the answers cite, how often, and for whom.
+
+#include "ui/report/ReportView.h"
+
+#include "ui/report/Chips.h"
+#include "ui/report/TextBlock.h"
+#include "ui/theme/Bar.h"
+#include "ui/theme/Card.h"
+#include "ui/theme/SectionTitle.h"
+#include "ui/theme/SplitBar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+constexpr int barWidth = 90;
+constexpr int barHeight = 8;
+constexpr int splitWidth = 140;
+} // namespace
+
+double ReportView::sourcesScale(const QList<Sources::DomainRow> &rows)
+{
+    if (rows.isEmpty())
+        return 1;
+    int largest = 0;
+    for (const Sources::DomainRow &row : rows)
+        largest = std::max(largest, row.share);
+    // All shares 0 give a scale of 0; the bar reads that as an empty ratio, not a division by zero.
+    return largest;
+}
+
+bool ReportView::isGapSource(const Sources::DomainRow &row)
+{
+    return row.withBrand == 0 && row.withoutBrand >= 1 && row.kind != Sources::Kind::competitor;
+}
+
+QString ReportView::sourcesDetail(const Report &report)
+{
+    return QString::number(report.sources.answersWithSources) + QStringLiteral(" of ") + QString::number(report.totals.answers)
+        + QStringLiteral(" answers cited the web \u00B7 split = cited with you / without you");
+}
+
+Card *ReportView::sourcesTable()
+{
+    auto *card = new Card;
+    card->setObjectName(QStringLiteral("sourcesTable"));
+    card->addWidget(new SectionTitle(QStringLiteral("Where the answers come from"), sourcesDetail(m_report)));
+
+    auto *gridWidget = new QWidget;
+    QGridLayout *rows = grid(gridWidget, 16, 9);
+    // The columns take their content's width; what is left stays empty at the end.
+    rows->setColumnStretch(5, 1);
+    const QFont headerFont = mono(11, true);
+    const auto header = [&](const QString &text, int column, Qt::Alignment alignment = Qt::AlignLeft) {
+        rows->addWidget(new TextBlock(text, headerFont, Theme::muted, TextFit::line), 0, column, alignment | Qt::AlignVCenter);
+    };
+    header(QStringLiteral("Site"), 0);
+    header(QStringLiteral("Type"), 1);
+    header(QStringLiteral("Cited in"), 2, Qt::AlignRight);
+    header(QStringLiteral("With you \u00B7 without"), 4);
+
+    const double scale = sourcesScale(m_report.sources.domains);
+    int row = 1;
+    for (const Sources::DomainRow &domain : m_report.sources.domains.mid(0, shownSources))
+        sourceRow(rows, row++, domain, scale);
+    card->addWidget(gridWidget);
+    return card;
+}
+
+void ReportView::sourceRow(QGridLayout *grid, int row, const Sources::DomainRow &domain, double scale)
+{
+    const QFont callout = Theme::textFont(TextStyle::callout);
+    auto *site = new QWidget;
+    site->setObjectName(QStringLiteral("sourceSite"));
+    auto *siteRow = new QHBoxLayout(site);
+    siteRow->setContentsMargins(0, 0, 0, 0);
+    siteRow->setSpacing(6);
+    siteRow->addWidget(new TextBlock(domain.domain, callout, Theme::ink, TextFit::line));
+    if (isGapSource(domain)) {
+        auto *fog = new SymbolIcon(QStringLiteral("cloud.fog.fill"), callout.pixelSize(), Theme::amber, Theme::amber);
+        fog->setObjectName(QStringLiteral("gapSymbol"));
+        fog->setToolTip(plainToolTip(QStringLiteral("Cited for competitors, never for ") + m_report.brand));
+        siteRow->addWidget(fog);
+    }
+    siteRow->addStretch();
+    grid->addWidget(site, row, 0, Qt::AlignVCenter);
+    grid->addWidget(new TextBlock(Sources::rawValue(domain.kind), callout, Theme::muted, TextFit::line), row, 1, Qt::AlignVCenter);
+    grid->addWidget(new TextBlock(QString::number(domain.share) + QStringLiteral("%"),
+                                  mono(13), Theme::ink, TextFit::line),
+                    row, 2, Qt::AlignRight | Qt::AlignVCenter);
+    auto *bar = new Bar(domain.share, scale, std::nullopt, Theme::fog);
+    bar->setObjectName(QStringLiteral("sourceBar"));
+    // Bar keeps room for a tick above and below the bar itself.
+    bar->setFixedSize(barWidth, barHeight + 2 * Bar::overhang);
+    grid->addWidget(bar, row, 3, Qt::AlignVCenter);
+    auto *split = new SplitBar(domain.withBrand, domain.withoutBrand, isGapSource(domain));
+    split->setObjectName(QStringLiteral("sourceSplit"));
+    split->setFixedSize(splitWidth, barHeight);
+    grid->addWidget(split, row, 4, Qt::AlignVCenter);
+}
+
+} // namespace corvane

@@ -1,0 +1,240 @@
+#include "ui/report/TextBlock.h"
+
+#include "ui/theme/Shapes.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace corvane {
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    // Rich text with every character escaped: a tooltip otherwise guesses whether text is markup.
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+namespace {
+
+// Lays `text` out in lines of `width`; returns the lines kept and whether text was left over.
+struct Wrapped {
+    QList<QTextLine> lines;
+    bool truncated = false;
+};
+
+Wrapped wrap(QTextLayout &layout, qreal width, int maximumLines)
+{
+    Wrapped result;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    qreal y = 0;
+    const qreal leading = QFontMetricsF(layout.font()).leading();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        if (maximumLines > 0 && result.lines.size() == maximumLines) {
+            result.truncated = true;
+            break;
+        }
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + leading;
+        result.lines.append(line);
+    }
+    layout.endLayout();
+    return result;
+}
+
+int ceilInt(qreal v)
+{
+    return int(std::ceil(v - 0.001));
+}
+
+} // namespace
+
+qreal TextBlock::wrappedHeight(const QString &text, const QFont &font, qreal width, int maximumLines)
+{
+    if (text.isEmpty())
+        return QFontMetricsF(font).height();
+    QTextLayout layout(text, font);
+    const Wrapped wrapped = wrap(layout, std::max<qreal>(1, width), maximumLines);
+    if (wrapped.lines.isEmpty())
+        return QFontMetricsF(font).height();
+    const QTextLine &last = wrapped.lines.last();
+    return last.y() + last.height();
+}
+
+void TextBlock::paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maximumLines)
+{
+    QTextLayout layout(text, font);
+    const Wrapped wrapped = wrap(layout, std::max<qreal>(1, box.width()), maximumLines);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    for (qsizetype i = 0; i < wrapped.lines.size(); ++i) {
+        const QTextLine &line = wrapped.lines[i];
+        if (wrapped.truncated && i == wrapped.lines.size() - 1) {
+            // The last line kept takes the rest of the text, cut to fit.
+            const QString rest = text.mid(line.textStart()).simplified();
+            painter.drawText(QPointF(box.left(), box.top() + line.y() + line.ascent()),
+                             metrics.elidedText(rest, Qt::ElideRight, box.width()));
+        } else {
+            line.draw(&painter, box.topLeft());
+        }
+    }
+}
+
+qreal TextBlock::longestWord(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    for (const QString &word : text.split(space, Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+TextBlock::TextBlock(QString text, QFont font, DynamicColor color, TextFit fit, QWidget *parent)
+    : QWidget(parent), m_text(std::move(text)), m_color(color), m_fit(fit)
+{
+    setFont(font);
+    setAccessibleName(m_text);
+    QSizePolicy policy(fit == TextFit::line ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(fit == TextFit::wrapped);
+    setSizePolicy(policy);
+}
+
+void TextBlock::setMaximumLines(int lines)
+{
+    m_maximumLines = lines;
+    updateGeometry();
+    update();
+}
+
+void TextBlock::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+namespace {
+// The width a line of `text` covers: its advance, less nothing for a tighter tracking, which the
+// advance also takes off after the last letter although that letter is drawn in full.
+qreal lineWidth(const QString &text, const QFont &font)
+{
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
+    if (font.letterSpacingType() == QFont::AbsoluteSpacing && font.letterSpacing() < 0 && !text.isEmpty())
+        return advance - font.letterSpacing();
+    return advance;
+}
+} // namespace
+
+QSize TextBlock::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const int width = std::min(ceilInt(lineWidth(m_text, font())), maximumWidth());
+    if (m_fit != TextFit::wrapped)
+        return QSize(width, ceilInt(metrics.height()));
+    return QSize(width, heightForWidth(width));
+}
+
+QSize TextBlock::minimumSizeHint() const
+{
+    switch (m_fit) {
+    case TextFit::line:
+        return sizeHint();
+    case TextFit::elided:
+        return QSize(0, sizeHint().height());
+    case TextFit::wrapped:
+        break;
+    }
+    // The height is the one at the natural width: measured at the narrowest width it would claim
+    // room the layout hands out again as height for the width it really gets.
+    const int width = std::min(ceilInt(longestWord(m_text, font())), maximumWidth());
+    return QSize(width, heightForWidth(sizeHint().width()));
+}
+
+int TextBlock::heightForWidth(int width) const
+{
+    if (m_fit != TextFit::wrapped)
+        return -1;
+    return ceilInt(wrappedHeight(m_text, font(), std::min(width, maximumWidth()), m_maximumLines));
+}
+
+void TextBlock::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(m_color.color());
+    p.setFont(font());
+    if (m_fit == TextFit::wrapped) {
+        paintWrapped(p, m_text, font(), QRectF(rect()), m_maximumLines);
+        return;
+    }
+    const QFontMetricsF metrics(font());
+    const QString shown = m_fit == TextFit::elided ? metrics.elidedText(m_text, Qt::ElideRight, width()) : m_text;
+    const qreal left = m_alignment & Qt::AlignRight ? std::max<qreal>(0, width() - metrics.horizontalAdvance(shown)) : 0;
+    p.drawText(QPointF(left, (height() - metrics.height()) / 2 + metrics.ascent()), shown);
+}
+
+void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Theme::ink.color(0.55), 1.5));
+    painter.drawPath(roundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), radius));
+    painter.restore();
+}
+
+TextButton::TextButton(QString text, QFont font, DynamicColor color, QWidget *parent)
+    : QAbstractButton(parent), m_label(std::move(text)), m_color(color)
+{
+    setFont(font);
+    setAccessibleName(m_label);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QSize TextButton::sizeHint() const
+{
+    const int width = std::min(ceilInt(QFontMetricsF(font()).horizontalAdvance(m_label)), maximumWidth());
+    return QSize(width, heightForWidth(width));
+}
+
+QSize TextButton::minimumSizeHint() const
+{
+    const int width = ceilInt(TextBlock::longestWord(m_label, font()));
+    return QSize(width, heightForWidth(sizeHint().width()));
+}
+
+int TextButton::heightForWidth(int width) const
+{
+    return ceilInt(TextBlock::wrappedHeight(m_label, font(), std::min(width, maximumWidth()), 0));
+}
+
+void TextButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    // Keyboard focus lights the label up in the selection colour; the text keeps its place.
+    if (hasFocus()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(roundedRect(QRectF(rect()), 3), Theme::selection.color());
+    }
+    if (isDown())
+        p.setOpacity(0.6);
+    p.setPen(m_color.color());
+    TextBlock::paintWrapped(p, m_label, font(), QRectF(rect()), 0);
+}
+
+} // namespace corvane

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ui/theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QWidget>
+
+class QPainter;
+
+namespace corvane {
+
+// A tooltip that shows `text` exactly as written: outside text never turns into markup.
+QString plainToolTip(const QString &text);
+
+// How a block of text takes its width.
+enum class TextFit {
+    line,    // one line, never narrower than the text
+    elided,  // one line, cut with "…" when narrower than the text
+    wrapped, // as many lines as the width needs (up to a maximum), height for width
+};
+
+// Plain text in a font and a theme colour resolved when drawn, so it follows the appearance. The
+// text is never read as markup. Wrapped text breaks at word boundaries and, with a line limit,
+// ends its last line with "…".
+class TextBlock : public QWidget {
+    Q_OBJECT
+public:
+    TextBlock(QString text, QFont font, DynamicColor color, TextFit fit = TextFit::wrapped, QWidget *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    DynamicColor color() const { return m_color; }
+    // 0: no limit.
+    void setMaximumLines(int lines);
+    // Where a single line stands when the block is wider than its text: left (the default) or right.
+    void setAlignment(Qt::Alignment alignment);
+    int maximumLines() const { return m_maximumLines; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_fit == TextFit::wrapped; }
+    int heightForWidth(int width) const override;
+
+    // The height of `text` wrapped to `width` in `font`, `maximumLines` at most (0: no limit).
+    static qreal wrappedHeight(const QString &text, const QFont &font, qreal width, int maximumLines);
+    // Draws `text` wrapped into `box` from its top left.
+    static void paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maximumLines);
+    // The narrowest width at which no word has to break.
+    static qreal longestWord(const QString &text, const QFont &font);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    DynamicColor m_color;
+    TextFit m_fit;
+    int m_maximumLines = 0;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+};
+
+// Wrapped text that is also a plain button: it takes focus, clicks with Space or the mouse, dims
+// while pressed and sits on the selection colour while it has keyboard focus. The text is outside
+// text: an "&" in it is shown and never becomes a keyboard mnemonic.
+class TextButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TextButton(QString text, QFont font, DynamicColor color, QWidget *parent = nullptr);
+
+    const QString &label() const { return m_label; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_label;
+    DynamicColor m_color;
+};
+
+// Draws the ring that marks keyboard focus around `rect`.
+void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius);
+
+} // namespace corvane
