@@ -146,6 +146,9 @@ std::optional<QString> domain(const QString &urlOrHost)
             host.remove(0, prefix.size());
     }
     const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
+    // "www." alone, or "www.com", leaves no site to name.
+    if (labels.size() < 2)
+        return std::nullopt;
     if (labels.size() > 2) {
         const QString site = labels.at(labels.size() - 2) + u'.' + labels.last();
         if (isKnownSite(site))
