@@ -16,6 +16,12 @@ namespace {
 
 const QString separator = QStringLiteral("[\\s\\-]?");
 
+// An excerpt shows so many words either side of the first mention, or the
+// start of the answer up to so many user-perceived characters.
+constexpr qsizetype wordsBefore = 12;
+constexpr qsizetype wordsAfter = 24;
+constexpr qsizetype charactersWithoutMention = 200;
+
 // Compiling is the costly step of matching and every answer of every report
 // is matched against every tracked name, so each name is compiled once.
 struct PatternCache {
@@ -242,17 +248,17 @@ QString snippet(const QString &text, const QStringList &names)
 
     const auto at = firstOffset(names, normalised);
     if (!at) {
-        if (text::graphemeCount(normalised) <= 200)
+        if (text::graphemeCount(normalised) <= charactersWithoutMention)
             return normalised;
-        return text::graphemePrefix(normalised, 200) + QChar(0x2026);
+        return text::graphemePrefix(normalised, charactersWithoutMention) + QChar(0x2026);
     }
     const QStringList before = normalised.left(*at).split(u' ', Qt::SkipEmptyParts);
     const QStringList after = normalised.mid(*at).split(u' ', Qt::SkipEmptyParts);
     QString excerpt;
-    if (before.size() > 12)
+    if (before.size() > wordsBefore)
         excerpt += QChar(0x2026);
-    excerpt += (before.mid(std::max<qsizetype>(0, before.size() - 12)) + after.mid(0, 24)).join(u' ');
-    if (after.size() > 24)
+    excerpt += (before.mid(std::max<qsizetype>(0, before.size() - wordsBefore)) + after.mid(0, wordsAfter)).join(u' ');
+    if (after.size() > wordsAfter)
         excerpt += QChar(0x2026);
     return excerpt;
 }

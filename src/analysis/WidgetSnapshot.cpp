@@ -19,6 +19,12 @@
 
 namespace corvane {
 
+namespace {
+// What fits the largest widget.
+constexpr qsizetype trendShown = 8;
+constexpr qsizetype fogShown = 3;
+} // namespace
+
 bool operator==(const WidgetSnapshot::Fog &a, const WidgetSnapshot::Fog &b)
 {
     return text::equal(a.prompt, b.prompt) && text::equal(a.instead, b.instead);
@@ -59,9 +65,9 @@ WidgetSnapshot::Brand::Brand(const Project &project) : id(project.id), brand(pro
         checkedAt = report.trend.last().at;
     }
     change = report.visibilityChange();
-    trend = values.mid(std::max<qsizetype>(0, values.size() - 8));
+    trend = values.mid(std::max<qsizetype>(0, values.size() - trendShown));
     for (const Report::PromptRow &row : report.prompts) {
-        if (fog.size() == 3)
+        if (fog.size() == fogShown)
             break;
         if (row.gap)
             fog.append(Fog{row.prompt, row.competitors});
