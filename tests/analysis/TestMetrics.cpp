@@ -116,7 +116,8 @@ private slots:
     void loneSurrogateInTheTextKeepsOffsets()
     {
         const QString text = QString(QChar(0xD800)) + QStringLiteral(" Zoho and HubSpot ") + QChar(0xDC00);
-        QCOMPARE(Metrics::detect(text, hubSpot()).order, (QStringList{QStringLiteral("Zoho"), QStringLiteral("HubSpot")}));
+        QCOMPARE(Metrics::detect(text, hubSpot()).order,
+                 (QStringList{QStringLiteral("Zoho"), QStringLiteral("HubSpot")}));
         QCOMPARE(Metrics::firstOffset({QStringLiteral("Zoho")}, text), qsizetype(2));
     }
 
