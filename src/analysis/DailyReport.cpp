@@ -350,8 +350,7 @@ QByteArray DailyReport::encode() const
 
 DailyReport DailyReport::decode(const QByteArray &json)
 {
-    const QJsonDocument doc = JsonReader::parse(json);
-    const JsonReader r(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), QStringLiteral("report"));
+    const JsonReader r = JsonReader::document(json, QStringLiteral("report"));
     DailyReport report;
     report.day = r.string(QStringLiteral("day"));
     report.brands = r.list(QStringLiteral("brands"), readBrand);

@@ -194,8 +194,7 @@ QByteArray WidgetSnapshot::encode() const
 
 WidgetSnapshot WidgetSnapshot::decode(const QByteArray &json)
 {
-    const QJsonDocument doc = JsonReader::parse(json);
-    const JsonReader r(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), QStringLiteral("snapshot"));
+    const JsonReader r = JsonReader::document(json, QStringLiteral("snapshot"));
     WidgetSnapshot s;
     s.generatedAt = r.date(QStringLiteral("generatedAt"));
     s.brands = r.list(QStringLiteral("brands"), readBrand);

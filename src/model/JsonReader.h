@@ -52,6 +52,12 @@ public:
                                     .arg(error.offset));
         return doc;
     }
+    // The reader of a document that must be one object.
+    static JsonReader document(const QByteArray &json, const QString &path)
+    {
+        const QJsonDocument doc = parse(json);
+        return JsonReader(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), path);
+    }
 
     QString where(const QString &key) const { return m_path + u'.' + key; }
 
