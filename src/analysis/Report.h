@@ -122,7 +122,8 @@ struct Report {
     QStringList recommendations;
 
     Report() = default;
-    // "Now" for the period filter comes from the Clock.
+    // "Now" for the period filter comes from the Clock. Throws AppError only
+    // when the name matcher gives up on an answer (Metrics::firstMatch()).
     explicit Report(const Project &project, const Filter &filter = {});
 
     // Rows asked more than once in their latest check that named the brand some of the time.
