@@ -16,7 +16,7 @@ namespace corvane {
 
 std::optional<Change::Kind> Change::kindFromRaw(int raw)
 {
-    if (raw < 0 || raw > 3)
+    if (raw < int(Kind::foggier) || raw > int(Kind::clearer))
         return std::nullopt;
     return Kind(raw);
 }
@@ -41,6 +41,14 @@ namespace {
 
 const QChar openQuote(0x201C);
 const QChar closeQuote(0x201D);
+
+// A prompt's share falling (rising) by so many points is foggier (clearer),
+// as is one dropping to (rising from) nothing.
+constexpr int promptSwing = 50;
+// The brand's share of a whole check moving by more than so many points.
+constexpr int checkSwingAbove = 9;
+// New untracked names worth telling about per check.
+constexpr qsizetype newNamesShown = 2;
 
 // One answer with its detection against the project.
 struct Read {
@@ -108,9 +116,9 @@ void comparePrompts(const Project &project, const Run &previous, const Run &late
         const int vP = Metrics::percent(nP, P.size());
 
         Change change;
-        if ((vP >= 1 && vL == 0) || vP - vL >= 50)
+        if ((vP >= 1 && vL == 0) || vP - vL >= promptSwing)
             change.kind = Change::Kind::foggier;
-        else if ((vP == 0 && vL >= 1) || vL - vP >= 50)
+        else if ((vP == 0 && vL >= 1) || vL - vP >= promptSwing)
             change.kind = Change::Kind::clearer;
         else {
             ++steady;
@@ -181,7 +189,7 @@ void newNames(const Project &project, const QList<const Run *> &runs, const QStr
     std::stable_sort(names.begin(), names.end(),
                      [&](const QString &a, const QString &b) { return counts.value(a) > counts.value(b); });
 
-    for (const QString &name : names.mid(0, 2)) {
+    for (const QString &name : names.mid(0, newNamesShown)) {
         const int count = counts.value(name);
         Change change;
         change.kind = Change::Kind::newName;
@@ -228,7 +236,7 @@ Briefing briefing(const QList<Project> &projects)
 
             const int sPrev = share(previous, project);
             const int sLatest = share(latest, project);
-            if (std::abs(sLatest - sPrev) > 9) {
+            if (std::abs(sLatest - sPrev) > checkSwingAbove) {
                 Change moved;
                 moved.kind = Change::Kind::moved;
                 moved.from = sPrev;

@@ -3,13 +3,12 @@
 #include "DailyReport.h"
 
 #include "model/AppError.h"
+#include "model/JsonReader.h"
 #include "model/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cmath>
-#include <limits>
 
 namespace corvane {
 
@@ -284,142 +283,61 @@ QByteArray write(const DailyReport::Brand &b)
         .close();
 }
 
-// Reads one object's members, naming the path of the first fault.
-class ObjectReader {
-public:
-    ObjectReader(const QJsonValue &value, QString path) : m_path(std::move(path))
-    {
-        if (!value.isObject())
-            fail(m_path, QStringLiteral("is not an object"));
-        m_object = value.toObject();
-    }
-
-    QString text(const char *key) const { return asText(required(key), where(key)); }
-    int integer(const char *key) const { return asInteger(required(key), where(key)); }
-    bool flag(const char *key) const
-    {
-        const QJsonValue v = required(key);
-        if (!v.isBool())
-            fail(where(key), QStringLiteral("is not true or false"));
-        return v.toBool();
-    }
-    std::optional<QString> optionalText(const char *key) const
-    {
-        const auto v = optional(key);
-        return v ? std::optional(asText(*v, where(key))) : std::nullopt;
-    }
-    std::optional<int> optionalInteger(const char *key) const
-    {
-        const auto v = optional(key);
-        return v ? std::optional(asInteger(*v, where(key))) : std::nullopt;
-    }
-    std::optional<double> optionalNumber(const char *key) const
-    {
-        const auto v = optional(key);
-        if (!v)
-            return std::nullopt;
-        if (!v->isDouble())
-            fail(where(key), QStringLiteral("is not a number"));
-        return v->toDouble();
-    }
-    QStringList texts(const char *key) const
-    {
-        QStringList out;
-        each(key, [&](const QJsonValue &v, const QString &path) { out.append(asText(v, path)); });
-        return out;
-    }
-    template <typename T, typename Read> QList<T> objects(const char *key, Read read) const
-    {
-        QList<T> out;
-        each(key, [&](const QJsonValue &v, const QString &path) { out.append(read(ObjectReader(v, path))); });
-        return out;
-    }
-    template <typename T, typename Read> std::optional<T> optionalObject(const char *key, Read read) const
-    {
-        const auto v = optional(key);
-        return v ? std::optional<T>(read(ObjectReader(*v, where(key)))) : std::nullopt;
-    }
-
-    [[noreturn]] static void fail(const QString &path, const QString &what)
-    {
-        throw DecodingError(QStringLiteral("The daily report's value at %1 %2.").arg(path, what));
-    }
-
-private:
-    QString where(const char *key) const { return m_path + u'.' + QLatin1String(key); }
-
-    QJsonValue required(const char *key) const
-    {
-        const auto it = m_object.constFind(QLatin1String(key));
-        if (it == m_object.constEnd())
-            fail(where(key), QStringLiteral("is missing"));
-        return *it;
-    }
-    std::optional<QJsonValue> optional(const char *key) const
-    {
-        const auto it = m_object.constFind(QLatin1String(key));
-        if (it == m_object.constEnd() || it->isNull())
-            return std::nullopt;
-        return *it;
-    }
-    template <typename F> void each(const char *key, F f) const
-    {
-        const QJsonValue v = required(key);
-        if (!v.isArray())
-            fail(where(key), QStringLiteral("is not a list"));
-        const QJsonArray items = v.toArray();
-        for (qsizetype i = 0; i < items.size(); ++i)
-            f(items.at(i), QStringLiteral("%1[%2]").arg(where(key)).arg(i));
-    }
-    static QString asText(const QJsonValue &v, const QString &path)
-    {
-        if (!v.isString())
-            fail(path, QStringLiteral("is not a string"));
-        return v.toString();
-    }
-    static int asInteger(const QJsonValue &v, const QString &path)
-    {
-        const double d = v.toDouble();
-        if (!v.isDouble() || std::trunc(d) != d || d < std::numeric_limits<int>::min()
-            || d > std::numeric_limits<int>::max())
-            fail(path, QStringLiteral("is not a whole number"));
-        return int(d);
-    }
-
-    QString m_path;
-    QJsonObject m_object;
-};
-
-DailyReport::Comparison readComparison(const ObjectReader &r)
+DailyReport::Comparison readComparison(const QJsonValue &v, const QString &path)
 {
-    return {r.text("label"), r.integer("previous"), r.integer("points"), r.flag("sure"), r.optionalText("models")};
+    const JsonReader r(v, path);
+    return {r.string(QStringLiteral("label")), r.int32(QStringLiteral("previous")), r.int32(QStringLiteral("points")),
+            r.boolean(QStringLiteral("sure")), r.optString(QStringLiteral("models"))};
 }
 
-DailyReport::Brand readBrand(const ObjectReader &r)
+DailyReport::Model readModel(const QJsonValue &v, const QString &path)
 {
+    const JsonReader r(v, path);
+    return {r.string(QStringLiteral("name")), r.optString(QStringLiteral("audience")),
+            r.int32(QStringLiteral("latest")), r.int32(QStringLiteral("answers"))};
+}
+
+DailyReport::Rival readRival(const QJsonValue &v, const QString &path)
+{
+    const JsonReader r(v, path);
+    return {r.string(QStringLiteral("name")), r.boolean(QStringLiteral("isBrand")), r.int32(QStringLiteral("latest")),
+            r.opt(QStringLiteral("change"), JsonReader::int32)};
+}
+
+DailyReport::Mover readMover(const QJsonValue &v, const QString &path)
+{
+    const JsonReader r(v, path);
+    return {r.string(QStringLiteral("prompt")), r.int32(QStringLiteral("latest")), r.int32(QStringLiteral("previous"))};
+}
+
+DailyReport::Gap readGap(const QJsonValue &v, const QString &path)
+{
+    const JsonReader r(v, path);
+    return {r.string(QStringLiteral("prompt")), r.stringList(QStringLiteral("namedInstead"))};
+}
+
+DailyReport::Point readPoint(const QJsonValue &v, const QString &path)
+{
+    const JsonReader r(v, path);
+    return {r.string(QStringLiteral("day")), r.int32(QStringLiteral("visibility"))};
+}
+
+DailyReport::Brand readBrand(const QJsonValue &v, const QString &path)
+{
+    const JsonReader r(v, path);
     DailyReport::Brand b;
-    b.name = r.text("name");
-    b.latest = r.integer("latest");
-    b.answers = r.integer("answers");
-    b.prompts = r.integer("prompts");
-    b.vsPrevious = r.optionalObject<DailyReport::Comparison>("vsPrevious", readComparison);
-    b.vsWeek = r.optionalObject<DailyReport::Comparison>("vsWeek", readComparison);
-    b.position = r.optionalNumber("position");
-    b.models = r.objects<DailyReport::Model>("models", [](const ObjectReader &m) {
-        return DailyReport::Model{m.text("name"), m.optionalText("audience"), m.integer("latest"), m.integer("answers")};
-    });
-    b.rivals = r.objects<DailyReport::Rival>("rivals", [](const ObjectReader &m) {
-        return DailyReport::Rival{m.text("name"), m.flag("isBrand"), m.integer("latest"), m.optionalInteger("change")};
-    });
-    b.movers = r.objects<DailyReport::Mover>("movers", [](const ObjectReader &m) {
-        return DailyReport::Mover{m.text("prompt"), m.integer("latest"), m.integer("previous")};
-    });
-    b.gaps = r.objects<DailyReport::Gap>("gaps", [](const ObjectReader &m) {
-        return DailyReport::Gap{m.text("prompt"), m.texts("namedInstead")};
-    });
-    b.trend = r.objects<DailyReport::Point>("trend", [](const ObjectReader &m) {
-        return DailyReport::Point{m.text("day"), m.integer("visibility")};
-    });
+    b.name = r.string(QStringLiteral("name"));
+    b.latest = r.int32(QStringLiteral("latest"));
+    b.answers = r.int32(QStringLiteral("answers"));
+    b.prompts = r.int32(QStringLiteral("prompts"));
+    b.vsPrevious = r.opt(QStringLiteral("vsPrevious"), readComparison);
+    b.vsWeek = r.opt(QStringLiteral("vsWeek"), readComparison);
+    b.position = r.opt(QStringLiteral("position"), JsonReader::number);
+    b.models = r.list(QStringLiteral("models"), readModel);
+    b.rivals = r.list(QStringLiteral("rivals"), readRival);
+    b.movers = r.list(QStringLiteral("movers"), readMover);
+    b.gaps = r.list(QStringLiteral("gaps"), readGap);
+    b.trend = r.list(QStringLiteral("trend"), readPoint);
     return b;
 }
 
@@ -432,16 +350,10 @@ QByteArray DailyReport::encode() const
 
 DailyReport DailyReport::decode(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw DecodingError(QStringLiteral("The daily report is not valid JSON (%1 at byte %2).")
-                                .arg(error.errorString())
-                                .arg(error.offset));
-    const ObjectReader r(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), QStringLiteral("report"));
+    const JsonReader r = JsonReader::document(json, QStringLiteral("report"));
     DailyReport report;
-    report.day = r.text("day");
-    report.brands = r.objects<Brand>("brands", readBrand);
+    report.day = r.string(QStringLiteral("day"));
+    report.brands = r.list(QStringLiteral("brands"), readBrand);
     return report;
 }
 

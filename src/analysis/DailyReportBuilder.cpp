@@ -1,7 +1,7 @@
 // Building the daily report from the store's projects: the day's ChatGPT
 // answers to active prompts against earlier check days.
 
-#include "DailyReport.h"
+#include "DailyReportBuilder.h"
 
 #include "Catalogue.h"
 #include "Metrics.h"
@@ -18,14 +18,27 @@ namespace {
 
 const QString chatgpt = QStringLiteral("chatgpt");
 
-bool names(const DailyReport::Seen &s, const QString &name)
-{
-    return std::any_of(s.order.cbegin(), s.order.cend(), [&](const QString &n) { return text::equal(n, name); });
-}
+// A check day this many calendar days back counts as "last week".
+constexpr qint64 weekBackFrom = 5;
+constexpr qint64 weekBackTo = 9;
+// Two days' shares differ for sure at this many standard errors (95 %).
+constexpr double sureAt = 1.96;
+// Models are matched only when each day keeps at least so many answers.
+constexpr qsizetype matchedAnswersAtLeast = 10;
+// A prompt moves when both days asked it this often and its share changed this much.
+constexpr qsizetype moverAnswersAtLeast = 3;
+constexpr int moverPointsAtLeast = 10;
+
+constexpr qsizetype rivalsShown = 6;
+constexpr qsizetype moversShown = 5;
+constexpr qsizetype gapsShown = 3;
+constexpr qsizetype namesShownPerGap = 3;
+constexpr qsizetype trendDays = 14;
 
 qint64 countNaming(const QList<DailyReport::Seen> &seen, const QString &name)
 {
-    return std::count_if(seen.cbegin(), seen.cend(), [&](const DailyReport::Seen &s) { return names(s, name); });
+    return std::count_if(seen.cbegin(), seen.cend(),
+                         [&](const DailyReport::Seen &s) { return text::contains(s.order, name); });
 }
 
 QSet<QString> modelsOf(const QList<DailyReport::Seen> &seen)
@@ -46,20 +59,34 @@ QList<DailyReport::Seen> restricted(const QList<DailyReport::Seen> &seen, const 
     return out;
 }
 
-// Entries grouped by prompt, prompts in order of first entry.
-struct ByPrompt {
-    QList<QUuid> order;
-    QHash<QUuid, QList<DailyReport::Seen>> groups;
-
-    explicit ByPrompt(const QList<DailyReport::Seen> &seen)
-    {
-        for (const DailyReport::Seen &s : seen) {
-            if (!groups.contains(s.prompt))
-                order.append(s.prompt);
-            groups[s.prompt].append(s);
-        }
+DailyReport::RunsByDay chatGPTRunsByDay(const Project &project, const QTimeZone &zone)
+{
+    DailyReport::RunsByDay runsByDay;
+    for (const Run &run : project.runs) {
+        if (run.host == chatgpt)
+            runsByDay[run.at.toTimeZone(zone).date()].append(run);
     }
-};
+    return runsByDay;
+}
+
+QList<QDate> daysBefore(const DailyReport::RunsByDay &runsByDay, QDate day)
+{
+    QList<QDate> earlier; // newest first
+    for (auto it = runsByDay.constBegin(); it != runsByDay.constEnd() && it.key() < day; ++it)
+        earlier.prepend(it.key());
+    return earlier;
+}
+
+// On a repeated identifier the first prompt wins.
+QHash<QUuid, QString> promptTexts(const Project &project)
+{
+    QHash<QUuid, QString> texts;
+    for (const Prompt &prompt : project.prompts) {
+        if (!texts.contains(prompt.id))
+            texts.insert(prompt.id, prompt.text);
+    }
+    return texts;
+}
 
 } // namespace
 
@@ -80,150 +107,192 @@ std::optional<DailyReport> DailyReport::build(const QList<Project> &projects, co
 std::optional<DailyReport::Brand> DailyReport::brandSummary(const Project &project, const QDateTime &date,
                                                             const QTimeZone &zone, const QLocale &locale)
 {
-    RunsByDay runsByDay;
-    for (const Run &run : project.runs) {
-        if (run.host == chatgpt)
-            runsByDay[run.at.toTimeZone(zone).date()].append(run);
+    return DailyReportBuilder(project, date, zone, locale).brand();
+}
+
+DailyReportBuilder::ByPrompt::ByPrompt(const QList<Seen> &seen)
+{
+    for (const Seen &s : seen) {
+        if (!groups.contains(s.prompt))
+            order.append(s.prompt);
+        groups[s.prompt].append(s);
     }
-    const QDate day = date.toTimeZone(zone).date();
-    if (!runsByDay.contains(day))
+}
+
+DailyReportBuilder::DailyReportBuilder(const Project &project, const QDateTime &date, const QTimeZone &zone,
+                                       const QLocale &locale)
+    : m_project(project),
+      m_locale(locale),
+      m_day(date.toTimeZone(zone).date()),
+      m_runsByDay(chatGPTRunsByDay(project, zone)),
+      m_earlierDays(daysBefore(m_runsByDay, m_day)),
+      m_today(DailyReport::seen(m_runsByDay.value(m_day), project)),
+      m_todayByPrompt(m_today),
+      m_texts(promptTexts(project))
+{
+}
+
+std::optional<DailyReport::Brand> DailyReportBuilder::brand() const
+{
+    if (m_today.isEmpty())
         return std::nullopt;
 
-    QList<QDate> earlierDays; // newest first
-    for (auto it = runsByDay.constBegin(); it != runsByDay.constEnd() && it.key() < day; ++it)
-        earlierDays.prepend(it.key());
-
-    const QList<Seen> today = seen(runsByDay.value(day), project);
-    if (today.isEmpty())
-        return std::nullopt;
-
-    Brand brand;
-    brand.name = project.brand;
-    brand.latest = share(today, project.brand);
-    brand.answers = int(today.size());
-    QSet<QUuid> prompts;
-    for (const Seen &s : today)
-        prompts.insert(s.prompt);
-    brand.prompts = int(prompts.size());
-
-    // The newest earlier check day.
+    DailyReport::Brand brand;
+    brand.name = m_project.brand;
+    brand.latest = DailyReport::share(m_today, m_project.brand);
+    brand.answers = int(m_today.size());
+    brand.prompts = int(m_todayByPrompt.order.size());
     QList<Seen> earlier;
-    if (!earlierDays.isEmpty()) {
-        const QDate previousDay = earlierDays.first();
-        const qint64 days = previousDay.daysTo(day);
-        const QString label =
-            days == 1 ? QStringLiteral("yesterday") : QStringLiteral("on ") + shortDayLabel(previousDay, locale);
-        if (auto result = comparison(label, previousDay, project, runsByDay, today)) {
-            brand.vsPrevious = result->first;
-            earlier = result->second;
-        }
+    if (auto previous = previousComparison()) {
+        brand.vsPrevious = previous->first;
+        earlier = previous->second;
     }
+    brand.vsWeek = weekComparison();
+    brand.models = models();
+    brand.rivals = rivals(earlier);
+    brand.movers = movers(earlier);
+    brand.gaps = gaps();
+    brand.position = position();
+    brand.trend = trend();
+    return brand;
+}
 
-    // About a week back, unless that is the day just compared.
-    for (qsizetype i = 0; i < earlierDays.size(); ++i) {
-        const qint64 days = earlierDays.at(i).daysTo(day);
-        if (days < 5 || days > 9)
+std::optional<std::pair<DailyReport::Comparison, QList<DailyReport::Seen>>>
+DailyReportBuilder::previousComparison() const
+{
+    if (m_earlierDays.isEmpty())
+        return std::nullopt;
+    const QDate previousDay = m_earlierDays.first();
+    const QString label = previousDay.daysTo(m_day) == 1
+        ? QStringLiteral("yesterday")
+        : QStringLiteral("on ") + DailyReport::shortDayLabel(previousDay, m_locale);
+    return DailyReport::comparison(label, previousDay, m_project, m_runsByDay, m_today);
+}
+
+std::optional<DailyReport::Comparison> DailyReportBuilder::weekComparison() const
+{
+    // The newest day in range decides, even when it is the day just compared.
+    for (qsizetype i = 0; i < m_earlierDays.size(); ++i) {
+        const qint64 days = m_earlierDays.at(i).daysTo(m_day);
+        if (days < weekBackFrom || days > weekBackTo)
             continue;
-        if (i > 0) {
-            if (auto result = comparison(QStringLiteral("last week"), earlierDays.at(i), project, runsByDay, today))
-                brand.vsWeek = result->first;
-        }
-        break;
+        if (i == 0)
+            return std::nullopt;
+        const auto result =
+            DailyReport::comparison(QStringLiteral("last week"), m_earlierDays.at(i), m_project, m_runsByDay, m_today);
+        if (!result)
+            return std::nullopt;
+        return result->first;
     }
+    return std::nullopt;
+}
 
-    // Shares per known model.
-    {
-        QStringList models;
-        QHash<QString, QList<Seen>> groups;
-        for (const Seen &s : today) {
-            if (s.model.isEmpty())
-                continue;
-            if (!groups.contains(s.model))
-                models.append(s.model);
-            groups[s.model].append(s);
-        }
-        for (const QString &model : std::as_const(models)) {
-            const QList<Seen> &group = groups[model];
-            brand.models.append({modelName(model), audience(model), share(group, project.brand), int(group.size())});
-        }
-        std::stable_sort(brand.models.begin(), brand.models.end(), [](const Model &a, const Model &b) {
-            if (a.answers != b.answers)
-                return a.answers > b.answers;
-            return text::less(a.name, b.name);
-        });
-    }
-
-    // Rivals.
-    {
-        const Matched matched = matchModels(today, earlier);
-        for (const QString &name : QStringList{project.brand} + project.competitors) {
-            Rival rival;
-            rival.name = name;
-            rival.isBrand = text::equal(name, project.brand);
-            rival.latest = share(today, name);
-            if (!earlier.isEmpty())
-                rival.change = share(matched.latest, name) - share(matched.earlier, name);
-            if (rival.isBrand || rival.latest > 0 || (rival.change && *rival.change != 0))
-                brand.rivals.append(rival);
-        }
-        std::stable_sort(brand.rivals.begin(), brand.rivals.end(),
-                         [](const Rival &a, const Rival &b) { return a.latest > b.latest; });
-        brand.rivals = brand.rivals.mid(0, 6);
-    }
-
-    QHash<QUuid, QString> texts;
-    for (const Prompt &prompt : project.prompts) {
-        if (!texts.contains(prompt.id))
-            texts.insert(prompt.id, prompt.text);
-    }
-    const ByPrompt todayByPrompt(today);
-
-    // Movers.
-    {
-        const ByPrompt earlierByPrompt(earlier);
-        for (const QUuid &prompt : todayByPrompt.order) {
-            const QList<Seen> &now = todayByPrompt.groups[prompt];
-            if (!earlierByPrompt.groups.contains(prompt) || !texts.contains(prompt))
-                continue;
-            const QList<Seen> &before = earlierByPrompt.groups[prompt];
-            if (now.size() < 3 || before.size() < 3)
-                continue;
-            const Mover mover{texts.value(prompt), share(now, project.brand), share(before, project.brand)};
-            if (std::abs(mover.latest - mover.previous) >= 10)
-                brand.movers.append(mover);
-        }
-        std::stable_sort(brand.movers.begin(), brand.movers.end(), [](const Mover &a, const Mover &b) {
-            return std::abs(a.latest - a.previous) > std::abs(b.latest - b.previous);
-        });
-        brand.movers = brand.movers.mid(0, 5);
-    }
-
-    // Gaps.
-    {
-        QList<std::pair<Gap, int>> gaps;
-        for (const QUuid &prompt : todayByPrompt.order) {
-            if (auto g = gap(prompt, todayByPrompt.groups[prompt], texts, project))
-                gaps.append(*g);
-        }
-        std::stable_sort(gaps.begin(), gaps.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
-        for (const auto &g : gaps.mid(0, 3))
-            brand.gaps.append(g.first);
-    }
-
+std::optional<double> DailyReportBuilder::position() const
+{
     QList<int> positions;
-    for (const Seen &s : today) {
+    for (const Seen &s : m_today) {
         if (s.brandPosition)
             positions.append(*s.brandPosition);
     }
-    brand.position = Metrics::mean(positions);
+    return Metrics::mean(positions);
+}
 
-    QList<QDate> trendDays = QList<QDate>{day} + earlierDays;
-    trendDays = trendDays.mid(0, 14);
-    std::reverse(trendDays.begin(), trendDays.end());
-    for (const QDate &d : std::as_const(trendDays))
-        brand.trend.append({shortDayLabel(d, locale), share(seen(runsByDay.value(d), project), project.brand)});
+// Per known model, the most answered first.
+QList<DailyReport::Model> DailyReportBuilder::models() const
+{
+    QStringList names;
+    QHash<QString, QList<Seen>> groups;
+    for (const Seen &s : m_today) {
+        if (s.model.isEmpty())
+            continue;
+        if (!groups.contains(s.model))
+            names.append(s.model);
+        groups[s.model].append(s);
+    }
+    QList<DailyReport::Model> models;
+    for (const QString &model : std::as_const(names)) {
+        const QList<Seen> &group = groups[model];
+        models.append({modelName(model), audience(model), DailyReport::share(group, m_project.brand),
+                       int(group.size())});
+    }
+    std::stable_sort(models.begin(), models.end(), [](const DailyReport::Model &a, const DailyReport::Model &b) {
+        if (a.answers != b.answers)
+            return a.answers > b.answers;
+        return text::less(a.name, b.name);
+    });
+    return models;
+}
 
-    return brand;
+// The brand and the competitors named today or moved since the earlier day, most named first.
+QList<DailyReport::Rival> DailyReportBuilder::rivals(const QList<Seen> &earlier) const
+{
+    const DailyReport::Matched matched = DailyReport::matchModels(m_today, earlier);
+    QList<DailyReport::Rival> rivals;
+    for (const QString &name : QStringList{m_project.brand} + m_project.competitors) {
+        DailyReport::Rival rival;
+        rival.name = name;
+        rival.isBrand = text::equal(name, m_project.brand);
+        rival.latest = DailyReport::share(m_today, name);
+        if (!earlier.isEmpty())
+            rival.change = DailyReport::share(matched.latest, name) - DailyReport::share(matched.earlier, name);
+        if (rival.isBrand || rival.latest > 0 || (rival.change && *rival.change != 0))
+            rivals.append(rival);
+    }
+    std::stable_sort(rivals.begin(), rivals.end(),
+                     [](const DailyReport::Rival &a, const DailyReport::Rival &b) { return a.latest > b.latest; });
+    return rivals.mid(0, rivalsShown);
+}
+
+// Prompts whose share moved since the earlier day, the largest move first.
+QList<DailyReport::Mover> DailyReportBuilder::movers(const QList<Seen> &earlier) const
+{
+    const ByPrompt earlierByPrompt(earlier);
+    QList<DailyReport::Mover> movers;
+    for (const QUuid &prompt : m_todayByPrompt.order) {
+        const QList<Seen> &now = m_todayByPrompt.groups[prompt];
+        if (!earlierByPrompt.groups.contains(prompt) || !m_texts.contains(prompt))
+            continue;
+        const QList<Seen> &before = earlierByPrompt.groups[prompt];
+        if (now.size() < moverAnswersAtLeast || before.size() < moverAnswersAtLeast)
+            continue;
+        const DailyReport::Mover mover{m_texts.value(prompt), DailyReport::share(now, m_project.brand),
+                                       DailyReport::share(before, m_project.brand)};
+        if (std::abs(mover.latest - mover.previous) >= moverPointsAtLeast)
+            movers.append(mover);
+    }
+    std::stable_sort(movers.begin(), movers.end(), [](const DailyReport::Mover &a, const DailyReport::Mover &b) {
+        return std::abs(a.latest - a.previous) > std::abs(b.latest - b.previous);
+    });
+    return movers.mid(0, moversShown);
+}
+
+// Prompts answered today with competitors but never the brand, the most contested first.
+QList<DailyReport::Gap> DailyReportBuilder::gaps() const
+{
+    QList<std::pair<DailyReport::Gap, int>> weighted;
+    for (const QUuid &prompt : m_todayByPrompt.order) {
+        if (auto g = DailyReport::gap(prompt, m_todayByPrompt.groups[prompt], m_texts, m_project))
+            weighted.append(*g);
+    }
+    std::stable_sort(weighted.begin(), weighted.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    QList<DailyReport::Gap> gaps;
+    for (const auto &g : weighted.mid(0, gapsShown))
+        gaps.append(g.first);
+    return gaps;
+}
+
+// The day and the check days before it, oldest first.
+QList<DailyReport::Point> DailyReportBuilder::trend() const
+{
+    QList<QDate> days = (QList<QDate>{m_day} + m_earlierDays).mid(0, trendDays);
+    std::reverse(days.begin(), days.end());
+    QList<DailyReport::Point> points;
+    for (const QDate &d : std::as_const(days)) {
+        points.append({DailyReport::shortDayLabel(d, m_locale),
+                       DailyReport::share(DailyReport::seen(m_runsByDay.value(d), m_project), m_project.brand)});
+    }
+    return points;
 }
 
 std::optional<std::pair<DailyReport::Comparison, QList<DailyReport::Seen>>>
@@ -241,6 +310,7 @@ DailyReport::comparison(const QString &label, QDate day, const Project &project,
     c.points = share(matched.latest, project.brand) - c.previous;
     c.models = matched.models;
 
+    // A two-proportion test on the pooled share.
     const double x1 = double(countNaming(matched.latest, project.brand));
     const double n1 = double(matched.latest.size());
     const double x2 = double(countNaming(matched.earlier, project.brand));
@@ -248,7 +318,7 @@ DailyReport::comparison(const QString &label, QDate day, const Project &project,
     if (n1 > 0 && n2 > 0) {
         const double p = (x1 + x2) / (n1 + n2);
         const double v = p * (1 - p) * (1 / n1 + 1 / n2);
-        c.sure = v > 0 && std::abs(x1 / n1 - x2 / n2) / std::sqrt(v) >= 1.96;
+        c.sure = v > 0 && std::abs(x1 / n1 - x2 / n2) / std::sqrt(v) >= sureAt;
     }
     return std::pair{c, earlier};
 }
@@ -262,7 +332,7 @@ DailyReport::Matched DailyReport::matchModels(const QList<Seen> &latest, const Q
         return {latest, earlier, std::nullopt};
 
     Matched matched{restricted(latest, shared), restricted(earlier, shared), std::nullopt};
-    if (matched.latest.size() < 10 || matched.earlier.size() < 10)
+    if (matched.latest.size() < matchedAnswersAtLeast || matched.earlier.size() < matchedAnswersAtLeast)
         return {latest, earlier, std::nullopt};
 
     QStringList models(shared.cbegin(), shared.cend());
@@ -330,7 +400,7 @@ std::optional<std::pair<DailyReport::Gap, int>> DailyReport::gap(const QUuid &pr
     });
     Gap g;
     g.prompt = *text;
-    for (const Counted &c : counted.mid(0, 3))
+    for (const Counted &c : counted.mid(0, namesShownPerGap))
         g.namedInstead.append(c.name);
     return std::pair{g, weight};
 }

@@ -4,7 +4,6 @@
 #include "Insights.h"
 
 #include "Metrics.h"
-#include "model/Clock.h"
 #include "model/Text.h"
 
 #include <QRegularExpression>
@@ -16,15 +15,10 @@ namespace corvane::Insights {
 
 namespace {
 
-bool containsName(const QStringList &list, const QString &name)
-{
-    return std::any_of(list.cbegin(), list.cend(), [&](const QString &have) { return text::equal(have, name); });
-}
-
 int shareNaming(const QList<const Metrics::Detection *> &answers, const QString &name)
 {
     const auto named = std::count_if(answers.cbegin(), answers.cend(), [&](const Metrics::Detection *d) {
-        return containsName(d->order, name);
+        return text::contains(d->order, name);
     });
     return Metrics::percent(named, answers.size());
 }
@@ -87,21 +81,13 @@ Matrix matrix(const Project &original, const Report::Filter &filter)
 {
     const Project project = original.activeOnly().filtered(filter.model);
 
-    std::optional<QDateTime> cutoff;
-    if (filter.days)
-        cutoff = Clock::now().addSecs(-qint64(*filter.days) * 86400);
-
     struct Selected {
         QUuid promptID;
         Metrics::Detection detection;
     };
     QList<Selected> selected;
-    for (const Run &run : project.runs) {
-        if (filter.host && !text::equal(run.host, *filter.host))
-            continue;
-        if (cutoff && run.at < *cutoff)
-            continue;
-        for (const Answer &answer : run.answers)
+    for (const Run *run : filter.keptRuns(project)) {
+        for (const Answer &answer : run->answers)
             selected.append({answer.promptID, Metrics::detect(answer.text, project)});
     }
 
@@ -109,7 +95,7 @@ Matrix matrix(const Project &original, const Report::Filter &filter)
     m.brands = QStringList{project.brand} + project.competitors;
 
     for (const Prompt &prompt : project.activePrompts()) {
-        if (filter.tag && !containsName(prompt.tags.value_or(QStringList()), *filter.tag))
+        if (filter.tag && !text::contains(prompt.tags.value_or(QStringList()), *filter.tag))
             continue;
         QList<const Metrics::Detection *> answers;
         for (const Selected &s : std::as_const(selected)) {

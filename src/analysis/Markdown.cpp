@@ -590,6 +590,19 @@ StyledText inlineText(const QString &markdown)
 
 namespace {
 
+// A character reference can decode to a line break or another control
+// character ("&#10;"); on the one line of plain text each becomes a blank.
+QString onOneLine(QString s)
+{
+    for (QChar &c : s) {
+        const auto category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    return s;
+}
+
 QString cleaned(const QString &markdown)
 {
     // Answers cite their web sources as a Markdown link wrapped in parentheses.
@@ -597,7 +610,7 @@ QString cleaned(const QString &markdown)
                                              QRegularExpression::UseUnicodePropertiesOption);
     QString s = markdown;
     s.remove(citation);
-    return text::trimmedBlanks(plainString(inlineText(s)));
+    return text::trimmedBlanks(onOneLine(plainString(inlineText(s))));
 }
 
 } // namespace

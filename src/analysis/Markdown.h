@@ -76,7 +76,8 @@ QList<Block> blocks(const QString &text);
 // The readable text of an answer on one line: blocks joined with single
 // blanks, inline markup reduced to its visible text, parenthesised citation
 // links removed with the white space before them, table cells joined with
-// " · " and rows with ". ". Only fenced code keeps its line breaks.
+// " · " and rows with ". ". Only fenced code keeps its line breaks; every
+// other line break or control character, decoded ones included, is a blank.
 QString plainText(const QString &text);
 
 // The string read as inline Markdown only: emphasis, strong emphasis, code,

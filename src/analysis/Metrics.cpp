@@ -1,6 +1,7 @@
 #include "Metrics.h"
 
 #include "Markdown.h"
+#include "model/AppError.h"
 #include "model/Project.h"
 #include "model/Text.h"
 
@@ -15,6 +16,12 @@ namespace {
 
 const QString separator = QStringLiteral("[\\s\\-]?");
 
+// An excerpt shows so many words either side of the first mention, or the
+// start of the answer up to so many user-perceived characters.
+constexpr qsizetype wordsBefore = 12;
+constexpr qsizetype wordsAfter = 24;
+constexpr qsizetype charactersWithoutMention = 200;
+
 // Compiling is the costly step of matching and every answer of every report
 // is matched against every tracked name, so each name is compiled once.
 struct PatternCache {
@@ -28,13 +35,42 @@ PatternCache &patternCache()
     return cache;
 }
 
-// The matcher checks the subject's UTF-16 on every call; an answer is matched
-// against every tracked name, so a text checked once skips those repeats.
-std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text, bool checked)
+// Every run of white space (the separator's own class) and every hyphen in a
+// name is one separator, so no literal next to a separator can match what the
+// separator matches: a name such as "a \t \t" cannot make the matcher try
+// every way of sharing the blanks out.
+bool isSeparator(const QString &character)
+{
+    static const QRegularExpression blanksOrHyphens(
+        QRegularExpression::anchoredPattern(QStringLiteral("[\\s\\-]+")),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return blanksOrHyphens.match(character).hasMatch();
+}
+
+// The matcher refuses a text with a lone surrogate; one U+FFFD in its place
+// keeps every other character, and every offset, where it was.
+QString validUtf16(const QString &text)
+{
+    if (text.isValidUtf16())
+        return text;
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (out.at(i).isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+// The text is valid UTF-16 here: the matcher would check it again on every
+// call, and an answer is matched against every tracked name.
+std::optional<qsizetype> firstMatchInValid(const QRegularExpression &re, const QString &text)
 {
     const auto m = re.match(text, 0, QRegularExpression::NormalMatch,
-                            checked ? QRegularExpression::DontCheckSubjectStringMatchOption
-                                    : QRegularExpression::NoMatchOption);
+                            QRegularExpression::DontCheckSubjectStringMatchOption);
+    if (!m.isValid())
+        throw AppError(QStringLiteral("An answer is too complex to search for the tracked names."));
     if (!m.hasMatch())
         return std::nullopt;
     return m.capturedStart();
@@ -62,7 +98,7 @@ std::optional<QString> pattern(const QString &name)
     bool endsWithSeparator = false;
     QString previous;
     for (const QString &character : text::graphemes(name)) {
-        if (character == u" " || character == u"-") {
+        if (isSeparator(character)) {
             if (!body.isEmpty() && !endsWithSeparator) {
                 body += separator;
                 endsWithSeparator = true;
@@ -106,8 +142,13 @@ std::optional<QRegularExpression> regex(const QString &name)
     return re;
 }
 
+std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text)
+{
+    return firstMatchInValid(re, validUtf16(text));
+}
+
 namespace {
-std::optional<qsizetype> firstOffset(const QStringList &names, const QString &text, bool checked)
+std::optional<qsizetype> firstOffsetInValid(const QStringList &names, const QString &text)
 {
     std::optional<qsizetype> best;
     for (const QString &name : names) {
@@ -116,7 +157,7 @@ std::optional<qsizetype> firstOffset(const QStringList &names, const QString &te
         const auto re = regex(name);
         if (!re)
             continue;
-        const auto offset = firstMatch(*re, text, checked);
+        const auto offset = firstMatchInValid(*re, text);
         if (offset && (!best || *offset < *best))
             best = offset;
     }
@@ -126,21 +167,21 @@ std::optional<qsizetype> firstOffset(const QStringList &names, const QString &te
 
 std::optional<qsizetype> firstOffset(const QStringList &names, const QString &text)
 {
-    return firstOffset(names, text, text.isValidUtf16());
+    return firstOffsetInValid(names, validUtf16(text));
 }
 
-Detection detect(const QString &text, const Project &project)
+Detection detect(const QString &original, const Project &project)
 {
     struct Found {
         QString name;
         qsizetype offset;
     };
     QList<Found> found;
-    const bool checked = text.isValidUtf16();
-    if (const auto offset = firstOffset(QStringList{project.brand} + project.aliases, text, checked))
+    const QString text = validUtf16(original);
+    if (const auto offset = firstOffsetInValid(QStringList{project.brand} + project.aliases, text))
         found.append({project.brand, *offset});
     for (const QString &competitor : project.competitors) {
-        if (const auto offset = firstOffset(QStringList{competitor}, text, checked))
+        if (const auto offset = firstOffsetInValid(QStringList{competitor}, text))
             found.append({competitor, *offset});
     }
     std::stable_sort(found.begin(), found.end(),
@@ -207,17 +248,17 @@ QString snippet(const QString &text, const QStringList &names)
 
     const auto at = firstOffset(names, normalised);
     if (!at) {
-        if (text::graphemeCount(normalised) <= 200)
+        if (text::graphemeCount(normalised) <= charactersWithoutMention)
             return normalised;
-        return text::graphemePrefix(normalised, 200) + QChar(0x2026);
+        return text::graphemePrefix(normalised, charactersWithoutMention) + QChar(0x2026);
     }
     const QStringList before = normalised.left(*at).split(u' ', Qt::SkipEmptyParts);
     const QStringList after = normalised.mid(*at).split(u' ', Qt::SkipEmptyParts);
     QString excerpt;
-    if (before.size() > 12)
+    if (before.size() > wordsBefore)
         excerpt += QChar(0x2026);
-    excerpt += (before.mid(std::max<qsizetype>(0, before.size() - 12)) + after.mid(0, 24)).join(u' ');
-    if (after.size() > 24)
+    excerpt += (before.mid(std::max<qsizetype>(0, before.size() - wordsBefore)) + after.mid(0, wordsAfter)).join(u' ');
+    if (after.size() > wordsAfter)
         excerpt += QChar(0x2026);
     return excerpt;
 }

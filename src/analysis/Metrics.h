@@ -31,19 +31,25 @@ struct Detection {
 };
 
 // The whole-word, case-insensitive pattern of a name: any letter case, a
-// camel-case boundary or a blank/hyphen in the name matching one optional
-// blank or hyphen, never glued to a letter or number on either side. Compiled
-// patterns are cached for the process (safe from any thread); a name that is
-// empty, only blanks and hyphens, or does not compile has none.
+// camel-case boundary or a run of white space or hyphens in the name matching
+// one optional blank or hyphen, never glued to a letter or number on either
+// side. Compiled patterns are cached for the process (safe from any thread); a
+// name that is empty, only blanks and hyphens, or does not compile has none.
 std::optional<QRegularExpression> regex(const QString &name);
 
 // The pattern's source text, built afresh (no cache); none as for regex().
 std::optional<QString> pattern(const QString &name);
 
-// Searches the text as stored (Markdown included).
+// The offset of the pattern's first match in the text, in UTF-16 code units
+// (a lone surrogate counts as U+FFFD). Throws AppError when the matcher gives
+// up past its limits, so that a failed search never reads as "not named".
+std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text);
+
+// Searches the text as stored (Markdown included). Throws as firstMatch().
 Detection detect(const QString &text, const Project &project);
 
-// The earliest match offset of any of the names, in UTF-16 code units.
+// The earliest match offset of any of the names, in UTF-16 code units. Throws
+// as firstMatch().
 std::optional<qsizetype> firstOffset(const QStringList &names, const QString &text);
 
 // Whole percent, halves away from zero; 0 when the total is 0.

@@ -23,6 +23,10 @@ struct Report {
         std::optional<QString> model;
         std::optional<int> days;     // checks of the last so many days
 
+        // The project's checks on the host and within the period, in stored
+        // order; "now" comes from the Clock. The tag is left to the caller.
+        QList<const Run *> keptRuns(const Project &project) const;
+
         friend bool operator==(const Filter &, const Filter &) = default;
     };
 
@@ -118,7 +122,8 @@ struct Report {
     QStringList recommendations;
 
     Report() = default;
-    // "Now" for the period filter comes from the Clock.
+    // "Now" for the period filter comes from the Clock. Throws AppError only
+    // when the name matcher gives up on an answer (Metrics::firstMatch()).
     explicit Report(const Project &project, const Filter &filter = {});
 
     // Rows asked more than once in their latest check that named the brand some of the time.
@@ -131,10 +136,5 @@ struct Report {
 };
 
 size_t qHash(const Report::Filter &filter, size_t seed = 0);
-
-namespace Sources {
-// The suggested actions of a report, at most five.
-QStringList recommendations(const Report &report, const Project &project);
-} // namespace Sources
 
 } // namespace corvane

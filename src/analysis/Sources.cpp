@@ -1,5 +1,6 @@
 #include "Sources.h"
 
+#include "Report.h"
 #include "model/Text.h"
 
 #include <QHash>
@@ -10,6 +11,11 @@
 namespace corvane::Sources {
 
 namespace {
+
+// The suggested actions look at the first few gap sites and write about fewer.
+constexpr qsizetype gapSitesRead = 6;
+constexpr qsizetype siteTextsWritten = 3;
+constexpr qsizetype recommendationsShown = 5;
 
 // Lower-cased with only letters and digits kept; diacritics stay.
 QString sourceKey(const QString &name)
@@ -146,6 +152,9 @@ std::optional<QString> domain(const QString &urlOrHost)
             host.remove(0, prefix.size());
     }
     const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
+    // "www." alone, or "www.com", leaves no site to name.
+    if (labels.size() < 2)
+        return std::nullopt;
     if (labels.size() > 2) {
         const QString site = labels.at(labels.size() - 2) + u'.' + labels.last();
         if (isKnownSite(site))
@@ -287,6 +296,63 @@ QString cleanCitedURL(const QString &url)
         cleaned += u'?' + kept.join(u'&');
     cleaned += url.mid(queryEnd);
     return cleaned;
+}
+
+QStringList recommendations(const Report &report, const Project &project)
+{
+    const QString &brand = project.brand;
+    QStringList texts;
+
+    const QList<DomainRow> gaps = gapRows(report.sources.domains);
+    for (qsizetype i = 0; i < gaps.size() && i < gapSitesRead && texts.size() < siteTextsWritten; ++i) {
+        const DomainRow &row = gaps.at(i);
+        const QString w = QString::number(row.withoutBrand);
+        switch (row.kind) {
+        case Kind::reviews:
+            texts.append(QStringLiteral("Get listed and reviewed on ") + row.domain + QStringLiteral(". It's cited in ")
+                         + w + QStringLiteral(" answers that name competitors but not ") + brand + u'.');
+            break;
+        case Kind::community:
+            texts.append(QStringLiteral("Show up in discussions on ") + row.domain
+                         + QStringLiteral(". Answers that skip ") + brand + QStringLiteral(" cite it ") + w
+                         + QStringLiteral(" times."));
+            break;
+        case Kind::reference:
+        case Kind::institutional:
+        case Kind::editorial:
+            texts.append(QStringLiteral("Earn a mention on ") + row.domain + QStringLiteral(". It's cited in ") + w
+                         + QStringLiteral(" answers that name competitors but not ") + brand + u'.');
+            break;
+        case Kind::owned:
+        case Kind::competitor:
+            break;
+        }
+    }
+
+    const bool ownCited = std::any_of(report.sources.domains.cbegin(), report.sources.domains.cend(),
+                                      [](const DomainRow &row) { return row.kind == Kind::owned; });
+    if (report.sources.answersWithSources >= 1 && !ownCited) {
+        const std::optional<QString> own = project.website ? domain(*project.website) : std::nullopt;
+        texts.append(QStringLiteral("No answer cites ") + own.value_or(QStringLiteral("your own site"))
+                     + QStringLiteral(". Publish pages that answer your gap prompts directly."));
+    }
+
+    for (const Report::PromptRow &row : report.prompts) {
+        if (row.gap) {
+            texts.append(QStringLiteral("Nobody names ") + brand + QStringLiteral(" for \"") + row.prompt
+                         + QStringLiteral("\". Write the page that answers it, and get listed where those "
+                                          "answers' sources are."));
+            break;
+        }
+    }
+
+    if (!report.discovered.isEmpty()) {
+        const Report::Discovered &first = report.discovered.first();
+        texts.append(first.name + QStringLiteral(" comes up in ") + QString::number(first.answers)
+                     + QStringLiteral(" answers but isn't on your competitor list. Track it to compare."));
+    }
+
+    return texts.mid(0, recommendationsShown);
 }
 
 } // namespace corvane::Sources

@@ -14,6 +14,8 @@
 
 namespace corvane {
 
+struct Report;
+
 namespace Sources {
 
 // Cases in display order; the raw value is also the title shown.
@@ -72,6 +74,11 @@ Summary summary(const QList<CitingAnswer> &answers, const Project &project);
 QList<DomainRow> gapRows(const QList<DomainRow> &rows);
 // Drops the "utm_source" tracking item one assistant appends to its citations.
 QString cleanCitedURL(const QString &url);
+
+// The suggested actions of a report built from the project: what to do about
+// its gap sites, its own site, its first gap prompt and its first discovered
+// brand; at most five.
+QStringList recommendations(const Report &report, const Project &project);
 
 } // namespace Sources
 } // namespace corvane

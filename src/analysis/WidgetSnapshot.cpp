@@ -4,6 +4,7 @@
 #include "Report.h"
 #include "model/AppError.h"
 #include "model/Clock.h"
+#include "model/JsonReader.h"
 #include "model/Text.h"
 
 #include <QDir>
@@ -14,10 +15,14 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <cmath>
-#include <limits>
 
 namespace corvane {
+
+namespace {
+// What fits the largest widget.
+constexpr qsizetype trendShown = 8;
+constexpr qsizetype fogShown = 3;
+} // namespace
 
 bool operator==(const WidgetSnapshot::Fog &a, const WidgetSnapshot::Fog &b)
 {
@@ -59,9 +64,9 @@ WidgetSnapshot::Brand::Brand(const Project &project) : id(project.id), brand(pro
         checkedAt = report.trend.last().at;
     }
     change = report.visibilityChange();
-    trend = values.mid(std::max<qsizetype>(0, values.size() - 8));
+    trend = values.mid(std::max<qsizetype>(0, values.size() - trendShown));
     for (const Report::PromptRow &row : report.prompts) {
-        if (fog.size() == 3)
+        if (fog.size() == fogShown)
             break;
         if (row.gap)
             fog.append(Fog{row.prompt, row.competitors});
@@ -164,101 +169,24 @@ QJsonObject toJson(const WidgetSnapshot::Brand &b)
     return o;
 }
 
-[[noreturn]] void fail(const QString &path, const QString &what)
-{
-    throw DecodingError(QStringLiteral("The widget file's value at %1 %2.").arg(path, what));
-}
-
-QJsonObject object(const QJsonValue &v, const QString &path)
-{
-    if (!v.isObject())
-        fail(path, QStringLiteral("is not an object"));
-    return v.toObject();
-}
-
-// Missing and null both read as absent for the optional keys.
-std::optional<QJsonValue> member(const QJsonObject &o, const QString &key, const QString &path, bool required)
-{
-    const auto it = o.constFind(key);
-    if (it == o.constEnd() || it->isNull()) {
-        if (required)
-            fail(path + u'.' + key, QStringLiteral("is missing"));
-        return std::nullopt;
-    }
-    return *it;
-}
-
-QString string(const QJsonValue &v, const QString &path)
-{
-    if (!v.isString())
-        fail(path, QStringLiteral("is not a string"));
-    return v.toString();
-}
-
-int integer(const QJsonValue &v, const QString &path)
-{
-    const double d = v.toDouble();
-    if (!v.isDouble() || std::trunc(d) != d || d < std::numeric_limits<int>::min()
-        || d > std::numeric_limits<int>::max())
-        fail(path, QStringLiteral("is not a whole number"));
-    return int(d);
-}
-
-QDateTime date(const QJsonValue &v, const QString &path)
-{
-    const auto d = text::parseDate(string(v, path));
-    if (!d)
-        fail(path, QStringLiteral("is not a date"));
-    return *d;
-}
-
-QJsonArray array(const QJsonValue &v, const QString &path)
-{
-    if (!v.isArray())
-        fail(path, QStringLiteral("is not a list"));
-    return v.toArray();
-}
-
-QString at(const QString &path, qsizetype i)
-{
-    return QStringLiteral("%1[%2]").arg(path).arg(i);
-}
-
 WidgetSnapshot::Fog readFog(const QJsonValue &v, const QString &path)
 {
-    const QJsonObject o = object(v, path);
-    WidgetSnapshot::Fog fog;
-    fog.prompt = string(*member(o, QStringLiteral("prompt"), path, true), path + QStringLiteral(".prompt"));
-    const QString insteadPath = path + QStringLiteral(".instead");
-    const QJsonArray instead = array(*member(o, QStringLiteral("instead"), path, true), insteadPath);
-    for (qsizetype i = 0; i < instead.size(); ++i)
-        fog.instead.append(string(instead.at(i), at(insteadPath, i)));
-    return fog;
+    const JsonReader r(v, path);
+    return WidgetSnapshot::Fog{r.string(QStringLiteral("prompt")), r.stringList(QStringLiteral("instead"))};
 }
 
 WidgetSnapshot::Brand readBrand(const QJsonValue &v, const QString &path)
 {
-    const QJsonObject o = object(v, path);
-    auto where = [&](const char *key) { return path + u'.' + QLatin1String(key); };
+    const JsonReader r(v, path);
     WidgetSnapshot::Brand b;
-    const auto id = text::parseUuid(string(*member(o, QStringLiteral("id"), path, true), where("id")));
-    if (!id)
-        fail(where("id"), QStringLiteral("is not an identifier"));
-    b.id = *id;
-    b.brand = string(*member(o, QStringLiteral("brand"), path, true), where("brand"));
-    b.assistant = string(*member(o, QStringLiteral("assistant"), path, true), where("assistant"));
-    if (const auto v = member(o, QStringLiteral("visibility"), path, false))
-        b.visibility = integer(*v, where("visibility"));
-    if (const auto v = member(o, QStringLiteral("change"), path, false))
-        b.change = integer(*v, where("change"));
-    const QJsonArray trend = array(*member(o, QStringLiteral("trend"), path, true), where("trend"));
-    for (qsizetype i = 0; i < trend.size(); ++i)
-        b.trend.append(integer(trend.at(i), at(where("trend"), i)));
-    const QJsonArray fog = array(*member(o, QStringLiteral("fog"), path, true), where("fog"));
-    for (qsizetype i = 0; i < fog.size(); ++i)
-        b.fog.append(readFog(fog.at(i), at(where("fog"), i)));
-    if (const auto v = member(o, QStringLiteral("checkedAt"), path, false))
-        b.checkedAt = date(*v, where("checkedAt"));
+    b.id = r.uuid(QStringLiteral("id"));
+    b.brand = r.string(QStringLiteral("brand"));
+    b.assistant = r.string(QStringLiteral("assistant"));
+    b.visibility = r.opt(QStringLiteral("visibility"), JsonReader::int32);
+    b.change = r.opt(QStringLiteral("change"), JsonReader::int32);
+    b.trend = r.list(QStringLiteral("trend"), JsonReader::int32);
+    b.fog = r.list(QStringLiteral("fog"), readFog);
+    b.checkedAt = r.optDate(QStringLiteral("checkedAt"));
     return b;
 }
 
@@ -277,20 +205,10 @@ QByteArray WidgetSnapshot::encode() const
 
 WidgetSnapshot WidgetSnapshot::decode(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw DecodingError(QStringLiteral("The widget file is not valid JSON (%1 at byte %2).")
-                                .arg(error.errorString())
-                                .arg(error.offset));
-    const QString root = QStringLiteral("snapshot");
-    const QJsonObject o = object(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), root);
+    const JsonReader r = JsonReader::document(json, QStringLiteral("snapshot"));
     WidgetSnapshot s;
-    s.generatedAt = date(*member(o, QStringLiteral("generatedAt"), root, true), root + QStringLiteral(".generatedAt"));
-    const QString brandsPath = root + QStringLiteral(".brands");
-    const QJsonArray list = array(*member(o, QStringLiteral("brands"), root, true), brandsPath);
-    for (qsizetype i = 0; i < list.size(); ++i)
-        s.brands.append(readBrand(list.at(i), at(brandsPath, i)));
+    s.generatedAt = r.date(QStringLiteral("generatedAt"));
+    s.brands = r.list(QStringLiteral("brands"), readBrand);
     return s;
 }
 

@@ -1,13 +1,12 @@
 #include "Project.h"
 
 #include "AppError.h"
+#include "JsonReader.h"
 #include "Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
-#include <cmath>
 
 namespace corvane {
 
@@ -167,123 +166,7 @@ template <typename T> QJsonArray objects(const QList<T> &list)
     return a;
 }
 
-// Reads one object strictly, keeping the path of the value for the error text.
-class Reader {
-public:
-    Reader(const QJsonValue &value, QString path) : m_path(std::move(path))
-    {
-        if (!value.isObject())
-            fail(m_path, QStringLiteral("is not an object"));
-        m_object = value.toObject();
-    }
-
-    [[noreturn]] static void fail(const QString &path, const QString &what)
-    {
-        throw DecodingError(QStringLiteral("The value at %1 %2.").arg(path, what));
-    }
-
-    QString where(const QString &key) const { return m_path + u'.' + key; }
-
-    QJsonValue required(const QString &key) const
-    {
-        const auto it = m_object.constFind(key);
-        if (it == m_object.constEnd())
-            fail(m_path, QStringLiteral("has no \"%1\"").arg(key));
-        if (it->isNull())
-            fail(where(key), QStringLiteral("is null"));
-        return *it;
-    }
-
-    std::optional<QJsonValue> optional(const QString &key) const
-    {
-        const auto it = m_object.constFind(key);
-        if (it == m_object.constEnd() || it->isNull())
-            return std::nullopt;
-        return *it;
-    }
-
-    static QString string(const QJsonValue &v, const QString &path)
-    {
-        if (!v.isString())
-            fail(path, QStringLiteral("is not a string"));
-        return v.toString();
-    }
-    static bool boolean(const QJsonValue &v, const QString &path)
-    {
-        if (!v.isBool())
-            fail(path, QStringLiteral("is not true or false"));
-        return v.toBool();
-    }
-    static qint64 integer(const QJsonValue &v, const QString &path)
-    {
-        const double d = v.toDouble();
-        if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.2e18)
-            fail(path, QStringLiteral("is not a whole number"));
-        return v.toInteger(qint64(d));
-    }
-    static QUuid uuid(const QJsonValue &v, const QString &path)
-    {
-        const auto id = text::parseUuid(string(v, path));
-        if (!id)
-            fail(path, QStringLiteral("is not an identifier"));
-        return *id;
-    }
-    static QDateTime date(const QJsonValue &v, const QString &path)
-    {
-        const auto d = text::parseDate(string(v, path));
-        if (!d)
-            fail(path, QStringLiteral("is not a date with a time and a zone"));
-        return *d;
-    }
-    static QJsonArray array(const QJsonValue &v, const QString &path)
-    {
-        if (!v.isArray())
-            fail(path, QStringLiteral("is not a list"));
-        return v.toArray();
-    }
-    // How one value at a path is read.
-    template <typename T> using Read = T (*)(const QJsonValue &, const QString &);
-
-    template <typename T> static QList<T> list(const QJsonValue &v, const QString &path, Read<T> read)
-    {
-        const QJsonArray a = array(v, path);
-        QList<T> out;
-        out.reserve(a.size());
-        for (qsizetype i = 0; i < a.size(); ++i)
-            out.append(read(a[i], QStringLiteral("%1[%2]").arg(path).arg(i)));
-        return out;
-    }
-    static QStringList stringList(const QJsonValue &v, const QString &path)
-    {
-        return list(v, path, string);
-    }
-
-    QString string(const QString &key) const { return string(required(key), where(key)); }
-    bool boolean(const QString &key) const { return boolean(required(key), where(key)); }
-    QUuid uuid(const QString &key) const { return uuid(required(key), where(key)); }
-    QDateTime date(const QString &key) const { return date(required(key), where(key)); }
-    QStringList stringList(const QString &key) const { return stringList(required(key), where(key)); }
-
-    template <typename T> QList<T> list(const QString &key, Read<T> read) const
-    {
-        return list<T>(required(key), where(key), read);
-    }
-
-    // The value at `key` read by `read`, or nothing when it is absent or null.
-    template <typename T> std::optional<T> opt(const QString &key, Read<T> read) const
-    {
-        const auto v = optional(key);
-        return v ? std::optional(read(*v, where(key))) : std::nullopt;
-    }
-    std::optional<QString> optString(const QString &key) const { return opt(key, string); }
-    std::optional<QStringList> optStringList(const QString &key) const { return opt(key, stringList); }
-    std::optional<qint64> optInteger(const QString &key) const { return opt(key, integer); }
-    std::optional<QDateTime> optDate(const QString &key) const { return opt(key, date); }
-
-private:
-    QJsonObject m_object;
-    QString m_path;
-};
+using Reader = JsonReader;
 
 Source readSource(const QJsonValue &v, const QString &path)
 {
@@ -351,17 +234,6 @@ Project readProject(const QJsonValue &v, const QString &path)
     p.models = r.optStringList(QStringLiteral("models"));
     p.editedAt = r.optDate(QStringLiteral("editedAt"));
     return p;
-}
-
-QJsonDocument parse(const QByteArray &json)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw DecodingError(QStringLiteral("The data is not valid JSON (%1 at byte %2).")
-                                .arg(error.errorString())
-                                .arg(error.offset));
-    return doc;
 }
 
 QByteArray write(const QJsonDocument &doc, bool pretty)
@@ -458,7 +330,7 @@ QByteArray encode(const QList<Project> &projects, bool pretty)
 
 Project decodeProject(const QByteArray &json)
 {
-    const QJsonDocument doc = parse(json);
+    const QJsonDocument doc = Reader::parse(json);
     if (!doc.isObject())
         Reader::fail(QStringLiteral("the top level"), QStringLiteral("is not an object"));
     return readProject(doc.object(), QStringLiteral("project"));
@@ -466,7 +338,7 @@ Project decodeProject(const QByteArray &json)
 
 QList<Project> decodeProjects(const QByteArray &json)
 {
-    const QJsonDocument doc = parse(json);
+    const QJsonDocument doc = Reader::parse(json);
     if (!doc.isArray())
         Reader::fail(QStringLiteral("the top level"), QStringLiteral("is not a list"));
     return Reader::list<Project>(doc.array(), QStringLiteral("projects"), readProject);

@@ -36,15 +36,6 @@ std::optional<QString> answerModel(const Run &run, const Answer &answer)
     return answer.model ? answer.model : run.model;
 }
 
-bool containsText(const QStringList &list, const QString &s)
-{
-    for (const QString &item : list) {
-        if (text::equal(item, s))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QList<Prompt> Project::activePrompts() const
@@ -77,7 +68,7 @@ QStringList Project::allTags() const
     QStringList tags;
     for (const Prompt &prompt : activePrompts()) {
         for (const QString &tag : prompt.tags.value_or(QStringList())) {
-            if (!containsText(tags, tag))
+            if (!text::contains(tags, tag))
                 tags.append(tag);
         }
     }
@@ -91,7 +82,7 @@ QStringList Project::answerModels() const
     for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
         for (const Answer &answer : run->answers) {
             const auto model = answerModel(*run, answer);
-            if (model && !containsText(models, *model))
+            if (model && !text::contains(models, *model))
                 models.append(*model);
         }
     }
@@ -118,7 +109,7 @@ void Project::setPrompts(const QStringList &given)
     }
     QList<Prompt> kept;
     for (Prompt prompt : prompts) {
-        prompt.archived = !containsText(texts, prompt.text);
+        prompt.archived = !text::contains(texts, prompt.text);
         if (!prompt.archived || used.contains(prompt.id))
             kept.append(std::move(prompt));
     }

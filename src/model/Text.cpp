@@ -32,6 +32,11 @@ bool equal(const QStringList &a, const QStringList &b)
     return true;
 }
 
+bool contains(const QStringList &list, const QString &s)
+{
+    return std::any_of(list.cbegin(), list.cend(), [&](const QString &item) { return equal(item, s); });
+}
+
 size_t hash(const QString &s, size_t seed)
 {
     return qHash(canonical(s), seed);

@@ -16,6 +16,8 @@ namespace corvane::text {
 QString canonical(const QString &s);
 bool equal(const QString &a, const QString &b);
 bool equal(const QStringList &a, const QStringList &b);
+// Whether the list holds an item equal to `s`.
+bool contains(const QStringList &list, const QString &s);
 size_t hash(const QString &s, size_t seed = 0);
 
 // Order by Unicode code point (differs from UTF-16 order above U+FFFF).

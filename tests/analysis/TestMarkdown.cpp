@@ -144,6 +144,13 @@ private slots:
         QTest::newRow("empty text") << "" << "";
         QTest::newRow("block syntax inside an item") << "- # not a heading" << "# not a heading";
         QTest::newRow("entities") << "AT&amp;T &copy; 2026" << QStringLiteral("AT&T \u00A9 2026");
+        // Only fenced code keeps line breaks; decoded ones and other control characters become blanks.
+        QTest::newRow("decoded line feed") << "a&#10;b" << "a b";
+        QTest::newRow("decoded line breaks of every kind")
+            << "a&#13;b&#x2028;c&#x2029;d&#x85;e&#xB;f" << "a b c d e f";
+        QTest::newRow("decoded and raw control characters") << QStringLiteral("a&#7;b\u0001c\td") << "a b c d";
+        QTest::newRow("decoded line feed in a table cell") << "| a&#10;b | c |" << QStringLiteral("a b \u00B7 c");
+        QTest::newRow("decoded line feed at the end") << "# Title&#10;" << "Title";
     }
     void plainText()
     {

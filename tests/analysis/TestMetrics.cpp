@@ -1,4 +1,5 @@
 #include "analysis/Metrics.h"
+#include "model/AppError.h"
 #include "model/Project.h"
 
 #include <QTest>
@@ -55,6 +56,12 @@ private slots:
         QTest::newRow("glued to another script") << "Zoho" << QStringLiteral("\u0416Zoho") << false;
         QTest::newRow("caseless script has no boundary")
             << QStringLiteral("\u4E2D\u6587") << QStringLiteral("\u4E2D \u6587") << false;
+        QTest::newRow("no-break space in the name is a separator")
+            << QStringLiteral("Live\u00A0Transcribe") << "Live-Transcribe" << true;
+        QTest::newRow("run of white space in the name is one separator")
+            << "Live \t Transcribe" << "Live Transcribe" << true;
+        QTest::newRow("white space in the text is one separator")
+            << "Live Transcribe" << QStringLiteral("Live\u00A0Transcribe") << true;
     }
     void wholeWordMatching()
     {
@@ -77,6 +84,41 @@ private slots:
         QVERIFY(!Metrics::pattern(QStringLiteral(" - -")));
         QVERIFY(!Metrics::pattern(QString()));
         QVERIFY(!Metrics::regex(QStringLiteral(" -  ")));
+        QCOMPARE(Metrics::pattern(QStringLiteral("Hub\t-\u00A0Spot")), plain);
+        QCOMPARE(Metrics::pattern(QStringLiteral("Hub \t \t\r\nSpot")), plain);
+        QVERIFY(!Metrics::pattern(QStringLiteral("\t\u00A0-\u2003")));
+    }
+
+    void blanksInANameCannotExhaustTheMatcher()
+    {
+        // Tabs and blanks that the separator could share out in ever more ways
+        // before the real mention; past the matcher's limit it found nothing.
+        Project p = hubSpot();
+        const QString name = QStringLiteral("a") + QStringLiteral(" \t").repeated(40) + QStringLiteral("b");
+        p.competitors = {name};
+        const QString text = QStringLiteral("a") + QString(39, u'\t') + QStringLiteral("x, then a b and HubSpot");
+        QCOMPARE(Metrics::detect(text, p).order, (QStringList{name, QStringLiteral("HubSpot")}));
+        QCOMPARE(Metrics::firstOffset({name}, text), qsizetype(48));
+    }
+
+    void matcherLimitIsAnErrorNotAbsence()
+    {
+        // A pattern that does share characters out (no name builds one now).
+        QString body = QStringLiteral("a");
+        for (int i = 0; i < 40; ++i)
+            body += QStringLiteral("\\s?\\t");
+        const QRegularExpression re(body + QStringLiteral("b"));
+        const QString text = QStringLiteral("a") + QString(39, u'\t') + QStringLiteral("x b");
+        QVERIFY_THROWS_EXCEPTION(AppError, Metrics::firstMatch(re, text));
+        QCOMPARE(Metrics::firstMatch(re, QStringLiteral("-a") + QString(80, u'\t') + u'b'), qsizetype(1));
+    }
+
+    void loneSurrogateInTheTextKeepsOffsets()
+    {
+        const QString text = QString(QChar(0xD800)) + QStringLiteral(" Zoho and HubSpot ") + QChar(0xDC00);
+        QCOMPARE(Metrics::detect(text, hubSpot()).order,
+                 (QStringList{QStringLiteral("Zoho"), QStringLiteral("HubSpot")}));
+        QCOMPARE(Metrics::firstOffset({QStringLiteral("Zoho")}, text), qsizetype(2));
     }
 
     void nameThatDoesNotCompileIsSkipped()

@@ -43,6 +43,9 @@ private slots:
         QTest::newRow("bare host") << "www.example.com" << "example.com";
         QTest::newRow("bare website with path") << "Example.com/pricing" << "example.com";
         QTest::newRow("no dot") << "https://localhost/x" << "";
+        QTest::newRow("only www") << "https://www./x" << "";
+        QTest::newRow("one label after the prefixes") << "https://www.m.com/x" << "";
+        QTest::newRow("trailing dot after www") << "www.example." << "";
         QTest::newRow("does not parse") << "not a url at all" << "";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("language prefix of a reference site") << "https://en.wikipedia.org/wiki/CRM" << "wikipedia.org";

@@ -17,6 +17,8 @@ private slots:
         QVERIFY(!text::equal(nfc, QStringLiteral("Cafe")));
         QVERIFY(text::equal(QStringList{nfc, QStringLiteral("x")}, QStringList{nfd, QStringLiteral("x")}));
         QVERIFY(!text::equal(QStringList{nfc}, QStringList{nfd, QStringLiteral("x")}));
+        QVERIFY(text::contains(QStringList{QStringLiteral("x"), nfc}, nfd));
+        QVERIFY(!text::contains(QStringList{nfc}, QStringLiteral("Cafe")));
     }
 
     void codePointOrder()
