@@ -16,12 +16,18 @@ namespace corvane {
 namespace {
 const QString dataKey = QStringLiteral("data");
 
+// Each element is read on its own: one that is not text naming an id is
+// dropped, and the readable ones are kept.
 QSet<QUuid> readIds(const Defaults &defaults, const QString &key)
 {
+    const QVariant stored = defaults.object(key);
+    if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList)
+        return {};
     QSet<QUuid> ids;
-    for (const QString &s : defaults.stringList(key).value_or(QStringList()))
-        if (const auto id = text::parseUuid(s))
-            ids.insert(*id);
+    for (const QVariant &element : stored.toList())
+        if (element.typeId() == QMetaType::QString)
+            if (const auto id = text::parseUuid(element.toString()))
+                ids.insert(*id);
     return ids;
 }
 
@@ -110,9 +116,12 @@ void CloudSync::setDebounce(std::chrono::milliseconds delay)
 
 void CloudSync::storeChanged(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
 {
+    // A project changed after its deletion was queued (brought back from a
+    // backup, say) is no longer to be deleted anywhere.
+    m_deleted.subtract(changed);
+    m_deleted.unite(deleted);
     m_dirty.unite(changed);
     m_dirty.subtract(deleted);
-    m_deleted.unite(deleted);
     persistSets();
     schedule();
 }

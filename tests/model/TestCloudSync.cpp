@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -113,6 +116,27 @@ struct Device {
 };
 
 QSet<QUuid> ids(std::initializer_list<QUuid> list) { return QSet<QUuid>(list); }
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Stores a value that the setters never write (a list of mixed elements), as
+// a damaged or hand-edited settings file may hold it.
+bool writeRawSetting(Defaults &defaults, const QString &key, const QJsonValue &value)
+{
+    QFile file(defaults.filePath());
+    QJsonObject all;
+    if (file.open(QIODevice::ReadOnly))
+        all = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    all.insert(key, value);
+    const bool written = writeFile(defaults.filePath(), QJsonDocument(all).toJson());
+    defaults.reload();
+    return written;
+}
 
 QStringList sorted(QStringList list)
 {
@@ -606,6 +630,34 @@ private slots:
         QVERIFY(a.store.projects().isEmpty());
     }
 
+    void aProjectBroughtBackAfterItsDeletionStaysEverywhere()
+    {
+        MemoryCloudServer server;
+        Device a, b;
+        a.start(server);
+        b.start(server);
+        const Project acme = a.add(QStringLiteral("Acme"));
+        a.pass();
+        b.pass();
+        QVERIFY(b.store.project(acme.id));
+
+        // Deleted, then imported again from a backup before the next pass.
+        const QString backup = a.dir.filePath(QStringLiteral("backup.json"));
+        QVERIFY(writeFile(backup, coding::encode(a.store.projects())));
+        a.store.deleteProject(acme.id);
+        QCOMPARE(a.store.importProjects(backup), 1);
+        QVERIFY(a.sync->deleted().isEmpty());
+        QCOMPARE(a.sync->dirty(), ids({acme.id}));
+        QCOMPARE(a.defaults.stringList(CloudSync::deletedKey), std::optional(QStringList()));
+
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QVERIFY(a.store.project(acme.id));
+        QCOMPARE(server.recordNames(zone), QStringList{nameOf(acme)});
+        b.pass();
+        QVERIFY(b.store.project(acme.id));
+    }
+
     void mergedCopyGoesUpAndAnEqualCopyChangesNothing()
     {
         MemoryCloudServer server;
@@ -772,9 +824,14 @@ private slots:
         a.defaults.setString(CloudSync::enabledKey, QStringLiteral("false"));
         a.defaults.setStringList(CloudSync::dirtyKey, {QStringLiteral("not an id"), text::formatUuid(id)});
         a.defaults.setData(CloudSync::tokenKey, QByteArray("left by an older version"));
+        // One element that is no text keeps none of the others out.
+        const QUuid gone = QUuid::createUuid();
+        QVERIFY(writeRawSetting(a.defaults, CloudSync::deletedKey,
+                                QJsonArray{7, text::formatUuid(gone), QJsonValue(), QJsonArray{}}));
         a.start(server);
         QVERIFY(a.sync->enabled());
         QCOMPARE(a.sync->dirty(), ids({id}));
+        QCOMPARE(a.sync->deleted(), ids({gone}));
         a.pass();
         // An unusable token is a full read, not a failure.
         QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
