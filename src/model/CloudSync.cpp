@@ -359,15 +359,19 @@ Project CloudSync::merge(const Project &local, const Project &remote)
     const QDateTime remoteTime = editTime(remote);
     bool localNewer = localTime > remoteTime;
     if (localTime == remoteTime) {
-        // Edits within one second: if each machine kept its own settings, two
-        // machines would upload their copies to each other on every pass and
-        // never agree. Both pick the same copy by its settings; equal settings
-        // keep the local copy.
+        // Equal edit times (edits within one second, or two machines that
+        // read the same check's answers without editing): if each machine
+        // kept its own copy as the newer one, the two would upload to each
+        // other on every pass and never agree. So the winner does not depend
+        // on which copy is local: the one whose coded form (keys sorted) comes
+        // last, by its settings first and then by its runs, so that a shared
+        // run read to equal counts also comes from the same copy on both.
         const auto settings = [](Project p) {
             p.runs.clear();
-            return QString::fromUtf8(coding::encode(p));
+            return coding::encode(p);
         };
-        localNewer = text::compare(settings(local), settings(remote)) >= 0;
+        const int bySettings = text::compare(QString::fromUtf8(settings(local)), QString::fromUtf8(settings(remote)));
+        localNewer = bySettings != 0 ? bySettings > 0 : coding::encode(local) >= coding::encode(remote);
     }
     const Project &newer = localNewer ? local : remote;
     const Project &older = localNewer ? remote : local;

@@ -365,7 +365,7 @@ private slots:
         // copy, whichever of them holds it, so neither keeps re-uploading.
         b.createdAt = t0;
         QCOMPARE(CloudSync::merge(a, b).name, CloudSync::merge(b, a).name);
-        // Equal times with equal settings: the store's own copy is kept.
+        // Equal times with equal settings: the runs of both are kept.
         b.name = a.name;
         b.runs = {run(10, 1)};
         QCOMPARE(CloudSync::merge(a, b).runs.size(), 1);
@@ -386,6 +386,26 @@ private slots:
         QCOMPARE(onA, onB);
         // The next exchange changes nothing on either side.
         QCOMPARE(CloudSync::merge(onA, onB), onA);
+    }
+
+    void machinesThatReadOneCheckDifferentlyConverge()
+    {
+        // Both machines read the same check's answers (which is no edit) and
+        // came to different sentiments: equal edit times, equal settings and
+        // equal read counts. Whichever copy is local, one version wins.
+        Project a = project();
+        Project b = project();
+        Answer positive = answer(uuid(100), true);
+        Answer negative = positive;
+        negative.sentiment = QStringLiteral("negative");
+        a.runs = {run(10, 1, {positive})};
+        b.runs = {run(10, 1, {negative})};
+        const Project onA = CloudSync::merge(a, b);
+        const Project onB = CloudSync::merge(b, a);
+        QCOMPARE(onA, onB);
+        QCOMPARE(CloudSync::merge(onA, onB), onA);
+        // The winner is one of the two versions, not a mixture.
+        QVERIFY(onA.runs == a.runs || onA.runs == b.runs);
     }
 
     void aCopyWithoutRunsTakesTheOthersRuns()
