@@ -318,7 +318,7 @@ QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, s
         throw CloudError(CloudError::Code::ZoneNotFound);
     Feed feed;
     feed.seen = startingToken(*id, tokenBytes);
-    feed.next = Token{*id, {}, {}};
+    feed.next.zone = *id;
     feed.markers = deletionMarkers(QDir(dir).filePath(deletedName));
     feed.downloads = privateFolder(QDir(m_workFolder).filePath(QStringLiteral("download")));
 
