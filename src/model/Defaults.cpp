@@ -18,6 +18,9 @@ namespace {
 // base64 member, which no other setting uses.
 const QString dataMarker = QStringLiteral("$data");
 
+// Whole numbers below this magnitude read as integers; they fit a qint64.
+constexpr double integerLimit = 9e18;
+
 std::optional<QByteArray> asData(const QJsonValue &v)
 {
     if (!v.isObject())
@@ -72,7 +75,7 @@ QVariant Defaults::object(const QString &key) const
         return *d;
     if (v.isDouble()) {
         const double x = v.toDouble();
-        if (std::trunc(x) == x && std::fabs(x) < 9e18)
+        if (std::trunc(x) == x && std::fabs(x) < integerLimit)
             return qint64(x);
         return x;
     }

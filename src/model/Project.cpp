@@ -151,6 +151,9 @@ namespace coding {
 
 namespace {
 
+// Whole numbers up to this magnitude fit a qint64.
+constexpr double largestInteger = 9.2e18;
+
 QJsonArray strings(const QStringList &list)
 {
     QJsonArray a;
@@ -217,7 +220,7 @@ public:
     static qint64 integer(const QJsonValue &v, const QString &path)
     {
         const double d = v.toDouble();
-        if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.2e18)
+        if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > largestInteger)
             fail(path, QStringLiteral("is not a whole number"));
         return v.toInteger(qint64(d));
     }

@@ -232,11 +232,14 @@ QString formatUuid(const QUuid &id)
 
 std::optional<QUuid> parseUuid(const QString &s)
 {
-    if (s.size() != 36)
+    // Eight, four, four, four and twelve hexadecimal digits with hyphens between.
+    constexpr qsizetype uuidLength = 36;
+    constexpr qsizetype hyphens[] = {8, 13, 18, 23};
+    if (s.size() != uuidLength)
         return std::nullopt;
-    for (qsizetype i = 0; i < 36; ++i) {
+    for (qsizetype i = 0; i < uuidLength; ++i) {
         const QChar c = s[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
+        if (std::find(std::begin(hyphens), std::end(hyphens), i) != std::end(hyphens)) {
             if (c != u'-')
                 return std::nullopt;
         } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
