@@ -116,6 +116,22 @@ struct Device {
     CloudSync::State::Kind kind() const { return sync->state().kind(); }
 };
 
+// Two machines on one server that both hold the project "Acme".
+struct SyncedPair {
+    MemoryCloudServer server;
+    Device a, b;
+    Project acme;
+
+    SyncedPair()
+    {
+        a.start(server);
+        b.start(server);
+        acme = a.add(QStringLiteral("Acme"));
+        a.pass();
+        b.pass();
+    }
+};
+
 QSet<QUuid> ids(std::initializer_list<QUuid> list) { return QSet<QUuid>(list); }
 
 // A database whose account query ends with something that is no error type at all.
@@ -644,13 +660,8 @@ private slots:
 
     void remoteDeletionBeatsLocalEdit()
     {
-        MemoryCloudServer server;
-        Device a, b;
-        a.start(server);
-        b.start(server);
-        const Project acme = a.add(QStringLiteral("Acme"));
-        a.pass();
-        b.pass();
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
         QVERIFY(b.store.project(acme.id));
 
         m_clock.advance(60);
@@ -669,13 +680,8 @@ private slots:
 
     void queuedLocalDeletionBeatsRemoteEdit()
     {
-        MemoryCloudServer server;
-        Device a, b;
-        a.start(server);
-        b.start(server);
-        const Project acme = a.add(QStringLiteral("Acme"));
-        a.pass();
-        b.pass();
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
 
         m_clock.advance(60);
         a.addCompetitor(acme.id, QStringLiteral("Globex"));
@@ -691,13 +697,8 @@ private slots:
 
     void aProjectBroughtBackAfterItsDeletionStaysEverywhere()
     {
-        MemoryCloudServer server;
-        Device a, b;
-        a.start(server);
-        b.start(server);
-        const Project acme = a.add(QStringLiteral("Acme"));
-        a.pass();
-        b.pass();
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
         QVERIFY(b.store.project(acme.id));
 
         // Deleted, then imported again from a backup before the next pass.
@@ -719,13 +720,8 @@ private slots:
 
     void mergedCopyGoesUpAndAnEqualCopyChangesNothing()
     {
-        MemoryCloudServer server;
-        Device a, b;
-        a.start(server);
-        b.start(server);
-        const Project acme = a.add(QStringLiteral("Acme"));
-        a.pass();
-        b.pass();
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
 
         // b records a check (no edit); a edits later without that run.
         m_clock.advance(60);
