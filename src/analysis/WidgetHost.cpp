@@ -1,6 +1,8 @@
 #include "WidgetHost.h"
 
 #include "WidgetSnapshot.h"
+#include "model/AppError.h"
+#include "model/Store.h"
 
 namespace corvane::WidgetHost {
 
@@ -16,10 +18,17 @@ void refresh(const QList<Project> &projects)
 {
     try {
         WidgetSnapshot(projects).write();
-    } catch (...) {
+    } catch (const AppError &) {
         // The previous file stays whole; the widget shows it until the next save.
     }
     reloadAllTimelines();
+}
+
+QMetaObject::Connection connectStore(Store &store)
+{
+    if (store.revision() > 0)
+        refresh(store.projects());
+    return QObject::connect(&store, &Store::saved, &store, [&store] { refresh(store.projects()); });
 }
 
 void reloadAllTimelines()

@@ -26,7 +26,10 @@ protected:
 // A clock that stands still until it is set or advanced.
 class MockClock : public Clock {
 public:
-    explicit MockClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC))
+    // 2026-10-01T00:00:00Z unless told otherwise.
+    static constexpr qint64 defaultStart = 1790812800;
+
+    explicit MockClock(QDateTime start = QDateTime::fromSecsSinceEpoch(defaultStart, Qt::UTC))
         : m_now(std::move(start)) {}
     void set(const QDateTime &now) { m_now = now.toUTC(); }
     void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }

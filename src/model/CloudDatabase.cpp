@@ -28,6 +28,9 @@ QString defaultMessage(CloudError::Code code)
     return QStringLiteral("The cloud couldn't be reached.");
 }
 
+// A folder only its owner may enter, read or write.
+constexpr mode_t ownerOnly = 0700;
+
 template <typename T> std::optional<T> field(const QMap<QString, CloudValue> &fields, const QString &key)
 {
     const auto it = fields.constFind(key);
@@ -53,14 +56,14 @@ QString privateFolder(const QString &path)
     if (!QDir().mkpath(QFileInfo(absolute).absolutePath()))
         throw failure;
     const QByteArray native = QFile::encodeName(absolute);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(native.constData(), ownerOnly) != 0 && errno != EEXIST)
         throw failure;
     // Never follow a link planted in the folder's place, and never share a
     // folder someone else made.
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         throw failure;
-    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+    if ((st.st_mode & 07777) != ownerOnly && ::chmod(native.constData(), ownerOnly) != 0)
         throw failure;
     return absolute;
 }

@@ -1,6 +1,7 @@
 #include "CloudSync.h"
 
 #include "Clock.h"
+#include "Coroutines.h"
 #include "RelativeDate.h"
 #include "Store.h"
 #include "Text.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 
@@ -16,12 +18,18 @@ namespace corvane {
 namespace {
 const QString dataKey = QStringLiteral("data");
 
+// Each element is read on its own: one that is not text naming an id is
+// dropped, and the readable ones are kept.
 QSet<QUuid> readIds(const Defaults &defaults, const QString &key)
 {
+    const QVariant stored = defaults.object(key);
+    if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList)
+        return {};
     QSet<QUuid> ids;
-    for (const QString &s : defaults.stringList(key).value_or(QStringList()))
-        if (const auto id = text::parseUuid(s))
-            ids.insert(*id);
+    for (const QVariant &element : stored.toList())
+        if (element.typeId() == QMetaType::QString)
+            if (const auto id = text::parseUuid(element.toString()))
+                ids.insert(*id);
     return ids;
 }
 
@@ -75,11 +83,8 @@ CloudSync::CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, Defa
     m_debounce.setSingleShot(true);
     m_debounce.setTimerType(Qt::PreciseTimer);
     m_debounce.setInterval(defaultDebounce);
-    connect(&m_debounce, &QTimer::timeout, this, [this] { sync(); });
-    store.setOnChange([self = QPointer<CloudSync>(this)](const QSet<QUuid> &changed, const QSet<QUuid> &deleted) {
-        if (self)
-            self->storeChanged(changed, deleted);
-    });
+    connect(&m_debounce, &QTimer::timeout, this, [this] { startDetached(sync()); });
+    connect(&store, &Store::saved, this, &CloudSync::storeChanged);
 }
 
 CloudSync::~CloudSync() = default;
@@ -96,11 +101,11 @@ void CloudSync::setEnabled(bool enabled)
 {
     const bool changed = enabled != m_enabled;
     m_enabled = enabled;
-    m_defaults.setBool(enabledKey, enabled);
     if (changed)
         emit enabledChanged();
     if (enabled)
         schedule();
+    m_defaults.setBool(enabledKey, enabled);
 }
 
 void CloudSync::setDebounce(std::chrono::milliseconds delay)
@@ -110,10 +115,20 @@ void CloudSync::setDebounce(std::chrono::milliseconds delay)
 
 void CloudSync::storeChanged(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
 {
+    if (changed.isEmpty() && deleted.isEmpty())
+        return;
+    // A project changed after its deletion was queued (brought back from a
+    // backup, say) is no longer to be deleted anywhere.
+    m_deleted.subtract(changed);
+    m_deleted.unite(deleted);
     m_dirty.unite(changed);
     m_dirty.subtract(deleted);
-    m_deleted.unite(deleted);
-    persistSets();
+    try {
+        persistSets();
+    } catch (const Error &e) {
+        // The queues stay in memory and the scheduled pass writes them again.
+        setState(State::failed(e.description()));
+    }
     schedule();
 }
 
@@ -154,11 +169,17 @@ QCoro::Task<void> CloudSync::sync()
         m_again = true;
         co_return;
     }
-    m_running = true;
-    setState(State::syncing());
     // The pass may outlive this object: after every wait it checks `self`
     // before touching a member, and it keeps the database alive itself.
     const QPointer<CloudSync> self(this);
+    m_running = true;
+    // However the pass ends, by an exception nobody expected too, it leaves
+    // the way free for the next one.
+    const auto endRunning = qScopeGuard([self] {
+        if (self)
+            self->m_running = false;
+    });
+    setState(State::syncing());
     const std::shared_ptr<CloudDatabase> db = m_database;
     std::optional<State> end;
     try {
@@ -249,12 +270,22 @@ QCoro::Task<void> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<Cl
         token = changes.changeToken;
     }
 
-    // Nothing is applied before the last page has arrived.
+    applyPulled(records, deletions, full);
+    saveToken(newToken);
+    persistSets();
+}
+
+void CloudSync::applyPulled(const QList<CloudRecord> &records, const QStringList &deletions, bool full)
+{
+    // Nothing is applied before the last page has arrived, and the store
+    // writes its file once for the whole pull.
     if (!m_store)
-        co_return;
+        return;
     Store &store = *m_store;
     QSet<QUuid> fetched;
-    for (const CloudRecord &record : std::as_const(records)) {
+    QList<Project> arrivals;
+    QHash<QUuid, qsizetype> arrivalAt;   // a record listed twice merges with its first arrival
+    for (const CloudRecord &record : records) {
         if (const auto id = text::parseUuid(record.recordName))
             fetched.insert(*id);
         const auto asset = record.asset(dataKey);
@@ -272,27 +303,33 @@ QCoro::Task<void> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<Cl
         // A local deletion not yet uploaded wins; the push sends it.
         if (m_deleted.contains(remote.id))
             continue;
-        const auto local = store.project(remote.id);
+        const auto pending = arrivalAt.constFind(remote.id);
+        const bool arrived = pending != arrivalAt.cend();
+        const std::optional<Project> local = arrived ? std::optional(arrivals.at(*pending)) : store.project(remote.id);
         const Project result = local ? merge(*local, remote) : remote;
-        store.applyRemote(result);
+        if (arrived) {
+            arrivals[*pending] = result;
+        } else {
+            arrivalAt.insert(remote.id, arrivals.size());
+            arrivals.append(result);
+        }
         if (!(result == remote))
             m_dirty.insert(remote.id);
     }
     // A deletion on another machine wins over unsent local changes.
-    for (const QString &name : std::as_const(deletions)) {
-        const auto id = text::parseUuid(name);
-        if (!id)
-            continue;
-        store.applyRemoteDelete(*id);
-        m_dirty.remove(*id);
+    QList<QUuid> deleted;
+    for (const QString &name : deletions) {
+        if (const auto id = text::parseUuid(name)) {
+            deleted.append(*id);
+            m_dirty.remove(*id);
+        }
     }
+    store.applyRemoteChanges(arrivals, deleted);
     // After a full read, whatever the cloud lacks goes up.
     if (full)
         for (const Project &p : store.projects())
             if (!fetched.contains(p.id) && !m_deleted.contains(p.id))
                 m_dirty.insert(p.id);
-    saveToken(newToken);
-    persistSets();
 }
 
 QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
@@ -350,15 +387,19 @@ Project CloudSync::merge(const Project &local, const Project &remote)
     const QDateTime remoteTime = editTime(remote);
     bool localNewer = localTime > remoteTime;
     if (localTime == remoteTime) {
-        // Edits within one second: if each machine kept its own settings, two
-        // machines would upload their copies to each other on every pass and
-        // never agree. Both pick the same copy by its settings; equal settings
-        // keep the local copy.
+        // Equal edit times (edits within one second, or two machines that
+        // read the same check's answers without editing): if each machine
+        // kept its own copy as the newer one, the two would upload to each
+        // other on every pass and never agree. So the winner does not depend
+        // on which copy is local: the one whose coded form (keys sorted) comes
+        // last, by its settings first and then by its runs, so that a shared
+        // run read to equal counts also comes from the same copy on both.
         const auto settings = [](Project p) {
             p.runs.clear();
-            return QString::fromUtf8(coding::encode(p));
+            return coding::encode(p);
         };
-        localNewer = text::compare(settings(local), settings(remote)) >= 0;
+        const int bySettings = text::compare(QString::fromUtf8(settings(local)), QString::fromUtf8(settings(remote)));
+        localNewer = bySettings != 0 ? bySettings > 0 : coding::encode(local) >= coding::encode(remote);
     }
     const Project &newer = localNewer ? local : remote;
     const Project &older = localNewer ? remote : local;

@@ -70,23 +70,27 @@ public:
     static inline const QString tokenKey = QStringLiteral("cloudTokenProduction");
     static constexpr std::chrono::milliseconds defaultDebounce{3000};
 
-    // Reads its settings from `defaults` and installs itself as the store's
-    // change hook (held weakly). Starts no pass.
+    // Reads its settings from `defaults` and follows the store's saves (the
+    // connection ends with this object). Starts no pass.
     CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, Defaults &defaults = Defaults::standard(),
               QObject *parent = nullptr);
     ~CloudSync() override;
 
     const State &state() const { return m_state; }
     bool enabled() const { return m_enabled; }
-    // Writes "cloudSync" on every call; switching on schedules a pass.
+    // Writes "cloudSync" on every call; switching on schedules a pass. A
+    // failed write throws AppError after the switch has taken effect.
     void setEnabled(bool enabled);
 
     // One pass. Never fails: every outcome lands in state(). Asked while a
     // pass runs, it returns at once and one more pass follows the running one.
     QCoro::Task<void> sync();
 
-    // The store's change hook: queues the ids (also while sync is off),
-    // persists the queues and schedules a pass.
+    // Follows the store's saves: queues the ids (also while sync is off),
+    // persists the queues and schedules a pass. A save that names nothing
+    // (a repair, an arrival from the cloud) is ignored. The store's save has
+    // succeeded whatever happens here, so a failed write of the queues is
+    // reported in state(), not thrown.
     void storeChanged(const QSet<QUuid> &changed, const QSet<QUuid> &deleted);
 
     // Ids whose current copy, or whose deletion, waits for upload.
@@ -95,7 +99,10 @@ public:
     bool isRunning() const { return m_running; }
 
     // The wait between the last change and its pass (tests shorten it).
+    std::chrono::milliseconds debounce() const { return m_debounce.intervalAsDuration(); }
     void setDebounce(std::chrono::milliseconds delay);
+    // Whether a debounced pass is waiting to start.
+    bool isScheduled() const { return m_debounce.isActive(); }
     // Where the files of an upload are written; made private (0700) on use.
     void setTemporaryFolder(QString path) { m_temporaryFolder = std::move(path); }
 
@@ -119,6 +126,7 @@ private:
     std::optional<QByteArray> loadToken() const;
     void saveToken(const QByteArray &token);
     QCoro::Task<void> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    void applyPulled(const QList<CloudRecord> &records, const QStringList &deletions, bool full);
     QCoro::Task<void> push(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
 
     QPointer<Store> m_store;

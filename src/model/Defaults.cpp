@@ -1,5 +1,7 @@
 #include "Defaults.h"
 
+#include "AppError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,9 @@ namespace {
 // Binary data has no JSON form of its own: it is kept as an object with one
 // base64 member, which no other setting uses.
 const QString dataMarker = QStringLiteral("$data");
+
+// Whole numbers below this magnitude read as integers; they fit a qint64.
+constexpr double integerLimit = 9e18;
 
 std::optional<QByteArray> asData(const QJsonValue &v)
 {
@@ -70,7 +75,7 @@ QVariant Defaults::object(const QString &key) const
         return *d;
     if (v.isDouble()) {
         const double x = v.toDouble();
-        if (std::trunc(x) == x && std::fabs(x) < 9e18)
+        if (std::trunc(x) == x && std::fabs(x) < integerLimit)
             return qint64(x);
         return x;
     }
@@ -147,17 +152,19 @@ void Defaults::remove(const QString &key)
 void Defaults::clear()
 {
     m_values = {};
-    QFile::remove(m_path);
+    QFile file(m_path);
+    if (file.exists() && !file.remove())
+        throw AppError(QStringLiteral("Couldn't clear your settings (%1).").arg(file.errorString()));
 }
 
-bool Defaults::save() const
+void Defaults::save() const
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        throw AppError(QStringLiteral("Couldn't create the folder for your settings."));
+    const QByteArray bytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    return file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError(QStringLiteral("Couldn't save your settings (%1).").arg(file.errorString()));
 }
 
 } // namespace corvane

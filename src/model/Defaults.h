@@ -42,14 +42,16 @@ public:
     qint64 integer(const QString &key, qint64 fallback) const { return integer(key).value_or(fallback); }
     QString string(const QString &key, const QString &fallback) const { return string(key).value_or(fallback); }
 
-    // Each write saves the file at once; a failed save keeps the value in memory.
+    // Each write saves the file at once. A failed save throws AppError and
+    // keeps the value in memory, so the next successful save stores it.
     void setBool(const QString &key, bool value);
     void setInteger(const QString &key, qint64 value);
     void setString(const QString &key, const QString &value);
     void setStringList(const QString &key, const QStringList &value);
     void setData(const QString &key, const QByteArray &value);
     void remove(const QString &key);
-    // Forgets every value of this store (a suite's whole domain).
+    // Forgets every value of this store (a suite's whole domain); throws
+    // AppError when the file stays.
     void clear();
 
     // Reads the file again, taking changes written by another process.
@@ -57,7 +59,7 @@ public:
 
 private:
     void set(const QString &key, const QJsonValue &value);
-    bool save() const;
+    void save() const;
 
     QString m_path;
     QJsonObject m_values;

@@ -33,9 +33,12 @@ bool validName(const QString &name)
     return id && text::formatUuid(*id) == name;
 }
 
+// Zone names become folder names: short, plain letters and digits.
+constexpr qsizetype longestZoneName = 64;
+
 bool validZone(const QString &zone)
 {
-    if (zone.isEmpty() || zone.size() > 64)
+    if (zone.isEmpty() || zone.size() > longestZoneName)
         return false;
     for (const QChar c : zone)
         if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
@@ -117,6 +120,38 @@ struct Token {
                         {QStringLiteral("gone"), QJsonArray::fromStringList(g)}});
     }
 };
+
+// Where a fetch starts: nothing seen without a token. A token of another
+// folder, or of this folder before it was made anew, names nothing here.
+Token startingToken(const QString &zoneId, const std::optional<QByteArray> &bytes)
+{
+    if (!bytes)
+        return {};
+    const auto read = Token::read(*bytes);
+    if (!read || read->zone != zoneId)
+        throw CloudError(CloudError::Code::ChangeTokenExpired);
+    return *read;
+}
+
+// The tag each deletion marker of the folder names, by record name.
+QHash<QString, QString> deletionMarkers(const QString &folder)
+{
+    QHash<QString, QString> markers;
+    for (const QString &name : namesIn(folder)) {
+        const auto o = readObject(QDir(folder).filePath(name + suffix));
+        if (o && o->value(QStringLiteral("recordName")).toString() == name && o->value(QStringLiteral("tag")).isString())
+            markers.insert(name, o->value(QStringLiteral("tag")).toString());
+    }
+    return markers;
+}
+
+// A file's modification time in nanoseconds, which tells two versions of a
+// file apart more finely than its time in seconds.
+qint64 modifiedNanoseconds(const struct stat &st)
+{
+    constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
+    return qint64(st.st_mtim.tv_sec) * nanosecondsPerSecond + st.st_mtim.tv_nsec;
+}
 } // namespace
 
 struct FolderCloudDatabase::Stored {
@@ -221,8 +256,7 @@ std::optional<FolderCloudDatabase::Stored> FolderCloudDatabase::readRecord(const
     }
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        m_seen.insert(path, {quint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                             qint64(st.st_size), s.tag});
+        m_seen.insert(path, {quint64(st.st_ino), modifiedNanoseconds(st), qint64(st.st_size), s.tag});
     return s;
 }
 
@@ -233,10 +267,48 @@ std::optional<QString> FolderCloudDatabase::knownTag(const QString &path) const
         return std::nullopt;
     const auto it = m_seen.constFind(path);
     if (it == m_seen.cend() || it->inode != quint64(st.st_ino)
-        || it->modified != qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec || it->size != qint64(st.st_size))
+        || it->modified != modifiedNanoseconds(st) || it->size != qint64(st.st_size))
         return std::nullopt;
     return it->tag;
 }
+
+// The change feed as one fetch builds it.
+struct FolderCloudDatabase::Feed {
+    Token seen;                       // what the device had seen before this fetch
+    Token next;                       // what it has seen after it
+    QHash<QString, QString> markers;  // the zone's deletion markers: name -> tag deleted
+    QString downloads;                // where fetched assets are written
+    CloudChanges changes;
+    QSet<QString> failed;
+
+    void fail(const QString &name, const CloudError &error)
+    {
+        changes.modified.append({name, std::nullopt, error});
+        failed.insert(name);
+        // Not seen yet: the next fetch tries it again.
+        if (seen.records.contains(name))
+            next.records.insert(name, seen.records.value(name));
+    }
+
+    // The records seen before that are gone now, and the deletions marked
+    // that the device has not seen; the marked ones are noted in `next`.
+    QStringList deletions()
+    {
+        QStringList gone;
+        for (auto it = seen.records.cbegin(); it != seen.records.cend(); ++it)
+            if (!next.records.contains(it.key()) && !failed.contains(it.key()))
+                gone.append(it.key());
+        for (auto it = markers.cbegin(); it != markers.cend(); ++it) {
+            if (next.records.contains(it.key()) || failed.contains(it.key()))
+                continue;
+            next.gone.insert(it.key());
+            if (!seen.records.contains(it.key()) && !seen.gone.contains(it.key()))
+                gone.append(it.key());
+        }
+        gone.sort();
+        return gone;
+    }
+};
 
 QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, std::optional<QByteArray> tokenBytes)
 {
@@ -244,95 +316,72 @@ QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, s
     const auto id = zoneId(dir);
     if (!id)
         throw CloudError(CloudError::Code::ZoneNotFound);
-    Token token;
-    if (tokenBytes) {
-        // A token of another folder, or of this folder before it was made
-        // anew, names nothing here.
-        const auto read = Token::read(*tokenBytes);
-        if (!read || read->zone != *id)
-            throw CloudError(CloudError::Code::ChangeTokenExpired);
-        token = *read;
-    }
+    Feed feed;
+    feed.seen = startingToken(*id, tokenBytes);
+    feed.next.zone = *id;
+    feed.markers = deletionMarkers(QDir(dir).filePath(deletedName));
+    feed.downloads = privateFolder(QDir(m_workFolder).filePath(QStringLiteral("download")));
 
     const QDir records(QDir(dir).filePath(recordsName));
-    const QDir deleted(QDir(dir).filePath(deletedName));
-    QHash<QString, QString> markers;
-    for (const QString &name : namesIn(deleted.path())) {
-        const auto o = readObject(deleted.filePath(name + suffix));
-        if (o && o->value(QStringLiteral("recordName")).toString() == name && o->value(QStringLiteral("tag")).isString())
-            markers.insert(name, o->value(QStringLiteral("tag")).toString());
-    }
+    for (const QString &name : namesIn(records.path()))
+        fetchRecord(feed, records.filePath(name + suffix), name);
 
-    CloudChanges out;
-    Token next{*id, {}, {}};
-    QSet<QString> failed;
-    const auto fail = [&](const QString &name, const CloudError &error) {
-        out.modified.append({name, std::nullopt, error});
-        failed.insert(name);
-        // Not seen yet: the next fetch tries it again.
-        if (token.records.contains(name))
-            next.records.insert(name, token.records.value(name));
-    };
-    const QString downloads = privateFolder(QDir(m_workFolder).filePath(QStringLiteral("download")));
+    feed.changes.deleted = feed.deletions();
+    feed.changes.changeToken = feed.next.write();
+    co_return feed.changes;
+}
 
-    for (const QString &name : namesIn(records.path())) {
-        const QString path = records.filePath(name + suffix);
-        std::optional<Stored> stored;
-        std::optional<QString> tag = knownTag(path);
-        if (!tag) {
-            stored = readRecord(path);
-            if (!stored) {
-                fail(name, unreadable());
-                continue;
-            }
-            tag = stored->tag;
+// One record file into the feed: unchanged since the token (kept as seen), a
+// leftover of its own deletion (left out), unreadable (given as a failure),
+// or changed (given with its assets as local files).
+void FolderCloudDatabase::fetchRecord(Feed &feed, const QString &path, const QString &name)
+{
+    std::optional<Stored> stored;
+    std::optional<QString> tag = knownTag(path);
+    if (!tag) {
+        stored = readRecord(path);
+        if (!stored) {
+            feed.fail(name, unreadable());
+            return;
         }
-        // A marker naming this very version: the deletion won, the file is a leftover.
-        if (markers.contains(name) && markers.value(name) == *tag)
-            continue;
-        if (token.records.value(name) == *tag) {
-            next.records.insert(name, *tag);
-            continue;
-        }
-        if (!stored)
-            stored = readRecord(path);
-        if (!stored || stored->tag != *tag) {
-            fail(name, unreadable());
-            continue;
-        }
-        CloudRecord record = stored->record;
-        try {
-            int n = 0;
-            for (auto it = stored->assets.cbegin(); it != stored->assets.cend(); ++it) {
-                const QString file = QDir(downloads).filePath(name + QStringLiteral(".%1").arg(++n));
-                writePrivateFile(file, *it);
-                if (!m_downloads.contains(file))
-                    m_downloads.append(file);
-                record.fields.insert(it.key(), CloudAsset{file});
-            }
-        } catch (const AppError &e) {
-            fail(name, CloudError(CloudError::Code::Other, e.description()));
-            continue;
-        }
-        next.records.insert(name, *tag);
-        out.modified.append({name, record, std::nullopt});
+        tag = stored->tag;
     }
+    // A marker naming this very version: the deletion won, the file is a leftover.
+    if (feed.markers.contains(name) && feed.markers.value(name) == *tag)
+        return;
+    if (feed.seen.records.value(name) == *tag) {
+        feed.next.records.insert(name, *tag);
+        return;
+    }
+    if (!stored)
+        stored = readRecord(path);
+    if (!stored || stored->tag != *tag) {
+        feed.fail(name, unreadable());
+        return;
+    }
+    CloudRecord record;
+    try {
+        record = downloaded(*stored, feed.downloads);
+    } catch (const AppError &e) {
+        feed.fail(name, CloudError(CloudError::Code::Other, e.description()));
+        return;
+    }
+    feed.next.records.insert(name, *tag);
+    feed.changes.modified.append({name, record, std::nullopt});
+}
 
-    QStringList gone;
-    for (auto it = token.records.cbegin(); it != token.records.cend(); ++it)
-        if (!next.records.contains(it.key()) && !failed.contains(it.key()))
-            gone.append(it.key());
-    for (auto it = markers.cbegin(); it != markers.cend(); ++it) {
-        if (next.records.contains(it.key()) || failed.contains(it.key()))
-            continue;
-        next.gone.insert(it.key());
-        if (!token.records.contains(it.key()) && !token.gone.contains(it.key()))
-            gone.append(it.key());
+CloudRecord FolderCloudDatabase::downloaded(const Stored &stored, const QString &folder)
+{
+    CloudRecord record = stored.record;
+    int n = 0;
+    for (auto it = stored.assets.cbegin(); it != stored.assets.cend(); ++it) {
+        const QString file = QDir(folder).filePath(record.recordName + QStringLiteral(".%1").arg(++n));
+        writePrivateFile(file, *it);
+        if (!m_downloads.contains(file))
+            m_downloads.append(file);
+        record.fields.insert(it.key(), CloudAsset{file});
     }
-    gone.sort();
-    out.deleted = gone;
-    out.changeToken = next.write();
-    co_return out;
+    return record;
 }
 
 QCoro::Task<CloudModifyResults> FolderCloudDatabase::modifyRecords(QString zone, QList<CloudRecord> saving,

@@ -47,7 +47,11 @@ public:
 
 private:
     struct Stored;
+    struct Feed;
     QString zoneFolder(const QString &zone) const;
+    void fetchRecord(Feed &feed, const QString &path, const QString &name);
+    // The record with each asset written to a private local file; throws AppError.
+    CloudRecord downloaded(const Stored &stored, const QString &folder);
     std::optional<Stored> readRecord(const QString &path);
     std::optional<QString> knownTag(const QString &path) const;
     std::optional<CloudError> save(const QString &zoneDir, const CloudRecord &record);

@@ -11,6 +11,11 @@
 
 namespace corvane {
 
+namespace {
+// Integral numbers below this magnitude are written as integers.
+constexpr double integerCutOff = 1e15;
+} // namespace
+
 JSON JSON::number(double x)
 {
     JSON j;
@@ -58,8 +63,8 @@ QJsonValue JSON::toQJsonValue() const
     case Kind::Bool:
         return m_bool;
     case Kind::Number:
-        // Integral values below 1e15 are written as integers, so 3.0 reads "3" and -0.0 reads "0".
-        if (std::round(m_number) == m_number && std::fabs(m_number) < 1e15)
+        // Integral values below the cut-off are written as integers, so 3.0 reads "3" and -0.0 reads "0".
+        if (std::round(m_number) == m_number && std::fabs(m_number) < integerCutOff)
             return QJsonValue(qint64(m_number));
         return m_number;
     case Kind::String:

@@ -26,6 +26,10 @@ public:
     JSON(int n) : m_kind(Kind::Number), m_number(n) {}
     JSON(qint64 n) : m_kind(Kind::Number), m_number(double(n)) {}
     JSON(const char *s) : m_kind(Kind::String), m_string(QString::fromUtf8(s)) {}
+    // A character is text, never its code as a number.
+    JSON(char c) : m_kind(Kind::String), m_string(QString::fromUtf8(&c, 1)) {}
+    JSON(char16_t c) : m_kind(Kind::String), m_string(QChar(c)) {}
+    JSON(char32_t c) : m_kind(Kind::String), m_string(QString::fromUcs4(&c, 1)) {}
     JSON(const QString &s) : m_kind(Kind::String), m_string(s) {}
     JSON(const Array &a) : m_kind(Kind::Array), m_array(a) {}
     JSON(const Object &o) : m_kind(Kind::Object), m_object(o) {}

@@ -29,6 +29,9 @@ namespace corvane {
 // members are ignored; a null optional member reads as absent.
 class JsonReader {
 public:
+    // Whole numbers up to this magnitude fit a qint64.
+    static constexpr double largestInteger = 9.2e18;
+
     JsonReader(const QJsonValue &value, QString path) : m_path(std::move(path))
     {
         if (!value.isObject())
@@ -94,7 +97,7 @@ public:
     static qint64 integer(const QJsonValue &v, const QString &path)
     {
         const double d = v.toDouble();
-        if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.2e18)
+        if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > largestInteger)
             fail(path, QStringLiteral("is not a whole number"));
         return v.toInteger(qint64(d));
     }

@@ -70,7 +70,7 @@ struct Project {
     std::optional<QStringList> models;
     std::optional<QDateTime> editedAt;
 
-    // The operations every reader and editor shares (ProjectHelpers.cpp).
+    // The operations every reader and editor shares (ProjectOperations.cpp).
 
     // The prompts not archived, in order.
     QList<Prompt> activePrompts() const;

@@ -2,12 +2,22 @@
 
 namespace corvane {
 
+namespace {
+constexpr qint64 minute = 60;
+constexpr qint64 hour = 60 * minute;
+constexpr qint64 day = 24 * hour;
+constexpr qint64 week = 7 * day;
+// The calendar units as a span of seconds tells them: a month of 30 days, a year of 365.
+constexpr qint64 month = 30 * day;
+constexpr qint64 year = 365 * day;
+} // namespace
+
 QString relativeDate(const QDateTime &date, const QDateTime &now)
 {
     const qint64 seconds = date.secsTo(now);
     const bool past = seconds >= 0;
     const qint64 span = past ? seconds : -seconds;
-    if (span < 60)
+    if (span < minute)
         return QStringLiteral("just now");
 
     struct Unit {
@@ -17,12 +27,12 @@ QString relativeDate(const QDateTime &date, const QDateTime &now)
         const char *next;
     };
     static const Unit units[] = {
-        {365 * 86400, "year", "last year", "next year"},
-        {30 * 86400, "month", "last month", "next month"},
-        {7 * 86400, "week", "last week", "next week"},
-        {86400, "day", "yesterday", "tomorrow"},
-        {3600, "hour", nullptr, nullptr},
-        {60, "minute", nullptr, nullptr},
+        {year, "year", "last year", "next year"},
+        {month, "month", "last month", "next month"},
+        {week, "week", "last week", "next week"},
+        {day, "day", "yesterday", "tomorrow"},
+        {hour, "hour", nullptr, nullptr},
+        {minute, "minute", nullptr, nullptr},
     };
     for (const Unit &u : units) {
         const qint64 n = span / u.seconds;

@@ -3,7 +3,6 @@
 #include "AppError.h"
 #include "Clock.h"
 #include "Text.h"
-#include "analysis/WidgetHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,14 +35,14 @@ void Store::load()
         return;
     QFile file(m_fileURL);
     if (!file.open(QIODevice::ReadOnly)) {
-        setAsideUnreadable();
+        setAsideUnreadable(QStringLiteral("It couldn't be opened (%1).").arg(file.errorString()));
         return;
     }
     try {
         m_projects = coding::decodeProjects(file.readAll());
-    } catch (const Error &) {
+    } catch (const Error &e) {
         file.close();
-        setAsideUnreadable();
+        setAsideUnreadable(e.description());
         return;
     }
     file.close();
@@ -58,9 +57,11 @@ void Store::load()
 }
 
 // A file that exists but does not read would be lost by the first save, so it
-// is kept under a new name beside the projects file, and the user is told where.
-void Store::setAsideUnreadable()
+// is kept under a new name beside the projects file, and the user is told
+// where and why.
+void Store::setAsideUnreadable(const QString &reason)
 {
+    m_unreadableReason = reason;
     const QString stamp = Clock::now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString aside = m_fileURL + QStringLiteral(".unreadable-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
@@ -69,13 +70,13 @@ void Store::setAsideUnreadable()
     if (QFile::rename(m_fileURL, aside)) {
         m_guardUnreadable = false;
         m_loadProblem = QStringLiteral("Your projects file couldn't be read, so Corvane started without "
-                                       "projects and kept that file as %1.")
-                            .arg(QDir::toNativeSeparators(QFileInfo(aside).absoluteFilePath()));
+                                       "projects and kept that file as %1. %2")
+                            .arg(QDir::toNativeSeparators(QFileInfo(aside).absoluteFilePath()), reason);
     } else {
         m_guardUnreadable = true;
         m_loadProblem = QStringLiteral("Your projects file %1 couldn't be read, so Corvane started without "
-                                       "projects and won't save over it.")
-                            .arg(shown);
+                                       "projects and won't save over it. %2")
+                            .arg(shown, reason);
     }
 }
 
@@ -85,7 +86,7 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
     emit revisionChanged();
 
     if (m_guardUnreadable) {
-        setAsideUnreadable();
+        setAsideUnreadable(m_unreadableReason);
         if (m_guardUnreadable)
             throw AppError(QStringLiteral("Your projects weren't saved, because the unreadable projects "
                                           "file couldn't be moved out of the way."));
@@ -101,18 +102,16 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
         throw AppError(QStringLiteral("Couldn't save your projects (%1).").arg(reason));
     }
 
-    if (isDefaultStore())
-        WidgetHost::refresh(m_projects);
-    if ((!changed.isEmpty() || !deleted.isEmpty()) && m_onChange)
-        m_onChange(changed, deleted);
+    emit saved(changed, deleted);
 }
 
-void Store::saveQuietly(const QSet<QUuid> &changed) noexcept
+void Store::saveQuietly(const QSet<QUuid> &changed)
 {
     try {
         save(changed, {});
-    } catch (...) {
-        // Repair and cloud arrivals stay in memory; the next save writes them.
+    } catch (const AppError &) {
+        // The file could not be written. Repairs and cloud arrivals stay in
+        // memory, and the next save of any operation writes them.
     }
 }
 
@@ -202,8 +201,9 @@ int Store::importProjects(const QString &filePath)
     QList<Project> decoded;
     try {
         decoded = coding::decodeProjects(file.readAll());
-    } catch (const Error &) {
-        throw AppError(QStringLiteral("That file doesn't hold Corvane projects in a form this version can read."));
+    } catch (const Error &e) {
+        throw AppError(QStringLiteral("That file doesn't hold Corvane projects in a form this version can read. ")
+                       + e.description());
     }
 
     QSet<QUuid> known;
@@ -229,21 +229,33 @@ int Store::importProjects(const QString &filePath)
 
 void Store::applyRemote(const Project &project)
 {
-    const qsizetype i = indexOf(project.id);
-    if (i >= 0) {
-        if (m_projects.at(i) == project)
-            return;
-        m_projects[i] = project;
-    } else {
-        m_projects.append(project);
-    }
-    emit projectsChanged();
-    saveQuietly({});
+    applyRemoteChanges({project}, {});
 }
 
 void Store::applyRemoteDelete(const QUuid &id)
 {
-    if (m_projects.removeIf([&](const Project &p) { return p.id == id; }) == 0)
+    applyRemoteChanges({}, {id});
+}
+
+void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid> &deletions)
+{
+    bool changed = false;
+    for (const Project &project : arrivals) {
+        const qsizetype i = indexOf(project.id);
+        if (i < 0) {
+            m_projects.append(project);
+        } else if (!(m_projects.at(i) == project)) {
+            m_projects[i] = project;
+        } else {
+            continue;
+        }
+        changed = true;
+    }
+    for (const QUuid &id : deletions) {
+        if (m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0)
+            changed = true;
+    }
+    if (!changed)
         return;
     emit projectsChanged();
     saveQuietly({});

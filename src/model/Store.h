@@ -3,7 +3,7 @@
 // The one list of projects the system knows, kept in the projects file. Every
 // change goes through here: the list in memory changes first, then the whole
 // file is written; each save raises the revision and announces which projects
-// changed or were deleted.
+// changed or were deleted with the signal saved().
 
 #include "Project.h"
 
@@ -22,8 +22,6 @@ class Store : public QObject {
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
 
 public:
-    using ChangeHook = std::function<void(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)>;
-
     // Loads and repairs the file, and saves it when anything was repaired. A
     // file that exists but does not read is moved aside, never written over.
     explicit Store(QString fileURL, QObject *parent = nullptr);
@@ -34,13 +32,13 @@ public:
     qint64 revision() const { return m_revision; }
     const QString &fileURL() const { return m_fileURL; }
     bool isDefaultStore() const;
-    // One sentence about a projects file that could not be loaded and where it
-    // was kept, or empty.
+    // Why a projects file could not be loaded (the reader's own sentence,
+    // which names the bad value) and where it was kept, or empty.
     QString loadProblem() const { return m_loadProblem; }
 
-    void setOnChange(ChangeHook hook) { m_onChange = std::move(hook); }
-
-    // Writes the whole list; throws AppError when the folder or the file cannot be written.
+    // Writes the whole list and then emits saved(changed, deleted); throws
+    // AppError when the folder or the file cannot be written, and then
+    // announces nothing.
     void save(const QSet<QUuid> &changed = {}, const QSet<QUuid> &deleted = {});
 
     std::optional<Project> project(const std::optional<QUuid> &id) const;
@@ -56,26 +54,35 @@ public:
     void record(const Run &run, const QUuid &projectId);
     // Adds the projects of an earlier projects file whose ids are new; returns how many.
     int importProjects(const QString &filePath);
-    // Arrivals from the cloud: saved, but announced to nobody, so they are
-    // never queued for upload again. Save failures are ignored.
+    // Arrivals from the cloud: saved with nothing named as changed or
+    // deleted, so they are never queued for upload again. Save failures are
+    // ignored: the arrivals stay in memory and the next save writes them.
     void applyRemote(const Project &project);
     void applyRemoteDelete(const QUuid &id);
+    // One pull's arrivals, then its deletions, in order, saved once when
+    // anything changed.
+    void applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid> &deletions);
 
 signals:
     void projectsChanged();
     void revisionChanged();
+    // After every successful write of the file, before save() returns: the
+    // projects changed and deleted by the operation. Both are empty for the
+    // repair on loading and for arrivals from the cloud.
+    void saved(const QSet<QUuid> &changed, const QSet<QUuid> &deleted);
 
 private:
     void load();
-    void setAsideUnreadable();
+    void setAsideUnreadable(const QString &reason);
     qsizetype indexOf(const QUuid &id) const;
-    void saveQuietly(const QSet<QUuid> &changed) noexcept;
+    void saveQuietly(const QSet<QUuid> &changed);
 
     QList<Project> m_projects;
     qint64 m_revision = 0;
     QString m_fileURL;
-    ChangeHook m_onChange;
     QString m_loadProblem;
+    // The reader's sentence about the file that did not load.
+    QString m_unreadableReason;
     // A projects file that did not read and could not be moved aside: no save
     // may write over it.
     bool m_guardUnreadable = false;

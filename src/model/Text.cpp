@@ -175,6 +175,12 @@ QString trimmedBlanks(QStringView s)
     return s.mid(begin, end - begin).toString();
 }
 
+namespace {
+// The years a date of four digits can name.
+constexpr int firstYear = 1;
+constexpr int lastYear = 9999;
+} // namespace
+
 QDateTime wholeSeconds(const QDateTime &date)
 {
     if (!date.isValid())
@@ -192,9 +198,10 @@ QString formatDate(const QDateTime &date)
 
 std::optional<QDateTime> parseDate(const QString &s)
 {
+    // "\\z", not "$": "$" also matches before a final line feed.
     static const QRegularExpression pattern(QStringLiteral(
         "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{1,9}))?"
-        "(?:(Z)|([+-])(\\d{2}):?(\\d{2}))$"));
+        "(?:(Z)|([+-])(\\d{2}):?(\\d{2}))\\z"));
     const auto m = pattern.match(s);
     if (!m.hasMatch())
         return std::nullopt;
@@ -215,8 +222,12 @@ std::optional<QDateTime> parseDate(const QString &s)
             return std::nullopt;
         offset = (oh * 3600 + om * 60) * (m.captured(9) == u"-" ? -1 : 1);
     }
-    QDateTime utc(day, QTime(hour, minute, second, ms), Qt::UTC);
-    return utc.addSecs(-offset);
+    const QDateTime utc = QDateTime(day, QTime(hour, minute, second, ms), Qt::UTC).addSecs(-offset);
+    // An offset can carry a date past the four-digit years, where it could be
+    // read but not written back in a form that reads again.
+    if (utc.date().year() < firstYear || utc.date().year() > lastYear)
+        return std::nullopt;
+    return utc;
 }
 
 QString formatUuid(const QUuid &id)
@@ -226,11 +237,14 @@ QString formatUuid(const QUuid &id)
 
 std::optional<QUuid> parseUuid(const QString &s)
 {
-    if (s.size() != 36)
+    // Eight, four, four, four and twelve hexadecimal digits with hyphens between.
+    constexpr qsizetype uuidLength = 36;
+    constexpr qsizetype hyphens[] = {8, 13, 18, 23};
+    if (s.size() != uuidLength)
         return std::nullopt;
-    for (qsizetype i = 0; i < 36; ++i) {
+    for (qsizetype i = 0; i < uuidLength; ++i) {
         const QChar c = s[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
+        if (std::find(std::begin(hyphens), std::end(hyphens), i) != std::end(hyphens)) {
             if (c != u'-')
                 return std::nullopt;
         } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {

@@ -1,3 +1,4 @@
+#include "common/Await.h"
 #include "model/CloudSync.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
@@ -7,6 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -112,7 +116,60 @@ struct Device {
     CloudSync::State::Kind kind() const { return sync->state().kind(); }
 };
 
+// Two machines on one server that both hold the project "Acme".
+struct SyncedPair {
+    MemoryCloudServer server;
+    Device a, b;
+    Project acme;
+
+    SyncedPair()
+    {
+        a.start(server);
+        b.start(server);
+        acme = a.add(QStringLiteral("Acme"));
+        a.pass();
+        b.pass();
+    }
+};
+
 QSet<QUuid> ids(std::initializer_list<QUuid> list) { return QSet<QUuid>(list); }
+
+// A database whose account query ends with something that is no error type at all.
+class ThrowingDatabase : public CloudDatabase {
+public:
+    int asked = 0;
+
+    QCoro::Task<CloudAccountStatus> accountStatus() override
+    {
+        ++asked;
+        throw 42;
+        co_return CloudAccountStatus::Available;
+    }
+    QCoro::Task<void> saveZone(QString) override { co_return; }
+    QCoro::Task<CloudChanges> recordZoneChanges(QString, std::optional<QByteArray>) override { co_return {}; }
+    QCoro::Task<CloudModifyResults> modifyRecords(QString, QList<CloudRecord>, QStringList) override { co_return {}; }
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Stores a value that the setters never write (a list of mixed elements), as
+// a damaged or hand-edited settings file may hold it.
+bool writeRawSetting(Defaults &defaults, const QString &key, const QJsonValue &value)
+{
+    QFile file(defaults.filePath());
+    QJsonObject all;
+    if (file.open(QIODevice::ReadOnly))
+        all = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    all.insert(key, value);
+    const bool written = writeFile(defaults.filePath(), QJsonDocument(all).toJson());
+    defaults.reload();
+    return written;
+}
 
 QStringList sorted(QStringList list)
 {
@@ -341,7 +398,7 @@ private slots:
         // copy, whichever of them holds it, so neither keeps re-uploading.
         b.createdAt = t0;
         QCOMPARE(CloudSync::merge(a, b).name, CloudSync::merge(b, a).name);
-        // Equal times with equal settings: the store's own copy is kept.
+        // Equal times with equal settings: the runs of both are kept.
         b.name = a.name;
         b.runs = {run(10, 1)};
         QCOMPARE(CloudSync::merge(a, b).runs.size(), 1);
@@ -362,6 +419,26 @@ private slots:
         QCOMPARE(onA, onB);
         // The next exchange changes nothing on either side.
         QCOMPARE(CloudSync::merge(onA, onB), onA);
+    }
+
+    void machinesThatReadOneCheckDifferentlyConverge()
+    {
+        // Both machines read the same check's answers (which is no edit) and
+        // came to different sentiments: equal edit times, equal settings and
+        // equal read counts. Whichever copy is local, one version wins.
+        Project a = project();
+        Project b = project();
+        Answer positive = answer(uuid(100), true);
+        Answer negative = positive;
+        negative.sentiment = QStringLiteral("negative");
+        a.runs = {run(10, 1, {positive})};
+        b.runs = {run(10, 1, {negative})};
+        const Project onA = CloudSync::merge(a, b);
+        const Project onB = CloudSync::merge(b, a);
+        QCOMPARE(onA, onB);
+        QCOMPARE(CloudSync::merge(onA, onB), onA);
+        // The winner is one of the two versions, not a mixture.
+        QVERIFY(onA.runs == a.runs || onA.runs == b.runs);
     }
 
     void aCopyWithoutRunsTakesTheOthersRuns()
@@ -497,11 +574,21 @@ private slots:
         QCOMPARE(CloudSync::State::failed(QStringLiteral("x.")).text(), QStringLiteral("Couldn't sync: x."));
     }
 
-    void threeSavesMakeOnePassThreeSecondsAfterTheLast()
+    void theDebounceIsThreeSeconds()
     {
+        QCOMPARE(CloudSync::defaultDebounce, std::chrono::milliseconds(3000));
         MemoryCloudServer server;
         Device a;
-        a.start(server, CloudSync::defaultDebounce);
+        a.sync = std::make_unique<CloudSync>(a.store, server.device(), a.defaults);
+        QCOMPARE(a.sync->debounce(), CloudSync::defaultDebounce);
+    }
+
+    void savesWithinTheDebounceMakeOnePassAfterTheLast()
+    {
+        constexpr std::chrono::milliseconds debounce = 400ms;
+        MemoryCloudServer server;
+        Device a;
+        a.start(server, debounce);
         QElapsedTimer elapsed;
         elapsed.start();
         QList<qint64> passes;
@@ -510,20 +597,30 @@ private slots:
                 passes.append(elapsed.elapsed());
         });
         QSignalSpy finished(a.sync.get(), &CloudSync::passFinished);
+        // Each save comes a quarter of the debounce after the one before, so
+        // each one restarts the wait.
+        qint64 last = -1;
+        qsizetype passesBeforeLast = -1;
         a.add(QStringLiteral("Acme"));
-        QTest::qWait(600);
-        a.add(QStringLiteral("Globex"));
-        QTest::qWait(600);
-        // Taken just before the last save, so the pass can only come later
-        // (give or take the rounding to whole milliseconds).
-        const qint64 last = elapsed.elapsed();
-        a.add(QStringLiteral("Initech"));
+        QVERIFY(a.sync->isScheduled());
+        QTimer::singleShot(debounce / 4, this, [&] {
+            a.add(QStringLiteral("Globex"));
+            QTimer::singleShot(debounce / 4, this, [&] {
+                passesBeforeLast = passes.size();
+                // Taken just before the last save, so the pass can only come
+                // later (give or take the rounding to whole milliseconds).
+                last = elapsed.elapsed();
+                a.add(QStringLiteral("Initech"));
+            });
+        });
         QVERIFY(finished.wait(10000));
+        QCOMPARE(passesBeforeLast, 0);
         QCOMPARE(passes.size(), 1);
-        QVERIFY2(passes[0] - last >= 2999, qPrintable(QString::number(passes[0] - last)));
+        QVERIFY2(passes[0] - last >= debounce.count() - 1, qPrintable(QString::number(passes[0] - last)));
         QCOMPARE(server.recordNames(zone).size(), 3);
-        QVERIFY(!finished.wait(300));
-        QCOMPARE(passes.size(), 1);
+        // Nothing waits to start another pass.
+        QVERIFY(!a.sync->isScheduled());
+        QVERIFY(!a.sync->isRunning());
     }
 
     void asksDuringAPassGiveOneFollowUp()
@@ -555,19 +652,16 @@ private slots:
         QVERIFY(finished.wait(5000));
         QCOMPARE(starts.size(), 2);
         QVERIFY2(starts[1] - firstEnd >= 199, qPrintable(QString::number(starts[1] - firstEnd)));
-        QVERIFY(!finished.wait(500));
+        // The follow-up asks for no further pass.
+        QVERIFY(!a.sync->isScheduled());
+        QVERIFY(!a.sync->isRunning());
         QCOMPARE(starts.size(), 2);
     }
 
     void remoteDeletionBeatsLocalEdit()
     {
-        MemoryCloudServer server;
-        Device a, b;
-        a.start(server);
-        b.start(server);
-        const Project acme = a.add(QStringLiteral("Acme"));
-        a.pass();
-        b.pass();
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
         QVERIFY(b.store.project(acme.id));
 
         m_clock.advance(60);
@@ -586,13 +680,8 @@ private slots:
 
     void queuedLocalDeletionBeatsRemoteEdit()
     {
-        MemoryCloudServer server;
-        Device a, b;
-        a.start(server);
-        b.start(server);
-        const Project acme = a.add(QStringLiteral("Acme"));
-        a.pass();
-        b.pass();
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
 
         m_clock.advance(60);
         a.addCompetitor(acme.id, QStringLiteral("Globex"));
@@ -606,15 +695,33 @@ private slots:
         QVERIFY(a.store.projects().isEmpty());
     }
 
+    void aProjectBroughtBackAfterItsDeletionStaysEverywhere()
+    {
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
+        QVERIFY(b.store.project(acme.id));
+
+        // Deleted, then imported again from a backup before the next pass.
+        const QString backup = a.dir.filePath(QStringLiteral("backup.json"));
+        QVERIFY(writeFile(backup, coding::encode(a.store.projects())));
+        a.store.deleteProject(acme.id);
+        QCOMPARE(a.store.importProjects(backup), 1);
+        QVERIFY(a.sync->deleted().isEmpty());
+        QCOMPARE(a.sync->dirty(), ids({acme.id}));
+        QCOMPARE(a.defaults.stringList(CloudSync::deletedKey), std::optional(QStringList()));
+
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QVERIFY(a.store.project(acme.id));
+        QCOMPARE(server.recordNames(zone), QStringList{nameOf(acme)});
+        b.pass();
+        QVERIFY(b.store.project(acme.id));
+    }
+
     void mergedCopyGoesUpAndAnEqualCopyChangesNothing()
     {
-        MemoryCloudServer server;
-        Device a, b;
-        a.start(server);
-        b.start(server);
-        const Project acme = a.add(QStringLiteral("Acme"));
-        a.pass();
-        b.pass();
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
 
         // b records a check (no edit); a edits later without that run.
         m_clock.advance(60);
@@ -660,6 +767,27 @@ private slots:
         QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
         QCOMPARE(server.requestCount(Request::RecordZoneChanges) - before, 2);
         QCOMPARE(server.recordNames(zone), QStringList{nameOf(local)});
+    }
+
+    void onePullOfTenRecordsSavesOnce()
+    {
+        MemoryCloudServer server;
+        Device a, b;
+        a.start(server);
+        b.start(server);
+        for (int i = 0; i < 10; ++i)
+            a.add(QStringLiteral("Brand %1").arg(i));
+        a.pass();
+        QCOMPARE(server.recordNames(zone).size(), 10);
+
+        QSignalSpy saves(&b.store, &Store::saved);
+        const qint64 revision = b.store.revision();
+        b.pass();
+        QCOMPARE(b.kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(b.store.projects().size(), 10);
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(b.store.revision(), revision + 1);
+        QCOMPARE(Store(b.store.fileURL()).projects(), b.store.projects());
     }
 
     void changesArriveOverManyPages()
@@ -741,7 +869,8 @@ private slots:
         a.store.deleteProject(globex.id);
         QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::dirtyKey), std::optional(QStringList{nameOf(acme)}));
         QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::deletedKey), std::optional(QStringList{nameOf(globex)}));
-        QTest::qWait(300);
+        // The debounced pass comes and goes without asking the server.
+        QTRY_VERIFY(!a.sync->isScheduled());
         a.pass();
         QCOMPARE(server.requestCount(Request::AccountStatus), 0);
         QCOMPARE(a.sync->state(), CloudSync::State::idle());
@@ -772,13 +901,58 @@ private slots:
         a.defaults.setString(CloudSync::enabledKey, QStringLiteral("false"));
         a.defaults.setStringList(CloudSync::dirtyKey, {QStringLiteral("not an id"), text::formatUuid(id)});
         a.defaults.setData(CloudSync::tokenKey, QByteArray("left by an older version"));
+        // One element that is no text keeps none of the others out.
+        const QUuid gone = QUuid::createUuid();
+        QVERIFY(writeRawSetting(a.defaults, CloudSync::deletedKey,
+                                QJsonArray{7, text::formatUuid(gone), QJsonValue(), QJsonArray{}}));
         a.start(server);
         QVERIFY(a.sync->enabled());
         QCOMPARE(a.sync->dirty(), ids({id}));
+        QCOMPARE(a.sync->deleted(), ids({gone}));
         a.pass();
         // An unusable token is a full read, not a failure.
         QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
         QCOMPARE(a.defaults.stringList(CloudSync::dirtyKey), std::optional(QStringList{text::formatUuid(id)}));
+    }
+
+    void aPassEndedByAnyExceptionLetsTheNextOneRun()
+    {
+        const auto database = std::make_shared<ThrowingDatabase>();
+        Device a;
+        a.sync = std::make_unique<CloudSync>(a.store, database, a.defaults);
+        QVERIFY(testing::outcome(a.sync->sync()).error);
+        QVERIFY(!a.sync->isRunning());
+        QVERIFY(testing::outcome(a.sync->sync()).error);
+        QCOMPARE(database->asked, 2);
+    }
+
+    void aFailedWriteOfTheQueuesIsReported()
+    {
+        MemoryCloudServer server;
+        Device a;
+        a.start(server);
+        // The settings file's place is taken by a folder: no write can replace it.
+        QFile::remove(a.defaults.filePath());
+        QVERIFY(QDir().mkpath(a.defaults.filePath()));
+
+        // The store's save stands; the queue is kept in memory and the status says why it was not stored.
+        const Project acme = a.add(QStringLiteral("Acme"));
+        QCOMPARE(a.store.projects().size(), 1);
+        QCOMPARE(a.sync->dirty(), ids({acme.id}));
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Failed);
+        QVERIFY2(a.sync->state().text().startsWith(QStringLiteral("Couldn't sync: Couldn't save your settings")),
+                 qPrintable(a.sync->state().text()));
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Failed);
+        QVERIFY_THROWS_EXCEPTION(AppError, a.sync->setEnabled(false));
+        QVERIFY(!a.sync->enabled());
+
+        QVERIFY(QDir(a.defaults.filePath()).removeRecursively());
+        a.sync->setEnabled(true);
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(server.recordNames(zone), QStringList{nameOf(acme)});
+        QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::dirtyKey), std::optional(QStringList()));
     }
 
     void goneMidPassIsHarmless()
@@ -790,10 +964,9 @@ private slots:
         a.add(QStringLiteral("Acme"));
         auto pass = a.sync->sync();
         a.sync.reset();
-        QTest::qWait(150);
-        QVERIFY(pass.isReady());
-        a.add(QStringLiteral("Globex"));   // the store's hook now does nothing
-        QTest::qWait(50);
+        QTRY_VERIFY(pass.isReady());
+        a.add(QStringLiteral("Globex"));   // nobody follows the store's saves now
+        QCoreApplication::processEvents();
         QCOMPARE(server.requestCount(Request::SaveZone), 0);
     }
 

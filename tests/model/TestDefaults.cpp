@@ -1,6 +1,8 @@
+#include "model/AppError.h"
 #include "model/Defaults.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +72,33 @@ private slots:
         d.clear();
         QVERIFY(!Defaults(path).contains(QStringLiteral("b")));
         QVERIFY(!d.contains(QStringLiteral("b")));
+    }
+
+    void failedWritesAreReportedAndKeptInMemory()
+    {
+        QTemporaryDir dir;
+        // The settings file's place is taken by a folder, so no write can replace it.
+        const QString path = dir.filePath(QStringLiteral("d.json"));
+        QVERIFY(QDir().mkpath(path));
+        Defaults d(path);
+        try {
+            d.setBool(QStringLiteral("x"), true);
+            QFAIL("the failed write was not reported");
+        } catch (const AppError &error) {
+            QVERIFY2(error.description().startsWith(QStringLiteral("Couldn't save your settings")),
+                     qPrintable(error.description()));
+        }
+        QCOMPARE(d.boolValue(QStringLiteral("x")), std::optional(true));
+        QVERIFY_THROWS_EXCEPTION(AppError, d.remove(QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(AppError, d.clear());
+
+        // The folder for the file cannot be made: a plain file stands in its place.
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Defaults nested(dir.filePath(QStringLiteral("blocker/d.json")));
+        QVERIFY_THROWS_EXCEPTION(AppError, nested.setString(QStringLiteral("y"), QStringLiteral("z")));
+        QCOMPARE(nested.string(QStringLiteral("y")), std::optional(QStringLiteral("z")));
     }
 
     void unreadableFileReadsEmpty()

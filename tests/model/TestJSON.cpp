@@ -38,6 +38,14 @@ private slots:
         QCOMPARE(JSON::decode(body.encode()), body);
     }
 
+    void aCharacterIsAOneCharacterString()
+    {
+        QCOMPARE(JSON('a'), JSON("a"));
+        QCOMPARE(JSON(u'\u00e9'), JSON(QStringLiteral("\u00e9")));
+        QCOMPARE(JSON(U'\U0001F600'), JSON(QStringLiteral("\U0001F600")));
+        QCOMPARE(JSON::array({'x', 1}).encode(), QByteArray(R"(["x",1])"));
+    }
+
     void decodesEveryCase()
     {
         QCOMPARE(JSON::decode("true").kind(), JSON::Kind::Bool);

@@ -1,3 +1,4 @@
+#include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
 #include "model/AppError.h"
 #include "model/Clock.h"
@@ -58,15 +59,21 @@ QStringList asideFiles(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("projects.json.unreadable-*")}, QDir::Files);
 }
 
+// The saves that name changed or deleted projects, as cloud sync sees them.
 struct HookLog {
     QList<QPair<QSet<QUuid>, QSet<QUuid>>> calls;
-    Store::ChangeHook hook()
+    QObject receiver;
+
+    void follow(Store &store)
     {
-        return [this](const QSet<QUuid> &changed, const QSet<QUuid> &deleted) { calls.append({changed, deleted}); };
+        QObject::connect(&store, &Store::saved, &receiver, [this](const QSet<QUuid> &changed, const QSet<QUuid> &deleted) {
+            if (!changed.isEmpty() || !deleted.isEmpty())
+                calls.append({changed, deleted});
+        });
     }
 };
 
-// A store on a scratch file holding one added project; the change hook is
+// A store on a scratch file holding one added project; its announcements are
 // logged from then on.
 struct ScratchStore {
     QTemporaryDir dir;
@@ -75,7 +82,7 @@ struct ScratchStore {
     Project added = store.add(sampleProject());
     HookLog log;
 
-    ScratchStore() { store.setOnChange(log.hook()); }
+    ScratchStore() { log.follow(store); }
 };
 
 } // namespace
@@ -118,21 +125,25 @@ private slots:
     void damagedFileIsKeptAsideAndNeverWrittenOver_data()
     {
         QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("reason"); // the reader's sentence, kept in the message
         Project p = sampleProject();
         p.runs = {sampleRun(p)};
         const QByteArray good = coding::encode(QList<Project>{p});
         QByteArray badDate = good;
         badDate.replace("2026-09-30T07:00:00Z", "2026-09-30 07:00");
         QVERIFY(badDate != good);
-        QTest::newRow("malformed date deep in a run") << badDate;
-        QTest::newRow("cut off mid-way") << good.left(good.size() / 2);
-        QTest::newRow("not a list") << QByteArray("{\"projects\": []}");
-        QTest::newRow("not JSON") << QByteArray("hello");
-        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("malformed date deep in a run")
+            << badDate << QStringLiteral("The value at projects[0].runs[0].at is not a date with a time and a zone.");
+        QTest::newRow("cut off mid-way") << good.left(good.size() / 2) << QStringLiteral("The data is not valid JSON (");
+        QTest::newRow("not a list") << QByteArray("{\"projects\": []}")
+                                    << QStringLiteral("The value at the top level is not a list.");
+        QTest::newRow("not JSON") << QByteArray("hello") << QStringLiteral("The data is not valid JSON (");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("The data is not valid JSON (");
     }
     void damagedFileIsKeptAsideAndNeverWrittenOver()
     {
         QFETCH(QByteArray, contents);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("projects.json"));
         QVERIFY(writeFile(path, contents));
@@ -146,6 +157,7 @@ private slots:
         QCOMPARE(readAll(asidePath), contents);
         QVERIFY(!QFile::exists(path));
         QVERIFY2(store.loadProblem().contains(asidePath), qPrintable(store.loadProblem()));
+        QVERIFY2(store.loadProblem().contains(reason), qPrintable(store.loadProblem()));
 
         store.add(sampleProject(QStringLiteral("Initech")));
         store.save();
@@ -206,8 +218,9 @@ private slots:
         Store store(path);
         QVERIFY(store.projects().isEmpty());
         QVERIFY2(store.loadProblem().contains(QStringLiteral("won't save over it")), qPrintable(store.loadProblem()));
+        QVERIFY2(store.loadProblem().contains(QStringLiteral("The data is not valid JSON (")), qPrintable(store.loadProblem()));
         HookLog log;
-        store.setOnChange(log.hook());
+        log.follow(store);
         QVERIFY_THROWS_EXCEPTION(AppError, store.add(sampleProject()));
         QCOMPARE(store.projects().size(), 1);
         QCOMPARE(store.revision(), 1);
@@ -220,7 +233,7 @@ private slots:
         QTemporaryDir dir;
         Store store(dir.filePath(QStringLiteral("projects.json")));
         HookLog log;
-        store.setOnChange(log.hook());
+        log.follow(store);
         QSignalSpy changes(&store, &Store::projectsChanged);
         Project p = sampleProject();
         p.createdAt = QDateTime(QDate(2026, 9, 1), QTime(8, 0, 0, 700), Qt::UTC);
@@ -345,7 +358,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath(QStringLiteral("blocker")), "x"));
         Store store(dir.filePath(QStringLiteral("blocker/projects.json")));
         HookLog log;
-        store.setOnChange(log.hook());
+        log.follow(store);
         QVERIFY_THROWS_EXCEPTION(AppError, store.add(sampleProject()));
         QCOMPARE(store.revision(), 1);
         QCOMPARE(store.projects().size(), 1);
@@ -354,7 +367,7 @@ private slots:
         // The file itself cannot be replaced: a folder took its place after loading.
         Store blocked(dir.filePath(QStringLiteral("taken/projects.json")));
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("taken/projects.json")));
-        blocked.setOnChange(log.hook());
+        log.follow(blocked);
         try {
             blocked.add(sampleProject());
             QFAIL("the write did not throw");
@@ -370,6 +383,7 @@ private slots:
         ScratchStore s;
         auto &&[store, local, log] = std::tie(s.store, s.added, s.log);
         QSignalSpy changes(&store, &Store::projectsChanged);
+        QSignalSpy saves(&store, &Store::saved);
 
         store.applyRemote(local);
         QCOMPARE(store.revision(), 1);
@@ -393,6 +407,27 @@ private slots:
         QCOMPARE(store.revision(), 4);
         QCOMPARE(store.projects(), QList<Project>{remote});
         QCOMPARE(changes.size(), 3);
+        QVERIFY(log.calls.isEmpty());
+        QCOMPARE(saves.size(), 3);
+        for (const QList<QVariant> &save : std::as_const(saves))
+            QVERIFY(save.at(0).value<QSet<QUuid>>().isEmpty() && save.at(1).value<QSet<QUuid>>().isEmpty());
+
+        // One pull's arrivals and deletions: one save for all of them.
+        QList<Project> arrivals;
+        for (const char *brand : {"Hooli", "Umbrella", "Vandelay"})
+            arrivals.append(sampleProject(QString::fromLatin1(brand)));
+        Project renamed = remote;
+        renamed.name = QStringLiteral("Renamed");
+        arrivals.append(renamed);
+        store.applyRemoteChanges(arrivals, {arrivals.first().id, QUuid::createUuid()});
+        QCOMPARE(store.revision(), 5);
+        QCOMPARE(saves.size(), 4);
+        QCOMPARE(changes.size(), 4);
+        QCOMPARE(store.projects(), (QList<Project>{renamed, arrivals[1], arrivals[2]}));
+        QCOMPARE(coding::decodeProjects(readAll(s.path)), store.projects());
+        // Nothing new: nothing written.
+        store.applyRemoteChanges(arrivals.mid(1), {arrivals.first().id});
+        QCOMPARE(store.revision(), 5);
         QVERIFY(log.calls.isEmpty());
     }
 
@@ -451,7 +486,7 @@ private slots:
         QCOMPARE(store.revision(), 0);
     }
 
-    void onlyTheDefaultStoreWritesTheWidgetFile()
+    void theWidgetFileFollowsOnlyTheStoreConnectedToIt()
     {
         const std::optional<QString> widgetFile = WidgetSnapshot::fileURL();
         QVERIFY(widgetFile && widgetFile->startsWith(m_home.path()));
@@ -466,12 +501,28 @@ private slots:
         QFile::remove(Store::defaultStoreURL());
         Store app(Store::defaultStoreURL());
         QVERIFY(app.isDefaultStore());
+        WidgetHost::connectStore(app);
+        QVERIFY(!QFile::exists(*widgetFile));   // nothing saved yet, nothing to show
         const Project added = app.add(sampleProject(QStringLiteral("Initech")));
         const auto snapshot = WidgetSnapshot::read();
         QVERIFY(snapshot);
         QCOMPARE(snapshot->brands.size(), 1);
         QCOMPARE(snapshot->brands.first().id, added.id);
         QCOMPARE(snapshot->generatedAt, QDateTime(QDate(2026, 10, 1), QTime(9, 0), Qt::UTC));
+
+        // A store whose loading saved a repair before it was connected: the
+        // widget catches up at the connection.
+        QFile::remove(*widgetFile);
+        Project messy = sampleProject(QStringLiteral("Hooli"));
+        messy.competitors = {QStringLiteral("Zoho"), QStringLiteral("zoho")};
+        QVERIFY(writeFile(Store::defaultStoreURL(), coding::encode(QList<Project>{messy})));
+        Store repaired(Store::defaultStoreURL());
+        QCOMPARE(repaired.revision(), 1);
+        WidgetHost::connectStore(repaired);
+        const auto caughtUp = WidgetSnapshot::read();
+        QVERIFY(caughtUp);
+        QCOMPARE(caughtUp->brands.size(), 1);
+        QCOMPARE(caughtUp->brands.first().id, messy.id);
         QFile::remove(Store::defaultStoreURL());
         QFile::remove(*widgetFile);
     }

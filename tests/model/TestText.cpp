@@ -77,6 +77,12 @@ private slots:
         QTest::newRow("bad hour") << "2026-10-01T24:00:00Z" << false << "";
         QTest::newRow("space") << "2026-10-01 00:00:00Z" << false << "";
         QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("trailing line feed") << "2026-10-01T00:00:00Z\n" << false << "";
+        QTest::newRow("line feed after an offset") << "2026-10-01T02:00:00+02:00\n" << false << "";
+        QTest::newRow("last second of the years") << "9999-12-31T23:59:59Z" << true << "9999-12-31T23:59:59Z";
+        QTest::newRow("first second of the years") << "0001-01-01T00:00:00Z" << true << "0001-01-01T00:00:00Z";
+        QTest::newRow("offset past the last year") << "9999-12-31T23:59:59-01:00" << false << "";
+        QTest::newRow("offset before the first year") << "0001-01-01T00:30:00+01:00" << false << "";
     }
     void dates()
     {

@@ -1,4 +1,6 @@
-// The shared operations on a project, and the repair run on every project loaded.
+// The operations on a project that every reader and editor shares (active
+// prompts, answer counts, views restricted to active prompts or to one model,
+// the prompt list's edit rule), and the repair run on every project loaded.
 
 #include "Project.h"
 
@@ -12,6 +14,11 @@
 namespace corvane {
 
 namespace {
+
+// Answers asked per question: the default, and the range a stored value is kept to.
+constexpr int defaultSampleCount = 5;
+constexpr qint64 fewestSamples = 1;
+constexpr qint64 mostSamples = 10;
 
 // A copy whose runs keep only the answers `keep` accepts; runs left empty go.
 template <typename Keep> Project withAnswers(const Project &project, Keep keep)
@@ -51,8 +58,8 @@ QList<Prompt> Project::activePrompts() const
 int Project::sampleCount() const
 {
     if (!samples)
-        return 5;
-    return int(std::clamp<qint64>(*samples, 1, 10));
+        return defaultSampleCount;
+    return int(std::clamp(*samples, fewestSamples, mostSamples));
 }
 
 Project Project::activeOnly() const
