@@ -4,6 +4,7 @@
 
 #include "Project.h"
 
+#include "AppError.h"
 #include "Cleaning.h"
 #include "Text.h"
 #include "analysis/Metrics.h"
@@ -143,13 +144,21 @@ bool Project::repair()
         changed = true;
     }
 
+    // A search that fails is no evidence of absence: the stored reading stays.
+    const auto absent = [](const auto &search) {
+        try {
+            return !search();
+        } catch (const AppError &) {
+            return false;
+        }
+    };
     for (Run &run : runs) {
         for (Answer &answer : run.answers) {
             if (answer.brandsNamed) {
                 QStringList kept;
                 for (const QString &name : cleanNames(*answer.brandsNamed)) {
                     const auto re = Metrics::regex(name);
-                    if (re && re->match(answer.text).hasMatch())
+                    if (re && !absent([&] { return Metrics::firstMatch(*re, answer.text); }))
                         kept.append(name);
                 }
                 if (!text::equal(kept, *answer.brandsNamed)) {
@@ -157,7 +166,7 @@ bool Project::repair()
                     changed = true;
                 }
             }
-            if (answer.sentiment && !Metrics::firstOffset(brandNames, answer.text)) {
+            if (answer.sentiment && absent([&] { return Metrics::firstOffset(brandNames, answer.text); })) {
                 answer.sentiment.reset();
                 changed = true;
             }

@@ -207,6 +207,21 @@ private slots:
         QCOMPARE(p, expected);
     }
 
+    void repairKeepsReadingsOfTextWithALoneSurrogate()
+    {
+        // Answer text from outside JSON can hold a lone surrogate; the names it
+        // bears out stay, and so does the reading of the brand.
+        Project p = hubSpot();
+        const Prompt q = prompt(QStringLiteral("q"));
+        p.prompts = {q};
+        Answer a = answer(q, QString(QChar(0xD800)) + QStringLiteral(" Zoho beats HubSpot"));
+        a.brandsNamed = QStringList{QStringLiteral("Zoho")};
+        a.sentiment = QStringLiteral("negative");
+        p.runs = {run({a})};
+        QVERIFY(!p.repair());
+        QCOMPARE(p.runs[0].answers[0], a);
+    }
+
     void repairOfSoundProjectChangesNothing()
     {
         Project p = hubSpot();
