@@ -1,6 +1,7 @@
 #include "AnswerProvider.h"
 
 #include "Hosts.h"
+#include "OutsideJSON.h"
 #include "ReplyReader.h"
 #include "TransportError.h"
 #include "analysis/Sources.h"
@@ -58,7 +59,7 @@ QCoro::Task<JSON> postJSON(QUrl url, RequestHeaders headers, JSON body, QString 
 
     const int status = reader.status().value_or(0);
     if (status == 200)
-        co_return JSON::decode(reply);
+        co_return decodeOutsideJSON(reply);
 
     ProviderError error = ProviderError::http(name, status, QString::fromUtf8(reply));
     // A server may quote the credential back: it never reaches an error text.
@@ -108,26 +109,10 @@ QList<Source> sources(const JSON::Array &annotations)
     return found;
 }
 
-std::optional<JSON> valueAt(const JSON &json, std::initializer_list<QString> path)
-{
-    std::optional<JSON> value = json;
-    for (const QString &key : path) {
-        value = (*value)[key];
-        if (!value)
-            return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<QString> stringAt(const JSON &json, std::initializer_list<QString> path)
-{
-    const auto value = valueAt(json, path);
-    return value ? value->stringValue() : std::nullopt;
-}
-
 std::optional<qint64> totalTokens(const JSON &reply)
 {
-    const auto total = valueAt(reply, {QStringLiteral("usage"), QStringLiteral("total_tokens")});
+    const auto usage = reply[QStringLiteral("usage")];
+    const auto total = usage ? (*usage)[QStringLiteral("total_tokens")] : std::nullopt;
     const auto number = total ? total->numberValue() : std::nullopt;
     if (!number)
         return std::nullopt;

@@ -15,7 +15,6 @@
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
-#include <initializer_list>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -71,11 +70,6 @@ JSON webSearchTool(const std::optional<QString> &country);
 // The url_citation annotations as sources: tracking item removed, the first of
 // each URL kept with its title.
 QList<Source> sources(const JSON::Array &annotations);
-
-// Reading replies: the value down a path of object keys, when every step is an
-// object holding the key; the same when it is a string.
-std::optional<JSON> valueAt(const JSON &json, std::initializer_list<QString> path);
-std::optional<QString> stringAt(const JSON &json, std::initializer_list<QString> path);
 
 // The reply's "usage" → "total_tokens" when it is a number, its fraction
 // dropped; nothing when absent or beyond the 64-bit range.

@@ -20,10 +20,10 @@ std::optional<Source> sourceOf(const JSON &element)
 {
     if (!element.objectValue())
         return std::nullopt;
-    const auto url = stringAt(element, {QStringLiteral("url")});
+    const auto url = element.stringAt({QStringLiteral("url")});
     if (!url)
         return std::nullopt;
-    return Source{*url, stringAt(element, {QStringLiteral("title")})};
+    return Source{*url, element.stringAt({QStringLiteral("title")})};
 }
 
 const JSON::Array *arrayAt(const JSON &json, const QString &key)
@@ -35,17 +35,17 @@ const JSON::Array *arrayAt(const JSON &json, const QString &key)
 // Takes in one reply; gives its content array when the service paused its turn.
 std::optional<JSON::Array> takeReply(Gathered &gathered, const JSON &reply)
 {
-    if (const auto model = stringAt(reply, {QStringLiteral("model")}))
+    if (const auto model = reply.stringAt({QStringLiteral("model")}))
         gathered.model = *model;
-    const auto stopReason = stringAt(reply, {QStringLiteral("stop_reason")});
+    const auto stopReason = reply.stringAt({QStringLiteral("stop_reason")});
     if (stopReason == QStringLiteral("refusal"))
         throw ProviderError::refused(QStringLiteral("Claude"));
 
     const JSON::Array *contentArray = arrayAt(reply, QStringLiteral("content"));
     const JSON::Array content = contentArray ? *contentArray : JSON::Array();
     for (const JSON &block : content) {
-        if (block.objectValue() && stringAt(block, {QStringLiteral("type")}) == QStringLiteral("text"))
-            gathered.text += stringAt(block, {QStringLiteral("text")}).value_or(QString());
+        if (block.objectValue() && block.stringAt({QStringLiteral("type")}) == QStringLiteral("text"))
+            gathered.text += block.stringAt({QStringLiteral("text")}).value_or(QString());
     }
     for (const JSON &block : content) {
         if (!block.objectValue())
@@ -54,7 +54,7 @@ std::optional<JSON::Array> takeReply(Gathered &gathered, const JSON &reply)
             for (const JSON &citation : *citations)
                 if (const auto source = sourceOf(citation))
                     gathered.citations.append(*source);
-        if (stringAt(block, {QStringLiteral("type")}) == QStringLiteral("web_search_tool_result"))
+        if (block.stringAt({QStringLiteral("type")}) == QStringLiteral("web_search_tool_result"))
             if (const JSON::Array *results = arrayAt(block, QStringLiteral("content")))
                 for (const JSON &result : *results)
                     if (const auto source = sourceOf(result))

@@ -49,11 +49,11 @@ BrandProfile parseProfile(const QString &reply, const QString &fallbackBrand)
 {
     const JSON object = extractJSON(reply);
     BrandProfile profile;
-    profile.brand = text::trimmedBlanks(object[QStringLiteral("brand")].value_or(JSON()).stringValue().value_or(QString()));
+    profile.brand = text::trimmedBlanks(object.stringAt({QStringLiteral("brand")}).value_or(QString()));
     if (profile.brand.isEmpty())
         profile.brand = fallbackBrand;
     profile.aliases = withoutName(stringList(QStringLiteral("aliases"), object), profile.brand);
-    if (const auto summary = object[QStringLiteral("summary")].value_or(JSON()).stringValue(); summary && !summary->isEmpty())
+    if (const auto summary = object.stringAt({QStringLiteral("summary")}); summary && !summary->isEmpty())
         profile.summary = *summary;
     profile.competitors = withoutName(stringList(QStringLiteral("competitors"), object), profile.brand).mid(0, maxCompetitors);
     const auto prompts = object[QStringLiteral("prompts")];

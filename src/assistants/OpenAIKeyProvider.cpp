@@ -15,15 +15,15 @@ ProviderAnswer readReply(const JSON &reply, const QString &askedModel)
     QStringList texts;
     JSON::Array annotations;
     for (const JSON &item : items) {
-        if (!item.objectValue() || stringAt(item, {QStringLiteral("type")}) != QStringLiteral("message"))
+        if (!item.objectValue() || item.stringAt({QStringLiteral("type")}) != QStringLiteral("message"))
             continue;
         const auto content = item[QStringLiteral("content")];
         if (!content || !content->arrayValue())
             continue;
         for (const JSON &part : *content->arrayValue()) {
-            if (!part.objectValue() || stringAt(part, {QStringLiteral("type")}) != QStringLiteral("output_text"))
+            if (!part.objectValue() || part.stringAt({QStringLiteral("type")}) != QStringLiteral("output_text"))
                 continue;
-            if (const auto text = stringAt(part, {QStringLiteral("text")}))
+            if (const auto text = part.stringAt({QStringLiteral("text")}))
                 texts.append(*text);
             const auto partAnnotations = part[QStringLiteral("annotations")];
             if (partAnnotations && partAnnotations->arrayValue())
@@ -35,7 +35,7 @@ ProviderAnswer readReply(const JSON &reply, const QString &askedModel)
     answer.text = texts.join(u'\n');
     if (answer.text.trimmed().isEmpty())
         throw ProviderError::empty(QStringLiteral("OpenAI"));
-    answer.model = stringAt(reply, {QStringLiteral("model")}).value_or(askedModel);
+    answer.model = reply.stringAt({QStringLiteral("model")}).value_or(askedModel);
     answer.sources = sources(annotations);
     answer.tokens = totalTokens(reply);
     return answer;

@@ -1,4 +1,5 @@
 #include "BrandResearch.h"
+#include "OutsideJSON.h"
 
 #include "analysis/Metrics.h"
 #include "model/AppError.h"
@@ -40,9 +41,9 @@ QList<DevicePrompt> devicePromptsFrom(const JSON &content)
     if (!list || !list->arrayValue())
         return out;
     for (const JSON &item : *list->arrayValue()) {
-        const QString kind = item[QStringLiteral("kind")].value_or(JSON()).stringValue().value_or(QString());
+        const QString kind = item.stringAt({QStringLiteral("kind")}).value_or(QString());
         out.append({kindNamed(kind).value_or(Kind::best),
-                    item[QStringLiteral("text")].value_or(JSON()).stringValue().value_or(QString())});
+                    item.stringAt({QStringLiteral("text")}).value_or(QString())});
     }
     return out;
 }
@@ -94,7 +95,7 @@ const GenerationSchema &DeviceProfile::schema()
 DeviceProfile DeviceProfile::from(const JSON &content)
 {
     const auto string = [&](const QString &key) {
-        return content[key].value_or(JSON()).stringValue().value_or(QString());
+        return content.stringAt({key}).value_or(QString());
     };
     return {string(QStringLiteral("brand")), stringsFrom(content, QStringLiteral("aliases")),
             string(QStringLiteral("summary")), stringsFrom(content, QStringLiteral("competitors")),
@@ -164,7 +165,7 @@ JSON extractJSON(const QString &reply)
         throw notJSON;
     JSON value;
     try {
-        value = JSON::decode(reply.mid(open, close - open + 1).toUtf8());
+        value = decodeOutsideJSON(reply.mid(open, close - open + 1).toUtf8());
     } catch (const Error &) {
         throw notJSON;
     }
@@ -178,7 +179,7 @@ std::optional<QString> cleanPrompt(const JSON &entry, const QStringList &names,
 {
     std::optional<QString> typed = entry.stringValue();
     if (entry.objectValue())
-        typed = entry[QStringLiteral("text")].value_or(JSON()).stringValue();
+        typed = entry.stringAt({QStringLiteral("text")});
     if (!typed)
         return std::nullopt;
 
@@ -210,7 +211,7 @@ std::optional<QString> cleanPrompt(const JSON &entry, const QStringList &names,
 
     if (entry.objectValue()) {
         QString kind;
-        for (const char32_t c : entry[QStringLiteral("kind")].value_or(JSON()).stringValue().value_or(QString()).toLower().toUcs4())
+        for (const char32_t c : entry.stringAt({QStringLiteral("kind")}).value_or(QString()).toLower().toUcs4())
             if (QChar::isLetter(c))
                 kind += QStringView(QChar::fromUcs4(c));
         if (kindNamed(kind))

@@ -134,6 +134,7 @@ class TestChatGPTAuth : public QObject {
         auto auth = std::make_unique<ChatGPTAuth>(
             *m_store, *m_network, *m_defaults, [this](const QUrl &url) { fakeBrowser(url); }, [this] { ++m_closed; });
         auth->setCallbackTimeout(10s);
+        testing::await(auth->loadAccount());
         return auth;
     }
 
@@ -308,7 +309,7 @@ private slots:
         QCOMPARE(account.refreshToken, QStringLiteral("vw-8"));
         QCOMPARE(account.expiresAt, Clock::now().addSecs(3600));
         QVERIFY(account.canUsePlan());
-        QCOMPARE(m_store->load(), auth->account());
+        QCOMPARE(m_store->account(), auth->account());
         QCOMPARE(m_defaults->string(QStringLiteral("chatgptClientID")), std::optional(issuedClient));
         QCOMPARE(accountChanges.size(), 1);
 
@@ -333,7 +334,7 @@ private slots:
         m_defaults->setString(QStringLiteral("chatgptClientID"), issuedClient);
         ChatGPTAccount before = signedInAccount();
         before.email = withEmail ? std::optional(QStringLiteral("ana+work@example.com")) : std::nullopt;
-        m_store->save(before);
+        m_store->setAccount(before);
         // The server may leave client_id out of the redirect of a known client.
         m_redirect = [](const QMap<QString, QString> &q) {
             return QStringLiteral("code=auth-947&state=") + q.value(QStringLiteral("state"));
@@ -398,7 +399,7 @@ private slots:
         const auto result = outcome(auth->signIn());
         QCOMPARE(result.description(), message);
         QCOMPARE(auth->account(), std::nullopt);
-        QCOMPARE(m_store->load(), std::nullopt);
+        QCOMPARE(m_store->account(), std::nullopt);
         QCOMPARE(m_defaults->string(QStringLiteral("chatgptClientID")),
                  registered ? std::optional(issuedClient) : std::nullopt);
         QVERIFY(tokenRequests().isEmpty());
@@ -471,7 +472,7 @@ private slots:
         auto auth = makeAuth();
         QCOMPARE(outcome(auth->signIn()).description(), QStringLiteral("ID token issuer mismatch."));
         QCOMPARE(auth->account(), std::nullopt);
-        QCOMPARE(m_store->load(), std::nullopt);
+        QCOMPARE(m_store->account(), std::nullopt);
         QVERIFY(!m_defaults->contains(QStringLiteral("chatgptClientID")));
     }
 
@@ -480,12 +481,12 @@ private slots:
         m_defaults->setString(QStringLiteral("chatgptClientID"), issuedClient);
         ChatGPTAccount other = signedInAccount();
         other.subject = QStringLiteral("someone-else");
-        m_store->save(other);
+        m_store->setAccount(other);
         auto auth = makeAuth();
         QCOMPARE(outcome(auth->signIn()).description(),
                  QStringLiteral("That is a different ChatGPT account from the one this Mac registered."));
         QCOMPARE(auth->account(), std::optional(other));
-        QCOMPARE(m_store->load(), std::optional(other));
+        QCOMPARE(m_store->account(), std::optional(other));
     }
 
     void secondSignInReturnsAtOnceAndTheWaitTimesOut()
@@ -576,7 +577,7 @@ private slots:
         m_tokenEndpoint = [](const QMap<QString, QString> &) {
             return StubNetwork::Response::transportFailure(QNetworkReply::HostNotFoundError);
         };
-        m_store->save(signedInAccount(60));
+        m_store->setAccount(signedInAccount(60));
         auto auth = makeAuth();
         const auto result = outcome(auth->validAccessToken());
         QCOMPARE(result.description(), QStringLiteral("A server with the specified hostname could not be found."));
@@ -606,7 +607,7 @@ private slots:
         ChatGPTAccount stored = signedInAccount(secondsLeft);
         if (secondsLeft == -1)
             stored.expiresAt = Clock::now().addMSecs(120500);
-        m_store->save(stored);
+        m_store->setAccount(stored);
         auto auth = makeAuth();
         const auto token = outcome(auth->validAccessToken());
         QCOMPARE(token.value, std::optional(refreshed ? QStringLiteral("tk-newgrant7") : QStringLiteral("zq-9")));
@@ -619,7 +620,7 @@ private slots:
         QCOMPARE(decoded(form)["grant_type"], QStringLiteral("refresh_token"));
         QCOMPARE(auth->account()->refreshToken, QStringLiteral("rk-spunoff"));
         QCOMPARE(auth->account()->expiresAt, Clock::now().addSecs(3600));
-        QCOMPARE(m_store->load(), auth->account());
+        QCOMPARE(m_store->account(), auth->account());
         QVERIFY(!auth->refreshing());
     }
 
@@ -630,7 +631,7 @@ private slots:
             reply.delay = 50ms;
             return reply;
         };
-        m_store->save(signedInAccount(30));
+        m_store->setAccount(signedInAccount(30));
         auto auth = makeAuth();
         auto first = auth->validAccessToken();
         QVERIFY(auth->refreshing());
@@ -650,14 +651,14 @@ private slots:
             return StubNetwork::Response::json(200, QByteArray(R"({"access_token":"tk-2","expires_in":600})"));
         };
         const ChatGPTAccount before = signedInAccount(10);
-        m_store->save(before);
+        m_store->setAccount(before);
         auto auth = makeAuth();
         QCOMPARE(outcome(auth->validAccessToken()).value, std::optional(QStringLiteral("tk-2")));
         ChatGPTAccount expected = before;
         expected.accessToken = QStringLiteral("tk-2");
         expected.expiresAt = Clock::now().addSecs(600);
         QCOMPARE(auth->account(), std::optional(expected));
-        QCOMPARE(m_store->load(), std::optional(expected));
+        QCOMPARE(m_store->account(), std::optional(expected));
     }
 
     void endedSessionSignsOut_data()
@@ -678,13 +679,13 @@ private slots:
             return StubNetwork::Response::json(400, JSON::object({{QStringLiteral("error"), code}}));
         };
         const ChatGPTAccount before = signedInAccount(10);
-        m_store->save(before);
+        m_store->setAccount(before);
         auto auth = makeAuth();
         const auto result = outcome(auth->validAccessToken());
         QCOMPARE(result.description(), ends ? QStringLiteral("Your ChatGPT session ended. Sign in again.")
                                             : QStringLiteral("ChatGPT sign-in error: ") + code + u' ');
         QCOMPARE(auth->account(), ends ? std::nullopt : std::optional(before));
-        QCOMPARE(m_store->load(), ends ? std::nullopt : std::optional(before));
+        QCOMPARE(m_store->account(), ends ? std::nullopt : std::optional(before));
     }
 
     void refreshOvertakenByTheUserIsDropped_data()
@@ -708,7 +709,7 @@ private slots:
             return reply;
         };
         const ChatGPTAccount before = signedInAccount(10);
-        m_store->save(before);
+        m_store->setAccount(before);
         auto auth = makeAuth();
         auto waiting = auth->validAccessToken();
         QVERIFY(auth->refreshing());
@@ -720,17 +721,17 @@ private slots:
             QVERIFY(!outcome(auth->signOut()).error);
         } else {
             auth->setAccount(other);
-            m_store->save(other);
+            m_store->setAccount(other);
         }
         const auto result = outcome(std::move(waiting));
         if (signOut) {
             QCOMPARE(result.description(), QStringLiteral("Sign in with ChatGPT first."));
             QCOMPARE(auth->account(), std::nullopt);
-            QCOMPARE(m_store->load(), std::nullopt);
+            QCOMPARE(m_store->account(), std::nullopt);
         } else {
             QCOMPARE(result.value, std::optional(QStringLiteral("tk-other")));
             QCOMPARE(auth->account(), std::optional(other));
-            QCOMPARE(m_store->load(), std::optional(other));
+            QCOMPARE(m_store->account(), std::optional(other));
         }
         QVERIFY(!auth->refreshing());
     }
@@ -756,12 +757,12 @@ private slots:
             return StubNetwork::Response::json(200, JSON::object({{QStringLiteral("revocation_endpoint"), discovery}}));
         };
         m_defaults->setString(QStringLiteral("chatgptClientID"), issuedClient);
-        m_store->save(signedInAccount());
+        m_store->setAccount(signedInAccount());
         auto auth = makeAuth();
         const QString host = auth->hostID();
         QVERIFY(!outcome(auth->signOut()).error);
         QCOMPARE(auth->account(), std::nullopt);
-        QCOMPARE(m_store->load(), std::nullopt);
+        QCOMPARE(m_store->account(), std::nullopt);
         QCOMPARE(m_defaults->string(QStringLiteral("chatgptClientID")), std::optional(issuedClient));
         QCOMPARE(makeAuth()->hostID(), host);
 
