@@ -1,5 +1,9 @@
 #include "BrandResearch.h"
 
+#include "DeviceSchemas.h"
+#include "Homepage.h"
+#include "LanguageModel.h"
+#include "PromptRules.h"
 #include "model/AppError.h"
 #include "model/Cleaning.h"
 #include "model/Text.h"
@@ -66,9 +70,11 @@ BrandProfile parseProfile(const QString &reply, const QString &fallbackBrand)
 
 QCoro::Task<BrandProfile> researchOnDevice(QString website, std::optional<SitePage> page, QString fallbackBrand)
 {
-    const auto session = LanguageModel::onDevice()->session(
-        QStringLiteral("You set up AI-visibility tracking for a company from its website.\n") + promptRules(12));
-    const QString prompt = page ? page->digest(2500) : QStringLiteral("Website: ") + website;
+    // Held for as long as its session lives: a session may rely on its model.
+    const std::shared_ptr<LanguageModel> model = LanguageModel::onDevice();
+    const auto session = model->session(
+        QStringLiteral("You set up AI-visibility tracking for a company from its website.\n") + promptRules(researchPromptCount));
+    const QString prompt = page ? page->digest(SitePage::deviceDigestLimit) : QStringLiteral("Website: ") + website;
     const DeviceProfile generated = DeviceProfile::from(co_await session->respond(prompt, DeviceProfile::schema()));
 
     BrandProfile profile;
@@ -102,11 +108,11 @@ QCoro::Task<BrandProfile> research(QString website, std::optional<SitePage> page
     if (provider) {
         QString request = QStringLiteral("I'm setting up AI-visibility tracking for the company at ") + website
                           + QStringLiteral(".\n");
-        request += page ? QStringLiteral("Here is its homepage:\n") + page->digest(5000)
+        request += page ? QStringLiteral("Here is its homepage:\n") + page->digest(SitePage::providerDigestLimit)
                         : QStringLiteral("I couldn't load its homepage; look it up.");
         request += QStringLiteral("\nSearch the web if you need to, to learn what it sells and who its real competitors "
                                   "are.\n\nReply with one JSON object and nothing else, no markdown and no citations:\n")
-                   + template_ + QStringLiteral("\n\n") + promptRules(12);
+                   + template_ + QStringLiteral("\n\n") + promptRules(researchPromptCount);
 
         std::exception_ptr failure;
         bool cancelled = false;

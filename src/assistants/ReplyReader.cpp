@@ -100,6 +100,11 @@ std::optional<int> ReplyReader::status() const
     return status.toInt();
 }
 
+QByteArray ReplyReader::rawHeader(const QByteArray &name) const
+{
+    return m_reply ? m_reply->rawHeader(name) : QByteArray();
+}
+
 void ReplyReader::throwIfFailed() const
 {
     if (const std::exception_ptr failed = failure())

@@ -35,6 +35,8 @@ public:
 
     // The HTTP status once the headers arrived; nothing when the reply is not HTTP.
     std::optional<int> status() const;
+    // A header of the reply once the headers arrived; empty when it has none.
+    QByteArray rawHeader(const QByteArray &name) const;
     // After the end: throws CancelledError for a reply stopped by the token, a
     // TransportError for another failure below HTTP (a transfer time-out as "timed
     // out"), and nothing for a reply that carries an HTTP status, whatever it is.

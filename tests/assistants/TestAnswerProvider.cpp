@@ -223,6 +223,20 @@ private slots:
         QVERIFY(clock.elapsed() < 10000);
     }
 
+    void loneSurrogatesOfAReplyBecomeReplacementCharacters()
+    {
+        StubNetwork network;
+        network.answer("api.example.test", [](const StubNetwork::Request &) {
+            return StubNetwork::Response::json(
+                200, QByteArray(R"({"text":"Acme\ud800 and \udc00","pair":"\ud83d\ude00","\udbffkey":[" \ud800"]})"));
+        });
+        const auto reply = post(network);
+        QVERIFY2(reply.value, qPrintable(reply.description()));
+        QCOMPARE(reply.value->stringAt({"text"}), std::optional<QString>(QStringLiteral("Acme\uFFFD and \uFFFD")));
+        QCOMPARE(reply.value->stringAt({"pair"}), std::optional<QString>(QStringLiteral("\U0001F600")));
+        QCOMPARE((*reply.value)[QStringLiteral("\uFFFDkey")], std::optional(JSON::array({QStringLiteral(" \uFFFD")})));
+    }
+
     void cancelledTokenSendsNothing()
     {
         StubNetwork network;

@@ -540,6 +540,11 @@ private slots:
                                          << QStringLiteral("Token response had no access token.");
         QTest::newRow("access token not text") << 200 << QByteArray(R"({"access_token":5})")
                                                << QStringLiteral("Token response had no access token.");
+        QTest::newRow("description quoting the refresh token")
+            << 400 << QByteArray(R"({"error":"invalid_request","error_description":"Token rk-secret is not valid."})")
+            << QStringLiteral("ChatGPT sign-in error: invalid_request Token [redacted] is not valid.");
+        QTest::newRow("code quoting the refresh token")
+            << 400 << QByteArray(R"({"error":"bad_rk-secret"})") << QStringLiteral("ChatGPT sign-in error: bad_[redacted] ");
     }
 
     void tokenReplies()
@@ -768,6 +773,8 @@ private slots:
 
         const auto requests = m_network->requests();
         QCOMPARE(requests.first().url, QUrl(QStringLiteral("https://auth.openai.com/.well-known/openid-configuration")));
+        // A discovery that hangs cannot keep the sign-out from ending.
+        QCOMPARE(requests.first().request.transferTimeout(), 30000);
         // Only the authorization server ever sees the refresh token.
         for (const auto &r : requests)
             if (r.body.contains("vw-8"))
@@ -783,6 +790,60 @@ private slots:
         QCOMPARE(revocation.request.transferTimeout(), 60000);
         QCOMPARE(revocation.request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
                  int(QNetworkRequest::SameOriginRedirectPolicy));
+    }
+
+    void refreshRejectionQuotingTheAccessTokenTellsNoSecret()
+    {
+        m_tokenEndpoint = [](const QMap<QString, QString> &) {
+            return StubNetwork::Response::json(400, QByteArray(R"({"error":"invalid_request","error_description":"zq-9 is still valid"})"));
+        };
+        m_store->setAccount(signedInAccount(60));
+        auto auth = makeAuth();
+        QCOMPARE(outcome(auth->validAccessToken()).description(),
+                 QStringLiteral("ChatGPT sign-in error: invalid_request [redacted] is still valid"));
+    }
+
+    void deletedSessionEndsTheTokenRequestAsALostConnection()
+    {
+        m_tokenEndpoint = [](const QMap<QString, QString> &) {
+            auto response = StubNetwork::Response::json(200, QByteArray(R"({"access_token":"a"})"));
+            response.delay = 1h;
+            return response;
+        };
+        auto auth = makeAuth();
+        auto request = testing::captured(auth->requestToken({}));
+        QCOMPARE(tokenRequests().size(), 1);
+        m_network.reset();
+        QTRY_VERIFY(request.isReady());
+        QCOMPARE(QCoro::waitFor(std::move(request)).description(), QStringLiteral("The network connection was lost."));
+    }
+
+    void storeThatDoesNotAnswerAtStartLeavesTheAccountAlone()
+    {
+        m_store->setAccount(signedInAccount());
+        m_store->setStatus(KeychainStatus::timedOut);
+        ChatGPTAuth auth(*m_store, *m_network, *m_defaults, [](const QUrl &) {}, [] {});
+        QCOMPARE(testing::await(auth.loadAccount()), KeychainStatus::timedOut);
+        QCOMPARE(auth.account(), std::nullopt);
+        // Signed out only in memory: nothing is sent and nothing overwrites the stored account.
+        QVERIFY(!outcome(auth.signOut()).error);
+        QVERIFY(m_network->requests().isEmpty());
+        QCOMPARE(m_store->account(), std::optional(signedInAccount()));
+
+        m_store->setStatus(KeychainStatus::done);
+        QCOMPARE(testing::await(auth.loadAccount()), KeychainStatus::done);
+        QCOMPARE(auth.account(), std::optional(signedInAccount()));
+    }
+
+    void accountAlreadySetIsNotReplacedByTheLoad()
+    {
+        m_store->setAccount(signedInAccount());
+        ChatGPTAuth auth(*m_store, *m_network, *m_defaults, [](const QUrl &) {}, [] {});
+        ChatGPTAccount other = signedInAccount();
+        other.subject = QStringLiteral("another");
+        auth.setAccount(other);
+        QCOMPARE(testing::await(auth.loadAccount()), KeychainStatus::done);
+        QCOMPARE(auth.account(), std::optional(other));
     }
 
     void signOutWhileSignedOutSendsNothing()

@@ -426,6 +426,16 @@ private slots:
         QVERIFY(result.description().contains("is revoked"));
     }
 
+    void aStreamStoppedEarlyTellsNoSecret()
+    {
+        Fixture f;
+        f.serveStream(stream({delta("partial"),
+                              JSON::object({{"type", "response.incomplete"},
+                                            {"response", JSON::object({{"incomplete_details",
+                                                                        JSON::object({{"reason", "tok-abc-123 over quota"}})}})}})}));
+        QCOMPARE(f.ask().description(), QStringLiteral("ChatGPT stopped early ([redacted] over quota)."));
+    }
+
     void theTokenIsTakenOutOfErrorsOnly_data()
     {
         QTest::addColumn<QString>("token");
