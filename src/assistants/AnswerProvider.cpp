@@ -15,8 +15,6 @@ namespace corvane {
 
 namespace {
 
-constexpr int transferTimeout = 300 * 1000;
-
 // The headers whose values are credentials, lower-case.
 bool isCredentialHeader(const QByteArray &name)
 {
@@ -38,7 +36,7 @@ QNetworkRequest providerRequest(const QUrl &url, const RequestHeaders &headers)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(transferTimeout);
+    request.setTransferTimeout(int(std::chrono::milliseconds(providerTimeout).count()));
     request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key(), it.value());
@@ -74,14 +72,18 @@ QUrl openAIResponsesURL()
     return QUrl(QStringLiteral("https://") + hosts::openAIAPI() + QStringLiteral("/v1/responses"));
 }
 
+std::optional<JSON> approximateLocation(const std::optional<QString> &country)
+{
+    if (!country || country->isEmpty())
+        return std::nullopt;
+    return JSON::object({{QStringLiteral("type"), JSON("approximate")}, {QStringLiteral("country"), JSON(*country)}});
+}
+
 JSON webSearchTool(const std::optional<QString> &country)
 {
     JSON::Object tool{{QStringLiteral("type"), JSON("web_search")}};
-    if (country && !country->isEmpty()) {
-        const JSON::Object location{{QStringLiteral("type"), JSON("approximate")},
-                                    {QStringLiteral("country"), JSON(*country)}};
-        tool.insert(QStringLiteral("user_location"), JSON(location));
-    }
+    if (const auto location = approximateLocation(country))
+        tool.insert(QStringLiteral("user_location"), *location);
     return JSON(tool);
 }
 

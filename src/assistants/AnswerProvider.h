@@ -15,6 +15,7 @@
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -50,6 +51,9 @@ public:
 
 using RequestHeaders = QMap<QByteArray, QByteArray>;
 
+// The transfer time-out of every provider request: an answer with web search may take minutes.
+inline constexpr std::chrono::seconds providerTimeout{300};
+
 // The request every provider sends: JSON, a 300-second transfer time-out, and
 // redirects followed only within the origin, since it carries a credential.
 QNetworkRequest providerRequest(const QUrl &url, const RequestHeaders &headers);
@@ -66,6 +70,9 @@ QUrl openAIResponsesURL();
 
 // OpenAI's web-search tool, located in `country` when one is given.
 JSON webSearchTool(const std::optional<QString> &country);
+// Where a web-search tool places the user: roughly in `country`, when one is
+// given and not empty.
+std::optional<JSON> approximateLocation(const std::optional<QString> &country);
 
 // The url_citation annotations as sources: tracking item removed, the first of
 // each URL kept with its title.

@@ -39,7 +39,7 @@ public:
         QString accessToken;
         QString refreshToken;
         QString idToken;
-        qint64 expiresIn = 3600;
+        qint64 expiresIn = 3600; // seconds; an hour when the reply gives none
         QStringList scopes;
     };
 

@@ -49,6 +49,9 @@ private:
     bool m_afterCR = false;
 };
 
+// A refusal without a "detail" quotes this much of its body.
+constexpr qsizetype detailBytes = 300;
+
 // What one asking has gathered from the stream so far.
 struct StreamState {
     QString model; // the model asked for, until the service names another
@@ -259,7 +262,7 @@ ProviderError ChatGPTPlanProvider::planHTTPError(int status, const QByteArray &b
     if (const auto code = json.stringAt({QStringLiteral("error"), QStringLiteral("code")}))
         return planError(*code, json.stringAt({QStringLiteral("error"), QStringLiteral("message")}).value_or(QString()));
 
-    const QString detail = json.stringAt({QStringLiteral("detail")}).value_or(QString::fromUtf8(body.left(300)));
+    const QString detail = json.stringAt({QStringLiteral("detail")}).value_or(QString::fromUtf8(body.left(detailBytes)));
     if (status == 403)
         return ProviderError::plan(QStringLiteral("403"),
                                    QStringLiteral("ChatGPT plan use is blocked for this account or region. ") + detail);

@@ -62,7 +62,7 @@ QString ProviderError::description() const
     switch (m_case) {
     case Case::http:
         return m_name + QStringLiteral(" returned HTTP ") + QString::number(m_status) + QStringLiteral(": ")
-            + text::graphemePrefix(m_body, 300);
+            + text::graphemePrefix(m_body, shownBodyCharacters);
     case Case::refused:
         return m_name + QStringLiteral(" declined to answer.");
     case Case::empty:
