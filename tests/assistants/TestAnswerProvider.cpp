@@ -3,9 +3,7 @@
 #include "assistants/TransportError.h"
 #include "common/Await.h"
 
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -215,12 +213,14 @@ private slots:
             return response;
         });
         CancelToken cancel;
-        QTimer::singleShot(20, [cancel] { cancel.cancel(); });
-        QElapsedTimer clock;
-        clock.start();
-        const auto result = post(network, {}, cancel);
-        QVERIFY(result.errorAs<CancelledError>());
-        QVERIFY(clock.elapsed() < 10000);
+        auto posting = captured(postJSON(endpoint, {}, JSON::object({{"q", "hello"}}), QStringLiteral("Service"), &network,
+                                         cancel));
+        QCOMPARE(network.requests().size(), 1);
+        cancel.cancel();
+        QTRY_VERIFY(posting.isReady());
+        QVERIFY(QCoro::waitFor(std::move(posting)).errorAs<CancelledError>());
+        // Stopped where it was, not waited out.
+        QCOMPARE(network.failures(), QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
     }
 
     void loneSurrogatesOfAReplyBecomeReplacementCharacters()

@@ -193,12 +193,7 @@ class TestChatGPTAuth : public QObject {
     {
         QTcpSocket probe;
         probe.connectToHost(QStringLiteral("127.0.0.1"), port);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1000 && probe.state() != QAbstractSocket::ConnectedState
-               && probe.state() != QAbstractSocket::UnconnectedState)
-            QTest::qWait(10);
-        return probe.state() == QAbstractSocket::ConnectedState;
+        return probe.waitForConnected();
     }
 
 private slots:
@@ -317,7 +312,6 @@ private slots:
         QVERIFY(!auth->signingIn());
         QCOMPARE(auth->pendingServer(), nullptr);
         const quint16 port = QUrl(QUrl::fromPercentEncoding(raw["redirect_uri"].toUtf8())).port();
-        QTest::qWait(20);
         QVERIFY(!accepts(port));
     }
 
