@@ -41,12 +41,7 @@ QStringList withoutName(QStringList names, const QString &brand)
 
 QStringList stringList(const QString &key, const JSON &object)
 {
-    QStringList strings;
-    if (const auto list = object[key]; list && list->arrayValue())
-        for (const JSON &item : *list->arrayValue())
-            if (const auto s = item.stringValue())
-                strings.append(*s);
-    return cleanPromptTexts(strings);
+    return cleanPromptTexts(stringsIn(object, key));
 }
 
 BrandProfile parseProfile(const QString &reply, const QString &fallbackBrand)

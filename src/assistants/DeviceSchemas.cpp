@@ -33,16 +33,6 @@ QList<DevicePrompt> devicePromptsFrom(const JSON &content)
     return out;
 }
 
-QStringList stringsFrom(const JSON &content, const QString &key)
-{
-    QStringList out;
-    if (const auto list = content[key]; list && list->arrayValue())
-        for (const JSON &item : *list->arrayValue())
-            if (const auto s = item.stringValue())
-                out.append(*s);
-    return out;
-}
-
 } // namespace
 
 const GenerationSchema &DeviceIdeas::schema()
@@ -82,8 +72,8 @@ DeviceProfile DeviceProfile::from(const JSON &content)
     const auto string = [&](const QString &key) {
         return content.stringAt({key}).value_or(QString());
     };
-    return {string(QStringLiteral("brand")), stringsFrom(content, QStringLiteral("aliases")),
-            string(QStringLiteral("summary")), stringsFrom(content, QStringLiteral("competitors")),
+    return {string(QStringLiteral("brand")), stringsIn(content, QStringLiteral("aliases")),
+            string(QStringLiteral("summary")), stringsIn(content, QStringLiteral("competitors")),
             devicePromptsFrom(content)};
 }
 

@@ -14,7 +14,9 @@ namespace corvane {
 // caller until they end, or until `patience` has passed (then it is timedOut;
 // the jobs still run). QtKeychain runs the jobs of a process one at a time in
 // the order they were started, and a write starts its deletion and its
-// addition together, so requests land in the order they were made.
+// addition together, so requests land in the order they were made. Every
+// request of the process comes from the GUI thread, where QtKeychain's queue
+// then lives.
 class KeychainSecretStore : public SecretStore {
 public:
     // Long enough for the user to unlock a locked keyring when it asks.

@@ -87,6 +87,16 @@ JSON extractJSON(const QString &reply)
     return value;
 }
 
+QStringList stringsIn(const JSON &object, const QString &key)
+{
+    QStringList strings;
+    if (const auto list = object[key]; list && list->arrayValue())
+        for (const JSON &item : *list->arrayValue())
+            if (const auto s = item.stringValue())
+                strings.append(*s);
+    return strings;
+}
+
 std::optional<QString> cleanPrompt(const JSON &entry, const QStringList &names,
                                    const std::optional<QRegularExpression> &vaguePattern)
 {

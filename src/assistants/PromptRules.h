@@ -29,6 +29,8 @@ inline constexpr int researchPromptCount = 12;
 // The JSON object from the first "{" to the last "}" of a model's reply;
 // AppError "The reply wasn't the JSON Corvane asked for." otherwise.
 JSON extractJSON(const QString &reply);
+// The string elements of the array under `key`, in order; empty when there is none.
+QStringList stringsIn(const JSON &object, const QString &key);
 
 // Generated prompts (strings, or objects with "kind" and "text") as clean
 // prompt lines: list markers, quotes and tags removed; too short, vague or

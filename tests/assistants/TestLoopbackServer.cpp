@@ -236,31 +236,25 @@ private slots:
         QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("x"));
     }
 
-    void requestLineCutShortRecordsNothing()
+    void connectionEndingBeforeThePageRecordsNothing_data()
     {
-        const auto server = LoopbackServer::open();
-        QTcpSocket client;
-        client.connectToHost(QStringLiteral("127.0.0.1"), server->port());
-        QVERIFY(client.waitForConnected());
-        client.write("GET /auth/callback?code=x&state=y");
-        QVERIFY(client.waitForBytesWritten());
-        // The browser's half of the connection ends inside the request line.
-        QCOMPARE(::shutdown(int(client.socketDescriptor()), SHUT_WR), 0);
-        QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
-        QTRY_COMPARE(server->openConnections(), 0);
-        QVERIFY(!server->hasOutcome());
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("inside the request line") << QByteArray("GET /auth/callback?code=x&state=y");
+        // The request line is whole, but the connection is over before the page can go out.
+        QTest::newRow("before the headers end")
+            << QByteArray("GET /auth/callback?code=x&state=y HTTP/1.1\r\nHost: 127.0.0.1\r\n");
     }
 
-    void callbackWhosePageCannotGoOutRecordsNothing()
+    void connectionEndingBeforeThePageRecordsNothing()
     {
+        QFETCH(QByteArray, sent);
         const auto server = LoopbackServer::open();
         QTcpSocket client;
         client.connectToHost(QStringLiteral("127.0.0.1"), server->port());
         QVERIFY(client.waitForConnected());
-        // A whole request line, then the browser's half of the connection ends
-        // before the headers do: the connection is over before the page is out.
-        client.write("GET /auth/callback?code=x&state=y HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        client.write(sent);
         QVERIFY(client.waitForBytesWritten());
+        // The browser's half of the connection ends here.
         QCOMPARE(::shutdown(int(client.socketDescriptor()), SHUT_WR), 0);
         QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
         QTRY_COMPARE(server->openConnections(), 0);
