@@ -42,7 +42,7 @@ const GenerationSchema &Reading::schema()
 Reading Reading::from(const JSON &content)
 {
     Reading reading;
-    const int tone = toneNames.indexOf(content[QStringLiteral("tone")].value_or(JSON()).stringValue().value_or(QString()));
+    const int tone = toneNames.indexOf(content.stringAt({QStringLiteral("tone")}).value_or(QString()));
     reading.tone = tone < 0 ? Tone::notMentioned : Tone(tone);
     if (const auto brands = content[QStringLiteral("brands")]; brands && brands->arrayValue()) {
         for (const JSON &brand : *brands->arrayValue())

@@ -1,6 +1,7 @@
 #include "AnswerProvider.h"
 
 #include "Hosts.h"
+#include "OutsideJSON.h"
 #include "ReplyReader.h"
 #include "TransportError.h"
 #include "analysis/Sources.h"
@@ -13,8 +14,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr int transferTimeout = 300 * 1000;
 
 // The headers whose values are credentials, lower-case.
 bool isCredentialHeader(const QByteArray &name)
@@ -37,7 +36,7 @@ QNetworkRequest providerRequest(const QUrl &url, const RequestHeaders &headers)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(transferTimeout);
+    request.setTransferTimeout(int(std::chrono::milliseconds(providerTimeout).count()));
     request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key(), it.value());
@@ -58,7 +57,7 @@ QCoro::Task<JSON> postJSON(QUrl url, RequestHeaders headers, JSON body, QString 
 
     const int status = reader.status().value_or(0);
     if (status == 200)
-        co_return JSON::decode(reply);
+        co_return decodeOutsideJSON(reply);
 
     ProviderError error = ProviderError::http(name, status, QString::fromUtf8(reply));
     // A server may quote the credential back: it never reaches an error text.
@@ -73,14 +72,18 @@ QUrl openAIResponsesURL()
     return QUrl(QStringLiteral("https://") + hosts::openAIAPI() + QStringLiteral("/v1/responses"));
 }
 
+std::optional<JSON> approximateLocation(const std::optional<QString> &country)
+{
+    if (!country || country->isEmpty())
+        return std::nullopt;
+    return JSON::object({{QStringLiteral("type"), JSON("approximate")}, {QStringLiteral("country"), JSON(*country)}});
+}
+
 JSON webSearchTool(const std::optional<QString> &country)
 {
     JSON::Object tool{{QStringLiteral("type"), JSON("web_search")}};
-    if (country && !country->isEmpty()) {
-        const JSON::Object location{{QStringLiteral("type"), JSON("approximate")},
-                                    {QStringLiteral("country"), JSON(*country)}};
-        tool.insert(QStringLiteral("user_location"), JSON(location));
-    }
+    if (const auto location = approximateLocation(country))
+        tool.insert(QStringLiteral("user_location"), *location);
     return JSON(tool);
 }
 
@@ -108,26 +111,10 @@ QList<Source> sources(const JSON::Array &annotations)
     return found;
 }
 
-std::optional<JSON> valueAt(const JSON &json, std::initializer_list<QString> path)
-{
-    std::optional<JSON> value = json;
-    for (const QString &key : path) {
-        value = (*value)[key];
-        if (!value)
-            return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<QString> stringAt(const JSON &json, std::initializer_list<QString> path)
-{
-    const auto value = valueAt(json, path);
-    return value ? value->stringValue() : std::nullopt;
-}
-
 std::optional<qint64> totalTokens(const JSON &reply)
 {
-    const auto total = valueAt(reply, {QStringLiteral("usage"), QStringLiteral("total_tokens")});
+    const auto usage = reply[QStringLiteral("usage")];
+    const auto total = usage ? (*usage)[QStringLiteral("total_tokens")] : std::nullopt;
     const auto number = total ? total->numberValue() : std::nullopt;
     if (!number)
         return std::nullopt;

@@ -15,7 +15,7 @@
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
-#include <initializer_list>
+#include <chrono>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -51,6 +51,9 @@ public:
 
 using RequestHeaders = QMap<QByteArray, QByteArray>;
 
+// The transfer time-out of every provider request: an answer with web search may take minutes.
+inline constexpr std::chrono::seconds providerTimeout{300};
+
 // The request every provider sends: JSON, a 300-second transfer time-out, and
 // redirects followed only within the origin, since it carries a credential.
 QNetworkRequest providerRequest(const QUrl &url, const RequestHeaders &headers);
@@ -67,15 +70,13 @@ QUrl openAIResponsesURL();
 
 // OpenAI's web-search tool, located in `country` when one is given.
 JSON webSearchTool(const std::optional<QString> &country);
+// Where a web-search tool places the user: roughly in `country`, when one is
+// given and not empty.
+std::optional<JSON> approximateLocation(const std::optional<QString> &country);
 
 // The url_citation annotations as sources: tracking item removed, the first of
 // each URL kept with its title.
 QList<Source> sources(const JSON::Array &annotations);
-
-// Reading replies: the value down a path of object keys, when every step is an
-// object holding the key; the same when it is a string.
-std::optional<JSON> valueAt(const JSON &json, std::initializer_list<QString> path);
-std::optional<QString> stringAt(const JSON &json, std::initializer_list<QString> path);
 
 // The reply's "usage" → "total_tokens" when it is a number, its fraction
 // dropped; nothing when absent or beyond the 64-bit range.

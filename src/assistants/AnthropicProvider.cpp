@@ -20,10 +20,10 @@ std::optional<Source> sourceOf(const JSON &element)
 {
     if (!element.objectValue())
         return std::nullopt;
-    const auto url = stringAt(element, {QStringLiteral("url")});
+    const auto url = element.stringAt({QStringLiteral("url")});
     if (!url)
         return std::nullopt;
-    return Source{*url, stringAt(element, {QStringLiteral("title")})};
+    return Source{*url, element.stringAt({QStringLiteral("title")})};
 }
 
 const JSON::Array *arrayAt(const JSON &json, const QString &key)
@@ -35,17 +35,17 @@ const JSON::Array *arrayAt(const JSON &json, const QString &key)
 // Takes in one reply; gives its content array when the service paused its turn.
 std::optional<JSON::Array> takeReply(Gathered &gathered, const JSON &reply)
 {
-    if (const auto model = stringAt(reply, {QStringLiteral("model")}))
+    if (const auto model = reply.stringAt({QStringLiteral("model")}))
         gathered.model = *model;
-    const auto stopReason = stringAt(reply, {QStringLiteral("stop_reason")});
+    const auto stopReason = reply.stringAt({QStringLiteral("stop_reason")});
     if (stopReason == QStringLiteral("refusal"))
         throw ProviderError::refused(QStringLiteral("Claude"));
 
     const JSON::Array *contentArray = arrayAt(reply, QStringLiteral("content"));
     const JSON::Array content = contentArray ? *contentArray : JSON::Array();
     for (const JSON &block : content) {
-        if (block.objectValue() && stringAt(block, {QStringLiteral("type")}) == QStringLiteral("text"))
-            gathered.text += stringAt(block, {QStringLiteral("text")}).value_or(QString());
+        if (block.objectValue() && block.stringAt({QStringLiteral("type")}) == QStringLiteral("text"))
+            gathered.text += block.stringAt({QStringLiteral("text")}).value_or(QString());
     }
     for (const JSON &block : content) {
         if (!block.objectValue())
@@ -54,7 +54,7 @@ std::optional<JSON::Array> takeReply(Gathered &gathered, const JSON &reply)
             for (const JSON &citation : *citations)
                 if (const auto source = sourceOf(citation))
                     gathered.citations.append(*source);
-        if (stringAt(block, {QStringLiteral("type")}) == QStringLiteral("web_search_tool_result"))
+        if (block.stringAt({QStringLiteral("type")}) == QStringLiteral("web_search_tool_result"))
             if (const JSON::Array *results = arrayAt(block, QStringLiteral("content")))
                 for (const JSON &result : *results)
                     if (const auto source = sourceOf(result))
@@ -107,11 +107,8 @@ const QSet<QString> &anthropicFallbackModels()
 
 AnthropicProvider::AnthropicProvider(QString apiKey, QString model, bool webSearch, std::optional<QString> country,
                                      QNetworkAccessManager *session)
-    : m_apiKey(std::move(apiKey))
-    , m_model(std::move(model))
-    , m_webSearch(webSearch)
-    , m_country(std::move(country))
-    , m_session(session)
+    : APIKeyProvider(QStringLiteral("claude"), QStringLiteral("Claude"), std::move(apiKey), std::move(model), webSearch,
+                     std::move(country), session)
 {
 }
 
@@ -122,9 +119,9 @@ QUrl AnthropicProvider::endpoint()
 
 RequestHeaders AnthropicProvider::requestHeaders() const
 {
-    RequestHeaders headers{{QByteArrayLiteral("x-api-key"), m_apiKey.toUtf8()},
+    RequestHeaders headers{{QByteArrayLiteral("x-api-key"), apiKey().toUtf8()},
                            {QByteArrayLiteral("anthropic-version"), QByteArrayLiteral("2023-06-01")}};
-    if (anthropicFallbackModels().contains(m_model))
+    if (anthropicFallbackModels().contains(model()))
         headers.insert(QByteArrayLiteral("anthropic-beta"), QByteArrayLiteral("server-side-fallback-2026-07-01"));
     return headers;
 }
@@ -134,23 +131,21 @@ JSON AnthropicProvider::requestBody(const QString &prompt) const
     const JSON::Array messages{
         JSON(JSON::Object{{QStringLiteral("role"), JSON("user")}, {QStringLiteral("content"), JSON(prompt)}})};
     JSON::Object body{
-        {QStringLiteral("model"), JSON(m_model)},
-        {QStringLiteral("max_tokens"), JSON(16000)},
+        {QStringLiteral("model"), JSON(model())},
+        {QStringLiteral("max_tokens"), JSON(maxTokens)},
         {QStringLiteral("messages"), JSON(messages)},
     };
-    if (m_webSearch) {
+    if (webSearch()) {
         JSON::Object tool{
             {QStringLiteral("type"), JSON("web_search_20260209")},
             {QStringLiteral("name"), JSON("web_search")},
-            {QStringLiteral("max_uses"), JSON(5)},
+            {QStringLiteral("max_uses"), JSON(maxSearches)},
         };
-        if (m_country && !m_country->isEmpty())
-            tool.insert(QStringLiteral("user_location"),
-                        JSON(JSON::Object{{QStringLiteral("type"), JSON("approximate")},
-                                          {QStringLiteral("country"), JSON(*m_country)}}));
+        if (const auto location = userLocation())
+            tool.insert(QStringLiteral("user_location"), *location);
         body.insert(QStringLiteral("tools"), JSON(JSON::Array{JSON(tool)}));
     }
-    if (anthropicFallbackModels().contains(m_model))
+    if (anthropicFallbackModels().contains(model()))
         body.insert(QStringLiteral("fallbacks"), JSON("default"));
     return JSON(body);
 }
@@ -160,12 +155,12 @@ QCoro::Task<ProviderAnswer> AnthropicProvider::answer(QString prompt, CancelToke
     // Taken now, so the asking does not depend on the provider after it suspends.
     const RequestHeaders headers = requestHeaders();
     const JSON body = requestBody(prompt);
-    const QPointer<QNetworkAccessManager> session = m_session;
+    const QPointer<QNetworkAccessManager> network = session();
     JSON::Array messages = *(*body[QStringLiteral("messages")]).arrayValue();
     Gathered gathered;
-    gathered.model = m_model;
+    gathered.model = model();
 
-    JSON reply = co_await postJSON(endpoint(), headers, body, QStringLiteral("Anthropic"), session.data(), cancel);
+    JSON reply = co_await postJSON(endpoint(), headers, body, QStringLiteral("Anthropic"), network.data(), cancel);
     for (int continuations = 0;; ++continuations) {
         const auto paused = takeReply(gathered, reply);
         if (!paused)
@@ -174,7 +169,7 @@ QCoro::Task<ProviderAnswer> AnthropicProvider::answer(QString prompt, CancelToke
         if (continuations == maxContinuations)
             break;
         reply = co_await postJSON(endpoint(), headers, withMessages(body, messages), QStringLiteral("Anthropic"),
-                                  session.data(), cancel);
+                                  network.data(), cancel);
     }
     co_return finish(gathered);
 }

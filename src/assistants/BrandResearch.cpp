@@ -1,5 +1,9 @@
 #include "BrandResearch.h"
 
+#include "DeviceSchemas.h"
+#include "Homepage.h"
+#include "LanguageModel.h"
+#include "PromptRules.h"
 #include "model/AppError.h"
 #include "model/Cleaning.h"
 #include "model/Text.h"
@@ -37,23 +41,18 @@ QStringList withoutName(QStringList names, const QString &brand)
 
 QStringList stringList(const QString &key, const JSON &object)
 {
-    QStringList strings;
-    if (const auto list = object[key]; list && list->arrayValue())
-        for (const JSON &item : *list->arrayValue())
-            if (const auto s = item.stringValue())
-                strings.append(*s);
-    return cleanPromptTexts(strings);
+    return cleanPromptTexts(stringsIn(object, key));
 }
 
 BrandProfile parseProfile(const QString &reply, const QString &fallbackBrand)
 {
     const JSON object = extractJSON(reply);
     BrandProfile profile;
-    profile.brand = text::trimmedBlanks(object[QStringLiteral("brand")].value_or(JSON()).stringValue().value_or(QString()));
+    profile.brand = text::trimmedBlanks(object.stringAt({QStringLiteral("brand")}).value_or(QString()));
     if (profile.brand.isEmpty())
         profile.brand = fallbackBrand;
     profile.aliases = withoutName(stringList(QStringLiteral("aliases"), object), profile.brand);
-    if (const auto summary = object[QStringLiteral("summary")].value_or(JSON()).stringValue(); summary && !summary->isEmpty())
+    if (const auto summary = object.stringAt({QStringLiteral("summary")}); summary && !summary->isEmpty())
         profile.summary = *summary;
     profile.competitors = withoutName(stringList(QStringLiteral("competitors"), object), profile.brand).mid(0, maxCompetitors);
     const auto prompts = object[QStringLiteral("prompts")];
@@ -66,9 +65,11 @@ BrandProfile parseProfile(const QString &reply, const QString &fallbackBrand)
 
 QCoro::Task<BrandProfile> researchOnDevice(QString website, std::optional<SitePage> page, QString fallbackBrand)
 {
-    const auto session = LanguageModel::onDevice()->session(
-        QStringLiteral("You set up AI-visibility tracking for a company from its website.\n") + promptRules(12));
-    const QString prompt = page ? page->digest(2500) : QStringLiteral("Website: ") + website;
+    // Held for as long as its session lives: a session may rely on its model.
+    const std::shared_ptr<LanguageModel> model = LanguageModel::onDevice();
+    const auto session = model->session(
+        QStringLiteral("You set up AI-visibility tracking for a company from its website.\n") + promptRules(researchPromptCount));
+    const QString prompt = page ? page->digest(SitePage::deviceDigestLimit) : QStringLiteral("Website: ") + website;
     const DeviceProfile generated = DeviceProfile::from(co_await session->respond(prompt, DeviceProfile::schema()));
 
     BrandProfile profile;
@@ -102,11 +103,11 @@ QCoro::Task<BrandProfile> research(QString website, std::optional<SitePage> page
     if (provider) {
         QString request = QStringLiteral("I'm setting up AI-visibility tracking for the company at ") + website
                           + QStringLiteral(".\n");
-        request += page ? QStringLiteral("Here is its homepage:\n") + page->digest(5000)
+        request += page ? QStringLiteral("Here is its homepage:\n") + page->digest(SitePage::providerDigestLimit)
                         : QStringLiteral("I couldn't load its homepage; look it up.");
         request += QStringLiteral("\nSearch the web if you need to, to learn what it sells and who its real competitors "
                                   "are.\n\nReply with one JSON object and nothing else, no markdown and no citations:\n")
-                   + template_ + QStringLiteral("\n\n") + promptRules(12);
+                   + template_ + QStringLiteral("\n\n") + promptRules(researchPromptCount);
 
         std::exception_ptr failure;
         bool cancelled = false;

@@ -13,6 +13,7 @@ QString CancelledError::description() const
 struct CancelToken::Shared {
     bool cancelled = false;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> actions;
+    QList<std::weak_ptr<Shared>> children;
 };
 
 CancelToken::CancelToken()
@@ -20,16 +21,35 @@ CancelToken::CancelToken()
 {
 }
 
+CancelToken CancelToken::child() const
+{
+    CancelToken child;
+    if (d->cancelled) {
+        child.d->cancelled = true;
+        return child;
+    }
+    d->children.removeIf([](const std::weak_ptr<Shared> &gone) { return gone.expired(); });
+    d->children.append(child.d);
+    return child;
+}
+
 void CancelToken::cancel() const
 {
     if (d->cancelled)
         return;
     d->cancelled = true;
-    // An abort resumes the reply's owner, which may register again: take the list first.
+    // An abort resumes the reply's owner, which may register again: take the lists first.
     const auto actions = std::exchange(d->actions, {});
+    const auto children = std::exchange(d->children, {});
     for (const auto &[context, action] : actions)
         if (context)
             action();
+    for (const std::weak_ptr<Shared> &shared : children) {
+        CancelToken child;
+        child.d = shared.lock();
+        if (child.d)
+            child.cancel();
+    }
 }
 
 bool CancelToken::isCancelled() const

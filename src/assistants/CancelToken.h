@@ -26,7 +26,12 @@ public:
     // A new token, not cancelled. Copies share it.
     CancelToken();
 
-    // Sets the flag once and runs every action registered so far; later calls do nothing.
+    // A token of its own that is cancelled with this one; cancelling it leaves
+    // this one alone. For work that must stop without stopping its caller.
+    CancelToken child() const;
+
+    // Sets the flag once and runs every action registered so far, then cancels
+    // the children; later calls do nothing.
     void cancel() const;
     bool isCancelled() const;
     void throwIfCancelled() const;

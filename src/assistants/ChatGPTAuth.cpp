@@ -3,13 +3,15 @@
 #include "CredentialStore.h"
 #include "Hosts.h"
 #include "LoopbackServer.h"
+#include "OutsideJSON.h"
+#include "Redaction.h"
+#include "ReplyReader.h"
 #include "SecureRandom.h"
 #include "TransportError.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/JSON.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -39,6 +41,12 @@ namespace {
 const QString clientIDKey = QStringLiteral("chatgptClientID");
 const QString hostIDKey = QStringLiteral("extAgentHostID");
 
+// Random bytes behind the state and the nonce, and behind the code verifier.
+constexpr qsizetype stateBytes = 32;
+constexpr qsizetype verifierBytes = 48;
+// A lifetime beyond this is cut to it, so the expiry stays a real date.
+constexpr double longestLifetimeSeconds = 100.0 * 366 * 24 * 3600;
+
 // The outcome of a refresh that no longer concerns the current account.
 struct StaleRefresh {};
 
@@ -52,41 +60,88 @@ bool endsSession(const QString &code)
     return codes.contains(code);
 }
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
 // Requests that carry credentials follow redirects only within their origin.
-QNetworkRequest credentialRequest(const QUrl &url)
+QNetworkRequest credentialRequest(const QUrl &url, std::chrono::milliseconds timeout)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(int(timeout.count()));
     return request;
 }
 
+QNetworkRequest formRequest(const QUrl &url, std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request = credentialRequest(url, timeout);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return request;
+}
+
+// A body that does not read as JSON counts as null.
 JSON readJSON(const QByteArray &body)
 {
     try {
-        return JSON::decode(body);
+        return decodeOutsideJSON(body);
     } catch (const DecodingError &) {
         return JSON();
     }
 }
 
-std::optional<QString> stringMember(const JSON &json, const QString &key)
-{
-    const auto value = json[key];
-    return value ? value->stringValue() : std::nullopt;
-}
-
-// Whole seconds, toward zero; kept within a century so the expiry stays a real date.
+// Whole seconds, toward zero, within the longest lifetime.
 qint64 lifetimeSeconds(double seconds)
 {
-    constexpr double limit = 100.0 * 366 * 24 * 3600;
     if (std::isnan(seconds))
         return 0;
-    return qint64(std::trunc(std::clamp(seconds, -limit, limit)));
+    return qint64(std::trunc(std::clamp(seconds, -longestLifetimeSeconds, longestLifetimeSeconds)));
+}
+
+// The revocation endpoint the discovery document names, when it is the
+// authorization server itself: the refresh token goes nowhere else.
+std::optional<QUrl> revocationEndpoint(const QByteArray &document)
+{
+    const auto endpoint = readJSON(document).stringAt({QStringLiteral("revocation_endpoint")});
+    if (!endpoint)
+        return std::nullopt;
+    const QUrl url(*endpoint, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host() != hosts::openAIAuth()
+        || url.port(443) != 443 || !url.userInfo().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+// The form's values that are secrets: a server's error text never repeats them.
+QStringList credentialsOf(const ChatGPTAuth::Form &form)
+{
+    QStringList credentials;
+    for (const QString &key : {QStringLiteral("code"), QStringLiteral("code_verifier"), QStringLiteral("refresh_token")})
+        if (form.contains(key))
+            credentials.append(form.value(key));
+    return credentials;
+}
+
+// The token endpoint's reply, read; its refusal as a TokenError.
+ChatGPTAuth::TokenResponse tokenResponse(std::optional<int> status, const QByteArray &bytes,
+                                         const QStringList &credentials)
+{
+    const JSON body = readJSON(bytes);
+    if (status != 200) {
+        const QString code = body.stringAt({QStringLiteral("error")})
+                                 .value_or(QStringLiteral("http_") + QString::number(status.value_or(0)));
+        throw ChatGPTAuth::TokenError(code, body.stringAt({QStringLiteral("error_description")}).value_or(QString()))
+            .withoutCredentials(credentials);
+    }
+    const auto accessToken = body.stringAt({QStringLiteral("access_token")});
+    if (!accessToken)
+        throw AppError(QStringLiteral("Token response had no access token."));
+    ChatGPTAuth::TokenResponse response;
+    response.accessToken = *accessToken;
+    const auto expiresIn = body[QStringLiteral("expires_in")];
+    if (const auto seconds = expiresIn ? expiresIn->numberValue() : std::nullopt)
+        response.expiresIn = lifetimeSeconds(*seconds);
+    response.refreshToken = body.stringAt({QStringLiteral("refresh_token")}).value_or(QString());
+    response.idToken = body.stringAt({QStringLiteral("id_token")}).value_or(QString());
+    if (const auto scopes = body.stringAt({QStringLiteral("scope")}))
+        response.scopes = scopes->split(u' ', Qt::SkipEmptyParts);
+    return response;
 }
 
 AppError unreadableIDToken()
@@ -208,7 +263,7 @@ ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session,
                          OpenBrowser openBrowser, CloseBrowser closeBrowser, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_session(session)
+    , m_session(&session)
     , m_defaults(defaults)
     , m_openBrowser(std::move(openBrowser))
     , m_closeBrowser(std::move(closeBrowser))
@@ -219,10 +274,24 @@ ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session,
         m_hostID = QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
         m_defaults.setString(hostIDKey, m_hostID);
     }
-    m_account = m_store.load();
 }
 
 ChatGPTAuth::~ChatGPTAuth() = default;
+
+ChatGPTAuth::TokenError ChatGPTAuth::TokenError::withoutCredentials(const QStringList &credentials) const
+{
+    return TokenError(corvane::withoutCredentials(m_code, credentials),
+                      corvane::withoutCredentials(m_detail, credentials));
+}
+
+QCoro::Task<KeychainStatus> ChatGPTAuth::loadAccount()
+{
+    QPointer<ChatGPTAuth> self(this);
+    const StoredAccount stored = co_await m_store.load();
+    if (self && stored.status == KeychainStatus::done && !m_account)
+        setAccount(stored.account);
+    co_return stored.status;
+}
 
 void ChatGPTAuth::setAccount(const std::optional<ChatGPTAccount> &account)
 {
@@ -342,9 +411,9 @@ QCoro::Task<> ChatGPTAuth::signIn()
     try {
         const QString redirect =
             QStringLiteral("http://127.0.0.1:") + QString::number(server->port()) + QStringLiteral("/auth/callback");
-        const QString state = randomBase64URL(32);
-        const QString nonce = randomBase64URL(32);
-        const QString verifier = randomBase64URL(48);
+        const QString state = randomBase64URL(stateBytes);
+        const QString nonce = randomBase64URL(stateBytes);
+        const QString verifier = randomBase64URL(verifierBytes);
         const std::optional<QString> registered = m_defaults.string(clientIDKey);
 
         QUrl url = authorizeEndpoint();
@@ -375,7 +444,7 @@ QCoro::Task<> ChatGPTAuth::signIn()
         m_defaults.setString(clientIDKey, clientID);
         const ChatGPTAccount account = newAccount(claims, clientID, reply);
         setAccount(account);
-        m_store.save(account);
+        co_await m_store.save(account);
     } catch (...) {
         end();
         throw;
@@ -385,35 +454,14 @@ QCoro::Task<> ChatGPTAuth::signIn()
 
 QCoro::Task<ChatGPTAuth::TokenResponse> ChatGPTAuth::requestToken(Form form)
 {
-    QNetworkRequest request = credentialRequest(tokenEndpoint());
-    request.setTransferTimeout(30000);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    if (!m_session)
+        throw TransportError(QNetworkReply::RemoteHostClosedError);
+    QNetworkRequest request = formRequest(tokenEndpoint(), tokenTimeout);
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
-    const ReplyPointer reply(m_session.post(request, formEncoded(form)));
-    co_await reply.get();
-
-    if (const auto failure = TransportError::of(*reply))
-        throw *failure;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const JSON body = readJSON(reply->readAll());
-
-    if (status.toInt() != 200) {
-        throw TokenError(stringMember(body, QStringLiteral("error")).value_or(QStringLiteral("http_") + QString::number(status.toInt())),
-                         stringMember(body, QStringLiteral("error_description")).value_or(QString()));
-    }
-    const auto accessToken = stringMember(body, QStringLiteral("access_token"));
-    if (!accessToken)
-        throw AppError(QStringLiteral("Token response had no access token."));
-    TokenResponse response;
-    response.accessToken = *accessToken;
-    const auto expiresIn = body[QStringLiteral("expires_in")];
-    if (const auto seconds = expiresIn ? expiresIn->numberValue() : std::nullopt)
-        response.expiresIn = lifetimeSeconds(*seconds);
-    response.refreshToken = stringMember(body, QStringLiteral("refresh_token")).value_or(QString());
-    response.idToken = stringMember(body, QStringLiteral("id_token")).value_or(QString());
-    if (const auto scopes = stringMember(body, QStringLiteral("scope")))
-        response.scopes = scopes->split(u' ', Qt::SkipEmptyParts);
-    co_return response;
+    ReplyReader reader(m_session->post(request, formEncoded(form)), CancelToken());
+    const QByteArray body = co_await reader.readAll();
+    reader.throwIfFailed();
+    co_return tokenResponse(reader.status(), body, credentialsOf(form));
 }
 
 ChatGPTAuth::IDTokenClaims ChatGPTAuth::verifyIDToken(const QString &token, const QString &clientID,
@@ -431,12 +479,12 @@ ChatGPTAuth::IDTokenClaims ChatGPTAuth::verifyIDToken(const QString &token, cons
         throw unreadableIDToken();
     JSON claims;
     try {
-        claims = JSON::decode(*decoded);
+        claims = decodeOutsideJSON(*decoded);
     } catch (const DecodingError &) {
         throw unreadableIDToken();
     }
 
-    if (stringMember(claims, QStringLiteral("iss")) != issuer())
+    if (claims.stringAt({QStringLiteral("iss")}) != issuer())
         throw AppError(QStringLiteral("ID token issuer mismatch."));
 
     QStringList audience;
@@ -456,13 +504,13 @@ ChatGPTAuth::IDTokenClaims ChatGPTAuth::verifyIDToken(const QString &token, cons
     if (!expiry || !(*expiry > double(Clock::now().toMSecsSinceEpoch()) / 1000.0))
         throw AppError(QStringLiteral("ID token expired."));
 
-    if (stringMember(claims, QStringLiteral("nonce")) != nonce)
+    if (claims.stringAt({QStringLiteral("nonce")}) != nonce)
         throw AppError(QStringLiteral("ID token nonce mismatch."));
 
-    const auto subject = stringMember(claims, QStringLiteral("sub"));
+    const auto subject = claims.stringAt({QStringLiteral("sub")});
     if (!subject)
         throw AppError(QStringLiteral("ID token has no subject."));
-    return {*subject, stringMember(claims, QStringLiteral("email"))};
+    return {*subject, claims.stringAt({QStringLiteral("email")})};
 }
 
 QCoro::Task<QString> ChatGPTAuth::validAccessToken()
@@ -519,39 +567,40 @@ QCoro::Task<ChatGPTAccount> ChatGPTAuth::refresh(ChatGPTAccount account)
 {
     QPointer<ChatGPTAuth> self(this);
     const ChatGPTAccount started = account;
-    // Tokens that arrive after the user signed out, or after another sign-in, must
-    // neither be saved nor sign anyone out.
-    const auto overtaken = [&] { return !self || m_account != started; };
 
-    TokenResponse reply;
+    std::optional<TokenResponse> reply;
+    std::exception_ptr failure;
+    bool sessionEnded = false;
     try {
         reply = co_await requestToken(refreshForm(account));
     } catch (const TokenError &error) {
-        if (overtaken())
-            throw StaleRefresh();
-        if (!endsSession(error.code()))
-            throw;
-        setAccount(std::nullopt);
-        m_store.save(std::nullopt);
-        throw AppError(QStringLiteral("Your ChatGPT session ended. Sign in again."));
+        sessionEnded = endsSession(error.code());
+        failure = std::make_exception_ptr(error.withoutCredentials(QStringList(account.accessToken)));
     } catch (...) {
-        if (overtaken())
-            throw StaleRefresh();
-        throw;
+        failure = std::current_exception();
     }
-    if (overtaken())
+    // Tokens that arrive after the user signed out, or after another sign-in, must
+    // neither be saved nor sign anyone out.
+    if (!self || m_account != started)
         throw StaleRefresh();
+    if (sessionEnded) {
+        setAccount(std::nullopt);
+        co_await m_store.save(std::nullopt);
+        throw AppError(QStringLiteral("Your ChatGPT session ended. Sign in again."));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 
-    account.accessToken = reply.accessToken;
-    if (!reply.refreshToken.isEmpty())
-        account.refreshToken = reply.refreshToken;
-    account.expiresAt = Clock::now().addSecs(reply.expiresIn);
-    if (!reply.scopes.isEmpty())
-        account.scopes = reply.scopes;
-    if (!reply.idToken.isEmpty())
-        account.idToken = reply.idToken;
+    account.accessToken = reply->accessToken;
+    if (!reply->refreshToken.isEmpty())
+        account.refreshToken = reply->refreshToken;
+    account.expiresAt = Clock::now().addSecs(reply->expiresIn);
+    if (!reply->scopes.isEmpty())
+        account.scopes = reply->scopes;
+    if (!reply->idToken.isEmpty())
+        account.idToken = reply->idToken;
     setAccount(account);
-    m_store.save(account);
+    co_await m_store.save(account);
     co_return account;
 }
 
@@ -559,38 +608,32 @@ QCoro::Task<> ChatGPTAuth::signOut()
 {
     if (!m_account)
         co_return;
+    QPointer<ChatGPTAuth> self(this);
     const ChatGPTAccount copy = *m_account;
     setAccount(std::nullopt);
-    m_store.save(std::nullopt);
-    try {
+    co_await m_store.save(std::nullopt);
+    if (self)
         co_await revoke(copy);
-    } catch (...) {
-        // Revocation is a courtesy to the server; the sign-out has happened either way.
-    }
 }
 
 QCoro::Task<> ChatGPTAuth::revoke(ChatGPTAccount account)
 {
-    QPointer<ChatGPTAuth> self(this);
-    const ReplyPointer discovery(m_session.get(credentialRequest(discoveryURL())));
-    co_await discovery.get();
-    if (!self || TransportError::of(*discovery))
+    // A courtesy to the server: whatever fails ends it quietly, and the
+    // sign-out has happened either way.
+    const QPointer<QNetworkAccessManager> session = m_session;
+    if (!session)
         co_return;
-    const auto endpoint = stringMember(readJSON(discovery->readAll()), QStringLiteral("revocation_endpoint"));
-    if (!endpoint)
+    ReplyReader discovery(session->get(credentialRequest(discoveryURL(), tokenTimeout)), CancelToken());
+    const QByteArray document = co_await discovery.readAll();
+    if (!session || discovery.failure())
         co_return;
-    const QUrl url(*endpoint, QUrl::StrictMode);
-    // The refresh token goes only to the authorization server itself, whatever
-    // the discovery document names.
-    if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host() != hosts::openAIAuth()
-        || url.port(443) != 443 || !url.userInfo().isEmpty())
+    const auto url = revocationEndpoint(document);
+    if (!url)
         co_return;
 
-    QNetworkRequest request = credentialRequest(url);
-    request.setTransferTimeout(60000);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    const ReplyPointer revocation(m_session.post(request, formEncoded(revocationForm(account))));
-    co_await revocation.get();
+    ReplyReader revocation(session->post(formRequest(*url, revocationTimeout), formEncoded(revocationForm(account))),
+                           CancelToken());
+    co_await revocation.readAll();
 }
 
 } // namespace corvane

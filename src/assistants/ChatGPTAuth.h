@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ChatGPTAccount.h"
+#include "SecretStore.h"
 #include "model/AppError.h"
 
 #include <QCoroTask>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -37,7 +39,7 @@ public:
         QString accessToken;
         QString refreshToken;
         QString idToken;
-        qint64 expiresIn = 3600;
+        qint64 expiresIn = 3600; // seconds; an hour when the reply gives none
         QStringList scopes;
     };
 
@@ -52,6 +54,8 @@ public:
         {
             return QStringLiteral("ChatGPT sign-in error: ") + m_code + u' ' + m_detail;
         }
+        // The same error with the credentials taken out of what the server sent.
+        TokenError withoutCredentials(const QStringList &credentials) const;
 
     private:
         QString m_code;
@@ -74,12 +78,22 @@ public:
     // A token is refreshed once no more than this is left of it.
     static constexpr std::chrono::seconds refreshMargin{120};
     static constexpr std::chrono::seconds callbackWait{300};
+    // Transfer time-outs: the token endpoint and the discovery document, and the revocation.
+    static constexpr std::chrono::seconds tokenTimeout{30};
+    static constexpr std::chrono::seconds revocationTimeout{60};
 
-    // Reads (or creates once) the host identifier in `defaults`, then loads the
-    // saved account from `store`. `store`, `session` and `defaults` must outlive it.
+    // Reads (or creates once) the host identifier in `defaults`; the saved
+    // account is read by `loadAccount`. `store` and `defaults` must outlive it;
+    // requests made after `session` is gone fail as a lost connection.
     ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults, OpenBrowser openBrowser,
                 CloseBrowser closeBrowser, QObject *parent = nullptr);
     ~ChatGPTAuth() override;
+
+    // Reads the saved account once, at start-up, without blocking the caller.
+    // The account changes only when the store answered (`done`): a keyring that
+    // does not answer leaves it signed out in memory and the stored item as it
+    // is. An account set meanwhile (a sign-in that ended first) is kept.
+    QCoro::Task<KeychainStatus> loadAccount();
 
     const std::optional<ChatGPTAccount> &account() const { return m_account; }
     // Changes only the account in memory; observers hear of it unless it is equal.
@@ -129,7 +143,7 @@ private:
     QCoro::Task<> revoke(ChatGPTAccount account);
 
     CredentialStore &m_store;
-    QNetworkAccessManager &m_session;
+    QPointer<QNetworkAccessManager> m_session;
     Defaults &m_defaults;
     OpenBrowser m_openBrowser;
     CloseBrowser m_closeBrowser;

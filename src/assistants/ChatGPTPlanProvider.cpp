@@ -1,6 +1,8 @@
 #include "ChatGPTPlanProvider.h"
 
 #include "ChatGPTAuth.h"
+#include "OutsideJSON.h"
+#include "Redaction.h"
 #include "ReplyReader.h"
 #include "TransportError.h"
 
@@ -47,6 +49,9 @@ private:
     bool m_afterCR = false;
 };
 
+// A refusal without a "detail" quotes this much of its body.
+constexpr qsizetype detailBytes = 300;
+
 // What one asking has gathered from the stream so far.
 struct StreamState {
     QString model; // the model asked for, until the service names another
@@ -63,10 +68,10 @@ const JSON::Array *arrayAt(const JSON &json, const QString &key)
 ProviderAnswer finish(StreamState &state, const JSON &response)
 {
     ProviderAnswer answer;
-    answer.model = stringAt(response, {QStringLiteral("model")}).value_or(state.model);
+    answer.model = response.stringAt({QStringLiteral("model")}).value_or(state.model);
     if (const JSON::Array *output = arrayAt(response, QStringLiteral("output"))) {
         for (const JSON &item : *output) {
-            if (!item.objectValue() || stringAt(item, {QStringLiteral("type")}) != QStringLiteral("message"))
+            if (!item.objectValue() || item.stringAt({QStringLiteral("type")}) != QStringLiteral("message"))
                 continue;
             const JSON::Array *content = arrayAt(item, QStringLiteral("content"));
             if (!content)
@@ -100,42 +105,42 @@ std::optional<ProviderAnswer> handleLine(StreamState &state, const QByteArray &l
     JSON event;
     try {
         // Invalid UTF-8 is repaired, as for any text read from the stream.
-        event = JSON::decode(QString::fromUtf8(payload).toUtf8());
+        event = decodeOutsideJSON(QString::fromUtf8(payload).toUtf8());
     } catch (const DecodingError &) {
         return std::nullopt;
     }
     if (!event.objectValue())
         return std::nullopt;
-    const auto type = stringAt(event, {QStringLiteral("type")});
+    const auto type = event.stringAt({QStringLiteral("type")});
     if (!type)
         return std::nullopt;
 
     if (*type == QLatin1String("response.output_text.delta")) {
-        state.text += stringAt(event, {QStringLiteral("delta")}).value_or(QString());
+        state.text += event.stringAt({QStringLiteral("delta")}).value_or(QString());
     } else if (*type == QLatin1String("response.output_text.annotation.added")) {
         if (const auto annotation = event[QStringLiteral("annotation")])
             state.annotations.append(*annotation);
     } else if (*type == QLatin1String("response.completed")) {
         return finish(state, event[QStringLiteral("response")].value_or(JSON()));
     } else if (*type == QLatin1String("response.failed")) {
-        const QString code = stringAt(event, {QStringLiteral("response"), QStringLiteral("error"), QStringLiteral("code")})
+        const QString code = event.stringAt({QStringLiteral("response"), QStringLiteral("error"), QStringLiteral("code")})
                                  .value_or(QStringLiteral("unknown_error"));
         const QString message =
-            stringAt(event, {QStringLiteral("response"), QStringLiteral("error"), QStringLiteral("message")})
+            event.stringAt({QStringLiteral("response"), QStringLiteral("error"), QStringLiteral("message")})
                 .value_or(QString());
         throw ChatGPTPlanProvider::planError(code, message);
     } else if (*type == QLatin1String("response.incomplete")) {
         const QString reason =
-            stringAt(event, {QStringLiteral("response"), QStringLiteral("incomplete_details"), QStringLiteral("reason")})
+            event.stringAt({QStringLiteral("response"), QStringLiteral("incomplete_details"), QStringLiteral("reason")})
                 .value_or(QStringLiteral("incomplete"));
         throw AppError(QStringLiteral("ChatGPT stopped early (") + reason + QStringLiteral(")."));
     } else if (*type == QLatin1String("error")) {
-        const QString code = stringAt(event, {QStringLiteral("code")})
-                                 .value_or(stringAt(event, {QStringLiteral("error"), QStringLiteral("code")})
+        const QString code = event.stringAt({QStringLiteral("code")})
+                                 .value_or(event.stringAt({QStringLiteral("error"), QStringLiteral("code")})
                                                .value_or(QStringLiteral("error")));
         const QString message =
-            stringAt(event, {QStringLiteral("message")})
-                .value_or(stringAt(event, {QStringLiteral("error"), QStringLiteral("message")}).value_or(QString()));
+            event.stringAt({QStringLiteral("message")})
+                .value_or(event.stringAt({QStringLiteral("error"), QStringLiteral("message")}).value_or(QString()));
         throw ChatGPTPlanProvider::planError(code, message);
     }
     return std::nullopt;
@@ -223,6 +228,9 @@ QCoro::Task<ProviderAnswer> ChatGPTPlanProvider::answer(QString prompt, CancelTo
                 co_return *answer;
     } catch (const ProviderError &error) {
         throw error.withoutCredential(token);
+    } catch (const AppError &error) {
+        // The reason a stream stopped early is the server's own text.
+        throw AppError(withoutCredentials(error.message(), QStringList(token)));
     }
     throw AppError(QStringLiteral("ChatGPT's answer was cut off before it finished."));
 }
@@ -248,13 +256,13 @@ ProviderError ChatGPTPlanProvider::planHTTPError(int status, const QByteArray &b
 {
     JSON json;
     try {
-        json = JSON::decode(body);
+        json = decodeOutsideJSON(body);
     } catch (const DecodingError &) {
     }
-    if (const auto code = stringAt(json, {QStringLiteral("error"), QStringLiteral("code")}))
-        return planError(*code, stringAt(json, {QStringLiteral("error"), QStringLiteral("message")}).value_or(QString()));
+    if (const auto code = json.stringAt({QStringLiteral("error"), QStringLiteral("code")}))
+        return planError(*code, json.stringAt({QStringLiteral("error"), QStringLiteral("message")}).value_or(QString()));
 
-    const QString detail = stringAt(json, {QStringLiteral("detail")}).value_or(QString::fromUtf8(body.left(300)));
+    const QString detail = json.stringAt({QStringLiteral("detail")}).value_or(QString::fromUtf8(body.left(detailBytes)));
     if (status == 403)
         return ProviderError::plan(QStringLiteral("403"),
                                    QStringLiteral("ChatGPT plan use is blocked for this account or region. ") + detail);

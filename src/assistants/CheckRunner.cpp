@@ -15,6 +15,7 @@ struct Finished {
     int job = 0;
     std::optional<ProviderAnswer> answer;
     std::exception_ptr error;
+    bool fatal = false;
 };
 
 // The askings in flight report here; the run takes them in the order they finished.
@@ -47,6 +48,9 @@ QCoro::Task<> ask(std::shared_ptr<const AnswerProvider> provider, std::shared_pt
     finished.job = job;
     try {
         finished.answer = co_await provider->answer(prompt, cancel);
+    } catch (const ProviderError &error) {
+        finished.error = std::current_exception();
+        finished.fatal = CheckRunner::isFatal(error);
     } catch (...) {
         finished.error = std::current_exception();
     }
@@ -95,7 +99,7 @@ struct RunState {
                 return std::nullopt;
             const QString description = CheckRunner::describe(finished.error);
             failed.append(prompt.text + QStringLiteral(": ") + description);
-            if (!fatal && CheckRunner::isFatal(finished.error))
+            if (!fatal && finished.fatal)
                 fatal = finished.error;
             tick.failure = description;
         } else {
@@ -148,7 +152,8 @@ QCoro::Task<CheckRunner::Outcome> CheckRunner::run(QList<Prompt> prompts, int sa
 
     RunState state;
     state.provider = m_provider;
-    state.cancel = std::move(cancel);
+    // The run's own token: a failing tick handler stops the run, not the caller's other work.
+    state.cancel = cancel.child();
     // The whole list again for each sample: p1, p2, ..., then p1, p2, ... again.
     for (int sample = 0; sample < std::max(samples, 1); ++sample)
         state.jobs.append(prompts);
@@ -159,31 +164,41 @@ QCoro::Task<CheckRunner::Outcome> CheckRunner::run(QList<Prompt> prompts, int sa
         const auto tick = state.take(co_await NextFinished(*state.group));
         if (!tick)
             continue;
-        if (onTick)
-            co_await onTick(*tick);
+        std::exception_ptr handlerFailure;
+        try {
+            if (onTick)
+                co_await onTick(*tick);
+        } catch (...) {
+            handlerFailure = std::current_exception();
+        }
+        if (handlerFailure) {
+            // The run fails with the handler's error, once the requests in
+            // flight have been stopped and have come back.
+            state.cancel.cancel();
+            while (state.inFlight > 0) {
+                co_await NextFinished(*state.group);
+                --state.inFlight;
+            }
+            std::rethrow_exception(handlerFailure);
+        }
         // Each finished asking starts at most one more, so no more than three are ever in flight.
         state.startNext();
     }
     co_return state.outcome();
 }
 
-bool CheckRunner::isFatal(const std::exception_ptr &error)
+bool CheckRunner::isFatal(const ProviderError &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ProviderError &e) {
-        switch (e.kind()) {
-        case ProviderError::Case::plan:
-        case ProviderError::Case::apple:
-        case ProviderError::Case::planLimit:
-            return true;
-        case ProviderError::Case::http:
-            return e.status() == 401 || e.status() == 403;
-        case ProviderError::Case::refused:
-        case ProviderError::Case::empty:
-            return false;
-        }
-    } catch (...) {
+    switch (error.kind()) {
+    case ProviderError::Case::plan:
+    case ProviderError::Case::apple:
+    case ProviderError::Case::planLimit:
+        return true;
+    case ProviderError::Case::http:
+        return error.status() == 401 || error.status() == 403;
+    case ProviderError::Case::refused:
+    case ProviderError::Case::empty:
+        return false;
     }
     return false;
 }

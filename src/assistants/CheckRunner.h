@@ -48,12 +48,14 @@ public:
     // answer at all, CancelledError after a cancel, else the first fatal error,
     // else an AppError with the first failure text. Once cancelled, requests in
     // flight are aborted, their failures dropped, and the answers so far returned.
+    // When `onTick` throws, the requests in flight are aborted and waited for,
+    // then its failure is thrown on; the caller's token is left as it is.
     QCoro::Task<Outcome> run(QList<Prompt> prompts, int samples, OnTick onTick,
                              CancelToken cancel = CancelToken()) const;
 
     // Whether no later request can succeed after this failure: every plan
-    // refusal, Apple's model failing, and HTTP 401 or 403.
-    static bool isFatal(const std::exception_ptr &error);
+    // refusal, Apple's model failing, and HTTP 401 or 403. Other errors never are.
+    static bool isFatal(const ProviderError &error);
     // The failure's user-facing sentence.
     static QString describe(const std::exception_ptr &error);
 

@@ -1,24 +1,88 @@
-#include "BrandResearch.h"
+#include "Homepage.h"
 
+#include "HostAddresses.h"
+#include "ReplyReader.h"
 #include "TransportError.h"
 #include "model/AppError.h"
 #include "model/Text.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <algorithm>
 
 namespace corvane::BrandResearch {
 
 namespace {
 
-constexpr qsizetype maxBodyBytes = 1'500'000;
-constexpr int timeoutMilliseconds = 12'000;
+QNetworkRequest pageRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(std::chrono::milliseconds(pageTimeout).count()));
+    // Redirects are followed here, one by one, so each can be checked.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, "
+                                       "like Gecko) Version/27.0 Safari/605.1.15");
+    request.setRawHeader("Accept", "text/html,application/xhtml+xml");
+    request.setRawHeader("Accept-Language", "en-US,en;q=0.8");
+    return request;
+}
 
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
+bool isRedirect(std::optional<int> status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isWebScheme(const QUrl &url)
+{
+    return url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https");
+}
+
+// Where a redirect points, resolved against the page that sent it.
+std::optional<QUrl> redirectTarget(const QByteArray &location, const QUrl &from)
+{
+    if (location.isEmpty())
+        return std::nullopt;
+    const QUrl target = from.resolved(QUrl::fromEncoded(location));
+    if (!target.isValid() || target.host().isEmpty() || !isWebScheme(target))
+        return std::nullopt;
+    return target;
+}
+
+bool allPublic(const QList<QHostAddress> &addresses)
+{
+    return !addresses.isEmpty() && std::all_of(addresses.cbegin(), addresses.cend(), isPublicAddress);
+}
+
+bool nonePublic(const QList<QHostAddress> &addresses)
+{
+    return !addresses.isEmpty() && std::none_of(addresses.cbegin(), addresses.cend(), isPublicAddress);
+}
+
+// Whether a redirect from `from` to `to` is followed: never from https to
+// http, and never from a public site into this machine or a local network
+// (a name that cannot be looked up counts as such). A site typed with a local
+// address may move within local addresses.
+QCoro::Task<bool> followsRedirect(QUrl from, QUrl to, QPointer<QNetworkAccessManager> session)
+{
+    if (from.scheme() == QStringLiteral("https") && to.scheme() != QStringLiteral("https"))
+        co_return false;
+    if (from.host().compare(to.host(), Qt::CaseInsensitive) == 0)
+        co_return true;
+    const QList<QHostAddress> target = co_await addressesOf(to.host(), session.data());
+    if (allPublic(target))
+        co_return true;
+    const QList<QHostAddress> source = co_await addressesOf(from.host(), session.data());
+    co_return nonePublic(source);
+}
+
+AppError refusedStatus(const QUrl &address, int status)
+{
+    const QString host = address.host();
+    return AppError((host.isEmpty() ? QStringLiteral("The site") : host) + QStringLiteral(" returned HTTP ")
+                    + QString::number(status) + u'.');
+}
 
 } // namespace
 
@@ -56,63 +120,44 @@ std::optional<QUrl> homepageURL(const QString &website)
     return url;
 }
 
-QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session)
+QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session, CancelToken cancel)
 {
     const auto address = homepageURL(website);
     if (!address)
         throw AppError(QStringLiteral("That doesn't look like a website address."));
 
-    QNetworkRequest request(*address);
-    request.setTransferTimeout(timeoutMilliseconds);
-    request.setRawHeader("User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, "
-                                       "like Gecko) Version/27.0 Safari/605.1.15");
-    request.setRawHeader("Accept", "text/html,application/xhtml+xml");
-    request.setRawHeader("Accept-Language", "en-US,en;q=0.8");
+    const QPointer<QNetworkAccessManager> network(session);
+    QUrl url = *address;
+    for (int redirects = 0;; ++redirects) {
+        cancel.throwIfCancelled();
+        if (!network)
+            throw TransportError(QNetworkReply::RemoteHostClosedError);
+        ReplyReader reader(network->get(pageRequest(url)), cancel);
+        QByteArray body = co_await reader.next();
+        const std::optional<int> status = reader.status();
 
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(session->get(request));
-    QNetworkReply *const r = reply.get();
-    const auto statusOf = [r]() -> std::optional<int> {
-        const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
-    };
-    const auto refused = [](std::optional<int> status) { return status && (*status < 200 || *status > 399); };
-
-    QByteArray body;
-    bool stopped = false; // by us: the cap reached or a refused status
-    // Read as it arrives and stop the transfer at the cap, so a huge or endless
-    // page never fills memory.
-    const auto take = [&] {
-        if (stopped)
-            return;
-        if (refused(statusOf())) {
-            stopped = true;
-            r->abort();
-            return;
+        if (isRedirect(status)) {
+            const auto target = redirectTarget(reader.rawHeader(QByteArrayLiteral("Location")), url);
+            if (target && co_await followsRedirect(url, *target, network)) {
+                if (redirects == maxRedirects)
+                    throw TransportError(QNetworkReply::TooManyRedirectsError);
+                url = *target;
+                continue;
+            }
         }
-        body += r->read(maxBodyBytes - body.size());
-        if (body.size() >= maxBodyBytes) {
-            stopped = true;
-            r->abort();
-        }
-    };
-    QObject::connect(r, &QNetworkReply::readyRead, r, take);
-    if (!r->isFinished())
-        co_await r;
-    take();
+        if (status && (*status < 200 || *status > 399))
+            throw refusedStatus(*address, *status);
 
-    const auto status = statusOf();
-    if (refused(status)) {
-        const QString host = address->host();
-        throw AppError((host.isEmpty() ? QStringLiteral("The site") : host) + QStringLiteral(" returned HTTP ")
-                       + QString::number(*status) + u'.');
+        // Read what arrives, piece by piece, and stop the transfer at the cap,
+        // so a huge or endless page never fills memory.
+        while (body.size() < maxPageBytes && !reader.atEnd())
+            body += co_await reader.next();
+        if (body.size() >= maxPageBytes)
+            body.truncate(maxPageBytes);
+        else
+            reader.throwIfFailed();
+        co_return SitePage(QString::fromUtf8(body), url);
     }
-    if (!(stopped && body.size() >= maxBodyBytes)) {
-        if (const auto failure = TransportError::of(*r))
-            throw *failure;
-    }
-
-    const QUrl finalUrl = r->url();
-    co_return SitePage(QString::fromUtf8(body), finalUrl.isEmpty() ? *address : finalUrl);
 }
 
 } // namespace corvane::BrandResearch

@@ -27,14 +27,14 @@ void setKeychain(SecretStore *store)
     installed.store(store);
 }
 
-QString keychainRead(const QString &account)
+QCoro::Task<SecretRead> keychainRead(QString account)
 {
-    return keychain().read(account);
+    return keychain().read(std::move(account));
 }
 
-void keychainWrite(const QString &value, const QString &account)
+QCoro::Task<KeychainStatus> keychainWrite(QString value, QString account)
 {
-    keychain().write(value, account);
+    return keychain().write(std::move(value), std::move(account));
 }
 
 } // namespace corvane

@@ -2,18 +2,17 @@
 
 // The app's keychain: generic passwords under the service
 // "com.ostenwhyte.corvane", one per account name ("chatgpt-account", "openai",
-// "anthropic"). Both functions are plain calls that never fail.
+// "anthropic"). Both functions suspend their caller instead of blocking it;
+// neither throws.
 
-#include <QString>
+#include "SecretStore.h"
 
 namespace corvane {
 
-class SecretStore;
-
-// The item's text, or the empty string when it is missing or unreadable.
-QString keychainRead(const QString &account);
+// The item's text ("" when there is none), or why the keychain could not say.
+QCoro::Task<SecretRead> keychainRead(QString account);
 // Deletes the item, then adds `value` unless it is empty.
-void keychainWrite(const QString &value, const QString &account);
+QCoro::Task<KeychainStatus> keychainWrite(QString value, QString account);
 
 // The store behind both functions: the Secret Service unless one was installed.
 SecretStore &keychain();

@@ -4,18 +4,20 @@
 
 namespace corvane {
 
-std::optional<ChatGPTAccount> KeychainCredentialStore::load()
+QCoro::Task<StoredAccount> KeychainCredentialStore::load()
 {
-    const QString stored = keychainRead(accountName());
-    if (stored.isEmpty())
-        return std::nullopt;
+    const SecretRead stored = co_await keychainRead(accountName());
+    StoredAccount loaded;
+    loaded.status = stored.status;
     // An unreadable record stays in place; the next save replaces it.
-    return ChatGPTAccount::fromJson(stored.toUtf8());
+    if (stored.done() && !stored.value.isEmpty())
+        loaded.account = ChatGPTAccount::fromJson(stored.value.toUtf8());
+    co_return loaded;
 }
 
-void KeychainCredentialStore::save(const std::optional<ChatGPTAccount> &account)
+QCoro::Task<KeychainStatus> KeychainCredentialStore::save(std::optional<ChatGPTAccount> account)
 {
-    keychainWrite(account ? QString::fromUtf8(account->toJson()) : QString(), accountName());
+    return keychainWrite(account ? QString::fromUtf8(account->toJson()) : QString(), accountName());
 }
 
 } // namespace corvane

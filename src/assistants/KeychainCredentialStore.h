@@ -10,8 +10,8 @@ class KeychainCredentialStore : public CredentialStore {
 public:
     static QString accountName() { return QStringLiteral("chatgpt-account"); }
 
-    std::optional<ChatGPTAccount> load() override;
-    void save(const std::optional<ChatGPTAccount> &account) override;
+    QCoro::Task<StoredAccount> load() override;
+    QCoro::Task<KeychainStatus> save(std::optional<ChatGPTAccount> account) override;
 };
 
 } // namespace corvane

@@ -1,45 +1,62 @@
 #include "KeychainSecretStore.h"
 
+#include <QCoroSignal>
 #include <QObject>
-#include <QSemaphore>
-#include <QThread>
-#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace corvane {
 
 namespace {
 
-// What a call waits for; shared with the jobs, which may finish after the caller gave up.
-struct Outcome {
-    QSemaphore done;
+// How one job ended, kept by the request that waits for it. It is dropped
+// with the request, which disconnects it from a job that outlives the wait.
+class JobEnd : public QObject {
+    Q_OBJECT
+public:
+    bool finished = false;
+    QKeychain::Error error = QKeychain::NoError;
     QByteArray data;
+
+    void watch(QKeychain::Job *job)
+    {
+        connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *ended) {
+            finished = true;
+            error = ended->error();
+            if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(ended))
+                data = read->binaryData();
+            Q_EMIT done();
+        });
+    }
+
+    // What the job came to; a missing item counts as done when `missingIsDone`.
+    KeychainStatus status(bool missingIsDone) const
+    {
+        if (!finished)
+            return KeychainStatus::timedOut;
+        if (error == QKeychain::NoError || (missingIsDone && error == QKeychain::EntryNotFound))
+            return KeychainStatus::done;
+        return KeychainStatus::unavailable;
+    }
+
+Q_SIGNALS:
+    void done();
 };
 
-// QtKeychain queues its jobs through one process-wide executor that belongs to
-// the thread of the first job, so every job of the process runs on this one
-// thread. It lives as long as the process: the executor could not move to another.
-QObject *keychainThread()
-{
-    static QObject *context = [] {
-        auto *thread = new QThread;
-        thread->setObjectName(QStringLiteral("corvane.keychain"));
-        auto *object = new QObject;
-        object->moveToThread(thread);
-        thread->start();
-        return object;
-    }();
-    return context;
-}
-
-template<typename JobType>
+template <typename JobType>
 JobType *makeJob(const QString &service, const QString &account)
 {
     auto *job = new JobType(service);
     job->setAutoDelete(true);
+    // Never a plain-text file in place of the keyring.
     job->setInsecureFallback(false);
     job->setKey(account);
     return job;
+}
+
+QCoro::Task<> waitFor(JobEnd &end, std::chrono::milliseconds patience)
+{
+    if (!end.finished)
+        co_await qCoro(&end, &JobEnd::done, patience);
 }
 
 } // namespace
@@ -55,43 +72,45 @@ KeychainSecretStore::KeychainSecretStore(QString service, std::chrono::milliseco
 {
 }
 
-QString KeychainSecretStore::read(const QString &account)
+QCoro::Task<SecretRead> KeychainSecretStore::read(QString account)
 {
-    auto outcome = std::make_shared<Outcome>();
-    QMetaObject::invokeMethod(keychainThread(), [service = m_service, account, outcome] {
-        auto *job = makeJob<QKeychain::ReadPasswordJob>(service, account);
-        QObject::connect(job, &QKeychain::Job::finished, [outcome, job] {
-            if (job->error() == QKeychain::NoError)
-                outcome->data = job->binaryData();
-            outcome->done.release();
-        });
-        job->start();
-    });
-    if (!outcome->done.tryAcquire(1, int(m_patience.count())))
-        return {};
-    return QString::fromUtf8(outcome->data);
+    const std::chrono::milliseconds patience = m_patience;
+    auto *job = makeJob<QKeychain::ReadPasswordJob>(m_service, account);
+    JobEnd end;
+    end.watch(job);
+    job->start();
+    co_await waitFor(end, patience);
+
+    SecretRead found;
+    found.status = end.status(true);
+    if (found.done())
+        found.value = QString::fromUtf8(end.data);
+    co_return found;
 }
 
-void KeychainSecretStore::write(const QString &value, const QString &account)
+QCoro::Task<KeychainStatus> KeychainSecretStore::write(QString value, QString account)
 {
-    auto outcome = std::make_shared<Outcome>();
-    QMetaObject::invokeMethod(keychainThread(), [service = m_service, value, account, outcome] {
-        auto *removal = makeJob<QKeychain::DeletePasswordJob>(service, account);
-        // The result of either step is not looked at: a missing item is fine to delete,
-        // and a failed add simply leaves no item.
-        QObject::connect(removal, &QKeychain::Job::finished, [service, value, account, outcome] {
-            if (value.isEmpty()) {
-                outcome->done.release();
-                return;
-            }
-            auto *addition = makeJob<QKeychain::WritePasswordJob>(service, account);
-            addition->setTextData(value);
-            QObject::connect(addition, &QKeychain::Job::finished, [outcome] { outcome->done.release(); });
-            addition->start();
-        });
-        removal->start();
-    });
-    outcome->done.tryAcquire(1, int(m_patience.count()));
+    const std::chrono::milliseconds patience = m_patience;
+    // Both jobs are queued now, back to back, so no later request comes between
+    // them; the last one ends only after the first.
+    JobEnd removed;
+    auto *deletion = makeJob<QKeychain::DeletePasswordJob>(m_service, account);
+    removed.watch(deletion);
+    deletion->start();
+    if (value.isEmpty()) {
+        co_await waitFor(removed, patience);
+        // A missing item is fine to delete.
+        co_return removed.status(true);
+    }
+    JobEnd added;
+    auto *addition = makeJob<QKeychain::WritePasswordJob>(m_service, account);
+    addition->setTextData(value);
+    added.watch(addition);
+    addition->start();
+    co_await waitFor(added, patience);
+    co_return added.status(false);
 }
 
 } // namespace corvane
+
+#include "KeychainSecretStore.moc"

@@ -1,5 +1,7 @@
 #include "LanguageModel.h"
 
+#include "OutsideJSON.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -159,7 +161,8 @@ GenerationSchema::Property &GenerationSchema::Property::atMost(int count)
 
 JSON GenerationSchema::read(const JSON &content) const
 {
-    return readObject(properties, content, typeName);
+    // What a model generates is outside text like any reply.
+    return readObject(properties, withoutLoneSurrogates(content), typeName);
 }
 
 std::shared_ptr<LanguageModel> LanguageModel::onDevice()

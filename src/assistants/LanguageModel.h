@@ -104,7 +104,8 @@ public:
 
     // Read at the moment of use, never cached.
     virtual Availability availability() const = 0;
-    // A new session with no tools; empty instructions give none.
+    // A new session with no tools; empty instructions give none. The session
+    // may rely on its model: the caller holds the model while the session lives.
     virtual std::unique_ptr<LanguageModelSession> session(const QString &instructions) = 0;
 
     // The default on-device model and the cloud model of the process.

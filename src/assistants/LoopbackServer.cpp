@@ -23,6 +23,12 @@ bool headersComplete(const QByteArray &received)
     return received.contains("\r\n\r\n") || received.contains("\n\n");
 }
 
+// A request line cut short (the connection ended inside it) names no target.
+bool requestLineComplete(const QByteArray &received)
+{
+    return received.contains('\n');
+}
+
 // The target of the request line: its second space-separated piece.
 QString requestTarget(const QByteArray &received)
 {
@@ -76,7 +82,25 @@ std::unique_ptr<LoopbackServer> LoopbackServer::open(quint16 firstPort)
 
 void LoopbackServer::accept(QTcpSocket *socket)
 {
+    if (m_open >= maxConnections) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     socket->setParent(this);
+    ++m_open;
+    connect(socket, &QObject::destroyed, this, [this] { --m_open; });
+
+    // Closed when it sends or takes nothing for a while, whatever state it is in.
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    idle->start(m_idleTimeout);
+    connect(socket, &QTcpSocket::bytesWritten, idle, qOverload<>(&QTimer::start));
+
     auto request = std::make_shared<Request>();
     const auto respond = [this, socket, request] {
         if (request->answered)
@@ -86,7 +110,8 @@ void LoopbackServer::accept(QTcpSocket *socket)
     };
     // Browsers may send the request line and headers in several packets: read until
     // the headers are complete, up to the limit, rather than trusting one read.
-    connect(socket, &QTcpSocket::readyRead, this, [socket, request, respond] {
+    connect(socket, &QTcpSocket::readyRead, this, [socket, request, respond, idle] {
+        idle->start();
         if (request->answered) {
             socket->readAll();
             return;
@@ -96,22 +121,33 @@ void LoopbackServer::accept(QTcpSocket *socket)
             respond();
     });
     connect(socket, &QTcpSocket::readChannelFinished, this, respond);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
 void LoopbackServer::answer(QTcpSocket *socket, const QByteArray &received)
 {
     // Only the path and query are looked at, and nothing of the request is echoed.
     const QUrl url(QStringLiteral("http://127.0.0.1") + requestTarget(received), QUrl::StrictMode);
-    const bool callback = url.isValid() && url.path(QUrl::FullyDecoded) == QStringLiteral("/auth/callback");
+    const bool callback = requestLineComplete(received) && url.isValid()
+                          && url.path(QUrl::FullyDecoded) == QStringLiteral("/auth/callback");
 
-    socket->write(callback ? httpMessage("200 OK", signedInPage()) : httpMessage("404 Not Found", notFoundBody()));
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    const QByteArray message =
+        callback ? httpMessage("200 OK", signedInPage()) : httpMessage("404 Not Found", notFoundBody());
+    if (callback) {
+        // The callback counts once the browser has been given the whole page;
+        // a connection that fails before that records nothing.
+        auto written = std::make_shared<qint64>(0);
+        connect(socket, &QTcpSocket::bytesWritten, this,
+                [this, written, total = message.size(), items = queryItems(url)](qint64 bytes) {
+                    *written += bytes;
+                    if (*written == total)
+                        finish(items);
+                });
+    }
+    socket->write(message);
     socket->disconnectFromHost();
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->deleteLater();
-
-    if (callback)
-        finish(queryItems(url));
 }
 
 void LoopbackServer::finish(Outcome outcome)

@@ -19,6 +19,9 @@ namespace corvane {
 // at the end of the ChatGPT sign-in. Every connection gets one fixed reply and
 // is closed; the query of the first request for "/auth/callback" (or the
 // timeout, whichever comes first) is the outcome, and later ones change nothing.
+// A callback counts only once its page has gone out whole, and only when its
+// request line arrived whole. A connection that stays idle is closed, and
+// connections beyond a few open at once are closed at once.
 class LoopbackServer : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +31,10 @@ public:
     static constexpr quint16 preferredPort = 1455;
     // The most a request may send before it is answered from what arrived.
     static constexpr qsizetype maxRequestBytes = 16384;
+    // How long a connection may send or take nothing before it is closed.
+    static constexpr std::chrono::seconds idleTimeout{10};
+    // The most connections open at once; a browser needs one or two.
+    static constexpr int maxConnections = 16;
 
     // A listener bound to 127.0.0.1 on port 1455 when that is free, else on any
     // free port. Throws AppError when neither can be opened.
@@ -35,6 +42,8 @@ public:
     ~LoopbackServer() override;
 
     quint16 port() const { return m_port; }
+    int openConnections() const { return m_open; }
+    void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
     // The query items of the first callback request; fails with "Timed out
     // waiting for ChatGPT sign-in." when none arrives within `timeout`. An outcome
@@ -62,6 +71,8 @@ private:
 
     QTcpServer m_listener;
     quint16 m_port = 0;
+    int m_open = 0;
+    std::chrono::milliseconds m_idleTimeout = idleTimeout;
     std::optional<Outcome> m_result;
 };
 

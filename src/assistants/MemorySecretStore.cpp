@@ -2,24 +2,23 @@
 
 namespace corvane {
 
-QString MemorySecretStore::read(const QString &account)
+QCoro::Task<SecretRead> MemorySecretStore::read(QString account)
 {
-    const QMutexLocker lock(&m_mutex);
-    return m_items.value(account);
+    SecretRead found;
+    found.status = m_status;
+    if (m_status == KeychainStatus::done)
+        found.value = m_items.value(account);
+    co_return found;
 }
 
-void MemorySecretStore::write(const QString &value, const QString &account)
+QCoro::Task<KeychainStatus> MemorySecretStore::write(QString value, QString account)
 {
-    const QMutexLocker lock(&m_mutex);
+    if (m_status != KeychainStatus::done)
+        co_return m_status;
     m_items.remove(account);
     if (!value.isEmpty())
         m_items.insert(account, value);
-}
-
-bool MemorySecretStore::contains(const QString &account) const
-{
-    const QMutexLocker lock(&m_mutex);
-    return m_items.contains(account);
+    co_return KeychainStatus::done;
 }
 
 } // namespace corvane

@@ -15,15 +15,15 @@ ProviderAnswer readReply(const JSON &reply, const QString &askedModel)
     QStringList texts;
     JSON::Array annotations;
     for (const JSON &item : items) {
-        if (!item.objectValue() || stringAt(item, {QStringLiteral("type")}) != QStringLiteral("message"))
+        if (!item.objectValue() || item.stringAt({QStringLiteral("type")}) != QStringLiteral("message"))
             continue;
         const auto content = item[QStringLiteral("content")];
         if (!content || !content->arrayValue())
             continue;
         for (const JSON &part : *content->arrayValue()) {
-            if (!part.objectValue() || stringAt(part, {QStringLiteral("type")}) != QStringLiteral("output_text"))
+            if (!part.objectValue() || part.stringAt({QStringLiteral("type")}) != QStringLiteral("output_text"))
                 continue;
-            if (const auto text = stringAt(part, {QStringLiteral("text")}))
+            if (const auto text = part.stringAt({QStringLiteral("text")}))
                 texts.append(*text);
             const auto partAnnotations = part[QStringLiteral("annotations")];
             if (partAnnotations && partAnnotations->arrayValue())
@@ -35,43 +35,45 @@ ProviderAnswer readReply(const JSON &reply, const QString &askedModel)
     answer.text = texts.join(u'\n');
     if (answer.text.trimmed().isEmpty())
         throw ProviderError::empty(QStringLiteral("OpenAI"));
-    answer.model = stringAt(reply, {QStringLiteral("model")}).value_or(askedModel);
+    answer.model = reply.stringAt({QStringLiteral("model")}).value_or(askedModel);
     answer.sources = sources(annotations);
     answer.tokens = totalTokens(reply);
     return answer;
+}
+
+// Built outside the coroutine: GCC 12 cannot keep a braced list in a coroutine frame.
+RequestHeaders requestHeaders(const QString &apiKey)
+{
+    return {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + apiKey.toUtf8()}};
 }
 
 } // namespace
 
 OpenAIKeyProvider::OpenAIKeyProvider(QString apiKey, QString model, bool webSearch, std::optional<QString> country,
                                      QNetworkAccessManager *session)
-    : m_apiKey(std::move(apiKey))
-    , m_model(std::move(model))
-    , m_webSearch(webSearch)
-    , m_country(std::move(country))
-    , m_session(session)
+    : APIKeyProvider(QStringLiteral("chatgpt"), QStringLiteral("OpenAI API"), std::move(apiKey), std::move(model),
+                     webSearch, std::move(country), session)
 {
 }
 
 JSON OpenAIKeyProvider::requestBody(const QString &prompt) const
 {
     JSON::Object body{
-        {QStringLiteral("model"), JSON(m_model)},
+        {QStringLiteral("model"), JSON(model())},
         {QStringLiteral("input"), JSON(prompt)},
         {QStringLiteral("store"), JSON(false)},
     };
-    if (m_webSearch)
-        body.insert(QStringLiteral("tools"), JSON(JSON::Array{webSearchTool(m_country)}));
+    if (webSearch())
+        body.insert(QStringLiteral("tools"), JSON(JSON::Array{webSearchTool(country())}));
     return JSON(body);
 }
 
 QCoro::Task<ProviderAnswer> OpenAIKeyProvider::answer(QString prompt, CancelToken cancel) const
 {
-    const QString model = m_model;
-    const RequestHeaders headers{{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + m_apiKey.toUtf8()}};
-    const JSON reply = co_await postJSON(openAIResponsesURL(), headers, requestBody(prompt), QStringLiteral("OpenAI"),
-                                         m_session.data(), cancel);
-    co_return readReply(reply, model);
+    const QString asked = model();
+    const JSON reply = co_await postJSON(openAIResponsesURL(), requestHeaders(apiKey()), requestBody(prompt),
+                                         QStringLiteral("OpenAI"), session().data(), cancel);
+    co_return readReply(reply, asked);
 }
 
 } // namespace corvane

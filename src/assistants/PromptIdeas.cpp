@@ -1,237 +1,15 @@
-#include "BrandResearch.h"
+#include "PromptIdeas.h"
 
-#include "analysis/Metrics.h"
+#include "DeviceSchemas.h"
+#include "PromptRules.h"
 #include "model/AppError.h"
-#include "model/Cleaning.h"
 #include "model/PromptLine.h"
 #include "model/Project.h"
 #include "model/Text.h"
 
+#include <QSet>
+
 namespace corvane::BrandResearch {
-
-namespace {
-
-constexpr qsizetype minimumPromptCharacters = 9;
-
-bool isTrimmedFromPrompt(QChar c)
-{
-    return c == u'"' || c == u'\u201C' || c == u'\u201D' || c == u'\'' || c.isSpace();
-}
-
-const QString promptsDescription = QStringLiteral("Prompts real buyers type into ChatGPT, following the rules.");
-
-// A list of `count` DevicePrompt objects.
-GenerationSchema::Property devicePrompts(int count)
-{
-    using Property = GenerationSchema::Property;
-    return Property::objectList(QStringLiteral("prompts"), QStringLiteral("BrandResearch.DevicePrompt"),
-                                {Property::choice(QStringLiteral("kind"), QStringLiteral("BrandResearch.Kind"),
-                                                  kindNames()),
-                                 Property::string(QStringLiteral("text"),
-                                                  QStringLiteral("Exactly what the person types into ChatGPT."))},
-                                promptsDescription)
-        .exactly(count);
-}
-
-QList<DevicePrompt> devicePromptsFrom(const JSON &content)
-{
-    QList<DevicePrompt> out;
-    const auto list = content[QStringLiteral("prompts")];
-    if (!list || !list->arrayValue())
-        return out;
-    for (const JSON &item : *list->arrayValue()) {
-        const QString kind = item[QStringLiteral("kind")].value_or(JSON()).stringValue().value_or(QString());
-        out.append({kindNamed(kind).value_or(Kind::best),
-                    item[QStringLiteral("text")].value_or(JSON()).stringValue().value_or(QString())});
-    }
-    return out;
-}
-
-QStringList stringsFrom(const JSON &content, const QString &key)
-{
-    QStringList out;
-    if (const auto list = content[key]; list && list->arrayValue())
-        for (const JSON &item : *list->arrayValue())
-            if (const auto s = item.stringValue())
-                out.append(*s);
-    return out;
-}
-
-} // namespace
-
-const GenerationSchema &DeviceIdeas::schema()
-{
-    static const GenerationSchema schema{QStringLiteral("BrandResearch.DeviceIdeas"), QString(), {devicePrompts(10)}};
-    return schema;
-}
-
-DeviceIdeas DeviceIdeas::from(const JSON &content)
-{
-    return {devicePromptsFrom(content)};
-}
-
-const GenerationSchema &DeviceProfile::schema()
-{
-    using Property = GenerationSchema::Property;
-    static const GenerationSchema schema{
-        QStringLiteral("BrandResearch.DeviceProfile"),
-        QString(),
-        {Property::string(QStringLiteral("brand"), QStringLiteral("The company's brand name, as customers write it.")),
-         Property::stringList(QStringLiteral("aliases"), QStringLiteral("Other ways people write the brand name, "
-                                                                        "such as without the space. Empty if none."))
-             .atMost(3),
-         Property::string(QStringLiteral("summary"),
-                          QStringLiteral("One sentence: what the product is and who it is for.")),
-         Property::stringList(QStringLiteral("competitors"),
-                              QStringLiteral("Real competing products a buyer would consider instead, brand names "
-                                             "only, closest first."))
-             .atMost(6),
-         devicePrompts(12)},
-    };
-    return schema;
-}
-
-DeviceProfile DeviceProfile::from(const JSON &content)
-{
-    const auto string = [&](const QString &key) {
-        return content[key].value_or(JSON()).stringValue().value_or(QString());
-    };
-    return {string(QStringLiteral("brand")), stringsFrom(content, QStringLiteral("aliases")),
-            string(QStringLiteral("summary")), stringsFrom(content, QStringLiteral("competitors")),
-            devicePromptsFrom(content)};
-}
-
-JSON devicePromptJSON(const DevicePrompt &prompt)
-{
-    return JSON::object({{QStringLiteral("kind"), JSON(kindName(prompt.kind))}, {QStringLiteral("text"), JSON(prompt.text)}});
-}
-
-const QStringList &kindNames()
-{
-    static const QStringList names{QStringLiteral("best"),  QStringLiteral("problem"),      QStringLiteral("usecase"),
-                                   QStringLiteral("price"), QStringLiteral("alternatives"), QStringLiteral("compare")};
-    return names;
-}
-
-QString kindName(Kind kind)
-{
-    return kindNames().at(int(kind));
-}
-
-std::optional<Kind> kindNamed(const QString &name)
-{
-    const int index = kindNames().indexOf(name);
-    if (index < 0)
-        return std::nullopt;
-    return Kind(index);
-}
-
-QString promptRules(int count)
-{
-    const QString n = QString::number(count);
-    return QStringList{
-        QStringLiteral("Write ") + n
-            + QStringLiteral(" prompts: things real people type into ChatGPT while looking for a product like this, "
-                             "before they know the brand exists."),
-        QStringLiteral("- Write the way people actually type: casual, lowercase is fine, often first person with a "
-                       "detail about their situation (\"my dad\", \"for my 3 person team\", \"on iphone\", \"at work\")."),
-        QStringLiteral("- Every prompt must make sense on its own to someone who has never seen the website: name the "
-                       "kind of product or describe the problem. Never write \"this tool\", \"this app\", \"this "
-                       "technology\" or \"this service\"."),
-        QStringLiteral("- Keep most under 15 words. Two or three can be longer and tell a short story."),
-        QStringLiteral("- Never name the brand. Competitor names are allowed only in alternatives and compare prompts."),
-        QStringLiteral("- Use what the website says: who it's for, the platforms, the main features, the price."),
-        QStringLiteral("- Mix the kinds: best (3), problem (3, describe the problem without naming the product type), "
-                       "usecase (2), price (1), alternatives (2), compare (1). Scale the mix to ")
-            + n + QStringLiteral(" prompts."),
-        QStringLiteral("Examples for a meal-kit company, a different market, for the style only:"),
-        QStringLiteral("best: best meal kit for a family of 4 with picky kids"),
-        QStringLiteral("problem: i get home at 8 and end up ordering takeout every night, how do i stop"),
-        QStringLiteral("usecase: healthy dinners i can make in 20 minutes after the gym"),
-        QStringLiteral("price: cheapest meal kit that isnt a subscription"),
-        QStringLiteral("alternatives: hellofresh alternatives with less packaging"),
-        QStringLiteral("compare: home chef vs blue apron for a couple"),
-    }
-        .join(u'\n');
-}
-
-JSON extractJSON(const QString &reply)
-{
-    const AppError notJSON(QStringLiteral("The reply wasn't the JSON Corvane asked for."));
-    const qsizetype open = reply.indexOf(u'{');
-    const qsizetype close = reply.lastIndexOf(u'}');
-    if (open < 0 || close < 0 || close <= open)
-        throw notJSON;
-    JSON value;
-    try {
-        value = JSON::decode(reply.mid(open, close - open + 1).toUtf8());
-    } catch (const Error &) {
-        throw notJSON;
-    }
-    if (!value.objectValue())
-        throw notJSON;
-    return value;
-}
-
-std::optional<QString> cleanPrompt(const JSON &entry, const QStringList &names,
-                                   const std::optional<QRegularExpression> &vaguePattern)
-{
-    std::optional<QString> typed = entry.stringValue();
-    if (entry.objectValue())
-        typed = entry[QStringLiteral("text")].value_or(JSON()).stringValue();
-    if (!typed)
-        return std::nullopt;
-
-    // A tag the model wrote into the text is not trusted; the kind says it.
-    QString text = parsePromptLine(*typed).text;
-    static const QRegularExpression listMarker(QStringLiteral(R"(^(\d+[.)]|[-*•])\s*)"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    text.remove(listMarker);
-
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmedFromPrompt(text[begin]))
-        ++begin;
-    while (end > begin && isTrimmedFromPrompt(text[end - 1]))
-        --end;
-    text = text.mid(begin, end - begin);
-
-    if (text::graphemeCount(text) < minimumPromptCharacters || !text.contains(u' '))
-        return std::nullopt;
-    // A question that names the brand measures nothing.
-    for (const QString &name : names) {
-        if (name.isEmpty())
-            continue;
-        if (const auto pattern = Metrics::regex(name); pattern && pattern->match(text).hasMatch())
-            return std::nullopt;
-    }
-    if (vaguePattern && vaguePattern->match(text).hasMatch())
-        return std::nullopt;
-
-    if (entry.objectValue()) {
-        QString kind;
-        for (const char32_t c : entry[QStringLiteral("kind")].value_or(JSON()).stringValue().value_or(QString()).toLower().toUcs4())
-            if (QChar::isLetter(c))
-                kind += QStringView(QChar::fromUcs4(c));
-        if (kindNamed(kind))
-            return text + QStringLiteral(" #") + kind;
-    }
-    return text;
-}
-
-QStringList cleanPrompts(const QList<JSON> &entries, const QStringList &names)
-{
-    std::optional<QRegularExpression> vague(QRegularExpression(
-        QStringLiteral(R"(\bth(is|ese) (tool|app|technology|service|product|platform|software|type of|kind of))"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption));
-    if (!vague->isValid())
-        vague.reset();
-    QStringList lines;
-    for (const JSON &entry : entries)
-        if (auto line = cleanPrompt(entry, names, vague))
-            lines.append(*line);
-    return cleanPromptTexts(lines);
-}
 
 QCoro::Task<QStringList> ideas(Project project, std::optional<SitePage> page,
                                std::shared_ptr<const AnswerProvider> provider, CancelToken cancel)
@@ -247,14 +25,14 @@ QCoro::Task<QStringList> ideas(Project project, std::optional<SitePage> page,
                + (project.competitors.isEmpty() ? QStringLiteral("unknown") : project.competitors.join(QStringLiteral(", ")))
                + u'\n';
     if (page)
-        context += page->digest(provider ? 5000 : 2500);
+        context += page->digest(provider ? SitePage::providerDigestLimit : SitePage::deviceDigestLimit);
     context += QStringLiteral("\nAlready tracking, don't repeat: ")
                + (tracking.isEmpty() ? QStringLiteral("nothing yet") : tracking.join(QStringLiteral(" | ")));
 
     const QStringList names = QStringList{project.brand} + project.aliases;
     QStringList lines;
     if (provider) {
-        const QString request = context + QStringLiteral("\n\n") + promptRules(10)
+        const QString request = context + QStringLiteral("\n\n") + promptRules(ideaPromptCount)
                                 + QStringLiteral("\n\nReply with one JSON object and nothing else: "
                                                  R"({"prompts": [{"kind": "best|problem|usecase|price|alternatives|compare", "text": "..."}]})");
         const ProviderAnswer answer = co_await provider->answer(request, cancel);
@@ -262,7 +40,7 @@ QCoro::Task<QStringList> ideas(Project project, std::optional<SitePage> page,
         const auto entries = reply[QStringLiteral("prompts")];
         lines = cleanPrompts(entries && entries->arrayValue() ? *entries->arrayValue() : JSON::Array(), names);
     } else if (const auto model = LanguageModel::onDevice(); model->availability().isAvailable()) {
-        const auto session = model->session(promptRules(10));
+        const auto session = model->session(promptRules(ideaPromptCount));
         const JSON content = co_await session->respond(context, DeviceIdeas::schema());
         JSON::Array entries;
         for (const DevicePrompt &prompt : DeviceIdeas::from(content).prompts)

@@ -1,5 +1,6 @@
 #include "ProviderError.h"
 
+#include "Redaction.h"
 #include "model/Text.h"
 
 namespace corvane {
@@ -49,13 +50,10 @@ ProviderError ProviderError::planLimit()
 
 ProviderError ProviderError::withoutCredential(const QString &credential) const
 {
-    if (credential.isEmpty())
-        return *this;
-    const QString mark = QStringLiteral("[redacted]");
     ProviderError e = *this;
-    e.m_body.replace(credential, mark);
-    e.m_code.replace(credential, mark);
-    e.m_message.replace(credential, mark);
+    e.m_body = withoutCredentials(e.m_body, {credential});
+    e.m_code = withoutCredentials(e.m_code, {credential});
+    e.m_message = withoutCredentials(e.m_message, {credential});
     return e;
 }
 
@@ -64,7 +62,7 @@ QString ProviderError::description() const
     switch (m_case) {
     case Case::http:
         return m_name + QStringLiteral(" returned HTTP ") + QString::number(m_status) + QStringLiteral(": ")
-            + text::graphemePrefix(m_body, 300);
+            + text::graphemePrefix(m_body, shownBodyCharacters);
     case Case::refused:
         return m_name + QStringLiteral(" declined to answer.");
     case Case::empty:

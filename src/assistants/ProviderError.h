@@ -31,6 +31,9 @@ public:
     const QString &code() const { return m_code; }
     const QString &message() const { return m_message; }
 
+    // An http failure's description shows this much of the body.
+    static constexpr qsizetype shownBodyCharacters = 300;
+
     QString description() const override;
 
     // The same error with every occurrence of `credential` in what the server

@@ -69,8 +69,8 @@ QCoro::Task<QByteArray> ReplyReader::next()
     for (;;) {
         if (!m_reply)
             co_return QByteArray();
-        if (m_reply->bytesAvailable() > 0)
-            co_return m_reply->readAll();
+        if (const qint64 available = m_reply->bytesAvailable(); available > 0)
+            co_return m_reply->read(available);
         if (m_reply->isFinished())
             co_return QByteArray();
         co_await waitForProgress();
@@ -100,23 +100,35 @@ std::optional<int> ReplyReader::status() const
     return status.toInt();
 }
 
+QByteArray ReplyReader::rawHeader(const QByteArray &name) const
+{
+    return m_reply ? m_reply->rawHeader(name) : QByteArray();
+}
+
 void ReplyReader::throwIfFailed() const
+{
+    if (const std::exception_ptr failed = failure())
+        std::rethrow_exception(failed);
+}
+
+std::exception_ptr ReplyReader::failure() const
 {
     const bool cancelled = m_cancel.isCancelled();
     // Deleted under us (its network access manager went away): the connection is gone.
     if (!m_reply) {
         if (cancelled)
-            throw CancelledError();
-        throw TransportError(QNetworkReply::RemoteHostClosedError);
+            return std::make_exception_ptr(CancelledError());
+        return std::make_exception_ptr(TransportError(QNetworkReply::RemoteHostClosedError));
     }
     // Only the token and the transfer time-out abort a reply while it is read.
     if (m_reply->error() == QNetworkReply::OperationCanceledError) {
         if (cancelled)
-            throw CancelledError();
-        throw TransportError(QNetworkReply::TimeoutError);
+            return std::make_exception_ptr(CancelledError());
+        return std::make_exception_ptr(TransportError(QNetworkReply::TimeoutError));
     }
-    if (const auto failure = TransportError::of(*m_reply))
-        throw *failure;
+    if (const auto failed = TransportError::of(*m_reply))
+        return std::make_exception_ptr(*failed);
+    return nullptr;
 }
 
 } // namespace corvane

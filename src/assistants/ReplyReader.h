@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QPointer>
+#include <exception>
 #include <optional>
 
 class QNetworkReply;
@@ -25,7 +26,7 @@ public:
     ReplyReader &operator=(const ReplyReader &) = delete;
 
     // Waits until body bytes are available or the reply has ended, then returns
-    // the bytes available (empty once the reply has ended and all was read).
+    // the bytes available, no more (empty once the reply has ended and all was read).
     QCoro::Task<QByteArray> next();
     // Waits for the end of the reply and returns the rest of its body.
     QCoro::Task<QByteArray> readAll();
@@ -34,11 +35,15 @@ public:
 
     // The HTTP status once the headers arrived; nothing when the reply is not HTTP.
     std::optional<int> status() const;
+    // A header of the reply once the headers arrived; empty when it has none.
+    QByteArray rawHeader(const QByteArray &name) const;
     // After the end: throws CancelledError for a reply stopped by the token, a
     // TransportError for another failure below HTTP (a transfer time-out as "timed
     // out"), and nothing for a reply that carries an HTTP status, whatever it is.
     // A reply that ended well before the token was cancelled still counts.
     void throwIfFailed() const;
+    // The same failure as a value, for callers that only look at whether it failed.
+    std::exception_ptr failure() const;
 
 private:
     QCoro::Task<> waitForProgress();

@@ -27,8 +27,11 @@ struct SitePage {
     // title, else the host's first label with a capital; possibly empty.
     QString guessedBrand() const;
 
-    // The page as one block for a language model, cut to `limit` characters.
+    // The page as one block for a language model, cut to `limit` characters:
+    // more for a provider, less for the on-device model's smaller context.
     QString digest(int limit) const;
+    static constexpr int providerDigestLimit = 5000;
+    static constexpr int deviceDigestLimit = 2500;
 
     // The value of a double- or single-quoted attribute in one tag's attribute text.
     static std::optional<QString> attribute(const QString &name, const QString &tagText);

@@ -83,13 +83,29 @@ QByteArray methodOf(QNetworkAccessManager::Operation op, const QNetworkRequest &
     }
 }
 
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
+}
+
+QByteArray headerOf(const StubNetwork::Response &response, const QByteArray &name)
+{
+    for (const auto &[key, value] : response.headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+} // namespace
+
 // A reply played from a Response: headers, then the body piece by piece, on the
 // event loop of the thread that made the request.
 class StubReply : public QNetworkReply {
 public:
     StubReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request, StubNetwork::Response response,
-              std::chrono::milliseconds transferTimeout, QObject *parent)
-        : QNetworkReply(parent)
+              std::chrono::milliseconds transferTimeout, StubNetwork *network)
+        : QNetworkReply(network)
+        , m_network(network)
         , m_response(std::move(response))
         , m_pieces(m_response.pieces())
     {
@@ -124,6 +140,7 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
+        m_network->recordRead(maxSize);
         const qint64 n = qMin<qint64>(maxSize, m_buffer.size());
         if (n == 0)
             return isFinished() ? -1 : 0;
@@ -140,6 +157,8 @@ private:
         if (!m_headersSent) {
             if (m_response.failure && m_response.failAfterChunks < 0)
                 return fail(*m_response.failure);
+            if (followRedirect())
+                return;
             setAttribute(QNetworkRequest::HttpStatusCodeAttribute, m_response.status);
             setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, reasonPhrase(m_response.status));
             for (const auto &[name, value] : m_response.headers)
@@ -169,11 +188,50 @@ private:
         m_timeout.stop();
         const QNetworkReply::NetworkError statusError = errorForStatus(m_response.status);
         if (statusError != QNetworkReply::NoError) {
+            m_network->recordFailure(statusError);
             setError(statusError, QStringLiteral("Server replied: ") + QString::fromLatin1(reasonPhrase(m_response.status)));
             Q_EMIT errorOccurred(statusError);
         }
         setFinished(true);
         Q_EMIT finished();
+    }
+
+    // As Qt's own stack does: a redirect is followed by the request's policy
+    // (the manager's when the request names none), and the next response is
+    // played in its place. Refused ones fail as Qt's do.
+    bool followRedirect()
+    {
+        const QByteArray location = headerOf(m_response, "Location");
+        if (!isRedirect(m_response.status) || location.isEmpty())
+            return false;
+        const QVariant named = request().attribute(QNetworkRequest::RedirectPolicyAttribute);
+        const auto policy =
+            named.isValid() ? QNetworkRequest::RedirectPolicy(named.toInt()) : m_network->redirectPolicy();
+        if (policy == QNetworkRequest::ManualRedirectPolicy || policy == QNetworkRequest::UserVerifiedRedirectPolicy)
+            return false;
+        const QUrl from = url();
+        const QUrl target = from.resolved(QUrl::fromEncoded(location));
+        const bool lessSafe = from.scheme() == QStringLiteral("https") && target.scheme() == QStringLiteral("http");
+        const bool otherOrigin = from.scheme() != target.scheme() || from.host() != target.host()
+                                 || from.port() != target.port();
+        if ((policy == QNetworkRequest::NoLessSafeRedirectPolicy && lessSafe)
+            || (policy == QNetworkRequest::SameOriginRedirectPolicy && otherOrigin)) {
+            fail(QNetworkReply::InsecureRedirectError);
+            return true;
+        }
+        if (m_redirects >= request().maximumRedirectsAllowed()) {
+            fail(QNetworkReply::TooManyRedirectsError);
+            return true;
+        }
+        ++m_redirects;
+        QNetworkRequest next = request();
+        next.setUrl(target);
+        setUrl(target);
+        m_response = m_network->respond(operation(), next, QByteArray());
+        m_pieces = m_response.pieces();
+        Q_EMIT redirected(target);
+        m_step.start(m_response.delay);
+        return true;
     }
 
     qint64 totalSize() const
@@ -188,6 +246,7 @@ private:
     {
         m_step.stop();
         m_timeout.stop();
+        m_network->recordFailure(error);
         setError(error, textForError(error));
         setFinished(true);
         QPointer<StubReply> self(this);
@@ -196,17 +255,17 @@ private:
             Q_EMIT finished();
     }
 
+    StubNetwork *m_network; // the parent
     StubNetwork::Response m_response;
     QList<QByteArray> m_pieces;
     QByteArray m_buffer;
     qint64 m_received = 0;
     int m_sent = 0;
+    int m_redirects = 0;
     bool m_headersSent = false;
     QTimer m_step;
     QTimer m_timeout;
 };
-
-} // namespace
 
 QByteArray StubNetwork::Request::header(const QByteArray &name) const
 {
@@ -299,15 +358,55 @@ void StubNetwork::clearRequests()
     m_requests.clear();
 }
 
-QNetworkReply *StubNetwork::createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData)
+QList<QHostAddress> StubNetwork::addressesOf(const QString &host) const
+{
+    const QMutexLocker lock(&m_mutex);
+    const QString name = host.toLower();
+    if (const auto it = m_addresses.constFind(name); it != m_addresses.constEnd())
+        return *it;
+    if (m_handlers.contains(name))
+        return {QHostAddress(QStringLiteral("192.0.2.1"))};
+    return {};
+}
+
+void StubNetwork::setAddresses(const QString &host, QList<QHostAddress> addresses)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_addresses.insert(host.toLower(), std::move(addresses));
+}
+
+QList<QNetworkReply::NetworkError> StubNetwork::failures() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_failures;
+}
+
+qint64 StubNetwork::largestRead() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_largestRead;
+}
+
+void StubNetwork::recordFailure(QNetworkReply::NetworkError error)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_failures.append(error);
+}
+
+void StubNetwork::recordRead(qint64 asked)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_largestRead = std::max(m_largestRead, asked);
+}
+
+StubNetwork::Response StubNetwork::respond(Operation op, const QNetworkRequest &request, const QByteArray &body)
 {
     Request recorded;
     recorded.method = methodOf(op, request);
     recorded.url = request.url();
     for (const QByteArray &name : request.rawHeaderList())
         recorded.headers.append({name, request.rawHeader(name)});
-    if (outgoingData)
-        recorded.body = outgoingData->readAll();
+    recorded.body = body;
     recorded.request = request;
 
     Handler handler;
@@ -317,7 +416,12 @@ QNetworkReply *StubNetwork::createRequest(Operation op, const QNetworkRequest &r
         handler = m_handlers.value(request.url().host().toLower());
     }
     // Nothing unstubbed goes out: tests and the self-test stay off the network.
-    const Response response = handler ? handler(recorded) : Response::transportFailure();
+    return handler ? handler(recorded) : Response::transportFailure();
+}
+
+QNetworkReply *StubNetwork::createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData)
+{
+    const Response response = respond(op, request, outgoingData ? outgoingData->readAll() : QByteArray());
     const int timeout = request.transferTimeout() > 0 ? request.transferTimeout() : transferTimeout();
     return new StubReply(op, request, response, std::chrono::milliseconds(timeout), this);
 }

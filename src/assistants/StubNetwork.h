@@ -3,9 +3,12 @@
 // An in-process stand-in for the web services, for the unit tests and the
 // self-test: chosen hosts are answered by handlers inside the process, every
 // request is recorded, and every other request is refused, so nothing ever
-// reaches the real network.
+// reaches the real network. It also gives the addresses of its hosts, so that
+// no name is ever looked up in the DNS either. Redirects are followed as Qt's
+// own stack follows them, by the request's redirect policy.
 
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -75,13 +78,32 @@ public:
     QList<Request> requests() const;
     void clearRequests();
 
+    // The addresses a host name stands for: those given with setAddresses, else
+    // a documentation address (192.0.2.1, public) for a host it answers, else none.
+    QList<QHostAddress> addressesOf(const QString &host) const;
+    void setAddresses(const QString &host, QList<QHostAddress> addresses);
+
+    // How the replies that failed ended (an abort included), in the order they ended.
+    QList<QNetworkReply::NetworkError> failures() const;
+    // The most bytes a single read of any of its replies asked for.
+    qint64 largestRead() const;
+
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData) override;
 
 private:
+    friend class StubReply;
+    // Records the request and gives its host's answer (a refusal for any other host).
+    Response respond(Operation op, const QNetworkRequest &request, const QByteArray &body);
+    void recordFailure(QNetworkReply::NetworkError error);
+    void recordRead(qint64 asked);
+
     mutable QMutex m_mutex;
     QHash<QString, Handler> m_handlers;
+    QHash<QString, QList<QHostAddress>> m_addresses;
     QList<Request> m_requests;
+    QList<QNetworkReply::NetworkError> m_failures;
+    qint64 m_largestRead = 0;
 };
 
 } // namespace corvane

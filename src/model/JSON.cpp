@@ -57,6 +57,20 @@ std::optional<JSON> JSON::operator[](const QString &key) const
     return *it;
 }
 
+std::optional<QString> JSON::stringAt(std::initializer_list<QString> path) const
+{
+    const JSON *value = this;
+    for (const QString &key : path) {
+        if (value->m_kind != Kind::Object)
+            return std::nullopt;
+        const auto it = value->m_object.constFind(key);
+        if (it == value->m_object.constEnd())
+            return std::nullopt;
+        value = &*it;
+    }
+    return value->stringValue();
+}
+
 QJsonValue JSON::toQJsonValue() const
 {
     switch (m_kind) {

@@ -53,6 +53,9 @@ public:
     // The value under `key` when this is an object holding it; nothing otherwise
     // (a stored null is a present value).
     std::optional<JSON> operator[](const QString &key) const;
+    // The string down a path of object keys; nothing when a step is not an
+    // object holding its key, or the value found is not a string.
+    std::optional<QString> stringAt(std::initializer_list<QString> path) const;
 
     QJsonValue toQJsonValue() const;
     static JSON fromQJsonValue(const QJsonValue &value);

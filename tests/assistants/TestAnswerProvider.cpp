@@ -3,9 +3,7 @@
 #include "assistants/TransportError.h"
 #include "common/Await.h"
 
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -215,12 +213,28 @@ private slots:
             return response;
         });
         CancelToken cancel;
-        QTimer::singleShot(20, [cancel] { cancel.cancel(); });
-        QElapsedTimer clock;
-        clock.start();
-        const auto result = post(network, {}, cancel);
-        QVERIFY(result.errorAs<CancelledError>());
-        QVERIFY(clock.elapsed() < 10000);
+        auto posting = captured(postJSON(endpoint, {}, JSON::object({{"q", "hello"}}), QStringLiteral("Service"), &network,
+                                         cancel));
+        QCOMPARE(network.requests().size(), 1);
+        cancel.cancel();
+        QTRY_VERIFY(posting.isReady());
+        QVERIFY(QCoro::waitFor(std::move(posting)).errorAs<CancelledError>());
+        // Stopped where it was, not waited out.
+        QCOMPARE(network.failures(), QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
+    }
+
+    void loneSurrogatesOfAReplyBecomeReplacementCharacters()
+    {
+        StubNetwork network;
+        network.answer("api.example.test", [](const StubNetwork::Request &) {
+            return StubNetwork::Response::json(
+                200, QByteArray(R"({"text":"Acme\ud800 and \udc00","pair":"\ud83d\ude00","\udbffkey":[" \ud800"]})"));
+        });
+        const auto reply = post(network);
+        QVERIFY2(reply.value, qPrintable(reply.description()));
+        QCOMPARE(reply.value->stringAt({"text"}), std::optional<QString>(QStringLiteral("Acme\uFFFD and \uFFFD")));
+        QCOMPARE(reply.value->stringAt({"pair"}), std::optional<QString>(QStringLiteral("\U0001F600")));
+        QCOMPARE((*reply.value)[QStringLiteral("\uFFFDkey")], std::optional(JSON::array({QStringLiteral(" \uFFFD")})));
     }
 
     void cancelledTokenSendsNothing()

@@ -1,18 +1,15 @@
 #include "assistants/BrandResearch.h"
-#include "assistants/ScriptedLanguageModel.h"
+#include "assistants/PromptIdeas.h"
+#include "assistants/PromptRules.h"
 #include "assistants/ProviderError.h"
-#include "assistants/StubNetwork.h"
-#include "assistants/TransportError.h"
+#include "assistants/ScriptedLanguageModel.h"
 
 #include "model/AppError.h"
 #include "model/Project.h"
 
 #include "common/Await.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QCoroSignal>
 #include <QTest>
 
 using namespace corvane;
@@ -20,8 +17,6 @@ using namespace corvane;
 Q_DECLARE_METATYPE(corvane::JSON)
 
 namespace {
-
-const QString site = QStringLiteral("sound-pebble.com");
 
 QString errorOf(const std::function<void()> &call)
 {
@@ -31,66 +26,6 @@ QString errorOf(const std::function<void()> &call)
         return e.description();
     }
     return QStringLiteral("(no error)");
-}
-
-SitePage fetch(StubNetwork &network, const QString &website = site)
-{
-    return testing::await(BrandResearch::fetchPage(website, &network));
-}
-
-// Notes how each reply ended, to tell a transfer we stopped from one that ran out.
-class RecordingNetwork : public StubNetwork {
-public:
-    QList<QNetworkReply::NetworkError> errors;
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
-    {
-        QNetworkReply *reply = StubNetwork::createRequest(op, request, data);
-        connect(reply, &QNetworkReply::errorOccurred, this, [this](QNetworkReply::NetworkError e) { errors.append(e); });
-        return reply;
-    }
-};
-
-// A plain HTTP server on the loopback interface that the real network stack
-// reaches as its proxy, so a made-up host name can be served: each request
-// line's address picks the canned response.
-class LoopbackSite : public QObject {
-public:
-    explicit LoopbackSite(std::function<QByteArray(const QByteArray &address)> respond)
-        : m_respond(std::move(respond))
-    {
-        QVERIFY(m_server.listen(QHostAddress::LocalHost));
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_pending[socket] += socket->readAll();
-                    const QByteArray &request = m_pending[socket];
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    const QByteArray address = request.split(' ').value(1);
-                    m_pending.remove(socket);
-                    socket->write(m_respond(address));
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        m_network.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server.serverPort()));
-    }
-    QNetworkAccessManager *network() { return &m_network; }
-
-private:
-    std::function<QByteArray(const QByteArray &)> m_respond;
-    QTcpServer m_server;
-    QNetworkAccessManager m_network;
-    QHash<QTcpSocket *, QByteArray> m_pending;
-};
-
-QByteArray httpResponse(const QByteArray &statusLine, const QByteArray &body, const QByteArray &extra = {})
-{
-    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: text/html\r\nContent-Length: "
-           + QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extra + "\r\n" + body;
 }
 
 // A provider that answers what the test says and keeps every prompt it was asked.
@@ -162,6 +97,55 @@ Project crmProject()
     return project;
 }
 
+// An on-device model whose sessions answer only once the gate opens, and then
+// use their model again, as a session may.
+class GatedLanguageModel : public QObject, public LanguageModel {
+    Q_OBJECT
+public:
+    bool waiting = false;
+
+    Availability availability() const override { return Availability::available(); }
+    std::unique_ptr<LanguageModelSession> session(const QString &) override;
+
+    JSON profile() const
+    {
+        return JSON::object({{QStringLiteral("brand"), JSON(QStringLiteral("Gated"))},
+                             {QStringLiteral("aliases"), JSON::array({})},
+                             {QStringLiteral("summary"), JSON(QString())},
+                             {QStringLiteral("competitors"), JSON::array({})},
+                             {QStringLiteral("prompts"), JSON::array({})}});
+    }
+
+Q_SIGNALS:
+    void opened();
+};
+
+class GatedSession : public LanguageModelSession {
+public:
+    explicit GatedSession(GatedLanguageModel *model) : m_model(model) {}
+
+    QCoro::Task<QString> respond(QString, GenerationOptions) override
+    {
+        throw LanguageModelError(LanguageModelError::Kind::generation, QStringLiteral("Typed answers only."));
+        co_return QString();
+    }
+
+    QCoro::Task<JSON> respond(QString, GenerationSchema schema, GenerationOptions) override
+    {
+        m_model->waiting = true;
+        co_await qCoro(m_model, &GatedLanguageModel::opened);
+        co_return schema.read(m_model->profile());
+    }
+
+private:
+    GatedLanguageModel *m_model; // held by the caller while the session lives
+};
+
+std::unique_ptr<LanguageModelSession> GatedLanguageModel::session(const QString &)
+{
+    return std::make_unique<GatedSession>(this);
+}
+
 const QString ideasTemplate = QStringLiteral(
     R"(Reply with one JSON object and nothing else: {"prompts": [{"kind": "best|problem|usecase|price|alternatives|compare", "text": "..."}]})");
 
@@ -176,159 +160,6 @@ class TestBrandResearch : public QObject {
     Q_OBJECT
 
 private slots:
-    // Homepage address and fetching.
-
-    void homepageURL_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("address"); // empty: none
-        QTest::newRow("padded, mixed case, path and query")
-            << "  Sound-Pebble.COM/Pricing?plan=pro#top \n" << "https://sound-pebble.com";
-        QTest::newRow("typed http kept") << "http://Example.com/" << "http://example.com";
-        QTest::newRow("user and port kept") << "https://me:pw@example.com:8443/x" << "https://me:pw@example.com:8443";
-        QTest::newRow("inner spaces") << "not a site" << "";
-        QTest::newRow("empty") << "   " << "";
-        QTest::newRow("no dot") << "localhost" << "";
-        QTest::newRow("one-character last label") << "example.c" << "";
-        QTest::newRow("loopback address") << "127.0.0.1" << "";
-        QTest::newRow("no host") << "https://" << "";
-        QTest::newRow("other scheme") << "ftp://files.example.com" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("script") << "javascript:alert(1)" << "";
-    }
-
-    void homepageURL()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, address);
-        const auto url = BrandResearch::homepageURL(typed);
-        QCOMPARE(url ? url->toString() : QString(), address);
-    }
-
-    void fetchSendsOneGetAndReadsThePage()
-    {
-        StubNetwork network;
-        network.answer(site, [](const StubNetwork::Request &) {
-            return StubNetwork::Response::text(200, "<title>Sound Pebble</title><h1>Captions</h1>", "text/html");
-        });
-        const SitePage page = fetch(network, QStringLiteral(" https://Sound-Pebble.com/about?x=1 "));
-        QCOMPARE(page.url, QUrl(QStringLiteral("https://sound-pebble.com")));
-        QCOMPARE(page.title, std::optional<QString>(QStringLiteral("Sound Pebble")));
-        QCOMPARE(page.headings, QStringList{QStringLiteral("Captions")});
-
-        const auto requests = network.requests();
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].method, QByteArray("GET"));
-        QCOMPARE(requests[0].url, QUrl(QStringLiteral("https://sound-pebble.com")));
-        QCOMPARE(requests[0].request.transferTimeout(), 12000);
-        const QList<QNetworkReply::RawHeaderPair> expected{
-            {"User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
-                           "Version/27.0 Safari/605.1.15"},
-            {"Accept", "text/html,application/xhtml+xml"},
-            {"Accept-Language", "en-US,en;q=0.8"}};
-        QCOMPARE(requests[0].headers, expected);
-    }
-
-    void fetchStatus_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("error"); // empty: the page is read
-        QTest::newRow("not found") << 404 << "sound-pebble.com returned HTTP 404.";
-        QTest::newRow("server error") << 500 << "sound-pebble.com returned HTTP 500.";
-        QTest::newRow("informational") << 199 << "sound-pebble.com returned HTTP 199.";
-        QTest::newRow("redirect not followed") << 302 << "";
-        QTest::newRow("last accepted") << 399 << "";
-    }
-
-    void fetchStatus()
-    {
-        QFETCH(int, status);
-        QFETCH(QString, error);
-        StubNetwork network;
-        network.answer(site, [status](const StubNetwork::Request &) {
-            return StubNetwork::Response::text(status, "<title>Moved</title>", "text/html");
-        });
-        if (error.isEmpty())
-            QCOMPARE(fetch(network).title, std::optional<QString>(QStringLiteral("Moved")));
-        else
-            QCOMPARE(errorOf([&] { fetch(network); }), error);
-    }
-
-    void unusableAddressIsRefusedBeforeAnyRequest()
-    {
-        StubNetwork network;
-        QCOMPARE(errorOf([&] { fetch(network, QStringLiteral("ftp://sound-pebble.com")); }),
-                 QStringLiteral("That doesn't look like a website address."));
-        QVERIFY(network.requests().isEmpty());
-    }
-
-    void transportFailurePassesThrough()
-    {
-        StubNetwork network;
-        network.answer(site, [](const StubNetwork::Request &) {
-            return StubNetwork::Response::transportFailure(QNetworkReply::HostNotFoundError);
-        });
-        QVERIFY_THROWS_EXCEPTION(TransportError, fetch(network));
-    }
-
-    void bodyIsCutAtTheCapAndTheTransferStopped()
-    {
-        // Comments hide everything but a short tail whose "é" straddles the
-        // 1,500,000th byte; the rest must never be read.
-        const qsizetype cap = 1'500'000;
-        QByteArray body = "<!--" + QByteArray(cap - 13, 'x') + "-->";
-        body += "Tail ";
-        QCOMPARE(body.size(), cap - 1);
-        body += "\xC3\xA9 more";
-        body += QByteArray(600'000, 'y');
-
-        RecordingNetwork network;
-        network.answer(site, [body](const StubNetwork::Request &) {
-            auto response = StubNetwork::Response::text(200, body, "text/html");
-            response.chunkSize = 64 * 1024;
-            // Reading on past the cap would run into this failure.
-            response.failure = QNetworkReply::RemoteHostClosedError;
-            response.failAfterChunks = 30;
-            return response;
-        });
-        QCOMPARE(fetch(network).text, QStringLiteral("Tail \uFFFD"));
-        QCOMPARE(network.errors, QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
-    }
-
-    void realNetworkFollowsRedirectsAndStopsAtTheCap()
-    {
-        LoopbackSite site([](const QByteArray &address) {
-            if (address == "http://sound-pebble.com/")
-                return httpResponse("301 Moved Permanently", "", "Location: http://sound-pebble.com/home\r\n");
-            if (address == "http://sound-pebble.com/home")
-                return httpResponse("200 OK", "<title>Home</title>");
-            if (address == "http://big-pebble.com/")
-                return httpResponse("200 OK", "<title>" + QByteArray(3'000'000, 'x') + "</title>");
-            return httpResponse("404 Not Found", "");
-        });
-        const SitePage page = testing::await(BrandResearch::fetchPage(QStringLiteral("http://sound-pebble.com"), site.network()));
-        QCOMPARE(page.url, QUrl(QStringLiteral("http://sound-pebble.com/home")));
-        QCOMPARE(page.title, std::optional<QString>(QStringLiteral("Home")));
-
-        const SitePage big = testing::await(BrandResearch::fetchPage(QStringLiteral("http://big-pebble.com"), site.network()));
-        QCOMPARE(big.title, std::nullopt); // its end lies past the cap
-        QCOMPARE(big.text.size(), 6000);
-
-        QCOMPARE(errorOf([&] {
-                     testing::await(BrandResearch::fetchPage(QStringLiteral("http://gone-pebble.com"), site.network()));
-                 }),
-                 QStringLiteral("gone-pebble.com returned HTTP 404."));
-    }
-
-    void bodyThatIsNotUtf8StillReads()
-    {
-        StubNetwork network;
-        network.answer(site, [](const StubNetwork::Request &) {
-            return StubNetwork::Response::text(200, "<p>caf\xE9 ok</p>", "text/html; charset=latin1");
-        });
-        QCOMPARE(fetch(network).text, QStringLiteral("caf\uFFFD ok"));
-    }
-
     // Rules and cleaning of generated prompts.
 
     void promptRulesAreExact()
@@ -419,6 +250,14 @@ private slots:
                      ideasNow(project, std::nullopt, failing(ProviderError::refused(QStringLiteral("Claude"))));
                  }),
                  QStringLiteral("Claude declined to answer."));
+    }
+
+    void loneSurrogateInAReplyDoesNotHideTheBrand()
+    {
+        // "\ud800" is half of a surrogate pair, alone: a model may write it.
+        const auto provider = replying(QStringLiteral(
+            R"({"prompts": ["is acme\ud800 worth it for agencies", "crm for plumbers\udc00 in ohio"]})"));
+        QCOMPARE(ideasNow(crmProject(), std::nullopt, provider), QStringList{QStringLiteral("crm for plumbers\uFFFD in ohio")});
     }
 
     void ideasOnTheDevice()
@@ -635,6 +474,27 @@ private slots:
         researchNow(QStringLiteral("soundpebble.com"), std::nullopt, std::nullopt, nullptr, false);
         QCOMPARE(model->requests().size(), 2);
         LanguageModel::setOnDevice(nullptr);
+    }
+
+    void researchOnTheDeviceHoldsItsModel()
+    {
+        // The test gives up its own hold on the model while the session waits.
+        auto model = std::make_shared<GatedLanguageModel>();
+        const std::weak_ptr<GatedLanguageModel> watched = model;
+        LanguageModel::setOnDevice(model);
+        auto researching = testing::captured(BrandResearch::researchOnDevice(QStringLiteral("soundpebble.com"),
+                                                                             std::nullopt, QStringLiteral("Guess")));
+        QTRY_VERIFY(model->waiting);
+        LanguageModel::setOnDevice(nullptr);
+        GatedLanguageModel *gate = model.get();
+        model.reset();
+        QVERIFY(!watched.expired());
+        Q_EMIT gate->opened();
+        QTRY_VERIFY(researching.isReady());
+        const auto ended = QCoro::waitFor(std::move(researching));
+        QVERIFY2(ended.value, qPrintable(ended.description()));
+        QCOMPARE(ended.value->brand, QStringLiteral("Gated"));
+        QVERIFY(watched.expired());
     }
 
     void cleanPrompts_data()

@@ -2,6 +2,7 @@
 #include "assistants/Keychain.h"
 #include "assistants/KeychainCredentialStore.h"
 #include "assistants/MemorySecretStore.h"
+#include "common/Await.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,9 @@
 #include <QTest>
 
 using namespace corvane;
+using testing::await;
+
+Q_DECLARE_METATYPE(corvane::KeychainStatus)
 
 namespace {
 
@@ -52,7 +56,8 @@ class TestChatGPTAccount : public QObject {
 private slots:
     void init()
     {
-        m_keychain.write(QString(), KeychainCredentialStore::accountName());
+        m_keychain.setStatus(KeychainStatus::done);
+        await(m_keychain.write(QString(), KeychainCredentialStore::accountName()));
         setKeychain(&m_keychain);
     }
     void cleanupTestCase() { setKeychain(nullptr); }
@@ -60,16 +65,18 @@ private slots:
     void savedAccountLoadsBackAtWholeSeconds()
     {
         KeychainCredentialStore store;
-        store.save(sample());
+        QCOMPARE(await(store.save(sample())), KeychainStatus::done);
         QVERIFY(m_keychain.contains(QStringLiteral("chatgpt-account")));
-        const auto loaded = store.load();
+        const StoredAccount found = await(store.load());
+        QCOMPARE(found.status, KeychainStatus::done);
+        const auto loaded = found.account;
         QVERIFY(loaded);
         ChatGPTAccount expected = sample();
         expected.expiresAt = QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC);
         QCOMPARE(*loaded, expected);
         QVERIFY(!(*loaded == sample()));
 
-        const QJsonObject stored = QJsonDocument::fromJson(keychainRead(QStringLiteral("chatgpt-account")).toUtf8()).object();
+        const QJsonObject stored = QJsonDocument::fromJson(await(keychainRead(QStringLiteral("chatgpt-account"))).value.toUtf8()).object();
         QCOMPARE(stored.value(QStringLiteral("expiresAt")).toString(), QStringLiteral("2026-10-01T00:00:00Z"));
         QCOMPARE(stored.keys(), (QStringList{QStringLiteral("accessToken"), QStringLiteral("clientID"),
                                               QStringLiteral("email"), QStringLiteral("expiresAt"),
@@ -110,10 +117,10 @@ private slots:
     {
         QFETCH(QByteArray, stored);
         QVERIFY(ChatGPTAccount::fromJson(sampleJson()));
-        m_keychain.write(QString::fromUtf8(stored), QStringLiteral("chatgpt-account"));
-        QCOMPARE(KeychainCredentialStore().load(), std::nullopt);
+        await(m_keychain.write(QString::fromUtf8(stored), QStringLiteral("chatgpt-account")));
+        QCOMPARE(await(KeychainCredentialStore().load()).account, std::nullopt);
         // Left as it was until the next save replaces it.
-        QCOMPARE(m_keychain.read(QStringLiteral("chatgpt-account")), QString::fromUtf8(stored));
+        QCOMPARE(m_keychain.value(QStringLiteral("chatgpt-account")), QString::fromUtf8(stored));
     }
 
     void unknownKeysAreIgnored()
@@ -124,10 +131,10 @@ private slots:
     void savingNoneDeletesTheItem()
     {
         KeychainCredentialStore store;
-        store.save(sample());
-        store.save(std::nullopt);
+        await(store.save(sample()));
+        await(store.save(std::nullopt));
         QVERIFY(!m_keychain.contains(QStringLiteral("chatgpt-account")));
-        QCOMPARE(store.load(), std::nullopt);
+        QCOMPARE(await(store.load()).account, std::nullopt);
     }
 
     void planNeedsTheExactScope_data()
@@ -154,11 +161,37 @@ private slots:
     void emptySecretDeletes()
     {
         MemorySecretStore secrets;
-        secrets.write(QStringLiteral("sk-1"), QStringLiteral("openai"));
-        QCOMPARE(secrets.read(QStringLiteral("openai")), QStringLiteral("sk-1"));
-        secrets.write(QString(), QStringLiteral("openai"));
+        await(secrets.write(QStringLiteral("sk-1"), QStringLiteral("openai")));
+        QCOMPARE(await(secrets.read(QStringLiteral("openai"))).value, QStringLiteral("sk-1"));
+        await(secrets.write(QString(), QStringLiteral("openai")));
         QVERIFY(!secrets.contains(QStringLiteral("openai")));
-        QCOMPARE(secrets.read(QStringLiteral("openai")), QString());
+        QCOMPARE(await(secrets.read(QStringLiteral("openai"))).value, QString());
+    }
+
+    void aKeyringThatDoesNotAnswerIsNotAnEmptyOne_data()
+    {
+        QTest::addColumn<KeychainStatus>("status");
+        QTest::newRow("no keyring") << KeychainStatus::unavailable;
+        QTest::newRow("no answer in time") << KeychainStatus::timedOut;
+    }
+
+    void aKeyringThatDoesNotAnswerIsNotAnEmptyOne()
+    {
+        QFETCH(KeychainStatus, status);
+        KeychainCredentialStore store;
+        await(store.save(sample()));
+        const QString stored = m_keychain.value(QStringLiteral("chatgpt-account"));
+
+        m_keychain.setStatus(status);
+        const StoredAccount found = await(store.load());
+        QCOMPARE(found.status, status);
+        QCOMPARE(found.account, std::nullopt);
+        QCOMPARE(await(store.save(std::nullopt)), status);
+        QCOMPARE(m_keychain.value(QStringLiteral("chatgpt-account")), stored);
+
+        // Once it answers again, the account is there as it was.
+        m_keychain.setStatus(KeychainStatus::done);
+        QVERIFY(await(store.load()).account);
     }
 };
 

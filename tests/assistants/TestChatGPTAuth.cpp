@@ -134,6 +134,7 @@ class TestChatGPTAuth : public QObject {
         auto auth = std::make_unique<ChatGPTAuth>(
             *m_store, *m_network, *m_defaults, [this](const QUrl &url) { fakeBrowser(url); }, [this] { ++m_closed; });
         auth->setCallbackTimeout(10s);
+        testing::await(auth->loadAccount());
         return auth;
     }
 
@@ -192,12 +193,7 @@ class TestChatGPTAuth : public QObject {
     {
         QTcpSocket probe;
         probe.connectToHost(QStringLiteral("127.0.0.1"), port);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1000 && probe.state() != QAbstractSocket::ConnectedState
-               && probe.state() != QAbstractSocket::UnconnectedState)
-            QTest::qWait(10);
-        return probe.state() == QAbstractSocket::ConnectedState;
+        return probe.waitForConnected();
     }
 
 private slots:
@@ -308,7 +304,7 @@ private slots:
         QCOMPARE(account.refreshToken, QStringLiteral("vw-8"));
         QCOMPARE(account.expiresAt, Clock::now().addSecs(3600));
         QVERIFY(account.canUsePlan());
-        QCOMPARE(m_store->load(), auth->account());
+        QCOMPARE(m_store->account(), auth->account());
         QCOMPARE(m_defaults->string(QStringLiteral("chatgptClientID")), std::optional(issuedClient));
         QCOMPARE(accountChanges.size(), 1);
 
@@ -316,7 +312,6 @@ private slots:
         QVERIFY(!auth->signingIn());
         QCOMPARE(auth->pendingServer(), nullptr);
         const quint16 port = QUrl(QUrl::fromPercentEncoding(raw["redirect_uri"].toUtf8())).port();
-        QTest::qWait(20);
         QVERIFY(!accepts(port));
     }
 
@@ -333,7 +328,7 @@ private slots:
         m_defaults->setString(QStringLiteral("chatgptClientID"), issuedClient);
         ChatGPTAccount before = signedInAccount();
         before.email = withEmail ? std::optional(QStringLiteral("ana+work@example.com")) : std::nullopt;
-        m_store->save(before);
+        m_store->setAccount(before);
         // The server may leave client_id out of the redirect of a known client.
         m_redirect = [](const QMap<QString, QString> &q) {
             return QStringLiteral("code=auth-947&state=") + q.value(QStringLiteral("state"));
@@ -398,7 +393,7 @@ private slots:
         const auto result = outcome(auth->signIn());
         QCOMPARE(result.description(), message);
         QCOMPARE(auth->account(), std::nullopt);
-        QCOMPARE(m_store->load(), std::nullopt);
+        QCOMPARE(m_store->account(), std::nullopt);
         QCOMPARE(m_defaults->string(QStringLiteral("chatgptClientID")),
                  registered ? std::optional(issuedClient) : std::nullopt);
         QVERIFY(tokenRequests().isEmpty());
@@ -471,7 +466,7 @@ private slots:
         auto auth = makeAuth();
         QCOMPARE(outcome(auth->signIn()).description(), QStringLiteral("ID token issuer mismatch."));
         QCOMPARE(auth->account(), std::nullopt);
-        QCOMPARE(m_store->load(), std::nullopt);
+        QCOMPARE(m_store->account(), std::nullopt);
         QVERIFY(!m_defaults->contains(QStringLiteral("chatgptClientID")));
     }
 
@@ -480,12 +475,12 @@ private slots:
         m_defaults->setString(QStringLiteral("chatgptClientID"), issuedClient);
         ChatGPTAccount other = signedInAccount();
         other.subject = QStringLiteral("someone-else");
-        m_store->save(other);
+        m_store->setAccount(other);
         auto auth = makeAuth();
         QCOMPARE(outcome(auth->signIn()).description(),
                  QStringLiteral("That is a different ChatGPT account from the one this Mac registered."));
         QCOMPARE(auth->account(), std::optional(other));
-        QCOMPARE(m_store->load(), std::optional(other));
+        QCOMPARE(m_store->account(), std::optional(other));
     }
 
     void secondSignInReturnsAtOnceAndTheWaitTimesOut()
@@ -539,6 +534,11 @@ private slots:
                                          << QStringLiteral("Token response had no access token.");
         QTest::newRow("access token not text") << 200 << QByteArray(R"({"access_token":5})")
                                                << QStringLiteral("Token response had no access token.");
+        QTest::newRow("description quoting the refresh token")
+            << 400 << QByteArray(R"({"error":"invalid_request","error_description":"Token rk-secret is not valid."})")
+            << QStringLiteral("ChatGPT sign-in error: invalid_request Token [redacted] is not valid.");
+        QTest::newRow("code quoting the refresh token")
+            << 400 << QByteArray(R"({"error":"bad_rk-secret"})") << QStringLiteral("ChatGPT sign-in error: bad_[redacted] ");
     }
 
     void tokenReplies()
@@ -576,7 +576,7 @@ private slots:
         m_tokenEndpoint = [](const QMap<QString, QString> &) {
             return StubNetwork::Response::transportFailure(QNetworkReply::HostNotFoundError);
         };
-        m_store->save(signedInAccount(60));
+        m_store->setAccount(signedInAccount(60));
         auto auth = makeAuth();
         const auto result = outcome(auth->validAccessToken());
         QCOMPARE(result.description(), QStringLiteral("A server with the specified hostname could not be found."));
@@ -606,7 +606,7 @@ private slots:
         ChatGPTAccount stored = signedInAccount(secondsLeft);
         if (secondsLeft == -1)
             stored.expiresAt = Clock::now().addMSecs(120500);
-        m_store->save(stored);
+        m_store->setAccount(stored);
         auto auth = makeAuth();
         const auto token = outcome(auth->validAccessToken());
         QCOMPARE(token.value, std::optional(refreshed ? QStringLiteral("tk-newgrant7") : QStringLiteral("zq-9")));
@@ -619,7 +619,7 @@ private slots:
         QCOMPARE(decoded(form)["grant_type"], QStringLiteral("refresh_token"));
         QCOMPARE(auth->account()->refreshToken, QStringLiteral("rk-spunoff"));
         QCOMPARE(auth->account()->expiresAt, Clock::now().addSecs(3600));
-        QCOMPARE(m_store->load(), auth->account());
+        QCOMPARE(m_store->account(), auth->account());
         QVERIFY(!auth->refreshing());
     }
 
@@ -630,7 +630,7 @@ private slots:
             reply.delay = 50ms;
             return reply;
         };
-        m_store->save(signedInAccount(30));
+        m_store->setAccount(signedInAccount(30));
         auto auth = makeAuth();
         auto first = auth->validAccessToken();
         QVERIFY(auth->refreshing());
@@ -650,14 +650,14 @@ private slots:
             return StubNetwork::Response::json(200, QByteArray(R"({"access_token":"tk-2","expires_in":600})"));
         };
         const ChatGPTAccount before = signedInAccount(10);
-        m_store->save(before);
+        m_store->setAccount(before);
         auto auth = makeAuth();
         QCOMPARE(outcome(auth->validAccessToken()).value, std::optional(QStringLiteral("tk-2")));
         ChatGPTAccount expected = before;
         expected.accessToken = QStringLiteral("tk-2");
         expected.expiresAt = Clock::now().addSecs(600);
         QCOMPARE(auth->account(), std::optional(expected));
-        QCOMPARE(m_store->load(), std::optional(expected));
+        QCOMPARE(m_store->account(), std::optional(expected));
     }
 
     void endedSessionSignsOut_data()
@@ -678,13 +678,13 @@ private slots:
             return StubNetwork::Response::json(400, JSON::object({{QStringLiteral("error"), code}}));
         };
         const ChatGPTAccount before = signedInAccount(10);
-        m_store->save(before);
+        m_store->setAccount(before);
         auto auth = makeAuth();
         const auto result = outcome(auth->validAccessToken());
         QCOMPARE(result.description(), ends ? QStringLiteral("Your ChatGPT session ended. Sign in again.")
                                             : QStringLiteral("ChatGPT sign-in error: ") + code + u' ');
         QCOMPARE(auth->account(), ends ? std::nullopt : std::optional(before));
-        QCOMPARE(m_store->load(), ends ? std::nullopt : std::optional(before));
+        QCOMPARE(m_store->account(), ends ? std::nullopt : std::optional(before));
     }
 
     void refreshOvertakenByTheUserIsDropped_data()
@@ -708,7 +708,7 @@ private slots:
             return reply;
         };
         const ChatGPTAccount before = signedInAccount(10);
-        m_store->save(before);
+        m_store->setAccount(before);
         auto auth = makeAuth();
         auto waiting = auth->validAccessToken();
         QVERIFY(auth->refreshing());
@@ -720,17 +720,17 @@ private slots:
             QVERIFY(!outcome(auth->signOut()).error);
         } else {
             auth->setAccount(other);
-            m_store->save(other);
+            m_store->setAccount(other);
         }
         const auto result = outcome(std::move(waiting));
         if (signOut) {
             QCOMPARE(result.description(), QStringLiteral("Sign in with ChatGPT first."));
             QCOMPARE(auth->account(), std::nullopt);
-            QCOMPARE(m_store->load(), std::nullopt);
+            QCOMPARE(m_store->account(), std::nullopt);
         } else {
             QCOMPARE(result.value, std::optional(QStringLiteral("tk-other")));
             QCOMPARE(auth->account(), std::optional(other));
-            QCOMPARE(m_store->load(), std::optional(other));
+            QCOMPARE(m_store->account(), std::optional(other));
         }
         QVERIFY(!auth->refreshing());
     }
@@ -756,17 +756,19 @@ private slots:
             return StubNetwork::Response::json(200, JSON::object({{QStringLiteral("revocation_endpoint"), discovery}}));
         };
         m_defaults->setString(QStringLiteral("chatgptClientID"), issuedClient);
-        m_store->save(signedInAccount());
+        m_store->setAccount(signedInAccount());
         auto auth = makeAuth();
         const QString host = auth->hostID();
         QVERIFY(!outcome(auth->signOut()).error);
         QCOMPARE(auth->account(), std::nullopt);
-        QCOMPARE(m_store->load(), std::nullopt);
+        QCOMPARE(m_store->account(), std::nullopt);
         QCOMPARE(m_defaults->string(QStringLiteral("chatgptClientID")), std::optional(issuedClient));
         QCOMPARE(makeAuth()->hostID(), host);
 
         const auto requests = m_network->requests();
         QCOMPARE(requests.first().url, QUrl(QStringLiteral("https://auth.openai.com/.well-known/openid-configuration")));
+        // A discovery that hangs cannot keep the sign-out from ending.
+        QCOMPARE(requests.first().request.transferTimeout(), 30000);
         // Only the authorization server ever sees the refresh token.
         for (const auto &r : requests)
             if (r.body.contains("vw-8"))
@@ -782,6 +784,60 @@ private slots:
         QCOMPARE(revocation.request.transferTimeout(), 60000);
         QCOMPARE(revocation.request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
                  int(QNetworkRequest::SameOriginRedirectPolicy));
+    }
+
+    void refreshRejectionQuotingTheAccessTokenTellsNoSecret()
+    {
+        m_tokenEndpoint = [](const QMap<QString, QString> &) {
+            return StubNetwork::Response::json(400, QByteArray(R"({"error":"invalid_request","error_description":"zq-9 is still valid"})"));
+        };
+        m_store->setAccount(signedInAccount(60));
+        auto auth = makeAuth();
+        QCOMPARE(outcome(auth->validAccessToken()).description(),
+                 QStringLiteral("ChatGPT sign-in error: invalid_request [redacted] is still valid"));
+    }
+
+    void deletedSessionEndsTheTokenRequestAsALostConnection()
+    {
+        m_tokenEndpoint = [](const QMap<QString, QString> &) {
+            auto response = StubNetwork::Response::json(200, QByteArray(R"({"access_token":"a"})"));
+            response.delay = 1h;
+            return response;
+        };
+        auto auth = makeAuth();
+        auto request = testing::captured(auth->requestToken({}));
+        QCOMPARE(tokenRequests().size(), 1);
+        m_network.reset();
+        QTRY_VERIFY(request.isReady());
+        QCOMPARE(QCoro::waitFor(std::move(request)).description(), QStringLiteral("The network connection was lost."));
+    }
+
+    void storeThatDoesNotAnswerAtStartLeavesTheAccountAlone()
+    {
+        m_store->setAccount(signedInAccount());
+        m_store->setStatus(KeychainStatus::timedOut);
+        ChatGPTAuth auth(*m_store, *m_network, *m_defaults, [](const QUrl &) {}, [] {});
+        QCOMPARE(testing::await(auth.loadAccount()), KeychainStatus::timedOut);
+        QCOMPARE(auth.account(), std::nullopt);
+        // Signed out only in memory: nothing is sent and nothing overwrites the stored account.
+        QVERIFY(!outcome(auth.signOut()).error);
+        QVERIFY(m_network->requests().isEmpty());
+        QCOMPARE(m_store->account(), std::optional(signedInAccount()));
+
+        m_store->setStatus(KeychainStatus::done);
+        QCOMPARE(testing::await(auth.loadAccount()), KeychainStatus::done);
+        QCOMPARE(auth.account(), std::optional(signedInAccount()));
+    }
+
+    void accountAlreadySetIsNotReplacedByTheLoad()
+    {
+        m_store->setAccount(signedInAccount());
+        ChatGPTAuth auth(*m_store, *m_network, *m_defaults, [](const QUrl &) {}, [] {});
+        ChatGPTAccount other = signedInAccount();
+        other.subject = QStringLiteral("another");
+        auth.setAccount(other);
+        QCOMPARE(testing::await(auth.loadAccount()), KeychainStatus::done);
+        QCOMPARE(auth.account(), std::optional(other));
     }
 
     void signOutWhileSignedOutSendsNothing()

@@ -20,7 +20,7 @@ const QString openAI = QStringLiteral("api.openai.com");
 
 QByteArray event(const JSON &data)
 {
-    const QByteArray type = data["type"].value_or(JSON()).stringValue().value_or(QString()).toUtf8();
+    const QByteArray type = data.stringAt({"type"}).value_or(QString()).toUtf8();
     return "event: " + type + "\ndata: " + data.encode() + "\n\n";
 }
 
@@ -398,11 +398,12 @@ private slots:
         account.refreshToken = "refresh";
         account.expiresAt = Clock::now().addSecs(3600);
         account.scopes = {ChatGPTAccount::planScope()};
-        store.save(account);
+        store.setAccount(account);
 
         Fixture f;
         f.serveStream(stream({delta("ok"), completed()}));
         auto auth = std::make_unique<ChatGPTAuth>(store, f.network, defaults, [](const QUrl &) {}, [] {});
+        testing::await(auth->loadAccount());
         const ChatGPTPlanProvider provider("gpt-asked", false, std::nullopt, ChatGPTPlanProvider::accessTokenOf(*auth),
                                            &f.network);
         QVERIFY(!outcome(provider.answer("Q")).error);
@@ -423,6 +424,16 @@ private slots:
         QVERIFY(result.error);
         QVERIFY(!result.description().contains("tok-abc-123"));
         QVERIFY(result.description().contains("is revoked"));
+    }
+
+    void aStreamStoppedEarlyTellsNoSecret()
+    {
+        Fixture f;
+        f.serveStream(stream({delta("partial"),
+                              JSON::object({{"type", "response.incomplete"},
+                                            {"response", JSON::object({{"incomplete_details",
+                                                                        JSON::object({{"reason", "tok-abc-123 over quota"}})}})}})}));
+        QCOMPARE(f.ask().description(), QStringLiteral("ChatGPT stopped early ([redacted] over quota)."));
     }
 
     void theTokenIsTakenOutOfErrorsOnly_data()

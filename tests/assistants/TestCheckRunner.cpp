@@ -61,14 +61,17 @@ public:
             co_await qCoro(&delay, &Delay::ended);
         }
         --open;
-        if (cancel.isCancelled())
+        if (cancel.isCancelled()) {
+            ++cancelled;
             throw CancelledError();
+        }
         co_return m_script(call, prompt);
     }
 
     mutable QStringList asked;
     mutable int open = 0;
     mutable int maxOpen = 0;
+    mutable int cancelled = 0;
 
 private:
     Script m_script;
@@ -356,6 +359,22 @@ private slots:
         // The requests in flight at the cancel were aborted; nothing started afterwards.
         QCOMPARE(network.requests().size(), 6);
         QCOMPARE(result.value->run.model, std::optional<QString>("gpt-served"));
+    }
+
+    void failingTickHandlerStopsAndDrainsTheRequestsInFlight()
+    {
+        auto provider = std::make_shared<ScriptedProvider>([](int, const QString &p) { return answered(p); });
+        CancelToken caller;
+        const CheckRunner::OnTick failing = [](const CheckRunner::Tick &) -> QCoro::Task<> {
+            throw AppError(QStringLiteral("The check could not be saved."));
+        };
+        const auto result = outcome(CheckRunner(provider).run(prompts(3), 5, failing, caller));
+        QCOMPARE(result.description(), QStringLiteral("The check could not be saved."));
+        // The two still asking were stopped and had come back before the run ended.
+        QCOMPARE(provider->asked.size(), 3);
+        QCOMPARE(provider->cancelled, 2);
+        QCOMPARE(provider->open, 0);
+        QVERIFY(!caller.isCancelled());
     }
 
     void cancelBeforeAnyAnswerThrowsTheCancellation()

@@ -4,16 +4,28 @@
 #include "assistants/Keychain.h"
 #include "assistants/KeychainCredentialStore.h"
 #include "assistants/KeychainSecretStore.h"
+#include "common/Await.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace corvane;
+using namespace std::chrono_literals;
+using testing::await;
+
+Q_DECLARE_METATYPE(corvane::KeychainStatus)
 
 namespace {
+
+const QString testService = QStringLiteral("com.ostenwhyte.corvane.test");
+// Set in a child of this program: the test function it runs acts as that child.
+const char *childVariable = "CORVANE_KEYCHAIN_CHILD";
 
 // What another program of the session finds in the Secret Service under the app's service.
 QString lookUp(const QString &service, const QString &account)
@@ -40,6 +52,39 @@ ChatGPTAccount sampleAccount()
     return a;
 }
 
+QString valueOf(const SecretRead &read)
+{
+    return read.done() ? read.value : QStringLiteral("<not done>");
+}
+
+// Runs this program's `function` as a child with `environment` added (and
+// `removed` taken out), optionally through `launcher`; gives its exit code
+// and what it printed.
+std::pair<int, QByteArray> runChild(const QString &function, const QMap<QString, QString> &environment,
+                                    const QStringList &removed = {}, const QStringList &launcher = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+        env.insert(it.key(), it.value());
+    for (const QString &name : removed)
+        env.remove(name);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments = launcher;
+    arguments << QCoreApplication::applicationFilePath() << function;
+    child.start(arguments.takeFirst(), arguments);
+    if (!child.waitForFinished(120000))
+        return {-1, "the child did not end"};
+    return {child.exitCode(), child.readAll()};
+}
+
+bool inChild()
+{
+    return qEnvironmentVariableIsSet(childVariable);
+}
+
 } // namespace
 
 class TestKeychain : public QObject {
@@ -55,92 +100,184 @@ private slots:
 
     void valuesRoundTripAndEmptyDeletes()
     {
-        KeychainSecretStore store(QStringLiteral("com.ostenwhyte.corvane.test"));
+        KeychainSecretStore store(testService);
         const QString account = QStringLiteral("openai");
-        QCOMPARE(store.read(account), QString());
+        const SecretRead missing = await(store.read(account));
+        QCOMPARE(missing.status, KeychainStatus::done);
+        QCOMPARE(missing.value, QString());
 
-        store.write(QStringLiteral("sk-first"), account);
-        QCOMPARE(store.read(account), QStringLiteral("sk-first"));
+        QCOMPARE(await(store.write(QStringLiteral("sk-first"), account)), KeychainStatus::done);
+        QCOMPARE(valueOf(await(store.read(account))), QStringLiteral("sk-first"));
         QCOMPARE(lookUp(store.service(), account), QStringLiteral("sk-first"));
 
         // Writing again replaces the item rather than adding a second one.
-        store.write(QStringLiteral("sk-ßecond ✓"), account);
-        QCOMPARE(store.read(account), QStringLiteral("sk-ßecond ✓"));
-        QCOMPARE(KeychainSecretStore(store.service()).read(account), QStringLiteral("sk-ßecond ✓"));
+        QCOMPARE(await(store.write(QStringLiteral("sk-ßecond ✓"), account)), KeychainStatus::done);
+        QCOMPARE(valueOf(await(store.read(account))), QStringLiteral("sk-ßecond ✓"));
+        QCOMPARE(valueOf(await(KeychainSecretStore(store.service()).read(account))), QStringLiteral("sk-ßecond ✓"));
 
-        store.write(QString(), account);
-        QCOMPARE(store.read(account), QString());
+        QCOMPARE(await(store.write(QString(), account)), KeychainStatus::done);
+        QCOMPARE(valueOf(await(store.read(account))), QString());
         QCOMPARE(lookUp(store.service(), account), QString());
+    }
+
+    void requestsLandInTheOrderTheyWereMade()
+    {
+        KeychainSecretStore store(testService);
+        const QString account = QStringLiteral("anthropic");
+        // Nobody waits for the first two before the next request is made.
+        auto first = store.write(QStringLiteral("a-first"), account);
+        auto second = store.write(QStringLiteral("a-second"), account);
+        auto between = store.read(account);
+        auto erased = store.write(QString(), account);
+        auto last = store.write(QStringLiteral("a-last"), account);
+        QCOMPARE(await(std::move(last)), KeychainStatus::done);
+        QCOMPARE(valueOf(await(std::move(between))), QStringLiteral("a-second"));
+        QCOMPARE(await(std::move(first)), KeychainStatus::done);
+        QCOMPARE(await(std::move(second)), KeychainStatus::done);
+        QCOMPARE(await(std::move(erased)), KeychainStatus::done);
+        QCOMPARE(lookUp(store.service(), account), QStringLiteral("a-last"));
+        await(store.write(QString(), account));
     }
 
     void accountsAndServicesStayApart()
     {
-        KeychainSecretStore mine(QStringLiteral("com.ostenwhyte.corvane.test"));
+        KeychainSecretStore mine(testService);
         KeychainSecretStore other(QStringLiteral("org.example.other"));
-        mine.write(QStringLiteral("a-key"), QStringLiteral("anthropic"));
-        other.write(QStringLiteral("foreign"), QStringLiteral("anthropic"));
-        QCOMPARE(mine.read(QStringLiteral("anthropic")), QStringLiteral("a-key"));
-        QCOMPARE(mine.read(QStringLiteral("openai")), QString());
-        mine.write(QString(), QStringLiteral("anthropic"));
-        QCOMPARE(other.read(QStringLiteral("anthropic")), QStringLiteral("foreign"));
+        await(mine.write(QStringLiteral("a-key"), QStringLiteral("anthropic")));
+        await(other.write(QStringLiteral("foreign"), QStringLiteral("anthropic")));
+        QCOMPARE(valueOf(await(mine.read(QStringLiteral("anthropic")))), QStringLiteral("a-key"));
+        QCOMPARE(valueOf(await(mine.read(QStringLiteral("openai")))), QString());
+        await(mine.write(QString(), QStringLiteral("anthropic")));
+        QCOMPARE(valueOf(await(other.read(QStringLiteral("anthropic")))), QStringLiteral("foreign"));
     }
 
     void accountRoundTripsThroughTheAppKeychain()
     {
         setKeychain(nullptr);
         KeychainCredentialStore store;
-        store.save(sampleAccount());
-        const auto loaded = store.load();
-        QVERIFY(loaded);
-        QCOMPARE(*loaded, sampleAccount());
+        QCOMPARE(await(store.save(sampleAccount())), KeychainStatus::done);
+        const StoredAccount loaded = await(store.load());
+        QCOMPARE(loaded.status, KeychainStatus::done);
+        QCOMPARE(loaded.account, std::optional(sampleAccount()));
         // Kept under the app's service and the fixed account name, as JSON text.
         const QString stored = lookUp(QStringLiteral("com.ostenwhyte.corvane"), QStringLiteral("chatgpt-account"));
         QCOMPARE(ChatGPTAccount::fromJson(stored.toUtf8()), std::optional(sampleAccount()));
-        QCOMPARE(keychainRead(QStringLiteral("chatgpt-account")), stored);
+        QCOMPARE(valueOf(await(keychainRead(QStringLiteral("chatgpt-account")))), stored);
 
-        store.save(std::nullopt);
-        QCOMPARE(store.load(), std::nullopt);
+        await(store.save(std::nullopt));
+        QCOMPARE(await(store.load()).account, std::nullopt);
         QCOMPARE(lookUp(QStringLiteral("com.ostenwhyte.corvane"), QStringLiteral("chatgpt-account")), QString());
     }
 
-    void nothingFallsBackToPlainText()
+    void noSecretIsEverWrittenInClear_data()
     {
-        KeychainSecretStore store(QStringLiteral("com.ostenwhyte.corvane.test"));
-        store.write(QStringLiteral("sk-secret-value"), QStringLiteral("openai"));
-        // QtKeychain's insecure fallback would write an INI file below the config folder.
-        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-        QDir dir(config);
-        const QStringList files = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &file : files) {
-            QFile f(dir.filePath(file));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QVERIFY(!f.readAll().contains("sk-secret-value"));
-        }
-        store.write(QString(), QStringLiteral("openai"));
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("kdeVersion");
+        QTest::addColumn<KeychainStatus>("status");
+        // A desktop that names a wallet while no wallet runs: QtKeychain's
+        // plain-text fallback would write the secret into a settings file.
+        QTest::newRow("KDE 4 wallet, none running") << "KDE" << "4" << KeychainStatus::unavailable;
+        QTest::newRow("Plasma 5 wallet, none running") << "KDE" << "5" << KeychainStatus::done;
+        QTest::newRow("no desktop named") << "" << "" << KeychainStatus::done;
     }
 
-    void withoutASessionBusReadsGiveNothing()
+    void noSecretIsEverWrittenInClear()
     {
-        // A child of this program with no reachable bus: reads give "" and writes return.
-        if (qEnvironmentVariableIsSet("CORVANE_KEYCHAIN_NO_BUS")) {
-            KeychainSecretStore store(QStringLiteral("com.ostenwhyte.corvane.test"), std::chrono::seconds(20));
-            store.write(QStringLiteral("value"), QStringLiteral("openai"));
-            QCOMPARE(store.read(QStringLiteral("openai")), QString());
+        QFETCH(QString, desktop);
+        QFETCH(QString, kdeVersion);
+        QFETCH(KeychainStatus, status);
+        const QString secret = QStringLiteral("sk-secret-value-7f3a");
+        if (inChild()) {
+            KeychainSecretStore store(testService);
+            QCOMPARE(await(store.write(secret, QStringLiteral("openai"))), status);
+            const SecretRead read = await(store.read(QStringLiteral("openai")));
+            QCOMPARE(read.status, status);
+            QCOMPARE(read.value, status == KeychainStatus::done ? secret : QString());
             return;
         }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVANE_KEYCHAIN_NO_BUS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/corvane-bus"));
-        env.remove(QStringLiteral("DISPLAY"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        QElapsedTimer clock;
-        clock.start();
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("withoutASessionBusReadsGiveNothing")});
-        QVERIFY(child.waitForFinished(60000));
-        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
-        // The failure is reported by the service layer at once, not by giving up after a wait.
-        QVERIFY2(clock.elapsed() < 15000, "the keychain waited instead of failing");
+
+        // A home and settings folders of its own, to search afterwards.
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QMap<QString, QString> environment;
+        for (const char *folder : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+            const QString path = scratch.filePath(QString::fromLatin1(folder));
+            QVERIFY(QDir().mkpath(path));
+            environment.insert(QString::fromLatin1(folder), path);
+        }
+        if (!desktop.isEmpty()) {
+            environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+            environment.insert(QStringLiteral("KDE_SESSION_VERSION"), kdeVersion);
+        }
+        const auto [exitCode, printed] =
+            runChild(QStringLiteral("noSecretIsEverWrittenInClear:") + QString::fromUtf8(QTest::currentDataTag()),
+                     environment);
+        QDirIterator files(scratch.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains(secret.toUtf8()), qPrintable(file.fileName() + QStringLiteral(" holds the secret")));
+        }
+        QVERIFY2(exitCode == 0, printed.constData());
+        await(KeychainSecretStore(testService).write(QString(), QStringLiteral("openai")));
+    }
+
+    void withoutASessionBusTheKeychainIsUnavailable()
+    {
+        // A child of this program with no reachable bus.
+        if (inChild()) {
+            KeychainSecretStore store(testService, 1h);
+            QCOMPARE(await(store.write(QStringLiteral("value"), QStringLiteral("openai"))), KeychainStatus::unavailable);
+            // Reported by the service layer at once: the hour of patience is never used up.
+            const SecretRead read = await(store.read(QStringLiteral("openai")));
+            QCOMPARE(read.status, KeychainStatus::unavailable);
+            QCOMPARE(read.value, QString());
+            return;
+        }
+        const auto [exitCode, printed] =
+            runChild(QStringLiteral("withoutASessionBusTheKeychainIsUnavailable"),
+                     {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/corvane-bus")}},
+                     {QStringLiteral("DISPLAY")});
+        QVERIFY2(exitCode == 0, printed.constData());
+    }
+
+    void aKeyringThatDoesNotAnswerTimesOutWithoutBlocking()
+    {
+        if (inChild()) {
+            KeychainSecretStore store(testService, 300ms);
+            QStringList order;
+            // The event loop keeps running while the keyring is waited for.
+            QTimer::singleShot(0, [&order] { order.append(QStringLiteral("timer")); });
+            const SecretRead read = await(store.read(QStringLiteral("openai")));
+            order.append(QStringLiteral("read"));
+            QCOMPARE(read.status, KeychainStatus::timedOut);
+            QCOMPARE(order, (QStringList{QStringLiteral("timer"), QStringLiteral("read")}));
+            QCOMPARE(await(store.write(QStringLiteral("value"), QStringLiteral("openai"))), KeychainStatus::timedOut);
+            return;
+        }
+        // A session bus of its own whose Secret Service is started on demand but
+        // never comes up: every request to it waits.
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QVERIFY(QDir().mkpath(scratch.filePath(QStringLiteral("services"))));
+        QFile service(scratch.filePath(QStringLiteral("services/org.freedesktop.secrets.service")));
+        QVERIFY(service.open(QIODevice::WriteOnly));
+        service.write("[D-BUS Service]\nName=org.freedesktop.secrets\n"
+                      "Exec=/bin/sh -c \"exec dbus-monitor --session >/dev/null 2>&1\"\n");
+        service.close();
+        QFile config(scratch.filePath(QStringLiteral("bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                     "<servicedir>" + scratch.filePath(QStringLiteral("services")).toUtf8() + "</servicedir>"
+                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        config.close();
+        const auto [exitCode, printed] =
+            runChild(QStringLiteral("aKeyringThatDoesNotAnswerTimesOutWithoutBlocking"), {},
+                     {QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE_SESSION_VERSION")},
+                     {QStringLiteral("dbus-run-session"), QStringLiteral("--config-file=") + config.fileName(),
+                      QStringLiteral("--")});
+        QVERIFY2(exitCode == 0, printed.constData());
     }
 };
 

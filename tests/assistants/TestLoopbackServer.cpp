@@ -3,10 +3,12 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <sys/socket.h>
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -98,8 +100,9 @@ private slots:
         if (request.isEmpty()) {
             idle.connectToHost(QStringLiteral("127.0.0.1"), server->port());
             QTRY_VERIFY(idle.state() == QAbstractSocket::ConnectedState);
+            QTRY_COMPARE(server->openConnections(), 1);
             idle.disconnectFromHost();
-            QTest::qWait(50);
+            QTRY_COMPARE(server->openConnections(), 0);
         } else {
             const Exchange e = exchange(QStringLiteral("127.0.0.1"), server->port(), request);
             QCOMPARE(e.reply, message("404 Not Found", "Not found"));
@@ -179,10 +182,84 @@ private slots:
     {
         const auto server = LoopbackServer::open();
         QTimer::singleShot(30, server.get(), [port = server->port()] { get(port, "/auth/callback?code=now"); });
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(QCoro::waitFor(server->waitForCallback(10s)).value(QStringLiteral("code")), QStringLiteral("now"));
-        QVERIFY(clock.elapsed() < 5000);
+        // A wait that ran into its time-out would fail instead.
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(1h)).value(QStringLiteral("code")), QStringLiteral("now"));
+    }
+
+    void idleConnectionIsClosed_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("half a request line") << QByteArray("GET /auth/callback?code=x");
+        QTest::newRow("headers never ended") << QByteArray("GET /auth/callback?code=x HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+
+    void idleConnectionIsClosed()
+    {
+        QFETCH(QByteArray, sent);
+        const auto server = LoopbackServer::open();
+        server->setIdleTimeout(100ms);
+        QTcpSocket client;
+        QSignalSpy closed(&client, &QTcpSocket::disconnected);
+        client.connectToHost(QStringLiteral("127.0.0.1"), server->port());
+        QVERIFY(client.waitForConnected());
+        client.write(sent);
+        QVERIFY(closed.wait());
+        QCOMPARE(client.readAll(), QByteArray());
+        QTRY_COMPARE(server->openConnections(), 0);
+        QVERIFY(!server->hasOutcome());
+    }
+
+    void connectionsBeyondTheCapAreClosedAtOnce()
+    {
+        const auto server = LoopbackServer::open();
+        std::vector<std::unique_ptr<QTcpSocket>> open;
+        for (int i = 0; i < LoopbackServer::maxConnections; ++i) {
+            open.push_back(std::make_unique<QTcpSocket>());
+            open.back()->connectToHost(QStringLiteral("127.0.0.1"), server->port());
+            QVERIFY(open.back()->waitForConnected());
+        }
+        QTRY_COMPARE(server->openConnections(), LoopbackServer::maxConnections);
+
+        QTcpSocket extra;
+        QSignalSpy closed(&extra, &QTcpSocket::disconnected);
+        extra.connectToHost(QStringLiteral("127.0.0.1"), server->port());
+        QVERIFY(closed.wait());
+        QCOMPARE(server->openConnections(), LoopbackServer::maxConnections);
+        for (const auto &socket : open)
+            QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+
+        // Once one goes, the browser gets through again.
+        open.front()->disconnectFromHost();
+        QTRY_COMPARE(server->openConnections(), LoopbackServer::maxConnections - 1);
+        QCOMPARE(get(server->port(), "/auth/callback?code=x").reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("x"));
+    }
+
+    void connectionEndingBeforeThePageRecordsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("inside the request line") << QByteArray("GET /auth/callback?code=x&state=y");
+        // The request line is whole, but the connection is over before the page can go out.
+        QTest::newRow("before the headers end")
+            << QByteArray("GET /auth/callback?code=x&state=y HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+
+    void connectionEndingBeforeThePageRecordsNothing()
+    {
+        QFETCH(QByteArray, sent);
+        const auto server = LoopbackServer::open();
+        QTcpSocket client;
+        client.connectToHost(QStringLiteral("127.0.0.1"), server->port());
+        QVERIFY(client.waitForConnected());
+        client.write(sent);
+        QVERIFY(client.waitForBytesWritten());
+        // The browser's half of the connection ends here.
+        QCOMPARE(::shutdown(int(client.socketDescriptor()), SHUT_WR), 0);
+        QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(server->openConnections(), 0);
+        QCOMPARE(client.readAll(), QByteArray());
+        QVERIFY(!server->hasOutcome());
     }
 
     void listensOnlyOn127001()

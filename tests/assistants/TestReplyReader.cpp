@@ -3,11 +3,9 @@
 #include "assistants/TransportError.h"
 #include "common/Await.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -88,12 +86,12 @@ private slots:
             return response;
         });
         CancelToken cancel;
-        QTimer::singleShot(50, [cancel] { cancel.cancel(); });
-        QElapsedTimer clock;
-        clock.start();
-        const auto result = outcome(readPieces(network.get(QNetworkRequest(address)), cancel));
-        QVERIFY(result.errorAs<CancelledError>());
-        QVERIFY(clock.elapsed() < 1500);
+        auto reading = captured(readPieces(network.get(QNetworkRequest(address)), cancel));
+        cancel.cancel();
+        QTRY_VERIFY(reading.isReady());
+        QVERIFY(QCoro::waitFor(std::move(reading)).errorAs<CancelledError>());
+        // Stopped where it was, not read to its end.
+        QCOMPARE(network.failures(), QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
     }
 
     void aReplyFinishedBeforeTheCancelStillCounts()
@@ -138,10 +136,10 @@ private slots:
             response.delay = std::chrono::seconds(5);
             return response;
         });
-        QNetworkReply *reply = network->get(QNetworkRequest(address));
-        QTimer::singleShot(20, [&network] { network.reset(); });
-        const auto result = outcome(readPieces(reply, CancelToken()));
-        const auto error = result.errorAs<TransportError>();
+        auto reading = captured(readPieces(network->get(QNetworkRequest(address)), CancelToken()));
+        network.reset();
+        QTRY_VERIFY(reading.isReady());
+        const auto error = QCoro::waitFor(std::move(reading)).errorAs<TransportError>();
         QVERIFY(error);
         QCOMPARE(error->code(), QNetworkReply::RemoteHostClosedError);
     }

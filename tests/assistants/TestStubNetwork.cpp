@@ -105,6 +105,61 @@ private slots:
         QCOMPARE(f.body, QByteArray("data: 1\n\ndata: 2\n\ndata: [DONE]\n\n"));
     }
 
+    void redirectsAreFollowedByTheRequestsPolicy_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<int>("policy"); // -1: the manager's
+        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::addColumn<QString>("endsAt"); // the reply's address at its end
+        QTest::newRow("the manager's, same site") << "https://a.example.com/" << QByteArray("/next") << -1
+                                                  << QNetworkReply::NoError << "https://a.example.com/next";
+        QTest::newRow("the manager's, https to http")
+            << "https://a.example.com/" << QByteArray("http://a.example.com/next") << -1
+            << QNetworkReply::InsecureRedirectError << "https://a.example.com/";
+        QTest::newRow("same origin, another host")
+            << "https://a.example.com/" << QByteArray("https://b.example.com/") << int(QNetworkRequest::SameOriginRedirectPolicy)
+            << QNetworkReply::InsecureRedirectError << "https://a.example.com/";
+        QTest::newRow("same origin, same host") << "https://a.example.com/" << QByteArray("/next")
+                                                << int(QNetworkRequest::SameOriginRedirectPolicy) << QNetworkReply::NoError
+                                                << "https://a.example.com/next";
+        QTest::newRow("manual") << "https://a.example.com/" << QByteArray("/next")
+                                << int(QNetworkRequest::ManualRedirectPolicy) << QNetworkReply::NoError
+                                << "https://a.example.com/";
+        QTest::newRow("endless") << "https://a.example.com/loop" << QByteArray("/loop") << -1
+                                 << QNetworkReply::TooManyRedirectsError << "https://a.example.com/loop";
+    }
+
+    void redirectsAreFollowedByTheRequestsPolicy()
+    {
+        QFETCH(QString, from);
+        QFETCH(QByteArray, location);
+        QFETCH(int, policy);
+        QFETCH(QNetworkReply::NetworkError, error);
+        QFETCH(QString, endsAt);
+        StubNetwork network;
+        const auto site = [location](const StubNetwork::Request &r) {
+            if (r.url.path() == QStringLiteral("/next"))
+                return StubNetwork::Response::text(200, "arrived");
+            return StubNetwork::Response::text(302, "moved").withHeader("Location", location);
+        };
+        network.answer(QStringLiteral("a.example.com"), site);
+        network.answer(QStringLiteral("b.example.com"), site);
+        QNetworkRequest request = requestTo(from);
+        if (policy >= 0)
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policy);
+        request.setMaximumRedirectsAllowed(3);
+        QNetworkReply *reply = network.get(request);
+        QSignalSpy redirected(reply, &QNetworkReply::redirected);
+        const QUrl firstAddress = reply->url();
+        const Finished f = await(reply);
+        QCOMPARE(f.error, error);
+        QCOMPARE(reply->url(), QUrl(endsAt));
+        if (error == QNetworkReply::NoError)
+            QCOMPARE(f.body, QByteArray(reply->url() == firstAddress ? "moved" : "arrived"));
+        QCOMPARE(network.requests().size(), redirected.size() + 1);
+    }
+
     void everyRequestIsRecorded()
     {
         StubNetwork network;
@@ -238,17 +293,17 @@ private slots:
     {
         StubNetwork network;
         network.answer(QStringLiteral("api.example.com"), [](const StubNetwork::Request &) {
-            auto r = StubNetwork::Response::text(200, "abc");
-            r.delay = 1s;
-            return r;
+            return StubNetwork::Response::text(200, "abc");
         });
         QNetworkReply *reply = network.get(requestTo(QStringLiteral("https://api.example.com/")));
         QSignalSpy finished(reply, &QNetworkReply::finished);
         reply->abort();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
-        QTest::qWait(50);
+        // The headers were due at once: an abort that left them due would deliver them now.
+        QCoreApplication::processEvents();
         QCOMPARE(finished.size(), 1);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute), QVariant());
         delete reply;
     }
 };

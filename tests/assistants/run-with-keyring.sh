@@ -9,7 +9,7 @@ if [ "$#" -lt 1 ]; then
     echo "usage: $0 TEST-PROGRAM [ARGUMENTS...]" >&2
     exit 2
 fi
-for tool in dbus-run-session dbus-send gnome-keyring-daemon; do
+for tool in dbus-run-session dbus-send dbus-monitor gnome-keyring-daemon; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "run-with-keyring: $tool is missing (scripts/setup installs it)" >&2
         exit 1

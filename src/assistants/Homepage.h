@@ -1,0 +1,39 @@
+#pragma once
+
+// The website a user typed, as the address of its homepage, and the reading
+// of that one page.
+
+#include "CancelToken.h"
+#include "SitePage.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace corvane::BrandResearch {
+
+// The transfer time-out of each request of the fetch.
+inline constexpr std::chrono::seconds pageTimeout{12};
+// The most of a page's body that is read.
+inline constexpr qsizetype maxPageBytes = 1'500'000;
+// The most redirects followed before the fetch fails.
+inline constexpr int maxRedirects = 20;
+
+// The bare site address of what a user typed: http or https, a host with a
+// dot and a last label of at least two characters, no path, query or fragment.
+std::optional<QUrl> homepageURL(const QString &website);
+
+// A GET of the homepage, read up to the byte cap (the transfer is stopped
+// there). The address typed is fetched whatever it is; redirects are followed
+// (at most maxRedirects) except from https to http and from a public address
+// to one of this machine or a local network, and a redirect not followed is
+// read as the page. Throws AppError for an unusable address or a status outside
+// 200...399, CancelledError when `cancel` stops it, and transport failures as
+// they are (a deleted session as a lost connection).
+QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session, CancelToken cancel = CancelToken());
+
+} // namespace corvane::BrandResearch

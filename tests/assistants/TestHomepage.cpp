@@ -1,0 +1,403 @@
+#include "assistants/Homepage.h"
+#include "assistants/HostAddresses.h"
+#include "assistants/StubNetwork.h"
+#include "assistants/TransportError.h"
+#include "common/Await.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString site = QStringLiteral("sound-pebble.com");
+
+SitePage fetch(StubNetwork &network, const QString &website = site)
+{
+    return await(BrandResearch::fetchPage(website, &network));
+}
+
+QString failureOf(StubNetwork &network, const QString &website = site)
+{
+    return outcome(BrandResearch::fetchPage(website, &network)).description();
+}
+
+StubNetwork::Response page(const QByteArray &title)
+{
+    return StubNetwork::Response::text(200, "<title>" + title + "</title>", "text/html");
+}
+
+StubNetwork::Response moved(const QByteArray &location)
+{
+    return StubNetwork::Response::text(302, "<title>Moved</title>", "text/html").withHeader("Location", location);
+}
+
+// Public sites, sites of this machine and of local networks, each answering
+// with its own title; the typed site's front page redirects to `location`.
+void serveSites(StubNetwork &network, const QByteArray &location)
+{
+    const auto front = [location](const QByteArray &title) {
+        return [location, title](const StubNetwork::Request &r) {
+            return r.url.path().isEmpty() || r.url.path() == QStringLiteral("/") ? moved(location) : page(title);
+        };
+    };
+    network.answer(site, front("Pebble home"));
+    network.answer(QStringLiteral("nas.home.arpa"), front("NAS"));
+    network.setAddresses(QStringLiteral("nas.home.arpa"), {QHostAddress(QStringLiteral("192.168.1.10"))});
+    const auto fixed = [](const QByteArray &title) { return [title](const StubNetwork::Request &) { return page(title); }; };
+    network.answer(QStringLiteral("www.sound-pebble.com"), fixed("WWW"));
+    network.answer(QStringLiteral("127.0.0.1"), fixed("Printer admin"));
+    network.answer(QStringLiteral("::1"), fixed("Printer admin"));
+    network.answer(QStringLiteral("169.254.169.254"), fixed("Cloud metadata"));
+    network.answer(QStringLiteral("localhost"), fixed("Local service"));
+    network.answer(QStringLiteral("intranet.example.com"), fixed("Intranet"));
+    network.setAddresses(QStringLiteral("intranet.example.com"), {QHostAddress(QStringLiteral("10.0.0.5"))});
+    network.answer(QStringLiteral("printer.home.arpa"), fixed("Printer"));
+    network.setAddresses(QStringLiteral("printer.home.arpa"), {QHostAddress(QStringLiteral("192.168.1.20"))});
+}
+
+QStringList hostsAsked(const StubNetwork &network)
+{
+    QStringList hosts;
+    for (const auto &request : network.requests())
+        hosts.append(request.url.host());
+    return hosts;
+}
+
+// A plain HTTP server on the loopback interface that the real network stack
+// reaches as its proxy, so a made-up host name can be served: each request
+// line's address picks the canned response.
+class LoopbackSite : public QObject {
+public:
+    explicit LoopbackSite(std::function<QByteArray(const QByteArray &address)> respond)
+        : m_respond(std::move(respond))
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_pending[socket] += socket->readAll();
+                    const QByteArray &request = m_pending[socket];
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    const QByteArray address = request.split(' ').value(1);
+                    m_pending.remove(socket);
+                    socket->write(m_respond(address));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        m_network.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server.serverPort()));
+    }
+    QNetworkAccessManager *network() { return &m_network; }
+
+private:
+    std::function<QByteArray(const QByteArray &)> m_respond;
+    QTcpServer m_server;
+    QNetworkAccessManager m_network;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
+QByteArray httpResponse(const QByteArray &statusLine, const QByteArray &body, const QByteArray &extra = {})
+{
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: text/html\r\nContent-Length: "
+           + QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extra + "\r\n" + body;
+}
+
+} // namespace
+
+class TestHomepage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void homepageURL_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("address"); // empty: none
+        QTest::newRow("padded, mixed case, path and query")
+            << "  Sound-Pebble.COM/Pricing?plan=pro#top \n" << "https://sound-pebble.com";
+        QTest::newRow("typed http kept") << "http://Example.com/" << "http://example.com";
+        QTest::newRow("user and port kept") << "https://me:pw@example.com:8443/x" << "https://me:pw@example.com:8443";
+        QTest::newRow("inner spaces") << "not a site" << "";
+        QTest::newRow("empty") << "   " << "";
+        QTest::newRow("no dot") << "localhost" << "";
+        QTest::newRow("one-character last label") << "example.c" << "";
+        QTest::newRow("loopback address") << "127.0.0.1" << "";
+        QTest::newRow("no host") << "https://" << "";
+        QTest::newRow("other scheme") << "ftp://files.example.com" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("script") << "javascript:alert(1)" << "";
+    }
+
+    void homepageURL()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, address);
+        const auto url = BrandResearch::homepageURL(typed);
+        QCOMPARE(url ? url->toString() : QString(), address);
+    }
+
+    void fetchSendsOneGetAndReadsThePage()
+    {
+        StubNetwork network;
+        network.answer(site, [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(200, "<title>Sound Pebble</title><h1>Captions</h1>", "text/html");
+        });
+        const SitePage page = fetch(network, QStringLiteral(" https://Sound-Pebble.com/about?x=1 "));
+        QCOMPARE(page.url, QUrl(QStringLiteral("https://sound-pebble.com")));
+        QCOMPARE(page.title, std::optional<QString>(QStringLiteral("Sound Pebble")));
+        QCOMPARE(page.headings, QStringList{QStringLiteral("Captions")});
+
+        const auto requests = network.requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].method, QByteArray("GET"));
+        QCOMPARE(requests[0].url, QUrl(QStringLiteral("https://sound-pebble.com")));
+        QCOMPARE(requests[0].request.transferTimeout(), 12000);
+        const QList<QNetworkReply::RawHeaderPair> expected{
+            {"User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+                           "Version/27.0 Safari/605.1.15"},
+            {"Accept", "text/html,application/xhtml+xml"},
+            {"Accept-Language", "en-US,en;q=0.8"}};
+        QCOMPARE(requests[0].headers, expected);
+    }
+
+    void fetchStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error"); // empty: the page is read
+        QTest::newRow("not found") << 404 << "sound-pebble.com returned HTTP 404.";
+        QTest::newRow("server error") << 500 << "sound-pebble.com returned HTTP 500.";
+        QTest::newRow("informational") << 199 << "sound-pebble.com returned HTTP 199.";
+        QTest::newRow("redirect not followed") << 302 << "";
+        QTest::newRow("last accepted") << 399 << "";
+    }
+
+    void fetchStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        StubNetwork network;
+        network.answer(site, [status](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(status, "<title>Moved</title>", "text/html");
+        });
+        if (error.isEmpty())
+            QCOMPARE(fetch(network).title, std::optional<QString>(QStringLiteral("Moved")));
+        else
+            QCOMPARE(failureOf(network), error);
+    }
+
+    void unusableAddressIsRefusedBeforeAnyRequest()
+    {
+        StubNetwork network;
+        QCOMPARE(failureOf(network, QStringLiteral("ftp://sound-pebble.com")),
+                 QStringLiteral("That doesn't look like a website address."));
+        QVERIFY(network.requests().isEmpty());
+    }
+
+    void transportFailurePassesThrough()
+    {
+        StubNetwork network;
+        network.answer(site, [](const StubNetwork::Request &) {
+            return StubNetwork::Response::transportFailure(QNetworkReply::HostNotFoundError);
+        });
+        QVERIFY_THROWS_EXCEPTION(TransportError, fetch(network));
+    }
+
+    void bodyIsCutAtTheCapAndTheTransferStopped()
+    {
+        // Comments hide everything but a short tail whose "é" straddles the
+        // 1,500,000th byte; the rest must never be read.
+        const qsizetype cap = BrandResearch::maxPageBytes;
+        QCOMPARE(cap, 1'500'000);
+        QByteArray body = "<!--" + QByteArray(cap - 13, 'x') + "-->";
+        body += "Tail ";
+        QCOMPARE(body.size(), cap - 1);
+        body += "\xC3\xA9 more";
+        body += QByteArray(600'000, 'y');
+
+        StubNetwork network;
+        network.answer(site, [body](const StubNetwork::Request &) {
+            auto response = StubNetwork::Response::text(200, body, "text/html");
+            response.chunkSize = 64 * 1024;
+            // Reading on past the cap would run into this failure.
+            response.failure = QNetworkReply::RemoteHostClosedError;
+            response.failAfterChunks = 30;
+            return response;
+        });
+        QCOMPARE(fetch(network).text, QStringLiteral("Tail \uFFFD"));
+        QCOMPARE(network.failures(), QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
+    }
+
+    void realNetworkFollowsRedirectsAndStopsAtTheCap()
+    {
+        LoopbackSite site([](const QByteArray &address) {
+            if (address == "http://sound-pebble.com/")
+                return httpResponse("301 Moved Permanently", "", "Location: http://sound-pebble.com/home\r\n");
+            if (address == "http://sound-pebble.com/home")
+                return httpResponse("200 OK", "<title>Home</title>");
+            if (address == "http://big-pebble.com/")
+                return httpResponse("200 OK", "<title>" + QByteArray(3'000'000, 'x') + "</title>");
+            return httpResponse("404 Not Found", "");
+        });
+        const SitePage page = await(BrandResearch::fetchPage(QStringLiteral("http://sound-pebble.com"), site.network()));
+        QCOMPARE(page.url, QUrl(QStringLiteral("http://sound-pebble.com/home")));
+        QCOMPARE(page.title, std::optional<QString>(QStringLiteral("Home")));
+
+        const SitePage big = await(BrandResearch::fetchPage(QStringLiteral("http://big-pebble.com"), site.network()));
+        QCOMPARE(big.title, std::nullopt); // its end lies past the cap
+        QCOMPARE(big.text.size(), 6000);
+
+        QCOMPARE(outcome(BrandResearch::fetchPage(QStringLiteral("http://gone-pebble.com"), site.network())).description(),
+                 QStringLiteral("gone-pebble.com returned HTTP 404."));
+    }
+
+    void bodyThatIsNotUtf8StillReads()
+    {
+        StubNetwork network;
+        network.answer(site, [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(200, "<p>caf\xE9 ok</p>", "text/html; charset=latin1");
+        });
+        QCOMPARE(fetch(network).text, QStringLiteral("caf\uFFFD ok"));
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<QString>("title");   // of the page read
+        QTest::addColumn<QString>("address"); // the page's address
+        QTest::addColumn<QStringList>("hosts"); // asked, in order
+        const QStringList typedOnly{site};
+        QTest::newRow("to another public host") << "sound-pebble.com" << QByteArray("https://www.sound-pebble.com/")
+                                                << "WWW" << "https://www.sound-pebble.com/"
+                                                << QStringList{site, QStringLiteral("www.sound-pebble.com")};
+        QTest::newRow("within the site") << "sound-pebble.com" << QByteArray("/home") << "Pebble home"
+                                         << "https://sound-pebble.com/home" << QStringList{site, site};
+        QTest::newRow("from https to http, read as the page")
+            << "sound-pebble.com" << QByteArray("http://www.sound-pebble.com/") << "Moved" << "https://sound-pebble.com"
+            << typedOnly;
+        QTest::newRow("into loopback") << "http://sound-pebble.com" << QByteArray("http://127.0.0.1:631/admin") << "Moved"
+                                       << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("into IPv6 loopback") << "http://sound-pebble.com" << QByteArray("http://[::1]:631/") << "Moved"
+                                            << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("into link-local") << "http://sound-pebble.com" << QByteArray("http://169.254.169.254/latest/")
+                                         << "Moved" << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("into localhost") << "http://sound-pebble.com" << QByteArray("http://localhost:8080/") << "Moved"
+                                        << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("into a private network") << "http://sound-pebble.com" << QByteArray("http://intranet.example.com/")
+                                                << "Moved" << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("to a name that is not found") << "http://sound-pebble.com" << QByteArray("http://unknown.example.org/")
+                                                     << "Moved" << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("a typed local site, within local addresses")
+            << "http://nas.home.arpa" << QByteArray("http://printer.home.arpa/") << "Printer" << "http://printer.home.arpa/"
+            << QStringList{QStringLiteral("nas.home.arpa"), QStringLiteral("printer.home.arpa")};
+    }
+
+    void redirects()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, location);
+        QFETCH(QString, title);
+        QFETCH(QString, address);
+        QFETCH(QStringList, hosts);
+        StubNetwork network;
+        serveSites(network, location);
+        const auto read = outcome(BrandResearch::fetchPage(typed, &network));
+        QVERIFY2(read.value, qPrintable(read.description()));
+        QCOMPARE(read.value->title, std::optional<QString>(title));
+        QCOMPARE(read.value->url, QUrl(address));
+        QCOMPARE(hostsAsked(network), hosts);
+    }
+
+    void endlessRedirectsFail()
+    {
+        StubNetwork network;
+        int asked = 0;
+        network.answer(site, [&asked](const StubNetwork::Request &) {
+            return moved("/again-" + QByteArray::number(++asked));
+        });
+        const auto error = outcome(BrandResearch::fetchPage(site, &network)).errorAs<TransportError>();
+        QVERIFY(error);
+        QCOMPARE(error->code(), QNetworkReply::TooManyRedirectsError);
+        QCOMPARE(asked, BrandResearch::maxRedirects + 1);
+    }
+
+    void publicAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("isPublic");
+        for (const char *address : {"8.8.8.8", "203.0.113.7", "172.32.0.1", "100.128.0.1", "2001:db8::1",
+                                    "::ffff:8.8.8.8"})
+            QTest::newRow(address) << QString::fromLatin1(address) << true;
+        for (const char *address : {"127.0.0.1", "127.8.9.10", "10.1.2.3", "172.16.0.1", "172.31.255.255",
+                                    "192.168.0.1", "169.254.169.254", "100.64.0.1", "0.0.0.0", "::1", "::", "fe80::1",
+                                    "fd12:3456::1", "fec0::1", "::ffff:127.0.0.1", "::ffff:192.168.1.1"})
+            QTest::newRow(address) << QString::fromLatin1(address) << false;
+    }
+
+    void publicAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, isPublic);
+        QCOMPARE(isPublicAddress(QHostAddress(address)), isPublic);
+    }
+
+    void readsTakeWhatHasArrived()
+    {
+        StubNetwork network;
+        network.answer(site, [](const StubNetwork::Request &) {
+            auto response = page(QByteArray(30'000, 'a'));
+            response.chunkSize = 100;
+            return response;
+        });
+        QCOMPARE(fetch(network).title->size(), 30'000);
+        // No read asks for more than one piece holds, let alone for the whole cap.
+        QVERIFY2(network.largestRead() <= 100, qPrintable(QString::number(network.largestRead())));
+    }
+
+    void deletedSessionEndsTheFetchAsALostConnection()
+    {
+        auto network = std::make_unique<StubNetwork>();
+        network->answer(site, [](const StubNetwork::Request &) {
+            auto response = page("Late");
+            response.delay = 1h;
+            return response;
+        });
+        auto fetching = captured(BrandResearch::fetchPage(site, network.get()));
+        QCOMPARE(network->requests().size(), 1);
+        network.reset();
+        QTRY_VERIFY(fetching.isReady());
+        QCOMPARE(QCoro::waitFor(std::move(fetching)).description(), QStringLiteral("The network connection was lost."));
+    }
+
+    void cancellingStopsTheFetch()
+    {
+        StubNetwork network;
+        network.answer(site, [](const StubNetwork::Request &) {
+            auto response = page("Late");
+            response.delay = 1h;
+            return response;
+        });
+        CancelToken cancel;
+        auto fetching = captured(BrandResearch::fetchPage(site, &network, cancel));
+        cancel.cancel();
+        QTRY_VERIFY(fetching.isReady());
+        QVERIFY(QCoro::waitFor(std::move(fetching)).errorAs<CancelledError>());
+        QCOMPARE(network.failures(), QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
+
+        // A cancelled token sends nothing at all.
+        network.clearRequests();
+        QVERIFY(outcome(BrandResearch::fetchPage(site, &network, cancel)).errorAs<CancelledError>());
+        QVERIFY(network.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomepage)
+#include "TestHomepage.moc"
