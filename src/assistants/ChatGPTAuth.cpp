@@ -9,6 +9,7 @@
 #include "SecureRandom.h"
 #include "TransportError.h"
 #include "model/Clock.h"
+#include "model/Coroutines.h"
 #include "model/Defaults.h"
 #include "model/JSON.h"
 
@@ -541,7 +542,7 @@ std::shared_ptr<ChatGPTAuth::RefreshTask> ChatGPTAuth::startRefresh(const ChatGP
     auto task = std::make_shared<RefreshTask>();
     m_refreshTask = task;
     Q_EMIT refreshingChanged();
-    runRefresh(task, account);
+    startDetached(runRefresh(task, account));
     return task;
 }
 
