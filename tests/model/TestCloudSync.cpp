@@ -533,11 +533,14 @@ private slots:
     {
         QTest::addColumn<CloudAccountStatus>("status");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no account") << CloudAccountStatus::NoAccount << QStringLiteral("Sign in to iCloud to sync");
-        QTest::newRow("restricted") << CloudAccountStatus::Restricted << QStringLiteral("iCloud is restricted on this device");
-        QTest::newRow("undetermined") << CloudAccountStatus::CouldNotDetermine << QStringLiteral("iCloud isn't available right now");
+        QTest::newRow("no account") << CloudAccountStatus::NoAccount
+                                    << QStringLiteral("Choose a sync folder in Settings to sync");
+        QTest::newRow("restricted") << CloudAccountStatus::Restricted
+                                    << QStringLiteral("The sync folder is restricted on this device");
+        QTest::newRow("undetermined") << CloudAccountStatus::CouldNotDetermine
+                                      << QStringLiteral("The sync folder isn't available right now");
         QTest::newRow("temporarily") << CloudAccountStatus::TemporarilyUnavailable
-                                     << QStringLiteral("iCloud isn't available right now");
+                                     << QStringLiteral("The sync folder isn't available right now");
     }
     void unavailableAccountsSayWhy()
     {
