@@ -3,6 +3,7 @@
 #include "model/AppError.h"
 #include "model/Clock.h"
 
+#include "common/Files.h"
 #include "common/Fixtures.h"
 
 #include <QDir>
@@ -62,8 +63,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("share")).toUtf8());
+        testing::useHome(m_home.path());
         Clock::setInstance(&m_clock);
     }
     void cleanupTestCase() { Clock::setInstance(nullptr); }

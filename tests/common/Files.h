@@ -1,8 +1,9 @@
 #pragma once
 
-// Reading a file whole in a test.
+// Files in tests: reading one whole, and a home folder of the test's own.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -13,6 +14,14 @@ inline QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Points the home and data folders into `home`, so that nothing the test
+// writes to the user's folders reaches the real ones.
+inline void useHome(const QString &home)
+{
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(home).filePath(QStringLiteral("share")).toUtf8());
 }
 
 } // namespace corvane::testing

@@ -88,8 +88,7 @@ private slots:
         // The default store and the widget's folder live under the data home;
         // point it at a scratch folder so no test reaches the user's files.
         QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("share")).toUtf8());
+        testing::useHome(m_home.path());
         QVERIFY(Store::defaultStoreURL().startsWith(m_home.path()));
         Clock::setInstance(&m_clock);
     }
