@@ -31,7 +31,7 @@ QStringList texts(const QList<Prompt> &prompts)
 
 } // namespace
 
-class TestProjectHelpers : public QObject {
+class TestProjectOperations : public QObject {
     Q_OBJECT
 private slots:
     void sampleCount_data()
@@ -217,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProjectHelpers)
-#include "TestProjectHelpers.moc"
+QTEST_GUILESS_MAIN(TestProjectOperations)
+#include "TestProjectOperations.moc"
