@@ -77,11 +77,33 @@ private slots:
         Bar bar(0, 100, std::nullopt, red);
         const QImage image = renderOn(bar, QSize(200, 14));
         const QColor track = Theme::inset.color();
-        // The bar is the frame less the tick's 3-point overhang: rows 3 to 10.
         COMPARE_PIXEL(image, 2, 7, red);
         COMPARE_PIXEL(image, 7, 7, track);
         COMPARE_PIXEL(image, 100, 7, track);
-        COMPARE_PIXEL(image, 100, 1, white);
+    }
+
+    // Without a tick nothing stands out of the bar, so track and bar take the frame's full height;
+    // with one, both leave the tick's overhang free above and below.
+    void barFillsItsFrameHeightUnlessATickStandsOut_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<int>("top");
+        QTest::newRow("no tick") << false << 0;
+        QTest::newRow("tick") << true << Bar::overhang;
+    }
+    void barFillsItsFrameHeightUnlessATickStandsOut()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(int, top);
+        Bar bar(50, 100, ticked ? std::optional<double>(90.0) : std::nullopt, red);
+        const QImage image = renderOn(bar, QSize(200, 20));
+        const QColor track = Theme::inset.color();
+        for (int y = 0; y < 20; ++y) {
+            const bool inside = y >= top && y < 20 - top;
+            COMPARE_PIXEL(image, 50, y, inside ? red : white);
+            COMPARE_PIXEL(image, 150, y, inside ? track : white);
+        }
+        QCOMPARE(bar.sizeHint().height(), ticked ? 8 + 2 * Bar::overhang : 8);
     }
 
     void barIsFullAtOrAboveUpperAndTicksAtComparative()

@@ -1,13 +1,18 @@
+#include "ui/Rendering.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/MarkdownView.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace corvane;
+using namespace corvane::testing;
 
 namespace {
 const QString answer = QStringLiteral(
@@ -102,6 +107,53 @@ private slots:
         QCOMPARE(labels.last()->font().weight(), QFont::Normal);
         // One divider under the header, then one at half strength before each further body row.
         QCOMPARE(view.findChildren<Divider *>().size(), 1);
+    }
+
+    // A table wider than its pane has no scroll bar to drag: a sideways wheel, or the vertical one
+    // with Shift, scrolls it, while a plain vertical turn is left to the page around it. A fade
+    // marks each edge beyond which more of the table lies.
+    void wideTableScrollsWithTheWheelAndShowsWhatLiesBeyond()
+    {
+        const QString row = QStringLiteral("| a | b | c | d | e |");
+        MarkdownView view(row + QStringLiteral("\n|---|---|---|---|---|\n") + row);
+        view.resize(400, view.sizeHint().height());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *scroll = view.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+
+        const auto turn = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+            const QPointF at(40, 20);
+            QWheelEvent event(at, scroll->viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(scroll->viewport(), &event);
+            return event.isAccepted();
+        };
+        QVERIFY(!turn({0, -120}, Qt::NoModifier));
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(turn({0, -120}, Qt::ShiftModifier));
+        QVERIFY(bar->value() > 0);
+        const int shifted = bar->value();
+        QVERIFY(turn({-120, 0}, Qt::NoModifier));
+        QVERIFY(bar->value() > shifted);
+        QVERIFY(turn({240, 0}, Qt::NoModifier));
+        QCOMPARE(bar->value(), 0);
+
+        // The divider under the header runs the table's whole width, so the fade shows on it.
+        QWidget *card = blockWidgets(view).constFirst();
+        const int y = view.findChild<Divider *>()->mapTo(card, QPoint(0, 0)).y();
+        const QColor line = Theme::line.color();
+        const QColor surface = Theme::card.color();
+        QImage image = renderOn(*card, card->size(), surface);
+        COMPARE_PIXEL(image, card->width() / 2, y, line);
+        COMPARE_PIXEL(image, 14, y, line);
+        COMPARE_PIXEL(image, card->width() - 1, y, surface);
+        bar->setValue(bar->maximum());
+        image = renderOn(*card, card->size(), surface);
+        COMPARE_PIXEL(image, card->width() / 2, y, line);
+        COMPARE_PIXEL(image, 0, y, surface);
     }
 
     void styledTextIsEscapedRichText()

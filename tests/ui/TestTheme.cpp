@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +89,49 @@ private slots:
         QCOMPARE(medium.family(), QStringLiteral("DM Mono"));
         QCOMPARE(medium.styleName(), QStringLiteral("Medium"));
         QCOMPARE(medium.pixelSize(), 13);
+    }
+
+    // Each weight a view asks for is drawn with the font file of that weight, not a neighbour
+    // standing in for it (a medium face drawn regular, a semibold one bold).
+    void everyWeightInUseRendersWithItsOwnInstance_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("text regular") << Theme::textFont(TextStyle::body) << "Inter-Regular.ttf" << 400;
+        QTest::newRow("text medium") << Theme::textFont(TextStyle::callout, QFont::Medium) << "Inter-Medium.ttf" << 500;
+        QTest::newRow("text semibold") << Theme::textFont(TextStyle::callout, QFont::DemiBold) << "Inter-SemiBold.ttf" << 600;
+        QTest::newRow("text bold") << Theme::textFont(TextStyle::headline) << "Inter-Bold.ttf" << 700;
+        QTest::newRow("display 600") << Theme::displayFont(22, 600) << "BricolageGrotesque-SemiBold.ttf" << 600;
+        QTest::newRow("display 700") << Theme::displayFont(16, 700) << "BricolageGrotesque-Bold.ttf" << 700;
+        QTest::newRow("display 800") << Theme::displayFont(30, 800) << "BricolageGrotesque-ExtraBold.ttf" << 800;
+        QTest::newRow("mono regular") << Theme::customFont(QStringLiteral("DMMono-Regular"), 11) << "DMMono-Regular.ttf" << 400;
+        QTest::newRow("mono medium") << Theme::customFont(QStringLiteral("DMMono-Medium"), 11) << "DMMono-Medium.ttf" << 500;
+    }
+    void everyWeightInUseRendersWithItsOwnInstance()
+    {
+        QFETCH(QFont, font);
+        QFETCH(QString, file);
+        QFETCH(int, weight);
+        QFile source(QStringLiteral(":/fonts/") + file);
+        QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(file));
+        const QRawFont expected(source.readAll(), 12);
+        QVERIFY(expected.isValid());
+        // The outlines identify the file: every instance has glyphs of its own.
+        const QRawFont drawn = QRawFont::fromFont(font);
+        QVERIFY2(drawn.fontTable("glyf") == expected.fontTable("glyf"),
+                 qPrintable(QStringLiteral("drawn with %1 %2 instead").arg(drawn.familyName(), drawn.styleName())));
+        QCOMPARE(QFontInfo(font).weight(), weight);
+        QCOMPARE(QFontInfo(font).italic(), false);
+    }
+
+    void emphasisUsesTheTextFamilysItalic()
+    {
+        QFont font = Theme::textFont(TextStyle::body);
+        font.setItalic(true);
+        QFile source(QStringLiteral(":/fonts/Inter-Italic.ttf"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QVERIFY(QRawFont::fromFont(font).fontTable("glyf") == QRawFont(source.readAll(), 12).fontTable("glyf"));
     }
 
     // Registration takes the top-level .ttf files only and skips the ones that do not load; with

@@ -9,11 +9,15 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -37,6 +41,27 @@ QList<int> countColours(const QImage &image, const QList<QColor> &colours)
         }
     }
     return counts;
+}
+// Writes `widget` at device pixel ratio 2 to the build's render folder as `name`.png.
+void saveRender(QWidget *widget, const QString &name)
+{
+    const QDir out(qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders"));
+    QVERIFY(out.mkpath(QStringLiteral(".")));
+    QImage image(widget->size() * 2, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    widget->render(&image);
+    QVERIFY(image.save(out.filePath(name + QStringLiteral(".png"))));
+}
+
+// The tooltip window on screen, if any.
+QWidget *shownToolTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->windowType() == Qt::ToolTip && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -207,6 +232,73 @@ private slots:
         QVERIFY(near(darkest(pressed), over(Theme::ink.color(0.6), white), 4));
     }
 
+    // Reached with Tab, the sun button and the filter pill draw a ring along their capsule and a
+    // link sits on a selection-coloured patch; the same control without focus shows none of it.
+    void controlsShowKeyboardFocus_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sun button") << "sun";
+        QTest::newRow("text link") << "link";
+        QTest::newRow("filter pill") << "filter";
+    }
+    void controlsShowKeyboardFocus()
+    {
+        QFETCH(QString, kind);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *other = new QPushButton(QStringLiteral("Other"));
+        layout->addWidget(other);
+        QPushButton *control = nullptr;
+        QColor mark;
+        if (kind == QLatin1String("sun")) {
+            control = new QPushButton(QStringLiteral("Run check"));
+            SunButtonStyle::apply(control);
+            mark = Theme::fixedInk.color();
+        } else if (kind == QLatin1String("link")) {
+            control = new QPushButton(QStringLiteral("Manage usage"));
+            TextLinkStyle::apply(control);
+            mark = Theme::selection.color();
+        } else {
+            control = new FilterMenu(QStringLiteral("All assistants"), false, {});
+            mark = Theme::ink.color();
+        }
+        layout->addWidget(control);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // Above the text: the pill's ring on its top edge, the sun button's 3 points inside it, the
+        // link's patch above its capitals.
+        const QPoint probe(control->width() / 2, kind == QLatin1String("sun") ? 4 : 1);
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Tab);
+        QTRY_VERIFY(control->hasFocus());
+        QTest::keyClick(control, Qt::Key_Tab);
+        QTRY_VERIFY(other->hasFocus());
+        const QImage unfocused = renderOn(*control, control->size());
+        QVERIFY2(!near(unfocused.pixelColor(probe), mark, 12), qPrintable(describe(unfocused.pixelColor(probe))));
+        QTest::keyClick(other, Qt::Key_Tab);
+        QTRY_VERIFY(control->hasFocus());
+        const QImage focused = renderOn(*control, control->size());
+        COMPARE_PIXEL(focused, probe.x(), probe.y(), mark);
+    }
+
+    void linksPointAndDimWhenDisabled()
+    {
+        // No descenders, so no glyph overlaps the underline.
+        QPushButton link(QStringLiteral("Learn more"));
+        TextLinkStyle::apply(&link);
+        QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
+        link.setEnabled(false);
+        const QImage image = renderOn(link, link.sizeHint());
+        QColor darkest = Qt::white;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).lightness() < darkest.lightness())
+                    darkest = image.pixelColor(x, y);
+        QVERIFY2(near(darkest, over(Theme::ink.color(0.5), white), 4), qPrintable(describe(darkest)));
+    }
+
     void filterMenuFillFollowsActiveOnly()
     {
         FilterMenu plain(QStringLiteral("All assistants"), false, {});
@@ -229,6 +321,50 @@ private slots:
         QVERIFY(menu.sizeHint().width() >= metrics.horizontalAdvance(title) + 5 + 24);
         QCOMPARE(menu.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
         QCOMPARE(menu.minimumSizeHint(), menu.sizeHint());
+    }
+
+    // Pop-ups are windows of their own: the filter menu's list and tooltips open in the appearance
+    // being drawn and follow a change while they are open.
+    void popUpsFollowTheAppearance()
+    {
+        QWidget window;
+        Theme::applyPalette(&window);
+        auto *filter = new FilterMenu(QStringLiteral("Sort"), false, [](QMenu *m) {
+            m->addAction(QStringLiteral("Visibility"));
+            m->addAction(QStringLiteral("Prompt"));
+        }, &window);
+        filter->setToolTip(QStringLiteral("Sort the prompts"));
+        window.resize(240, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Theme::setAppearanceOverride(Appearance::dark);
+
+        QMenu *menu = filter->menu();
+        menu->popup(filter->mapToGlobal(QPoint(0, filter->height())));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->palette().color(QPalette::Window), Theme::background.dark());
+        QCOMPARE(menu->palette().color(QPalette::WindowText), Theme::ink.dark());
+        QCOMPARE(QFontInfo(menu->font()).family(), Theme::textFont(TextStyle::body).family());
+        // The menu's own surface is drawn dark, not just told to be.
+        QVERIFY(menu->grab().toImage().pixelColor(menu->width() / 2, menu->height() - 2).lightness() < 80);
+        saveRender(menu, QStringLiteral("filter-menu-popup-dark"));
+        Theme::setAppearanceOverride(Appearance::light);
+        QCOMPARE(menu->palette().color(QPalette::Window), Theme::background.light());
+        saveRender(menu, QStringLiteral("filter-menu-popup-light"));
+        menu->hide();
+
+        Theme::setAppearanceOverride(Appearance::dark);
+        QToolTip::showText(filter->mapToGlobal(QPoint(4, 4)), filter->toolTip(), filter);
+        QTRY_VERIFY(shownToolTip());
+        QWidget *tip = shownToolTip();
+        QCOMPARE(tip->palette().color(QPalette::ToolTipBase), Theme::card.dark());
+        QCOMPARE(tip->palette().color(QPalette::ToolTipText), Theme::ink.dark());
+        QVERIFY(tip->grab().toImage().pixelColor(tip->width() / 2, tip->height() - 2).lightness() < 80);
+        saveRender(tip, QStringLiteral("tooltip-dark"));
+        Theme::setAppearanceOverride(Appearance::light);
+        QCOMPARE(tip->palette().color(QPalette::ToolTipBase), Theme::card.light());
+        saveRender(tip, QStringLiteral("tooltip-light"));
+        QToolTip::hideText();
     }
 
     void filterMenuBuildsItsItemsEachTimeItOpens()

@@ -55,6 +55,7 @@ struct Entry {
     QWidget *view;
     Surface surface;
     bool followsAppearance; // false where only fixed colours are drawn
+    bool focused = false;   // drawn with keyboard focus
 };
 
 // A dark panel in the night colour, as the forecast hero and the widget have.
@@ -88,9 +89,11 @@ QColor surfaceColour(Surface surface)
     return Theme::background.color();
 }
 
+// At device pixel ratio 2, as a high-density screen shows it.
 QImage renderView(QWidget *view, const QColor &under)
 {
-    QImage image(view->size(), QImage::Format_ARGB32);
+    QImage image(view->size() * 2, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(2);
     image.fill(under);
     view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
@@ -183,6 +186,14 @@ private:
             link->setEnabled(enabled);
             add(grid, QStringLiteral("text-link-") + state, link);
         }
+        auto *focusedSun = new QPushButton(QStringLiteral("Run first check"));
+        SunButtonStyle::apply(focusedSun);
+        add(grid, QStringLiteral("sun-button-focused"), focusedSun, Surface::background, false);
+        m_entries.last().focused = true;
+        auto *focusedLink = new QPushButton(QStringLiteral("Manage usage"));
+        TextLinkStyle::apply(focusedLink);
+        add(grid, QStringLiteral("text-link-focused"), focusedLink);
+        m_entries.last().focused = true;
 
         addOnCard(grid, QStringLiteral("section-title"),
                   new SectionTitle(QStringLiteral("Readings"), QStringLiteral("Bars show this period · tick marks the previous check")));
@@ -249,6 +260,8 @@ private:
         add(grid, QStringLiteral("filter-active"), new FilterMenu(QStringLiteral("ChatGPT"), true, {}));
         add(grid, QStringLiteral("filter-long-title"),
             new FilterMenu(QStringLiteral("Prompts tagged #enterprise-security-and-compliance"), false, {}));
+        add(grid, QStringLiteral("filter-focused"), new FilterMenu(QStringLiteral("All assistants"), false, {}));
+        m_entries.last().focused = true;
 
         auto *markdown = new MarkdownView(sampleAnswer);
         markdown->setFont(Theme::textFont(TextStyle::body));
@@ -263,10 +276,20 @@ private:
         m_entries.append({QStringLiteral("markdown-answer"), markdown, Surface::background, true});
     }
 
+    // Gives `view` focus as a Tab press would, so it draws its focus mark.
+    void focusFromKeyboard(QWidget *view)
+    {
+        m_host.setAttribute(Qt::WA_KeyboardFocusChange);
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->hasFocus());
+    }
+
     // Writes each view and the whole sheet for the appearance now drawn.
     void writeImages(const QString &suffix)
     {
         for (const Entry &e : std::as_const(m_entries)) {
+            if (e.focused)
+                focusFromKeyboard(e.view);
             const QString path = m_out.filePath(e.name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
             QVERIFY2(renderView(e.view, surfaceColour(e.surface)).save(path), qPrintable(path));
         }
@@ -286,7 +309,8 @@ private slots:
         Theme::applyPalette(&m_host);
         m_host.resize(m_host.sizeHint());
         m_host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_host));
+        m_host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_host));
     }
 
     void rendersEveryViewInLightAndDark()

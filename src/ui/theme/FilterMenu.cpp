@@ -1,5 +1,6 @@
 #include "ui/theme/FilterMenu.h"
 
+#include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
@@ -65,6 +66,8 @@ void FilterMenu::paintEvent(QPaintEvent *)
     const QPainterPath shape = capsule(pill);
     p.fillPath(shape, m_active ? Theme::selection.color() : Theme::card.color());
     p.strokePath(shape, QPen(Theme::line.color(), 1));
+    if (Focus::shown(this))
+        Focus::drawCapsuleRing(p, QRectF(rect()), Theme::ink.color());
 
     const QFontMetricsF metrics(titleFont());
     const QSizeF chevron = Symbols::size(chevronPointSize);

@@ -10,7 +10,8 @@ namespace corvane {
 
 // A pill-shaped menu button: the title and a small chevron in the callout style at medium weight,
 // in ink, padded 12 by 7 points, on a capsule in the selection colour when `active` and the card
-// colour otherwise, outlined in the line colour. It always takes exactly the size of its label.
+// colour otherwise, outlined in the line colour, ringed in ink while it has keyboard focus. It
+// always takes exactly the size of its label.
 // Clicking opens a menu that `items` fills afresh each time; the items carry their own actions.
 class FilterMenu : public QPushButton {
     Q_OBJECT

@@ -5,13 +5,16 @@
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -113,13 +116,96 @@ private:
     QString m_text;
 };
 
-// The card behind a table: the scroll area sits on it, so the rounded background does not scroll.
+// A table's sideways scroll area. It shows no scroll bars, so the wheel scrolls it: a sideways
+// wheel or swipe, or the vertical wheel with Shift held. A plain vertical turn goes on to the page.
+class TableScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        QScrollBar *bar = horizontalScrollBar();
+        const QPoint angle = event->angleDelta();
+        const QPoint pixels = event->pixelDelta();
+        const bool sideways = std::abs(angle.x()) > std::abs(angle.y());
+        if (bar->maximum() <= 0 || (!sideways && !(event->modifiers() & Qt::ShiftModifier))) {
+            event->ignore();
+            return;
+        }
+        // A turn towards the user or to the right moves the content left, as on the page.
+        int step = 0;
+        if (!pixels.isNull()) {
+            step = sideways ? pixels.x() : pixels.y();
+        } else {
+            m_pending += (sideways ? angle.x() : angle.y()) / 120.0 * bar->singleStep() * QApplication::wheelScrollLines();
+            step = int(m_pending);
+            m_pending -= step;
+        }
+        bar->setValue(bar->value() - step);
+        event->accept();
+    }
+
+private:
+    qreal m_pending = 0;
+};
+
+// Over a table's scroll area: the card colour fading in towards an edge beyond which more of the
+// table lies, so a cut column reads as one that goes on.
+class EdgeFade : public QWidget {
+public:
+    static constexpr int fadeWidth = 28;
+
+    explicit EdgeFade(QScrollBar *bar, QWidget *parent) : QWidget(parent), m_bar(bar)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(bar, &QScrollBar::rangeChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QColor solid = Theme::card.color();
+        QColor clear = solid;
+        clear.setAlpha(0);
+        if (m_bar->value() < m_bar->maximum()) {
+            QLinearGradient right(width() - fadeWidth, 0, width(), 0);
+            right.setColorAt(0, clear);
+            right.setColorAt(1, solid);
+            p.fillRect(QRect(width() - fadeWidth, 0, fadeWidth, height()), right);
+        }
+        if (m_bar->value() > m_bar->minimum()) {
+            QLinearGradient left(fadeWidth, 0, 0, 0);
+            left.setColorAt(0, clear);
+            left.setColorAt(1, solid);
+            p.fillRect(QRect(0, 0, fadeWidth, height()), left);
+        }
+    }
+
+private:
+    QScrollBar *m_bar;
+};
+
+// The card behind a table: the scroll area sits on it, so the rounded background does not scroll,
+// and the edge fade lies over it.
 class TableCard : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit TableCard(QScrollArea *scroll) : m_fade(new EdgeFade(scroll->horizontalScrollBar(), this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+        m_fade->raise();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override { paintRounded(this, 10); }
+    void resizeEvent(QResizeEvent *) override { m_fade->setGeometry(rect()); }
+
+private:
+    EdgeFade *m_fade;
 };
 } // namespace
 
@@ -206,10 +292,6 @@ QWidget *MarkdownView::itemRow(const Block &block)
 
 QWidget *MarkdownView::table(const Block &block)
 {
-    auto *card = new TableCard;
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-
     auto *content = new QWidget;
     auto *rows = new QVBoxLayout(content);
     rows->setContentsMargins(12, 12, 12, 12);
@@ -238,7 +320,7 @@ QWidget *MarkdownView::table(const Block &block)
         addRow(block.rows[i], false);
     }
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = new TableScroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -249,7 +331,7 @@ QWidget *MarkdownView::table(const Block &block)
     content->setAutoFillBackground(false);
     content->adjustSize();
     scroll->setFixedHeight(content->sizeHint().height());
-    cardLayout->addWidget(scroll);
+    auto *card = new TableCard(scroll);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return card;
 }

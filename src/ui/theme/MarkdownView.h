@@ -15,7 +15,8 @@ namespace corvane {
 // An answer shown block by block, 10 points apart: headings (levels 1 and 2 in the display font
 // 19/700, deeper ones in the headline style), paragraphs in the view's own font and colour, list
 // items with their markers right-aligned in a 16-point column, tables in a sideways-scrolling card
-// with fixed-width cells, fenced code in DM Mono 12 on a card, and rules. `style` turns the text of
+// with fixed-width cells (the wheel scrolls it sideways, the vertical one with Shift, and a fade
+// marks an edge that more lies beyond), fenced code in DM Mono 12 on a card, and rules. `style` turns the text of
 // every heading, paragraph, item and table cell into the styled text that is drawn; markers and
 // code are shown as they are. Only http and https links open, in the desktop's browser.
 class MarkdownView : public QWidget {

@@ -1,5 +1,6 @@
 #include "ui/theme/SunButtonStyle.h"
 
+#include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
@@ -35,6 +36,9 @@ void SunButtonStyle::drawButton(QPainter *painter, const QStyleOptionButton &opt
         painter->setOpacity(0.5);
     const bool pressed = option.state & (State_Sunken | State_On);
     painter->fillPath(capsule(QRectF(option.rect)), Theme::sun.color(pressed ? 0.8 : 1.0));
+    // Inside the edge, with sun on both sides, so the ring shows on a dark page as on a light one.
+    if (Focus::shown(option))
+        Focus::drawCapsuleRing(*painter, QRectF(option.rect), Theme::fixedInk.color(), 3);
     painter->setPen(Theme::fixedInk.color());
     painter->setFont(widget ? widget->font() : buttonFont());
     painter->drawText(option.rect, Qt::AlignCenter | Qt::TextShowMnemonic, option.text);

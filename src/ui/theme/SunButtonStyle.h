@@ -6,7 +6,9 @@ namespace corvane {
 
 // The primary action's look: the label in the display font (16, weight 700) and the fixed ink
 // colour on a sun-filled capsule padded 20 by 10 points; the fill drops to 0.8 while pressed and
-// the whole button to 0.5 while disabled. Only the capsule takes clicks.
+// the whole button to 0.5 while disabled; keyboard focus draws a ring in the fixed ink just inside
+// the capsule's edge.
+// Only the capsule takes clicks.
 class SunButtonStyle : public ButtonStyle {
     Q_OBJECT
 public:

@@ -1,11 +1,28 @@
 #include "ui/theme/TextLinkStyle.h"
 
+#include "ui/theme/Focus.h"
+#include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>
 
 namespace corvane {
+
+void TextLinkStyle::polish(QWidget *widget)
+{
+    ButtonStyle::polish(widget);
+    // Qt shows no widget cursor over a disabled widget, so a disabled link gets the arrow.
+    if (qobject_cast<QPushButton *>(widget))
+        widget->setCursor(Qt::PointingHandCursor);
+}
+
+void TextLinkStyle::unpolish(QWidget *widget)
+{
+    if (qobject_cast<QPushButton *>(widget))
+        widget->unsetCursor();
+    ButtonStyle::unpolish(widget);
+}
 
 QFont TextLinkStyle::buttonFont() const
 {
@@ -17,7 +34,13 @@ QFont TextLinkStyle::buttonFont() const
 void TextLinkStyle::drawButton(QPainter *painter, const QStyleOptionButton &option, const QWidget *widget) const
 {
     painter->save();
-    if (option.state & (State_Sunken | State_On))
+    if (Focus::shown(option)) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(roundedRect(QRectF(option.rect), 3), Theme::selection.color());
+    }
+    if (!(option.state & State_Enabled))
+        painter->setOpacity(0.5);
+    else if (option.state & (State_Sunken | State_On))
         painter->setOpacity(0.6);
     painter->setPen(Theme::ink.color());
     painter->setFont(widget ? widget->font() : buttonFont());

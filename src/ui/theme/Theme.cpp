@@ -2,10 +2,13 @@
 
 #include "ui/theme/AppearanceWatcher.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <cmath>
@@ -24,6 +27,10 @@ namespace Theme {
 
 namespace {
 const QString displayFamily = QStringLiteral("Bricolage Grotesque");
+// The text styles' family, shipped with static faces at 400, 500, 600 and 700 (and an italic):
+// desktop sans faces often stop at regular and bold, which would draw medium text regular and
+// semibold text bold.
+const QString textFamily = QStringLiteral("Inter");
 
 // PostScript names looked up so far; registering fonts clears it.
 QHash<QString, std::pair<QString, QString>> &customFaces()
@@ -64,6 +71,60 @@ QList<QPointer<QWidget>> &themedWindows()
 {
     static QList<QPointer<QWidget>> windows;
     return windows;
+}
+
+// Menus, combo-box lists and tooltips are windows of their own, which take the application's
+// palette rather than that of the window they open from; these give them the theme's instead.
+bool isPopup(const QWidget *widget)
+{
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip;
+}
+
+void themePopup(QWidget *popup)
+{
+    popup->setPalette(palette());
+    if (qobject_cast<QMenu *>(popup) && !popup->testAttribute(Qt::WA_SetFont))
+        popup->setFont(textFont(TextStyle::body));
+}
+
+void themePopups()
+{
+    QToolTip::setPalette(palette());
+    if (!qobject_cast<QApplication *>(qApp))
+        return;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (isPopup(widget))
+            themePopup(widget);
+    }
+}
+
+// Themes every pop-up as it is polished, just before it first shows.
+class PopupTheming : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && isPopup(widget))
+                themePopup(widget);
+        }
+        return false;
+    }
+};
+
+void followInPopups()
+{
+    static QPointer<PopupTheming> filter;
+    if (filter || !qApp)
+        return;
+    filter = new PopupTheming(qApp);
+    qApp->installEventFilter(filter);
+    QToolTip::setFont(textFont(TextStyle::subheadline));
+    themePopups();
 }
 } // namespace
 
@@ -150,7 +211,7 @@ QFont textFont(TextStyle style, QFont::Weight weight)
     case TextStyle::caption: size = 10; break;
     case TextStyle::caption2: size = 10; break;
     }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = QFontDatabase::hasFamily(textFamily) ? QFont(textFamily) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(size);
     font.setWeight(weight);
     return font;
@@ -209,6 +270,7 @@ void applyPalette(QWidget *window)
     if (windows.contains(window))
         return;
     windows.append(window);
+    followInPopups();
     static QPointer<AppearanceWatcher> followed;
     AppearanceWatcher *watcher = AppearanceWatcher::instance();
     if (watcher && followed != watcher) {
@@ -217,6 +279,7 @@ void applyPalette(QWidget *window)
             themedWindows().removeAll(nullptr);
             for (const QPointer<QWidget> &w : themedWindows())
                 w->setPalette(palette());
+            themePopups();
         });
     }
 }

@@ -34,8 +34,8 @@ private:
     QRgb m_dark;
 };
 
-// The platform's text styles for running text; they map onto the system font family at fixed
-// pixel sizes (body 13, callout 12, caption2 10, ...).
+// The platform's text styles for running text; they map onto the shipped text family (the system
+// font when it is not registered) at fixed pixel sizes (body 13, callout 12, caption2 10, ...).
 enum class TextStyle { largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
 
 // The single source of the system's look.
@@ -85,7 +85,8 @@ void setAppearanceOverride(std::optional<Appearance> appearance);
 // card bases, selection highlight, muted placeholders.
 QPalette palette();
 // Gives `window` the theme palette now and again whenever the appearance changes, so views that
-// take their colour from the surroundings follow it.
+// take their colour from the surroundings follow it. From the first call on, every pop-up (menus,
+// combo-box lists, tooltips) takes the theme palette too, menus the body text style.
 void applyPalette(QWidget *window);
 
 } // namespace Theme
