@@ -244,7 +244,10 @@ void MarkdownView::openLink(const QUrl &url)
     if (!opensLink(url))
         return;
     emit linkOpened(url);
-    QDesktopServices::openUrl(url);
+    if (m_linkHandler)
+        m_linkHandler(url);
+    else
+        QDesktopServices::openUrl(url);
 }
 
 StyledTextLabel *MarkdownView::styledLabel(const QString &text)

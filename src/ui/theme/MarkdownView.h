@@ -36,6 +36,9 @@ public:
     void setLineSpacing(qreal spacing);
     // Whether the mouse can select the texts and Ctrl+C copy them (off by default).
     void setTextSelectable(bool selectable);
+    // Opens the links the user activates instead of the desktop's browser; only http and https
+    // links with a host ever reach it.
+    void setLinkHandler(std::function<void(const QUrl &)> handler) { m_linkHandler = std::move(handler); }
 
 signals:
     // A link the user clicked that is about to open.
@@ -52,6 +55,7 @@ private:
     QString m_text;
     Style m_style;
     QVBoxLayout *m_blocks;
+    std::function<void(const QUrl &)> m_linkHandler;
     qreal m_lineSpacing = 0;
     bool m_selectable = false;
 };

@@ -3,6 +3,7 @@
 #include "analysis/Markdown.h"
 #include "ui/theme/Theme.h"
 
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
