@@ -61,7 +61,11 @@ QColor DeltaBadge::fill() const
 
 QColor DeltaBadge::foreground() const
 {
-    return m_points < 0 ? QColor(Qt::white) : Theme::fixedInk.color();
+    if (m_points < 0)
+        return Qt::white;
+    // On the sun the ink stays dark; on fog it follows the appearance, or it would sink into the
+    // dark fog of a dark card (in the light appearance the two inks are one).
+    return m_points > 0 ? Theme::fixedInk.color() : Theme::ink.color();
 }
 
 QSize DeltaBadge::sizeHint() const

@@ -4,8 +4,9 @@
 
 namespace corvane {
 
-// A change in percentage points as a small capsule: an up arrow and the number on the sun colour,
-// an "equal" sign alone on fog, or a down arrow and the magnitude in white on amber. Its tooltip
+// A change in percentage points as a small capsule: an up arrow and the number in dark ink on the
+// sun colour, an "equal" sign alone in ink on fog, or a down arrow and the magnitude in white on
+// amber. Its tooltip
 // reads "Up 12 points", "No change" or "Down 7 points".
 class DeltaBadge : public QWidget {
     Q_OBJECT

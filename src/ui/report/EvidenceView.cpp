@@ -307,13 +307,14 @@ protected:
         NamedMark::paint(p, mark, m_position);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(Qt::NoBrush);
+        // The ring goes round the padded mark, 3 points clear of it.
         if (m_shown) {
             p.setPen(QPen(SelectableRow::markColour.color(), 2));
-            p.drawEllipse(mark.adjusted(1, 1, -1, -1));
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         }
         if (Focus::shown(this)) {
             p.setPen(QPen(Theme::ink.color(0.55), 1.5));
-            p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+            p.drawEllipse(mark.adjusted(-1.5, -1.5, 1.5, 1.5));
         }
     }
 

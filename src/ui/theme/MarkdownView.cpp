@@ -23,6 +23,7 @@ using Markdown::Block;
 using Markdown::StyledText;
 
 constexpr int blockSpacing = 10;
+constexpr qreal tableRadius = 10;
 
 void paintRounded(QWidget *widget, qreal radius)
 {
@@ -165,20 +166,28 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         const QColor solid = Theme::card.color();
         QColor clear = solid;
         clear.setAlpha(0);
+        // Within the card's rounded shape, so the fade leaves its corners round.
+        const QPainterPath card = roundedRect(QRectF(rect()), tableRadius);
+        const auto fadeRect = [&](const QRectF &area) {
+            QPainterPath path;
+            path.addRect(area);
+            return card.intersected(path);
+        };
         if (m_bar->value() < m_bar->maximum()) {
             QLinearGradient right(width() - fadeWidth, 0, width(), 0);
             right.setColorAt(0, clear);
             right.setColorAt(1, solid);
-            p.fillRect(QRect(width() - fadeWidth, 0, fadeWidth, height()), right);
+            p.fillPath(fadeRect(QRectF(width() - fadeWidth, 0, fadeWidth, height())), right);
         }
         if (m_bar->value() > m_bar->minimum()) {
             QLinearGradient left(fadeWidth, 0, 0, 0);
             left.setColorAt(0, clear);
             left.setColorAt(1, solid);
-            p.fillRect(QRect(0, 0, fadeWidth, height()), left);
+            p.fillPath(fadeRect(QRectF(0, 0, fadeWidth, height())), left);
         }
     }
 
@@ -199,7 +208,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { paintRounded(this, 10); }
+    void paintEvent(QPaintEvent *) override { paintRounded(this, tableRadius); }
     void resizeEvent(QResizeEvent *) override { m_fade->setGeometry(rect()); }
 
 private:

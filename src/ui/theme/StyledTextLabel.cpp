@@ -364,11 +364,13 @@ void StyledTextLabel::contextMenuEvent(QContextMenuEvent *event)
 
 void StyledTextLabel::focusInEvent(QFocusEvent *event)
 {
+    // Focus from the keyboard or the window lands on a link, the last one when going backwards; a
+    // click leaves the links alone.
     if (!m_links.isEmpty()) {
-        if (event->reason() == Qt::TabFocusReason)
-            m_focusedLink = 0;
-        else if (event->reason() == Qt::BacktabFocusReason)
+        if (event->reason() == Qt::BacktabFocusReason)
             m_focusedLink = int(m_links.size()) - 1;
+        else if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason && m_focusedLink < 0)
+            m_focusedLink = 0;
     }
     update();
     QWidget::focusInEvent(event);
