@@ -6,12 +6,12 @@
 #include "selftest/SampleProject.h"
 #include "ui/ProjectFixtures.h"
 #include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "ui/report/BriefingView.h"
 #include "ui/report/Chips.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Theme.h"
 
-#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -319,8 +319,6 @@ private:
     // and writes it in light and dark at device pixel ratio 2 to build/ui-renders/<name>[-dark].png.
     void render(const Briefing &briefing, const QList<Project> &projects, const QString &name)
     {
-        const QString out = qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders");
-        QVERIFY(QDir().mkpath(out));
         QWidget page;
         auto *layout = new QVBoxLayout(&page);
         layout->setContentsMargins(24, 24, 24, 24);
@@ -335,33 +333,14 @@ private:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCOMPARE(page.height(), height);
-
-        for (TextBlock *block : view->findChildren<TextBlock *>()) {
-            const QString what = block->text() + QStringLiteral(" %1x%2").arg(block->width()).arg(block->height());
-            if (block->hasHeightForWidth())
-                QVERIFY2(block->height() >= block->heightForWidth(block->width()), qPrintable(what));
-            else
-                QVERIFY2(block->height() >= block->sizeHint().height(), qPrintable(what));
-        }
-        for (QAbstractButton *button : view->findChildren<QAbstractButton *>())
-            QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(button->accessibleName()));
-
-        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-            Theme::setAppearanceOverride(appearance);
-            QCoreApplication::processEvents();
-            QImage image(QSize(width, height) * 2, QImage::Format_ARGB32);
-            image.setDevicePixelRatio(2);
-            image.fill(Theme::background.color());
-            page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-            const QString file = name + (appearance == Appearance::dark ? QStringLiteral("-dark.png") : QStringLiteral(".png"));
-            QVERIFY(image.save(out + QLatin1Char('/') + file));
-
+        verifyNoTextCut(*view);
+        verifyTabReachesButtons(*view);
+        writeLightAndDark(page, name, [&](const QImage &image) {
             // The assistants panel stays dark in both appearances.
             QWidget *panel = view->findChild<QWidget *>(QStringLiteral("assistants"));
             const QPoint inside = panel->mapTo(&page, QPoint(panel->width() - 6, panel->height() / 2)) * 2;
             COMPARE_PIXEL(image, inside.x(), inside.y(), Theme::night.color());
-        }
-        Theme::setAppearanceOverride(Appearance::light);
+        });
     }
 };
 

@@ -6,6 +6,7 @@
 #include "selftest/SampleProject.h"
 #include "ui/ProjectFixtures.h"
 #include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "ui/report/CheckBars.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/EvidenceView.h"
@@ -19,7 +20,7 @@
 #include "ui/theme/MarkdownView.h"
 #include "ui/theme/Theme.h"
 
-#include <QDir>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -690,6 +691,28 @@ private slots:
         QCOMPARE(view->findChild<TextBlock *>(QStringLiteral("answerTitle"))->text(), QStringLiteral("Cheap boards?"));
     }
 
+    // Moving between answers from the keyboard keeps the focus on the answer chosen, though the
+    // answer pane is built anew.
+    void keyboardFocusStaysOnTheChosenAnswer()
+    {
+        Project p = acme();
+        p.runs = {run(day0, shareAnswers(p.prompts[0].id, 2, 4))};
+        Recorded recorded;
+        auto view = recorded.view(p, p.prompts[0].id);
+        view->show();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QAbstractButton *third = view->findChildren<QAbstractButton *>(QStringLiteral("sample"))[2];
+        third->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(third, Qt::Key_Space);
+        QCOMPARE(recorded.selections.last(), std::optional(Selection{p.runs[0].id, p.prompts[0].id, 2}));
+        QAbstractButton *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QVERIFY(focused != third);
+        QCOMPARE(focused->objectName(), QStringLiteral("sample"));
+        QCOMPARE(view->findChildren<QAbstractButton *>(QStringLiteral("sample")).indexOf(focused), 2);
+    }
+
     // The host's side of the bindings shows at once and is not handed back.
     void theHostSetsTheSelection()
     {
@@ -887,8 +910,6 @@ private:
     // dark at device pixel ratio 2 to build/ui-renders/<name>[-dark].png.
     void render(const Project &project, const QString &name, std::optional<Selection> selected = std::nullopt)
     {
-        const QString out = qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders");
-        QVERIFY(QDir().mkpath(out));
         QWidget page;
         auto *layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -900,6 +921,8 @@ private:
         page.resize(size);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // The screen keeps the size: its content asks for no more.
+        QCOMPARE(view->size(), size);
 
         // Every pane holds what it shows: nothing reaches below the screen or past its pane.
         const QRect screen = view->rect();
@@ -915,36 +938,15 @@ private:
                                                           .arg(child->metaObject()->className(), child->accessibleName())
                                                           .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
         }
-        for (TextBlock *block : view->findChildren<TextBlock *>()) {
-            if (!block->isVisible())
-                continue;
-            const QString what = block->text() + QStringLiteral(" %1x%2").arg(block->width()).arg(block->height());
-            if (block->hasHeightForWidth())
-                QVERIFY2(block->height() >= block->heightForWidth(block->width()), qPrintable(what));
-            else
-                QVERIFY2(block->height() >= block->sizeHint().height(), qPrintable(what));
-        }
-        for (StyledTextLabel *label : view->findChildren<StyledTextLabel *>())
-            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
-        for (QAbstractButton *button : view->findChildren<QAbstractButton *>())
-            QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(button->accessibleName()));
+        verifyNoTextCut(*view);
+        verifyTabReachesButtons(*view);
         for (SelectableRow *row : view->findChildren<SelectableRow *>())
             QVERIFY2(row->focusPolicy() & Qt::TabFocus, qPrintable(row->accessibleName()));
-
-        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-            Theme::setAppearanceOverride(appearance);
-            QCoreApplication::processEvents();
-            QImage image(size * 2, QImage::Format_ARGB32);
-            image.setDevicePixelRatio(2);
-            image.fill(Theme::background.color());
-            page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-            const QString file = name + (appearance == Appearance::dark ? QStringLiteral("-dark.png") : QStringLiteral(".png"));
-            QVERIFY(image.save(out + QLatin1Char('/') + file));
+        writeLightAndDark(page, name, [&](const QImage &image) {
             // One card with rounded corners on the page.
             COMPARE_PIXEL(image, 1, 1, Theme::background.color());
             COMPARE_PIXEL(image, 2 * size.width() - 40, 2 * size.height() - 60, Theme::card.color());
-        }
-        Theme::setAppearanceOverride(Appearance::light);
+        });
     }
 };
 

@@ -4,11 +4,11 @@
 #include "analysis/Insights.h"
 #include "selftest/SampleProject.h"
 #include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "ui/report/MatrixView.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Theme.h"
 
-#include <QDir>
 #include <QHelpEvent>
 #include <QTest>
 #include <QTextDocument>
@@ -273,8 +273,6 @@ private:
     // and writes it in light and dark at device pixel ratio 2 to build/ui-renders/<name>[-dark].png.
     void render(const Insights::Matrix &matrix, const QString &name)
     {
-        const QString out = qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders");
-        QVERIFY(QDir().mkpath(out));
         QWidget page;
         auto *layout = new QVBoxLayout(&page);
         layout->setContentsMargins(24, 24, 24, 24);
@@ -289,30 +287,9 @@ private:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCOMPARE(page.height(), height);
-
-        for (TextBlock *block : view->findChildren<TextBlock *>()) {
-            const QString what = block->text() + QStringLiteral(" %1x%2").arg(block->width()).arg(block->height());
-            if (block->hasHeightForWidth())
-                QVERIFY2(block->height() >= block->heightForWidth(block->width()), qPrintable(what));
-            else
-                QVERIFY2(block->height() >= block->sizeHint().height(), qPrintable(what));
-        }
-        for (TextButton *prompt : view->findChildren<TextButton *>())
-            QVERIFY2(prompt->height() >= prompt->heightForWidth(prompt->width()), qPrintable(prompt->label()));
-        for (QAbstractButton *button : view->findChildren<QAbstractButton *>())
-            QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(button->accessibleName()));
-
-        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-            Theme::setAppearanceOverride(appearance);
-            QCoreApplication::processEvents();
-            QImage image(QSize(width, height) * 2, QImage::Format_ARGB32);
-            image.setDevicePixelRatio(2);
-            image.fill(Theme::background.color());
-            page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-            const QString file = name + (appearance == Appearance::dark ? QStringLiteral("-dark.png") : QStringLiteral(".png"));
-            QVERIFY(image.save(out + QLatin1Char('/') + file));
-        }
-        Theme::setAppearanceOverride(Appearance::light);
+        verifyNoTextCut(*view);
+        verifyTabReachesButtons(*view);
+        writeLightAndDark(page, name);
     }
 };
 

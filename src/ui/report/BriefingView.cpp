@@ -5,6 +5,7 @@
 #include "model/Clock.h"
 #include "ui/report/Chips.h"
 #include "ui/report/Dates.h"
+#include "ui/report/ReportParts.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
 #include "ui/theme/Condition.h"
@@ -27,11 +28,6 @@
 namespace corvane {
 
 namespace {
-
-QFont mono(qreal size, bool medium = false)
-{
-    return Theme::customFont(medium ? QStringLiteral("DMMono-Medium") : QStringLiteral("DMMono-Regular"), size);
-}
 
 const DynamicColor white{QColor(Qt::white)};
 
@@ -89,7 +85,7 @@ public:
     QSize sizeHint() const override
     {
         const qreal height = std::max({Symbols::size(18).height(), QFontMetricsF(nameFont()).height(),
-                                       QFontMetricsF(mono(13)).height()});
+                                       QFontMetricsF(monoFont(13)).height()});
         return QSize(240, int(std::ceil(height)) + 2);
     }
 
@@ -99,8 +95,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        if (Focus::shown(this))
-            paintFocusRing(p, QRectF(rect()), 4);
+        // Keyboard focus lights the row up, as it does an inline link.
+        if (Focus::shown(this)) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(roundedRect(QRectF(rect()), 6), Theme::selection.color());
+        }
         if (isDown())
             p.setOpacity(0.6);
         const qreal centre = height() / 2.0;
@@ -113,10 +112,10 @@ protected:
         } else {
             Symbols::draw(p, QStringLiteral("cloud"), iconBox, Theme::fog.color(), Theme::fog.color());
         }
-        const QFontMetricsF valueMetrics(mono(13));
+        const QFontMetricsF valueMetrics(monoFont(13));
         const QString shown = value();
         const qreal valueWidth = valueMetrics.horizontalAdvance(shown);
-        p.setFont(mono(13));
+        p.setFont(monoFont(13));
         p.setPen(Theme::ink.color());
         p.drawText(QPointF(width() - valueWidth, centre - valueMetrics.height() / 2 + valueMetrics.ascent()), shown);
         const QFontMetricsF nameMetrics(nameFont());
@@ -168,11 +167,11 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
         setBorder(Theme::sun, 1.5);
 
     auto *top = new QHBoxLayout;
-    auto *label = new TextBlock(ChangeCard::label(m_change), mono(11, true), bad ? Theme::amber : Theme::muted, TextFit::elided);
+    auto *label = new TextBlock(ChangeCard::label(m_change), monoFont(11, true), bad ? Theme::amber : Theme::muted, TextFit::elided);
     label->setObjectName(QStringLiteral("changeLabel"));
     top->addWidget(label, 1);
     if (const QString numbers = figures(m_change); !numbers.isEmpty()) {
-        auto *figure = new TextBlock(numbers, mono(11), Theme::muted, TextFit::line);
+        auto *figure = new TextBlock(numbers, monoFont(11), Theme::muted, TextFit::line);
         figure->setObjectName(QStringLiteral("changeFigures"));
         top->addWidget(figure);
     }
@@ -322,12 +321,7 @@ void BriefingView::setData(Briefing briefing, QList<Project> projects)
 
 void BriefingView::rebuild()
 {
-    if (m_content) {
-        // Later, in case one of its buttons led here.
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
+    retireWidget(m_content);
     m_content = new QWidget;
     auto *row = new QHBoxLayout(m_content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -348,7 +342,7 @@ QWidget *BriefingView::mainColumn()
 
     auto *head = new QVBoxLayout;
     head->setSpacing(6);
-    auto *date = new TextBlock(dateLine(Clock::now(), m_briefing.lastCheck), mono(12), Theme::muted);
+    auto *date = new TextBlock(dateLine(Clock::now(), m_briefing.lastCheck), monoFont(12), Theme::muted);
     date->setObjectName(QStringLiteral("dateLine"));
     head->addWidget(date);
     QFont headlineFont = Theme::displayFont(32, 800);
@@ -415,7 +409,7 @@ QWidget *BriefingView::assistantsPanel()
     auto *panel = new RoundedPanel(Theme::night, 18, 18, 12);
     panel->setObjectName(QStringLiteral("assistants"));
     QVBoxLayout *stack = panel->stack();
-    stack->addWidget(new TextBlock(QStringLiteral("ACROSS ASSISTANTS"), mono(11, true), Theme::cloud, TextFit::line));
+    stack->addWidget(new TextBlock(QStringLiteral("ACROSS ASSISTANTS"), monoFont(11, true), Theme::cloud, TextFit::line));
     const QStringList hosts = assistants(m_projects);
     if (hosts.isEmpty())
         stack->addWidget(new TextBlock(QStringLiteral("No checks yet."), Theme::textFont(TextStyle::callout), Theme::cloud));
@@ -435,7 +429,7 @@ QWidget *BriefingView::assistantsPanel()
         entry->addWidget(new AssistantBar(average.now, average.before));
         stack->addLayout(entry);
     }
-    stack->addWidget(new TextBlock(QStringLiteral("tick = the check before"), mono(11), Theme::cloud, TextFit::line));
+    stack->addWidget(new TextBlock(QStringLiteral("tick = the check before"), monoFont(11), Theme::cloud, TextFit::line));
     return panel;
 }
 

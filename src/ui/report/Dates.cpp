@@ -26,9 +26,16 @@ QString pattern(const QLocale &locale, bool weekday, bool fullMonth, bool year)
     return format.remove(edges);
 }
 
+// The hour and minute in the locale's short form; some locales' short form carries seconds too.
+QString hourMinute(const QTime &time, const QLocale &locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}"));
+    return locale.toString(time, locale.timeFormat(QLocale::ShortFormat).remove(seconds));
+}
+
 QString withTime(const QString &date, const QDateTime &local, const QLocale &locale)
 {
-    return date + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
+    return date + QStringLiteral(", ") + hourMinute(local.time(), locale);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "ui/report/RoundedPanel.h"
 #include "ui/report/SelectableRow.h"
 #include "ui/report/ShareRing.h"
+#include "ui/report/ReportParts.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/Focus.h"
@@ -219,11 +220,6 @@ QString EvidenceView::checkToolTip(const Check &check)
 
 namespace {
 
-QFont mono(qreal size, bool medium = false)
-{
-    return Theme::customFont(medium ? QStringLiteral("DMMono-Medium") : QStringLiteral("DMMono-Regular"), size);
-}
-
 // A hairline standing between two panes.
 class PaneDivider : public QWidget {
 public:
@@ -324,16 +320,6 @@ private:
     bool m_shown;
 };
 
-// Takes a widget out of the screen now and deletes it once the event that led here is done.
-void retire(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 } // namespace
 
 // ---- the screen -------------------------------------------------------------
@@ -373,13 +359,14 @@ EvidenceView::EvidenceView(Project project, Report report, std::optional<QString
                                     + m_project.brand + QLatin1Char('.')));
     auto *headerStack = new QVBoxLayout(header);
     headerStack->setContentsMargins(14, 14, 14, 14);
-    headerStack->addWidget(new TextBlock(QStringLiteral("PROMPTS"), mono(11, true), Theme::muted, TextFit::line));
+    headerStack->addWidget(new TextBlock(QStringLiteral("PROMPTS"), monoFont(11, true), Theme::muted, TextFit::line));
     m_promptPane->addWidget(header);
     if (m_scrolls) {
         m_promptScroll = scrollArea(m_promptPane->parentWidget());
         m_checkScroll = scrollArea(m_checkPane->parentWidget());
         m_answerScroll = scrollArea(m_answerPane->parentWidget());
         m_promptPane->addWidget(m_promptScroll, 1);
+        m_promptScroll->show();
     }
 
     m_corners = new CornerMask(18, this);
@@ -402,12 +389,13 @@ QScrollArea *EvidenceView::scrollArea(QWidget *pane)
 
 void EvidenceView::setPaneContent(QVBoxLayout *pane, QScrollArea *scroll, QWidget *content, bool toTop)
 {
-    content->setAutoFillBackground(false);
     if (scroll) {
         const int at = scroll->verticalScrollBar()->value();
         QWidget *old = scroll->takeWidget();
         scroll->setWidget(content);
-        retire(old);
+        // The card shows through: a scroll area fills its widget's background unless told not to.
+        content->setAutoFillBackground(false);
+        retireWidget(old);
         if (!toTop) {
             // The new content's range is known once it is laid out.
             QPointer<QScrollArea> guard(scroll);
@@ -556,7 +544,7 @@ void EvidenceView::buildPromptList()
     } else {
         if (m_promptList) {
             m_promptPane->replaceWidget(m_promptList, list);
-            retire(m_promptList);
+            retireWidget(m_promptList);
         } else {
             setPaneContent(m_promptPane, nullptr, list, true);
         }
@@ -582,13 +570,13 @@ QWidget *EvidenceView::checkRow(const Check &check, bool selected)
     auto *line = new QHBoxLayout(content);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    auto *date = new TextBlock(Dates::monthDay(check.items.first().run.at), mono(12), Theme::muted, TextFit::elided);
+    auto *date = new TextBlock(Dates::monthDay(check.items.first().run.at), monoFont(12), Theme::muted, TextFit::elided);
     date->setFixedWidth(48);
     line->addWidget(date);
     line->addWidget(new MarkStrip(check.positions(), 16));
     line->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     const int named = check.namedCount();
-    auto *count = new TextBlock(QString::number(named) + QLatin1Char('/') + QString::number(check.items.size()), mono(12, true),
+    auto *count = new TextBlock(QString::number(named) + QLatin1Char('/') + QString::number(check.items.size()), monoFont(12, true),
                                 named >= 1 ? Theme::ink : Theme::amber, TextFit::line);
     count->setObjectName(QStringLiteral("checkCount"));
     line->addWidget(count);
@@ -604,13 +592,7 @@ QWidget *EvidenceView::checkRow(const Check &check, bool selected)
 void EvidenceView::buildCheckPane()
 {
     // The pane's fixed parts go; the check list's scroll area stays for the next list.
-    while (QLayoutItem *item = m_checkPane->takeAt(0)) {
-        if (QWidget *widget = item->widget(); widget && widget != m_checkScroll)
-            retire(widget);
-        delete item;
-    }
-    if (m_checkScroll)
-        m_checkScroll->hide();
+    clearLayout(m_checkPane, m_checkScroll);
     m_checkRows.clear();
     m_bars = nullptr;
 
@@ -703,7 +685,7 @@ QWidget *EvidenceView::sampleRow(const Check &check, const Item &shown)
         line->addLayout(buttons);
     }
     line->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto *date = new TextBlock(Dates::monthDayTime(shown.run.at) + modelPart(shown), mono(11), Theme::muted, TextFit::line);
+    auto *date = new TextBlock(Dates::monthDayTime(shown.run.at) + modelPart(shown), monoFont(11), Theme::muted, TextFit::line);
     date->setObjectName(QStringLiteral("answerDate"));
     line->addWidget(date);
     return row;
@@ -716,7 +698,7 @@ QWidget *EvidenceView::sourcesBlock(const Answer &answer)
     auto *stack = new QVBoxLayout(block);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    stack->addWidget(new TextBlock(QStringLiteral("SOURCES"), mono(11, true), Theme::muted, TextFit::line));
+    stack->addWidget(new TextBlock(QStringLiteral("SOURCES"), monoFont(11, true), Theme::muted, TextFit::line));
     const QList<Source> &sources = *answer.sources;
     for (qsizetype i = 0; i < sources.size(); ++i) {
         const Source &source = sources[i];
@@ -724,20 +706,20 @@ QWidget *EvidenceView::sourcesBlock(const Answer &answer)
         const QString label = source.title.value_or(domain);
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(new TextBlock(QString::number(i + 1), mono(12), Theme::muted, TextFit::line));
+        line->addWidget(new TextBlock(QString::number(i + 1), monoFont(12), Theme::muted, TextFit::line));
         const QUrl url(source.url, QUrl::StrictMode);
         if (opensLink(url)) {
             auto *link = new LinkButton(label);
             link->setObjectName(QStringLiteral("sourceLink"));
             link->setToolTip(plainToolTip(source.url));
             connect(link, &QAbstractButton::clicked, this, [this, url] { open(url); });
-            line->addWidget(link, 1);
+            line->addWidget(link);
         } else {
             auto *text = new TextBlock(label, Theme::textFont(TextStyle::callout, QFont::Medium), Theme::ink, TextFit::elided);
             text->setObjectName(QStringLiteral("sourceText"));
-            line->addWidget(text, 1);
+            line->addWidget(text);
         }
-        line->addStretch(0);
+        line->addStretch(1);
         line->addWidget(new TextBlock(Sources::rawValue(Sources::kind(domain, m_project)), Theme::textFont(TextStyle::callout),
                                       Theme::muted, TextFit::line));
         stack->addLayout(line);
@@ -775,6 +757,8 @@ QWidget *EvidenceView::answerContent(const Check &check, const Item &shown)
 
     if (shown.answer.sources && !shown.answer.sources->isEmpty())
         stack->addWidget(sourcesBlock(shown.answer));
+    // A scroll area taller than the answer keeps it at the top.
+    stack->addStretch(1);
     return content;
 }
 
@@ -785,13 +769,7 @@ void EvidenceView::buildAnswerPane()
     if (auto *focused = dynamic_cast<SampleButton *>(QApplication::focusWidget()); focused && isAncestorOf(focused))
         focusedSample = focused->sample();
 
-    while (QLayoutItem *item = m_answerPane->takeAt(0)) {
-        if (QWidget *widget = item->widget(); widget && widget != m_answerScroll)
-            retire(widget);
-        delete item;
-    }
-    if (m_answerScroll)
-        m_answerScroll->hide();
+    clearLayout(m_answerPane, m_answerScroll);
 
     const std::optional<qsizetype> index = selectedCheck(m_checks, m_selected);
     const std::optional<Item> shown = index ? shownItem(m_checks[*index], m_selected) : std::nullopt;

@@ -37,13 +37,14 @@ QSize LinkButton::minimumSizeHint() const
 void LinkButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    const QFontMetricsF metrics(font());
     if (Focus::shown(this)) {
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedRect(QRectF(rect()), 3), Theme::selection.color());
+        const qreal text = std::min<qreal>(metrics.horizontalAdvance(m_label), width());
+        p.fillPath(roundedRect(QRectF(0, 0, text, height()), 3), Theme::selection.color());
     }
     if (isDown())
         p.setOpacity(0.6);
-    const QFontMetricsF metrics(font());
     p.setFont(font());
     p.setPen(Theme::ink.color());
     p.drawText(QPointF(0, (height() - metrics.height()) / 2 + metrics.ascent()),
