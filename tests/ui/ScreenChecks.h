@@ -10,10 +10,28 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 
 namespace corvane::testing {
+
+// Puts `view` on `page`, on the window background with `margin` points around it, and shows the
+// page `width` points wide at the height the view asks for at that width.
+inline void showOnPage(QWidget &page, QWidget *view, int width, int margin)
+{
+    auto *layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(view);
+    page.setAutoFillBackground(true);
+    Theme::applyPalette(&page);
+    const int height = page.heightForWidth(width);
+    QVERIFY(height > 0);
+    page.resize(width, height);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.height(), height);
+}
 
 // Every visible text block, styled text and text button of `view` is at least as large as its text
 // needs at the width it got.

@@ -14,7 +14,6 @@
 
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -320,19 +319,8 @@ private:
     void render(const Briefing &briefing, const QList<Project> &projects, const QString &name)
     {
         QWidget page;
-        auto *layout = new QVBoxLayout(&page);
-        layout->setContentsMargins(24, 24, 24, 24);
         auto *view = new BriefingView(briefing, projects);
-        layout->addWidget(view);
-        page.setAutoFillBackground(true);
-        Theme::applyPalette(&page);
-        constexpr int width = 1000;
-        const int height = page.heightForWidth(width);
-        QVERIFY(height > 0);
-        page.resize(width, height);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QCOMPARE(page.height(), height);
+        showOnPage(page, view, 1000, 24);
         verifyNoTextCut(*view);
         verifyTabReachesButtons(*view);
         writeLightAndDark(page, name, [&](const QImage &image) {

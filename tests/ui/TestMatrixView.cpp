@@ -12,7 +12,6 @@
 #include <QHelpEvent>
 #include <QTest>
 #include <QTextDocument>
-#include <QVBoxLayout>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -274,19 +273,8 @@ private:
     void render(const Insights::Matrix &matrix, const QString &name)
     {
         QWidget page;
-        auto *layout = new QVBoxLayout(&page);
-        layout->setContentsMargins(24, 24, 24, 24);
         auto *view = new MatrixView(matrix, [](const QUuid &) {});
-        layout->addWidget(view);
-        page.setAutoFillBackground(true);
-        Theme::applyPalette(&page);
-        constexpr int width = 1000;
-        const int height = page.heightForWidth(width);
-        QVERIFY(height > 0);
-        page.resize(width, height);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QCOMPARE(page.height(), height);
+        showOnPage(page, view, 1000, 24);
         verifyNoTextCut(*view);
         verifyTabReachesButtons(*view);
         writeLightAndDark(page, name);
