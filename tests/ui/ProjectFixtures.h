@@ -31,12 +31,19 @@ inline Project acme(const QStringList &prompts = {QStringLiteral("Best boards?")
     return p;
 }
 
-inline Answer answer(const QUuid &promptID, const QString &text, std::optional<QString> model = std::nullopt)
+// (Overloads rather than an optional argument: GCC 12 warns falsely about an empty optional string.)
+inline Answer answer(const QUuid &promptID, const QString &text)
 {
     Answer a;
     a.promptID = promptID;
     a.text = text;
-    a.model = std::move(model);
+    return a;
+}
+
+inline Answer answer(const QUuid &promptID, const QString &text, const QString &model)
+{
+    Answer a = answer(promptID, text);
+    a.model = model;
     return a;
 }
 
@@ -49,15 +56,20 @@ inline QList<Answer> shareAnswers(const QUuid &promptID, int named, int total)
     return out;
 }
 
-inline Run run(const QDateTime &at, QList<Answer> answers, const QString &host = QStringLiteral("chatgpt"),
-               std::optional<QString> model = std::nullopt)
+inline Run run(const QDateTime &at, QList<Answer> answers, const QString &host = QStringLiteral("chatgpt"))
 {
     Run r;
     r.at = at;
     r.host = host;
     r.mode = QStringLiteral("plan");
-    r.model = std::move(model);
     r.answers = std::move(answers);
+    return r;
+}
+
+inline Run run(const QDateTime &at, QList<Answer> answers, const QString &host, const QString &model)
+{
+    Run r = run(at, std::move(answers), host);
+    r.model = model;
     return r;
 }
 

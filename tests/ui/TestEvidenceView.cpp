@@ -42,13 +42,16 @@ Q_DECLARE_METATYPE(QList<LatestVersusPrevious::Change>)
 namespace {
 
 // One check of Acme's first prompt whose answers say `texts`.
-Check checkOf(const QStringList &texts, const QDateTime &at = day0, std::optional<QString> model = std::nullopt)
+// With `model`, the run records it.
+Check checkOf(const QStringList &texts, const QString &model = QString())
 {
     Project p = acme();
     QList<Answer> answers;
     for (const QString &text : texts)
         answers.append(answer(p.prompts[0].id, text));
-    p.runs = {run(at, answers, QStringLiteral("chatgpt"), std::move(model))};
+    p.runs.append(run(day0, answers));
+    if (!model.isEmpty())
+        p.runs[0].model = model;
     const QList<Check> checks = EvidenceView::checks(p, std::nullopt, p.prompts[0].id);
     return checks.isEmpty() ? Check{} : checks.first();
 }
@@ -318,7 +321,7 @@ private slots:
     {
         QTest::addColumn<Check>("latest");
         QTest::addColumn<QList<LatestVersusPrevious::Split>>("split");
-        Check two = checkOf({QStringLiteral("Acme."), QStringLiteral("Bolt.")}, day0, QStringLiteral("gpt-5"));
+        Check two = checkOf({QStringLiteral("Acme."), QStringLiteral("Bolt.")}, QStringLiteral("gpt-5"));
         Check bare = checkOf({QStringLiteral("Acme."), QStringLiteral("Crane.")});
         Check mixed = two;
         mixed.items.append(bare.items);
@@ -367,7 +370,7 @@ private slots:
         p.competitors = {QStringLiteral("beta"), QStringLiteral("Zed"), QStringLiteral("alpha"), QStringLiteral("Gone")};
         const auto checkIn = [&p](const QString &text) {
             Project q = p;
-            q.runs = {run(day0, {answer(q.prompts[0].id, text)})};
+            q.runs.append(run(day0, QList<Answer>() << answer(q.prompts[0].id, text)));
             return EvidenceView::checks(q, std::nullopt, q.prompts[0].id).first();
         };
         QTest::newRow("new and gone rivals")
