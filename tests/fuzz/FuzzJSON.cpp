@@ -17,23 +17,6 @@ using namespace corvane::fuzzing;
 
 namespace {
 
-bool holdsLoneSurrogate(const JSON &value)
-{
-    if (const auto s = value.stringValue())
-        return hasLoneSurrogate(*s);
-    if (const JSON::Array *array = value.arrayValue()) {
-        for (const JSON &item : *array)
-            if (holdsLoneSurrogate(item))
-                return true;
-    }
-    if (const JSON::Object *object = value.objectValue()) {
-        for (auto it = object->cbegin(); it != object->cend(); ++it)
-            if (hasLoneSurrogate(it.key()) || holdsLoneSurrogate(it.value()))
-                return true;
-    }
-    return false;
-}
-
 int depth(const JSON &value)
 {
     int deepest = 0;
@@ -76,10 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     if (!value)
-        return 0;
-    // Waits for lone surrogates from outside JSON to become U+FFFD when read:
-    // until then such a string does not survive encoding.
-    if (holdsLoneSurrogate(*value))
         return 0;
 
     const QByteArray encoded = value->encode();

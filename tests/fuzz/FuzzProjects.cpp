@@ -12,8 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTemporaryDir>
 
 using namespace corvane;
@@ -22,24 +20,6 @@ using namespace corvane::fuzzing;
 namespace {
 
 QTemporaryDir *folder = nullptr;
-
-bool holdsLoneSurrogate(const QJsonValue &value)
-{
-    if (value.isString())
-        return hasLoneSurrogate(value.toString());
-    if (value.isArray()) {
-        for (const QJsonValue &item : value.toArray())
-            if (holdsLoneSurrogate(item))
-                return true;
-    }
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            if (hasLoneSurrogate(it.key()) || holdsLoneSurrogate(it.value()))
-                return true;
-    }
-    return false;
-}
 
 QList<QDateTime> datesOf(const Project &p)
 {
@@ -51,21 +31,12 @@ QList<QDateTime> datesOf(const Project &p)
     return dates;
 }
 
-// Cases other work is mending; each skips only the rules it breaks.
 bool waitsForMending(const QList<Project> &projects)
 {
-    for (const Project &p : projects) {
-        // Waits for lone surrogates from outside JSON to become U+FFFD when read.
-        if (holdsLoneSurrogate(coding::toJson(p)))
-            return true;
-        // Waits for the date reader to refuse dates outside the years 1...9999
-        // in UTC, which are written in a form that does not read back.
-        for (const QDateTime &date : datesOf(p)) {
-            const int year = text::wholeSeconds(date).toUTC().date().year();
-            if (year < 1 || year > 9999)
+    for (const Project &p : projects)
+        for (const QDateTime &date : datesOf(p))
+            if (waitsForDateMending(date))
                 return true;
-        }
-    }
     return false;
 }
 

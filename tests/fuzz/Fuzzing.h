@@ -4,6 +4,8 @@
 // sockets need, a check that stops the run with the rule that broke, and a few
 // small views of the input.
 
+#include "model/Text.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -48,10 +50,12 @@ inline void check(bool holds, const char *rule, const QString &detail = {})
         broken(rule, detail);
 }
 
-// A text holding a UTF-16 surrogate without its partner.
-inline bool hasLoneSurrogate(const QString &s)
+// Waits for the date reader to refuse dates outside the years 1...9999 in UTC:
+// until then such a date is written in a form that does not read back.
+inline bool waitsForDateMending(const QDateTime &date)
 {
-    return !s.isValidUtf16();
+    const int year = text::wholeSeconds(date).toUTC().date().year();
+    return year < 1 || year > 9999;
 }
 
 // An optional first line "HTTP <status>" gives the status of a stubbed reply
