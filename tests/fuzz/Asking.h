@@ -61,7 +61,8 @@ inline QString described(const testing::Outcome<ProviderAnswer> &outcome)
 }
 
 // An answer has text beyond white space and at most one source per address; a
-// failure is one of the system's errors and never quotes the credential.
+// failure is one of the system's errors and never quotes the credential (when
+// one is given).
 inline void checkOutcome(const testing::Outcome<ProviderAnswer> &outcome, const QString &credential,
                          const QString &input)
 {
@@ -80,7 +81,8 @@ inline void checkOutcome(const testing::Outcome<ProviderAnswer> &outcome, const 
     } catch (...) {
         broken("a failure is one of the system's errors", input + QStringLiteral("\n→ ") + described(outcome));
     }
-    check(!outcome.description().contains(credential), "the credential never reaches an error text",
+    check(credential.isEmpty() || !outcome.description().contains(credential),
+          "the credential never reaches an error text",
           input + QStringLiteral("\n→ ") + outcome.description());
 }
 

@@ -36,12 +36,13 @@ void checkAddress(const QString &typed)
     const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
     check(!labels.isEmpty() && text::graphemeCount(labels.last()) >= 2,
           "a homepage host's last label has two characters or more", typed);
+    const QString written = url->toString(QUrl::FullyEncoded);
     check(url->path().isEmpty() && !url->hasQuery() && !url->hasFragment(),
-          "a homepage address has no path, query or fragment", typed + QStringLiteral("\n→ ") + url->toString());
-    const auto again = BrandResearch::homepageURL(url->toString());
+          "a homepage address has no path, query or fragment", typed + QStringLiteral("\n→ ") + written);
+    const auto again = BrandResearch::homepageURL(written);
     check(again == url, "a homepage address typed again is itself",
-          typed + QStringLiteral("\n→ ") + url->toString() + QStringLiteral("\n→ ")
-              + (again ? again->toString() : QStringLiteral("no address")));
+          typed + QStringLiteral("\n→ ") + written + QStringLiteral("\n→ ")
+              + (again ? again->toString(QUrl::FullyEncoded) : QStringLiteral("no address")));
 }
 
 void checkPage(const SitePage &page, const QString &html)
