@@ -135,14 +135,9 @@ void checkCallback(const QByteArray &input)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    startApplication();
     const QByteArray input = bytes(data, size);
     checkAnyRequest(input);
     checkHalfClosedRequest(input);

@@ -14,14 +14,9 @@ namespace {
 const QString key = QStringLiteral("sk-ant-key");
 }
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    startApplication();
     const QByteArray input = bytes(data, size);
     QList<Reply> replies;
     qsizetype start = 0;

@@ -50,14 +50,9 @@ testing::Outcome<ProviderAnswer> ask(const Reply &reply, bool webSearch,
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    startApplication();
     const QByteArray input = bytes(data, size);
     const Reply reply = Reply::read(input);
     const bool webSearch = size % 2 == 1;

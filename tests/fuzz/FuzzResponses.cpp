@@ -13,14 +13,9 @@ namespace {
 const QString key = QStringLiteral("sk-test-key");
 }
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    startApplication();
     const QByteArray input = bytes(data, size);
     serve(hosts::openAIAPI(), {Reply::read(input)});
     const OpenAIKeyProvider provider(key, QStringLiteral("gpt-asked"), size % 2 == 1, std::nullopt, &network());
