@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
 
 using namespace corvane;
 using namespace corvane::fuzzing;
@@ -25,8 +26,9 @@ namespace {
 const QString zone = QStringLiteral("Corvane");
 const QString name = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
 
-QTemporaryDir *folder = nullptr;
-Defaults *defaults = nullptr;
+// Made before the first input; gone again when the run ends.
+std::unique_ptr<QTemporaryDir> folder;
+std::unique_ptr<Defaults> defaults;
 
 QString path(const QString &relative)
 {
@@ -84,9 +86,9 @@ const CloudFetched &onlyChange(const CloudChanges &changes, const QString &input
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     startApplication();
-    folder = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/corvane-fuzz-cloud-XXXXXX"));
+    folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvane-fuzz-cloud-XXXXXX"));
     QDir(folder->path()).mkpath(QStringLiteral("cloud"));
-    defaults = new Defaults(path(QStringLiteral("defaults.json")));
+    defaults = std::make_unique<Defaults>(path(QStringLiteral("defaults.json")));
     defaults->setString(FolderCloudDatabase::folderKey, path(QStringLiteral("cloud")));
     await(device(QStringLiteral("setup"))->saveZone(zone));
     return 0;

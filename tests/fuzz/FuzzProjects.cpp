@@ -13,13 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 using namespace corvane;
 using namespace corvane::fuzzing;
 
 namespace {
 
-QTemporaryDir *folder = nullptr;
+// Made before the first input; gone again when the run ends.
+std::unique_ptr<QTemporaryDir> folder;
 
 QList<QDateTime> datesOf(const Project &p)
 {
@@ -131,7 +133,7 @@ void checkStore(const QByteArray &input, const std::optional<QList<Project>> &de
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     startApplication();
-    folder = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/corvane-fuzz-projects-XXXXXX"));
+    folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvane-fuzz-projects-XXXXXX"));
     if (!folder->isValid())
         broken("a scratch folder can be made");
     return 0;
