@@ -5,7 +5,7 @@
 // within its limits.
 
 #include "Fuzzing.h"
-#include "assistants/BrandResearch.h"
+#include "assistants/Homepage.h"
 #include "assistants/SitePage.h"
 #include "model/Text.h"
 
