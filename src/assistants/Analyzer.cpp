@@ -81,7 +81,11 @@ std::optional<QString> unavailableReason(const LanguageModel::Availability &avai
 
 QCoro::Task<Result> read(QString answer, QString brand, QStringList aliases)
 {
-    const auto model = LanguageModel::onDevice();
+    return read(std::move(answer), std::move(brand), std::move(aliases), LanguageModel::onDevice());
+}
+
+QCoro::Task<Result> read(QString answer, QString brand, QStringList aliases, std::shared_ptr<LanguageModel> model)
+{
     const auto session = model->session(instructions);
     const QString shown = text::graphemeCount(answer) > shownCharacters ? text::graphemePrefix(answer, shownCharacters)
                                                                          : answer;
