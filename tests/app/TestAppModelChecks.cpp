@@ -456,6 +456,17 @@ private slots:
         QCOMPARE(f.stored().runs.first().answers.size(), 12);
     }
 
+    void modelClosedDuringACheckIsLeftAlone()
+    {
+        CheckFixture f;
+        auto check = f.model->startCheck(QStringLiteral("chatgpt"));
+        QVERIFY(f.model->running());
+        f.model.reset();
+        await(std::move(check));
+        QVERIFY(f.stored().runs.isEmpty());
+        QVERIFY(f.notifier.posted().isEmpty());
+    }
+
     void runThatCannotBeSavedIsReportedAndNeitherReadNorAlerted()
     {
         CheckFixture f;

@@ -241,6 +241,22 @@ private slots:
         QCOMPARE(f.onDevice->requests().size(), 3);
     }
 
+    void modelClosedDuringAReadingIsLeftAlone()
+    {
+        ReadingFixture f;
+        for (int i = 0; i < 3; ++i)
+            f.onDevice->reply(reading(QStringLiteral("neutral"), {}));
+        AppModel &model = f.make();
+        f.busy->meanwhile = [&](int request) {
+            if (request == 1)
+                f.model.reset();
+        };
+        const qint64 before = f.store->revision();
+        await(model.readStoredAnswers(f.store->projects().first().id));
+        QCOMPARE(f.store->revision(), before + 1);
+        QCOMPARE(f.onDevice->requests().size(), 2);
+    }
+
     // Cloud sync may replace the project while the model reads: a reading then
     // lands only on the very answer it was made of.
     void readingOfAnAnswerChangedMeanwhileIsDropped_data()
