@@ -3,6 +3,7 @@
 #include "assistants/APIKeyProvider.h"
 #include "assistants/ChatGPTPlanProvider.h"
 #include "common/Await.h"
+#include "common/Waits.h"
 #include "model/AppError.h"
 #include "model/Clock.h"
 
@@ -16,28 +17,6 @@ using namespace corvane;
 using namespace corvane::testing;
 
 namespace {
-
-// A wait of a millisecond that a cancel ends at once.
-class Delay : public QObject {
-    Q_OBJECT
-public:
-    Delay()
-    {
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &Delay::end);
-        m_timer.start(1);
-    }
-    void end()
-    {
-        m_timer.stop();
-        Q_EMIT ended();
-    }
-Q_SIGNALS:
-    void ended();
-
-private:
-    QTimer m_timer;
-};
 
 // What the fake back ends were asked, over all of them.
 struct Asked {
@@ -84,11 +63,7 @@ public:
         const QString model = m_choice.model;
         const int call = int(asked->requests.size());
         asked->requests.append(model + QStringLiteral(": ") + prompt);
-        if (!cancel.isCancelled()) {
-            Delay delay;
-            cancel.onCancel(&delay, [&delay] { delay.end(); });
-            co_await qCoro(&delay, &Delay::ended);
-        }
+        co_await waitUnlessCancelled(std::chrono::milliseconds(1), cancel);
         if (cancel.isCancelled())
             throw CancelledError();
         ProviderAnswer answer = script(prompt, call);

@@ -1,6 +1,7 @@
 #include "AppTesting.h"
 
 #include "app/DBusNotifier.h"
+#include "common/AnalyzerReplies.h"
 #include "common/Await.h"
 #include "model/Clock.h"
 
@@ -15,14 +16,6 @@ using namespace corvane;
 using namespace corvane::testing;
 
 namespace {
-
-JSON reading(const QString &tone, const QStringList &brands)
-{
-    JSON::Array list;
-    for (const QString &b : brands)
-        list.append(JSON(b));
-    return JSON::object({{QStringLiteral("tone"), JSON(tone)}, {QStringLiteral("brands"), JSON(list)}});
-}
 
 // An on-device model that runs `meanwhile` with the number of each request
 // (from 0) before it answers, as if the rest of the app went on while the
@@ -144,9 +137,9 @@ private slots:
     void unreadAnswersAreReadInOrderAndEachSavedAtOnce()
     {
         ReadingFixture f;
-        f.onDevice->reply(reading(QStringLiteral("positive"), {QStringLiteral("Acme")}));
-        f.onDevice->reply(reading(QStringLiteral("negative"), {QStringLiteral("Globex"), QStringLiteral("Acme")}));
-        f.onDevice->reply(reading(QStringLiteral("neutral"), {QStringLiteral("Initech")}));
+        f.onDevice->reply(analyzerReading(QStringLiteral("positive"), {QStringLiteral("Acme")}));
+        f.onDevice->reply(analyzerReading(QStringLiteral("negative"), {QStringLiteral("Globex"), QStringLiteral("Acme")}));
+        f.onDevice->reply(analyzerReading(QStringLiteral("neutral"), {QStringLiteral("Initech")}));
         AppModel &model = f.make();
         QSignalSpy analyzing(&model, &AppModel::analyzingChanged);
         QList<qint64> revisionsWhileReading;
@@ -192,9 +185,9 @@ private slots:
     void failedReadingIsTriedAgainByTheNextPass()
     {
         ReadingFixture f;
-        f.onDevice->reply(reading(QStringLiteral("positive"), {}));
+        f.onDevice->reply(analyzerReading(QStringLiteral("positive"), {}));
         f.onDevice->reply(LanguageModelError(LanguageModelError::Kind::generation, QStringLiteral("Busy.")));
-        f.onDevice->reply(reading(QStringLiteral("neutral"), {}));
+        f.onDevice->reply(analyzerReading(QStringLiteral("neutral"), {}));
         AppModel &model = f.make();
         const QUuid id = f.store->projects().first().id;
         await(model.readStoredAnswers(id));
@@ -202,7 +195,7 @@ private slots:
         QVERIFY(!f.answers()[2].brandsNamed);
         QVERIFY(f.answers()[3].brandsNamed);
 
-        f.onDevice->reply(reading(QStringLiteral("negative"), {}));
+        f.onDevice->reply(analyzerReading(QStringLiteral("negative"), {}));
         await(model.readStoredAnswers(id));
         QCOMPARE(f.answers()[2].sentiment, std::optional(QStringLiteral("negative")));
         QCOMPARE(f.onDevice->requests().size(), 4);
@@ -226,7 +219,7 @@ private slots:
     {
         ReadingFixture f;
         for (int i = 0; i < 3; ++i)
-            f.onDevice->reply(reading(QStringLiteral("neutral"), {}));
+            f.onDevice->reply(analyzerReading(QStringLiteral("neutral"), {}));
         AppModel &model = f.make();
         const QUuid id = f.store->projects().first().id;
         int nestedRequests = -1;
@@ -245,7 +238,7 @@ private slots:
     {
         ReadingFixture f;
         for (int i = 0; i < 3; ++i)
-            f.onDevice->reply(reading(QStringLiteral("neutral"), {}));
+            f.onDevice->reply(analyzerReading(QStringLiteral("neutral"), {}));
         AppModel &model = f.make();
         f.busy->meanwhile = [&](int request) {
             if (request == 1)
@@ -274,7 +267,7 @@ private slots:
         QFETCH(int, saves);
         ReadingFixture f;
         for (int i = 0; i < 3; ++i)
-            f.onDevice->reply(reading(QStringLiteral("positive"), {QStringLiteral("Acme")}));
+            f.onDevice->reply(analyzerReading(QStringLiteral("positive"), {QStringLiteral("Acme")}));
         AppModel &model = f.make();
         const QUuid id = f.store->projects().first().id;
         // Right after the first reading is saved, another computer's copy arrives.
