@@ -75,7 +75,7 @@ std::optional<QString> unavailableReason(const LanguageModel::Availability &avai
     case Reason::modelNotReady:
         return QStringLiteral("Apple's on-device model is still downloading.");
     default:
-        return QStringLiteral("Apple's on-device model isn't available on this Mac.");
+        return QStringLiteral("No on-device model is available on this computer.");
     }
 }
 

@@ -161,7 +161,7 @@ private slots:
                                      << "Turn on Apple Intelligence in System Settings to read sentiment.";
         QTest::newRow("downloading") << int(Reason::modelNotReady) << "Apple's on-device model is still downloading.";
         QTest::newRow("other") << int(Reason::deviceNotEligible)
-                               << "Apple's on-device model isn't available on this Mac.";
+                               << "No on-device model is available on this computer.";
     }
 
     void unavailableReason()
@@ -176,7 +176,7 @@ private slots:
     {
         LanguageModel::setOnDevice(nullptr);
         QCOMPARE(Analyzer::unavailableReason(),
-                 std::optional<QString>(QStringLiteral("Apple's on-device model isn't available on this Mac.")));
+                 std::optional<QString>(QStringLiteral("No on-device model is available on this computer.")));
         QVERIFY_THROWS_EXCEPTION(LanguageModelError, readNow(QStringLiteral("Acme"), QStringLiteral("Acme")));
     }
 
