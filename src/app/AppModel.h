@@ -15,6 +15,7 @@
 //   AppModelReading.cpp  reading stored answers on the device; visibility alerts
 //   AppModelReports.cpp  the report and briefing caches
 //   AppModelDrafts.cpp   creating, editing and deleting projects
+//   AppModelFiles.cpp    importing an earlier version's data; the CSV export
 
 #include "AppServices.h"
 #include "Autostart.h"
@@ -266,6 +267,23 @@ public:
     // The prompts tab's edit, renaming a prompt in place when only its
     // wording changed; false with the reason in `notice` when the save failed.
     bool updatePromptLines(const QUuid &project, const QStringList &lines);
+
+    // Import and export ------------------------------------------------------
+
+    // Adds the projects of an earlier version's data folder (or its
+    // projects.json) that the store does not have; the outcome shows in
+    // `notice`. With nothing selected, opens the first project afterwards.
+    void importEarlierData(const QString &path);
+    // Writes every stored answer of the selected project as CSV to `path`,
+    // atomically. False with the reason in `notice` when the write failed;
+    // false and nothing else without a selected project.
+    bool exportAnswersCSV(const QString &path);
+    // The name the save panel suggests: the brand followed by " answers.csv".
+    static QString answersFileName(const Project &project);
+    // The CSV text: a header line, then one line per stored answer in run and
+    // answer order, every field quoted. Throws AppError when the names could
+    // not be searched.
+    static QString answersCSV(const Project &project);
 
     // Reports ----------------------------------------------------------------
     // Cached for one revision of the store: views connect to
