@@ -17,6 +17,7 @@
 //   AppModelDrafts.cpp   creating, editing and deleting projects
 //   AppModelFiles.cpp    importing an earlier version's data; the CSV export
 //   AppModelChatGPT.cpp  the ChatGPT connection and its model list
+//   AppModelResearch.cpp drafting a brand from its website; prompt ideas
 //   AppModelDailyReport.cpp  the daily report and the sign-up with the report service
 
 #include "AppServices.h"
@@ -27,6 +28,7 @@
 #include "ProjectDraft.h"
 #include "analysis/Briefing.h"
 #include "analysis/Report.h"
+#include "assistants/BrandProfile.h"
 #include "assistants/CancelToken.h"
 #include "assistants/CheckRunner.h"
 #include "assistants/SecretStore.h"
@@ -282,6 +284,20 @@ public:
     // wording changed; false with the reason in `notice` when the save failed.
     bool updatePromptLines(const QUuid &project, const QStringList &lines);
 
+    // Research ---------------------------------------------------------------
+    // Asked of ChatGPT (the plan, else an OpenAI key), else of Claude (an
+    // Anthropic key), else of the on-device model where there is one.
+    // Cancelling the token abandons the work.
+
+    // Drafts a new brand from its website, letting the assistant search the
+    // web. Never throws: what went wrong is in the profile's problem text.
+    QCoro::Task<BrandProfile> research(QString website, CancelToken cancel = CancelToken());
+    // Further prompt lines for a stored project; none when it is gone. Throws
+    // when nobody can be asked or the assistant fails.
+    QCoro::Task<QStringList> suggestPrompts(QUuid project, CancelToken cancel = CancelToken());
+    // The same for the editor's form as it stands, saved or not.
+    QCoro::Task<QStringList> researchSuggestions(ProjectDraft draft, CancelToken cancel = CancelToken());
+
     // ChatGPT connection -----------------------------------------------------
 
     // How ChatGPT would be checked: "on your ChatGPT plan" when the signed-in
@@ -404,6 +420,8 @@ private:
     QUrl reportServiceURL(const QString &path) const;
 
     std::shared_ptr<const AnswerProvider> realProvider(const ProviderChoice &choice) const;
+    // ChatGPT, else Claude, without a country; none when neither can be asked.
+    std::shared_ptr<const AnswerProvider> researchProvider(bool webSearch) const;
     QCoro::Task<> runCheck(QString assistant, std::optional<QUuid> project, bool background, bool firstCheck,
                            CancelToken cancel);
     static QCoro::Task<> deliverTick(QPointer<AppModel> self, Pass pass, CheckRunner::Tick tick);
