@@ -18,6 +18,7 @@
 //   AppModelFiles.cpp    importing an earlier version's data; the CSV export
 //   AppModelChatGPT.cpp  the ChatGPT connection and its model list
 //   AppModelResearch.cpp drafting a brand from its website; prompt ideas
+//   AppModelScheduler.cpp  the 15-minute loop of sync and due checks
 //   AppModelDailyReport.cpp  the daily report and the sign-up with the report service
 
 #include "AppServices.h"
@@ -83,6 +84,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool analyzing READ analyzing NOTIFY analyzingChanged)
     Q_PROPERTY(std::optional<QString> notice READ notice WRITE setNotice NOTIFY noticeChanged)
     Q_PROPERTY(QList<corvane::ChatGPTModel> availableModels READ availableModels NOTIFY availableModelsChanged)
+    Q_PROPERTY(bool schedulerStarted READ schedulerStarted NOTIFY schedulerStartedChanged)
     // Asks the autostart folder on every read; the signal follows the model's own changes.
     Q_PROPERTY(bool openAtLogin READ openAtLogin WRITE setOpenAtLogin NOTIFY openAtLoginChanged)
 
@@ -143,6 +145,12 @@ public:
     static constexpr std::chrono::seconds modelListTimeout{60};
     static constexpr std::chrono::seconds reportTimeout{60};
     static constexpr std::chrono::seconds signupTimeout{20};
+    // The scheduler's wait after each pass, and how long after its last
+    // ChatGPT check a project on a schedule is due again (ten minutes early,
+    // so a pass a little before the same time of day still catches it).
+    static constexpr std::chrono::seconds schedulerPeriod{900};
+    static constexpr std::chrono::seconds dailyInterval{85'800};
+    static constexpr std::chrono::seconds weeklyInterval{604'200};
     // Keychain accounts of the API keys.
     static inline const QString openAIAccount = QStringLiteral("openai");
     static inline const QString anthropicAccount = QStringLiteral("anthropic");
@@ -284,6 +292,19 @@ public:
     // wording changed; false with the reason in `notice` when the save failed.
     bool updatePromptLines(const QUuid &project, const QStringList &lines);
 
+    // Scheduler --------------------------------------------------------------
+
+    // Starts the loop that, every 15 minutes from the end of the previous
+    // pass, runs one cloud sync pass and then the due checks; the first pass
+    // runs at once. Later calls do nothing. The loop never keeps the model
+    // alive, and ends once it is gone.
+    void startScheduler();
+    bool schedulerStarted() const { return m_schedulerStarted; }
+    // Checks each project on a "daily" or "weekly" schedule whose last
+    // ChatGPT check is at least its interval old, one after another in store
+    // order, in the background, while ChatGPT can be checked at all.
+    QCoro::Task<> runDueChecks();
+
     // Research ---------------------------------------------------------------
     // Asked of ChatGPT (the plan, else an OpenAI key), else of Claude (an
     // Anthropic key), else of the on-device model where there is one.
@@ -370,6 +391,7 @@ Q_SIGNALS:
     void noticeChanged();
     void openAtLoginChanged();
     void availableModelsChanged();
+    void schedulerStartedChanged();
 
 private:
     // One API key: its value, whether the stored item is known (read at start,
@@ -430,6 +452,9 @@ private:
 
     // Takes a new project whose first save failed back out of the store.
     void dropUnsavedProject(const QUuid &id);
+    static QCoro::Task<> schedulerLoop(QPointer<AppModel> self,
+                                       std::function<QCoro::Task<>(std::chrono::seconds)> sleep);
+
     // A store update, touching the project; a failed save shows in `notice`.
     bool updateProject(const QUuid &project, const std::function<void(Project &)> &edit);
 
@@ -468,6 +493,7 @@ private:
     bool m_analyzing = false;
     std::optional<QString> m_notice;
     QList<ChatGPTModel> m_availableModels;
+    bool m_schedulerStarted = false;
 
     QHash<ReportKey, Report> m_reportCache;
     std::optional<std::pair<qint64, Briefing>> m_briefingCache;
