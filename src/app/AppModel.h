@@ -334,8 +334,19 @@ public:
     QCoro::Task<> refreshModels();
     const QList<ChatGPTModel> &availableModels() const { return m_availableModels; }
 
-    // Report service ---------------------------------------------------------
+    // Check of all brands and the report service -----------------------------
 
+    // Checks every brand with an active prompt on ChatGPT, one after another
+    // in the background, then sends the day's report when it is due.
+    QCoro::Task<> checkAllBrands();
+    // Sends the report of `now`'s day unless it was sent already that day;
+    // only when the daily e-mail is on, an account with an e-mail address is
+    // signed in and a "daily" brand had a ChatGPT check that day, and, before
+    // 20:00, only once every "daily" brand had one.
+    QCoro::Task<> sendDailyReportIfDue(QDateTime now);
+    // Posts the report of `now`'s day to the report service, which e-mails it
+    // to the account; the outcome is the line in `dailyEmailStatus`.
+    QCoro::Task<> sendDailyReport(QDateTime now);
     // Registers the signed-in account's e-mail address with the report
     // service, once per address (in lower case). Shows nothing.
     QCoro::Task<> registerSignup();
