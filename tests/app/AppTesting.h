@@ -16,8 +16,11 @@
 #include "model/Defaults.h"
 #include "model/Store.h"
 
+#include <QCoroTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace corvane::testing {
@@ -60,6 +63,60 @@ inline Project acme(const QStringList &prompts = {QStringLiteral("best anvils")}
         p.prompts.append(prompt(text));
     return p;
 }
+
+// A back end named and billed like the real one of its choice; what it answers
+// is the subclass's.
+class ChoiceProvider : public AnswerProvider {
+public:
+    explicit ChoiceProvider(ProviderChoice choice) : m_choice(std::move(choice)) {}
+
+    QString host() const override
+    {
+        return m_choice.kind == ProviderChoice::Kind::anthropicKey ? QStringLiteral("claude")
+                                                                   : QStringLiteral("chatgpt");
+    }
+    QString mode() const override
+    {
+        return m_choice.kind == ProviderChoice::Kind::chatGPTPlan ? QStringLiteral("plan") : QStringLiteral("api");
+    }
+    QString name() const override
+    {
+        switch (m_choice.kind) {
+        case ProviderChoice::Kind::chatGPTPlan:
+            return QStringLiteral("ChatGPT");
+        case ProviderChoice::Kind::openAIKey:
+            return QStringLiteral("OpenAI API (") + m_choice.model + u')';
+        case ProviderChoice::Kind::anthropicKey:
+            return QStringLiteral("Claude (") + m_choice.model + u')';
+        }
+        return {};
+    }
+
+protected:
+    ProviderChoice m_choice;
+};
+
+// Answers every prompt after a moment with what `reply` gives (a throw fails
+// the request), keeping each prompt it was asked.
+class ReplyingProvider : public ChoiceProvider {
+public:
+    ReplyingProvider(ProviderChoice choice, std::shared_ptr<QStringList> asked, std::function<QString()> reply)
+        : ChoiceProvider(std::move(choice)), m_asked(std::move(asked)), m_reply(std::move(reply)) {}
+
+    QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken) const override
+    {
+        const auto asked = m_asked;
+        const auto reply = m_reply;
+        const QString model = m_choice.model;
+        asked->append(prompt);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return ProviderAnswer{reply(), model, {}, 10};
+    }
+
+private:
+    std::shared_ptr<QStringList> m_asked;
+    std::function<QString()> m_reply;
+};
 
 // A signed-in ChatGPT account whose access token "zq-9" lasts another hour.
 inline ChatGPTAccount signedInAccount(bool plan = true,

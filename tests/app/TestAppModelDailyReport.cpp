@@ -17,25 +17,6 @@ namespace {
 
 const QString reportHost = QStringLiteral("reports.corvane.test");
 
-// A back end that names the brand in every answer, after a moment.
-class NamingProvider : public AnswerProvider {
-public:
-    explicit NamingProvider(std::shared_ptr<QStringList> asked) : m_asked(std::move(asked)) {}
-    QString host() const override { return QStringLiteral("chatgpt"); }
-    QString mode() const override { return QStringLiteral("plan"); }
-    QString name() const override { return QStringLiteral("ChatGPT"); }
-    QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken) const override
-    {
-        const auto asked = m_asked;
-        asked->append(prompt);
-        co_await QCoro::sleepFor(1ms);
-        co_return ProviderAnswer{QStringLiteral("Acme, then Globex."), QStringLiteral("gpt-6.1-sol"), {}, 10};
-    }
-
-private:
-    std::shared_ptr<QStringList> m_asked;
-};
-
 QDateTime at(int hour, int minute, int day = 1)
 {
     return QDateTime(QDate(2026, 10, day), QTime(hour, minute), Qt::UTC);
@@ -60,7 +41,9 @@ Run checkAt(const Project &project, const QDateTime &when, const QString &host =
 struct ReportFixture : AppFixture {
     ReportFixture()
     {
-        providers = [this](const ProviderChoice &) { return std::make_shared<NamingProvider>(asked); };
+        providers = [this](const ProviderChoice &choice) {
+            return std::make_shared<ReplyingProvider>(choice, asked, [] { return QStringLiteral("Acme, then Globex."); });
+        };
         network.answer(reportHost, [this](const StubNetwork::Request &) { return reply; });
         defaults->setString(AppModel::reportServerKey, QStringLiteral("https://") + reportHost);
     }

@@ -11,44 +11,6 @@ using namespace corvane::testing;
 
 namespace {
 
-// A back end that answers every request with the test's reply and keeps what it was asked.
-class ReplyingProvider : public AnswerProvider {
-public:
-    ReplyingProvider(ProviderChoice choice, std::shared_ptr<QStringList> asked, std::function<QString()> reply)
-        : m_choice(std::move(choice)), m_asked(std::move(asked)), m_reply(std::move(reply)) {}
-
-    QString host() const override
-    {
-        return m_choice.kind == ProviderChoice::Kind::anthropicKey ? QStringLiteral("claude") : QStringLiteral("chatgpt");
-    }
-    QString mode() const override
-    {
-        return m_choice.kind == ProviderChoice::Kind::chatGPTPlan ? QStringLiteral("plan") : QStringLiteral("api");
-    }
-    QString name() const override
-    {
-        switch (m_choice.kind) {
-        case ProviderChoice::Kind::chatGPTPlan:
-            return QStringLiteral("ChatGPT");
-        case ProviderChoice::Kind::openAIKey:
-            return QStringLiteral("OpenAI API (") + m_choice.model + u')';
-        case ProviderChoice::Kind::anthropicKey:
-            return QStringLiteral("Claude (") + m_choice.model + u')';
-        }
-        return {};
-    }
-    QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken) const override
-    {
-        m_asked->append(prompt);
-        co_return ProviderAnswer{m_reply(), m_choice.model, {}, std::nullopt};
-    }
-
-private:
-    ProviderChoice m_choice;
-    std::shared_ptr<QStringList> m_asked;
-    std::function<QString()> m_reply;
-};
-
 const QString profileReply = QStringLiteral(
     R"({"brand": "Acme", "aliases": ["Acme Tools"], "summary": "Anvils for workshops.",)"
     R"( "competitors": ["Globex", "Initech"], "prompts": [)"

@@ -38,25 +38,6 @@ private:
     MockClock &m_clock;
 };
 
-// A back end that answers every prompt after a moment and keeps what it was asked.
-class QuickProvider : public AnswerProvider {
-public:
-    explicit QuickProvider(std::shared_ptr<QStringList> asked) : m_asked(std::move(asked)) {}
-    QString host() const override { return QStringLiteral("chatgpt"); }
-    QString mode() const override { return QStringLiteral("api"); }
-    QString name() const override { return QStringLiteral("OpenAI API (gpt-6.1-sol)"); }
-    QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken) const override
-    {
-        const auto asked = m_asked;
-        asked->append(prompt);
-        co_await QCoro::sleepFor(1ms);
-        co_return ProviderAnswer{QStringLiteral("Acme."), QStringLiteral("gpt-6.1-sol"), {}, std::nullopt};
-    }
-
-private:
-    std::shared_ptr<QStringList> m_asked;
-};
-
 Project scheduled(const QString &prompt, const std::optional<QString> &schedule)
 {
     Project p = acme({prompt});
@@ -79,7 +60,7 @@ struct SchedulerFixture : AppFixture {
     {
         providers = [this](const ProviderChoice &choice) {
             choices.append(choice);
-            return std::make_shared<QuickProvider>(asked);
+            return std::make_shared<ReplyingProvider>(choice, asked, [] { return QStringLiteral("Acme."); });
         };
     }
     ~SchedulerFixture()
