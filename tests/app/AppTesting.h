@@ -19,6 +19,7 @@
 #include <QCoroTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -136,6 +137,46 @@ inline ChatGPTAccount signedInAccount(bool plan = true,
     return a;
 }
 
+// Points the home and XDG folders at a scratch folder while it lives, so the
+// app's own projects file (and with it cloud sync and the widget snapshot)
+// lies in a place the test owns; the earlier values come back afterwards.
+class ScratchHome {
+public:
+    ScratchHome()
+    {
+        QVERIFY(m_home.isValid());
+        for (const auto &[name, sub] : variables()) {
+            m_saved.append(qgetenv(name));
+            qputenv(name, (sub[0] ? m_home.filePath(QString::fromLatin1(sub)) : m_home.path()).toUtf8());
+        }
+    }
+    ~ScratchHome()
+    {
+        qsizetype i = 0;
+        for (const auto &[name, sub] : variables()) {
+            const QByteArray &saved = m_saved.at(i++);
+            if (saved.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, saved);
+        }
+    }
+    ScratchHome(const ScratchHome &) = delete;
+    ScratchHome &operator=(const ScratchHome &) = delete;
+
+    QString path() const { return m_home.path(); }
+
+private:
+    // Each variable with its folder under the scratch home ("": the home itself).
+    static std::array<std::pair<const char *, const char *>, 4> variables()
+    {
+        return {{{"HOME", ""}, {"XDG_DATA_HOME", "share"}, {"XDG_CACHE_HOME", "cache"}, {"XDG_CONFIG_HOME", "config"}}};
+    }
+
+    QTemporaryDir m_home;
+    QByteArrayList m_saved;
+};
+
 class AppFixture {
 public:
     AppFixture()
@@ -148,12 +189,13 @@ public:
     QString storePath() const { return dir.filePath(QStringLiteral("projects.json")); }
     QString autostartFolder() const { return dir.filePath(QStringLiteral("autostart")); }
 
-    // Opens the projects file, adding `projects` to it first.
-    Store &openStore(const QList<Project> &projects = {})
+    // Opens the projects file (the fixture's own unless `file` names one),
+    // adding `projects` to it first.
+    Store &openStore(const QList<Project> &projects = {}, const QString &file = {})
     {
         model.reset();
         auth.reset();
-        store = std::make_unique<Store>(storePath());
+        store = std::make_unique<Store>(file.isEmpty() ? storePath() : file);
         for (const Project &p : projects)
             store->add(p);
         return *store;

@@ -2,6 +2,7 @@
 
 #include "common/Await.h"
 #include "model/Clock.h"
+#include "model/CloudSync.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -76,9 +77,9 @@ struct SchedulerFixture : AppFixture {
         s.sleep = [this](std::chrono::seconds wait) { return sleeper.sleep(wait); };
         return s;
     }
-    AppModel &start(const QList<Project> &projects)
+    AppModel &start(const QList<Project> &projects, const QString &file = {})
     {
-        openStore(projects);
+        openStore(projects, file);
         auth = std::make_unique<ChatGPTAuth>(credentials, network, *defaults, openBrowser, [] {});
         model = std::make_unique<AppModel>(*store, *auth, services());
         model->setOpenAIKey(QStringLiteral("sk-1"));
@@ -210,6 +211,24 @@ private slots:
         QCOMPARE(f.runs(0), 1);
         QCOMPARE(f.runs(1), 1);
         QCOMPARE(*f.asked, (QStringList{"q1", "q2"}));
+    }
+
+    void eachPassSyncsBeforeTheDueChecks()
+    {
+        const ScratchHome home;
+        SchedulerFixture f(m_clock);
+        // Only the app's own projects file is synced.
+        AppModel &model = f.start({scheduled(QStringLiteral("q1"), QStringLiteral("daily"))}, Store::defaultStoreURL());
+        QVERIFY(model.sync());
+        QList<qsizetype> askedAtSync;
+        connect(model.sync(), &CloudSync::stateChanged, this, [&] { askedAtSync.append(f.asked->size()); });
+
+        model.startScheduler();
+
+        QTRY_COMPARE(f.sleeper.asked.size(), 1);
+        QVERIFY(!askedAtSync.isEmpty());
+        QCOMPARE(askedAtSync.first(), 0);
+        QCOMPARE(*f.asked, QStringList{"q1"});
     }
 
     void loopEndsOnceTheModelIsGone()
