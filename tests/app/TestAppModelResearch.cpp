@@ -95,6 +95,23 @@ private slots:
         QVERIFY(f.asked->first().contains(QStringLiteral("Anvils for workshops.")));
     }
 
+    void withoutAnAssistantResearchFallsBackToTheDevice()
+    {
+        ResearchFixture f;
+        AppModel &model = f.makeModel();
+        const auto device = std::make_shared<ScriptedLanguageModel>();
+        LanguageModel::setOnDevice(device);
+        device->reply(JSON::decode(profileReply.toUtf8()));
+
+        const BrandProfile profile = await(model.research(QStringLiteral("acme.example")));
+        LanguageModel::setOnDevice(nullptr);
+
+        QVERIFY(f.choices.isEmpty());
+        QCOMPARE(device->requests().size(), 1);
+        QCOMPARE(profile.competitors, (QStringList{"Globex", "Initech"}));
+        QVERIFY(!profile.problem);
+    }
+
     void researchOfASiteThatCannotBeReachedStillGivesAProfile()
     {
         ResearchFixture f;
