@@ -9,8 +9,11 @@
 #include "assistants/AnswerProvider.h"
 #include "assistants/LanguageModel.h"
 
+#include <QCoroTask>
+#include <QCoroTimer>
 #include <QString>
 #include <QTimeZone>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +54,11 @@ struct AppServices {
     QTimeZone timeZone = QTimeZone::systemTimeZone();
     // Makes the chosen back ends; empty means the real ones over `network`.
     ProviderFactory providers = {};
+    // The check scheduler's wait between two passes. It must not rely on the
+    // model, which may be gone by the time the wait ends.
+    std::function<QCoro::Task<>(std::chrono::seconds)> sleep = [](std::chrono::seconds wait) {
+        return QCoro::sleepFor(wait);
+    };
 };
 
 } // namespace corvane

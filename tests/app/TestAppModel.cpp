@@ -406,37 +406,21 @@ private slots:
 
     void defaultProjectsFileGetsCloudSyncAndTheWidgetSnapshot()
     {
-        QTemporaryDir home;
-        const QByteArrayList variables{"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"};
-        QByteArrayList saved;
-        for (const QByteArray &name : variables)
-            saved.append(qgetenv(name.constData()));
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("share")).toUtf8());
-        qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-        {
-            AppFixture f;
-            Store store(Store::defaultStoreURL());
-            ChatGPTAuth auth(f.credentials, f.network, *f.defaults, [](const QUrl &) {}, [] {});
-            AppModel model(store, auth, f.services());
-            QVERIFY(model.sync());
-            QVERIFY(!model.sync()->isScheduled());
+        const ScratchHome home;
+        AppFixture f;
+        Store store(Store::defaultStoreURL());
+        ChatGPTAuth auth(f.credentials, f.network, *f.defaults, [](const QUrl &) {}, [] {});
+        AppModel model(store, auth, f.services());
+        QVERIFY(model.sync());
+        QVERIFY(!model.sync()->isScheduled());
 
-            const auto widget = WidgetSnapshot::fileURL();
-            QVERIFY(widget && widget->startsWith(home.path()));
-            QVERIFY(!QFile::exists(*widget));
-            store.add(acme());
-            QVERIFY(QFile::exists(*widget));
-            // The save is queued for upload by the sync itself.
-            QCOMPARE(model.sync()->dirty().size(), 1);
-        }
-        for (qsizetype i = 0; i < variables.size(); ++i) {
-            if (saved.at(i).isEmpty())
-                qunsetenv(variables.at(i).constData());
-            else
-                qputenv(variables.at(i).constData(), saved.at(i));
-        }
+        const auto widget = WidgetSnapshot::fileURL();
+        QVERIFY(widget && widget->startsWith(home.path()));
+        QVERIFY(!QFile::exists(*widget));
+        store.add(acme());
+        QVERIFY(QFile::exists(*widget));
+        // The save is queued for upload by the sync itself.
+        QCOMPARE(model.sync()->dirty().size(), 1);
     }
 };
 

@@ -29,32 +29,10 @@ using Script = std::function<ProviderAnswer(const QString &prompt, int call)>;
 
 // A back end that answers after a moment as the script says, named and billed
 // like the real one of its choice.
-class FakeProvider : public AnswerProvider {
+class FakeProvider : public ChoiceProvider {
 public:
     FakeProvider(ProviderChoice choice, std::shared_ptr<Asked> asked, Script script)
-        : m_choice(std::move(choice)), m_asked(std::move(asked)), m_script(std::move(script)) {}
-
-    QString host() const override
-    {
-        return m_choice.kind == ProviderChoice::Kind::anthropicKey ? QStringLiteral("claude")
-                                                                   : QStringLiteral("chatgpt");
-    }
-    QString mode() const override
-    {
-        return m_choice.kind == ProviderChoice::Kind::chatGPTPlan ? QStringLiteral("plan") : QStringLiteral("api");
-    }
-    QString name() const override
-    {
-        switch (m_choice.kind) {
-        case ProviderChoice::Kind::chatGPTPlan:
-            return QStringLiteral("ChatGPT");
-        case ProviderChoice::Kind::openAIKey:
-            return QStringLiteral("OpenAI API (") + m_choice.model + u')';
-        case ProviderChoice::Kind::anthropicKey:
-            return QStringLiteral("Claude (") + m_choice.model + u')';
-        }
-        return {};
-    }
+        : ChoiceProvider(std::move(choice)), m_asked(std::move(asked)), m_script(std::move(script)) {}
 
     QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken cancel) const override
     {
@@ -72,7 +50,6 @@ public:
     }
 
 private:
-    ProviderChoice m_choice;
     std::shared_ptr<Asked> m_asked;
     Script m_script;
 };
