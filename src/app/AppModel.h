@@ -14,11 +14,14 @@
 //   AppModelChecks.cpp   checks: the back end, progress, the saved run, stopping
 //   AppModelReading.cpp  reading stored answers on the device; visibility alerts
 //   AppModelReports.cpp  the report and briefing caches
+//   AppModelDrafts.cpp   creating, editing and deleting projects
+//   AppModelFiles.cpp    importing an earlier version's data; the CSV export
 
 #include "AppServices.h"
 #include "Autostart.h"
 #include "LiveCheck.h"
 #include "PlanUsage.h"
+#include "ProjectDraft.h"
 #include "analysis/Briefing.h"
 #include "analysis/Report.h"
 #include "assistants/CancelToken.h"
@@ -32,6 +35,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -244,6 +248,43 @@ public:
     // by 10 points or more between its last two checks.
     void notifyVisibilityMove(const QUuid &project, const QString &assistant);
 
+    // Drafts -----------------------------------------------------------------
+
+    using ProjectDraft = corvane::ProjectDraft;
+
+    // Cleans the draft into the project being edited (none: a new one),
+    // stores it, selects it and, when it is to be checked on a schedule, asks
+    // for leave to post notifications. False when nothing was stored, with
+    // the reason in `notice`: the store refused it, or the project edited is
+    // no longer there.
+    bool save(const ProjectDraft &draft, const std::optional<QUuid> &editing = std::nullopt);
+    // Deletes the project and moves the selection off it; a failed save shows in `notice`.
+    void deleteProject(const QUuid &project);
+    // Tracks one more competitor of the project, marking it edited even when
+    // the name was already tracked; false with the reason in `notice` when the
+    // save failed.
+    bool addCompetitor(const QUuid &project, const QString &name);
+    // The prompts tab's edit, renaming a prompt in place when only its
+    // wording changed; false with the reason in `notice` when the save failed.
+    bool updatePromptLines(const QUuid &project, const QStringList &lines);
+
+    // Import and export ------------------------------------------------------
+
+    // Adds the projects of an earlier version's data folder (or its
+    // projects.json) that the store does not have; the outcome shows in
+    // `notice`. With nothing selected, opens the first project afterwards.
+    void importEarlierData(const QString &path);
+    // Writes every stored answer of the selected project as CSV to `path`,
+    // atomically. False with the reason in `notice` when the write failed;
+    // false and nothing else without a selected project.
+    bool exportAnswersCSV(const QString &path);
+    // The name the save panel suggests: the brand followed by " answers.csv".
+    static QString answersFileName(const Project &project);
+    // The CSV text: a header line, then one line per stored answer in run and
+    // answer order, every field quoted. Throws AppError when the names could
+    // not be searched.
+    static QString answersCSV(const Project &project);
+
     // Reports ----------------------------------------------------------------
     // Cached for one revision of the store: views connect to
     // Store::revisionChanged (and to the selection and filter signals) to draw
@@ -328,6 +369,11 @@ private:
     static QCoro::Task<> deliverTick(QPointer<AppModel> self, Pass pass, CheckRunner::Tick tick);
     void apply(const CheckRunner::Tick &tick, const Pass &pass);
     void finishCheck();
+
+    // Takes a new project whose first save failed back out of the store.
+    void dropUnsavedProject(const QUuid &id);
+    // A store update, touching the project; a failed save shows in `notice`.
+    bool updateProject(const QUuid &project, const std::function<void(Project &)> &edit);
 
     // Writes one reading back when the answer read is still where it was.
     void storeReading(const QUuid &project, const QUuid &run, qsizetype position, const Answer &read,

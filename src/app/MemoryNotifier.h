@@ -17,12 +17,19 @@ public:
     };
 
     void post(const QString &title, const QString &body) override;
+    void requestPermission() override { ++m_permissionRequests; }
 
     const QList<Posted> &posted() const { return m_posted; }
-    void clear() { m_posted.clear(); }
+    int permissionRequests() const { return m_permissionRequests; }
+    void clear()
+    {
+        m_posted.clear();
+        m_permissionRequests = 0;
+    }
 
 private:
     QList<Posted> m_posted;
+    int m_permissionRequests = 0;
 };
 
 } // namespace corvane

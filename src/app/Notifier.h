@@ -12,6 +12,9 @@ public:
     virtual ~Notifier() = default;
     // Shown at once, without a sound.
     virtual void post(const QString &title, const QString &body) = 0;
+    // Asks once more for leave to post, when the desktop asks users for it;
+    // the answer is not waited for. Freedesktop notifications need none.
+    virtual void requestPermission() {}
 };
 
 } // namespace corvane
