@@ -6,6 +6,8 @@
 #include "RunContext.h"
 #include "SampleProject.h"
 #include "analysis/Insights.h"
+#include "app/AppModel.h"
+#include "app/ProjectDraft.h"
 #include "analysis/Markdown.h"
 #include "analysis/Report.h"
 #include "analysis/Sources.h"
@@ -122,6 +124,26 @@ void reloadChecks(RunContext &run, const Reloaded &reloaded)
     };
     run.check(mentions(FixtureDomain::forum) && mentions(QStringLiteral("Cheapest CRM")),
               QStringLiteral("recommendations: %1").arg(advice.size()));
+}
+
+void removedPromptCheck(RunContext &run, Project copy)
+{
+    setPromptLines(copy, {QStringLiteral("Best CRM for a 10-person agency?"), QStringLiteral("CRM for real estate teams?")});
+    const Report report(copy, Report::Filter());
+    const Insights::Matrix matrix = Insights::matrix(copy, Report::Filter());
+    const bool archived =
+        std::any_of(copy.prompts.cbegin(), copy.prompts.cend(), [](const Prompt &p) { return p.archived; });
+    run.check(report.totals.answers == 4 && report.prompts.size() == 2 && archived && matrix.rows.size() == 2,
+              QStringLiteral("a removed prompt's answers leave the reports but stay on disk"));
+}
+
+void exportCheck(RunContext &run, const Project &project)
+{
+    const QStringList lines = AppModel::answersCSV(project).split(u'\n', Qt::SkipEmptyParts);
+    const bool citesReviews = std::any_of(lines.cbegin(), lines.cend(),
+                                          [](const QString &line) { return line.contains(FixtureDomain::reviews); });
+    run.check(lines.size() == 7 && lines.first().startsWith(QStringLiteral("date,assistant")) && citesReviews,
+              QStringLiteral("CSV export: %1 rows").arg(lines.size() - 1));
 }
 
 void textChecks(RunContext &run)
@@ -252,10 +274,10 @@ QCoro::Task<> storeChecks(RunContext &run)
 
     const Reloaded reloaded = reload(run);
     reloadChecks(run, reloaded);
-    // TODO check 24 lands with the prompt-line editing.
+    removedPromptCheck(run, reloaded.project);
     textChecks(run);
     filterChecks(run, reloaded.project);
-    // TODO check 30 lands with the CSV export.
+    exportCheck(run, reloaded.project);
     sampleChecks(run);
 
     run.twoQuestions = twoQuestionProject();
