@@ -29,11 +29,6 @@ namespace {
 
 const QString askedFiveTimes = QStringLiteral("a check asks every question 5 times, as separate requests");
 
-QString upperUUID()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
 QStringList rotatingReplies()
 {
     return {QStringLiteral("HubSpot first, then Pipedrive."), QStringLiteral("Pipedrive, then HubSpot and Zoho."),

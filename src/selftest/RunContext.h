@@ -59,6 +59,9 @@ struct RunContext {
     std::optional<SitePage> page; // read in check 55, researched in 56 to 58
 };
 
+// A new UUID in its upper-case, hyphenated form, as the scratch folders are named.
+QString upperUUID();
+
 // Checks 1 to 15, then the store and the providers of the store group.
 QCoro::Task<> signInChecks(RunContext &run);
 // Checks 16 to 37.

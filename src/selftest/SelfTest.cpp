@@ -32,11 +32,6 @@ QString temporaryFolderOf(const Setup &setup)
     return setup.temporaryFolder.isEmpty() ? QDir::tempPath() : setup.temporaryFolder;
 }
 
-QString upperUUID()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
 QCoro::Task<> allChecks(RunContext &run)
 {
     co_await signInChecks(run);
@@ -47,6 +42,11 @@ QCoro::Task<> allChecks(RunContext &run)
 }
 
 } // namespace
+
+QString upperUUID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
 RunContext::RunContext(Setup setupGiven)
     : setup(std::move(setupGiven))
