@@ -280,6 +280,11 @@ void AppModel::setNotice(const std::optional<QString> &notice)
     assign(m_notice, notice, &AppModel::noticeChanged);
 }
 
+void AppModel::setAvailableModels(const QList<ChatGPTModel> &models)
+{
+    assign(m_availableModels, models, &AppModel::availableModelsChanged);
+}
+
 // Open at Login -----------------------------------------------------------
 
 bool AppModel::openAtLogin() const

@@ -12,6 +12,7 @@
 #include "assistants/MemorySecretStore.h"
 #include "assistants/ScriptedLanguageModel.h"
 #include "assistants/StubNetwork.h"
+#include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/Store.h"
 
@@ -60,6 +61,24 @@ inline Project acme(const QStringList &prompts = {QStringLiteral("best anvils")}
     return p;
 }
 
+// A signed-in ChatGPT account whose access token "zq-9" lasts another hour.
+inline ChatGPTAccount signedInAccount(bool plan = true,
+                                      std::optional<QString> email = QStringLiteral("ana@example.com"))
+{
+    ChatGPTAccount a;
+    a.email = std::move(email);
+    a.subject = QStringLiteral("xcfy-965");
+    a.clientID = QStringLiteral("revczz_eieu");
+    a.idToken = QStringLiteral("id.token.of-ana");
+    a.accessToken = QStringLiteral("zq-9");
+    a.refreshToken = QStringLiteral("vw-8");
+    a.expiresAt = Clock::now().addSecs(3600);
+    a.scopes = QStringList{QStringLiteral("openid"), QStringLiteral("email")};
+    if (plan)
+        a.scopes.append(ChatGPTAccount::planScope());
+    return a;
+}
+
 class AppFixture {
 public:
     AppFixture()
@@ -91,7 +110,7 @@ public:
         auth.reset();
         if (!store)
             openStore();
-        auth = std::make_unique<ChatGPTAuth>(credentials, network, *defaults, [](const QUrl &) {}, [] {});
+        auth = std::make_unique<ChatGPTAuth>(credentials, network, *defaults, openBrowser, [] {});
         model = std::make_unique<AppModel>(*store, *auth, services());
         return *model;
     }
@@ -122,6 +141,8 @@ public:
         std::make_shared<ScriptedLanguageModel>(LanguageModel::Availability::unavailable(
             LanguageModel::Availability::Reason::other));
     ProviderFactory providers;
+    // What the sign-in's browser does with the address it is given.
+    ChatGPTAuth::OpenBrowser openBrowser = [](const QUrl &) {};
     std::unique_ptr<Store> store;
     std::unique_ptr<ChatGPTAuth> auth;
     std::unique_ptr<AppModel> model;
