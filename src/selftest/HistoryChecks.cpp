@@ -12,6 +12,7 @@
 #include "analysis/Insights.h"
 #include "analysis/Report.h"
 #include "analysis/WidgetSnapshot.h"
+#include "app/ChatGPTModel.h"
 #include "assistants/CheckRunner.h"
 #include "model/AppError.h"
 #include "model/Clock.h"
@@ -180,8 +181,19 @@ Project modelMixProject()
     return project;
 }
 
+QList<ChatGPTModel> modelList()
+{
+    return {{QStringLiteral("gpt-6-sol"), QStringLiteral("GPT-6 Sol")},
+            {QStringLiteral("gpt-6.1-sol"), QStringLiteral("GPT-6.1 Sol")},
+            {QStringLiteral("gpt-6-luna"), QStringLiteral("GPT-6 Luna")},
+            {QStringLiteral("gpt-6.1-mini"), QStringLiteral("GPT-6.1 mini")}};
+}
+
 void modelChecks(RunContext &run)
 {
+    run.check(defaultModels(modelList()) == QStringList{QStringLiteral("gpt-6.1-sol"), QStringLiteral("gpt-6-luna")},
+              QStringLiteral("default models: the newest Sol (paid) and the newest Luna (free)"));
+
     const std::optional<QString> luna = audience(QStringLiteral("gpt-6-luna"));
     run.check(modelName(QStringLiteral("gpt-6.1-sol")) == QStringLiteral("GPT-6.1 Sol") && luna == QStringLiteral("Free & Go"),
               QStringLiteral("model names and who sees them"));
@@ -324,7 +336,6 @@ QCoro::Task<> historyChecks(RunContext &run)
     run.twoQuestions = coinFlipProject(run.twoQuestions);
     coinFlipChecks(run, run.twoQuestions);
     olderFileCheck(run);
-    // TODO check 45 lands with the model list.
     modelChecks(run);
     importCheck(run);
     mergeCheck(run);
