@@ -1,7 +1,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: setup configure build test bench clean
+.PHONY: setup configure build test bench fuzz clean
 
 setup:
 	./scripts/setup
@@ -18,5 +20,13 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# The fuzz targets of tests/fuzz, built with clang and its sanitizers in a
+# folder of their own, each run for FUZZ_SECONDS. Not part of `make test`.
+fuzz:
+	./scripts/setup fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 -DCORVANE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target corvane_fuzzers -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/fuzz $(FUZZ_BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -291,6 +291,24 @@ void StyledText::append(const StyledText &other)
         append(other.text.mid(run.start, run.length), run.styles, run.link);
 }
 
+void StyledText::mark(qsizetype start, qsizetype length, Styles styles)
+{
+    const qsizetype from = std::clamp<qsizetype>(start, 0, text.size());
+    const qsizetype to = std::clamp<qsizetype>(start + std::max<qsizetype>(length, 0), from, text.size());
+    if (from == to)
+        return;
+    StyledText marked;
+    for (const Run &run : std::as_const(runs)) {
+        const qsizetype runEnd = run.start + run.length;
+        const qsizetype inFrom = std::clamp(from, run.start, runEnd);
+        const qsizetype inTo = std::clamp(to, run.start, runEnd);
+        marked.append(text.mid(run.start, inFrom - run.start), run.styles, run.link);
+        marked.append(text.mid(inFrom, inTo - inFrom), run.styles | styles, run.link);
+        marked.append(text.mid(inTo, runEnd - inTo), run.styles, run.link);
+    }
+    *this = std::move(marked);
+}
+
 QString plainString(const StyledText &styled)
 {
     return styled.text;

@@ -46,6 +46,10 @@ struct StyledText {
         Strong = 0x2,
         Code = 0x4,
         Strikethrough = 0x8,
+        // Laid over rendered text by a view's style, never read from Markdown: a mention of the
+        // tracked brand, and of a competitor.
+        Highlight = 0x10,
+        Underline = 0x20,
     };
     Q_DECLARE_FLAGS(Styles, Style)
 
@@ -66,6 +70,9 @@ struct StyledText {
     // Appends characters, merging with the last run when the style is the same.
     void append(const QString &characters, Styles styles = {}, const QString &link = {});
     void append(const StyledText &other);
+    // Adds `styles` to the characters from `start` for `length`, splitting runs at the edges; the
+    // part outside the text is ignored.
+    void mark(qsizetype start, qsizetype length, Styles styles);
 
     friend bool operator==(const StyledText &, const StyledText &) = default;
 };

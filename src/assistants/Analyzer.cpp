@@ -75,13 +75,17 @@ std::optional<QString> unavailableReason(const LanguageModel::Availability &avai
     case Reason::modelNotReady:
         return QStringLiteral("Apple's on-device model is still downloading.");
     default:
-        return QStringLiteral("Apple's on-device model isn't available on this Mac.");
+        return QStringLiteral("No on-device model is available on this computer.");
     }
 }
 
 QCoro::Task<Result> read(QString answer, QString brand, QStringList aliases)
 {
-    const auto model = LanguageModel::onDevice();
+    return read(std::move(answer), std::move(brand), std::move(aliases), LanguageModel::onDevice());
+}
+
+QCoro::Task<Result> read(QString answer, QString brand, QStringList aliases, std::shared_ptr<LanguageModel> model)
+{
     const auto session = model->session(instructions);
     const QString shown = text::graphemeCount(answer) > shownCharacters ? text::graphemePrefix(answer, shownCharacters)
                                                                          : answer;

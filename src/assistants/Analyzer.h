@@ -46,8 +46,9 @@ struct Result {
 // Asks the on-device model once, in its own session. Whether the brand is
 // mentioned is decided by the whole-word match on the whole answer, not by the
 // model; the model's brands are kept only when the answer names them.
-// Fails only when the model fails.
+// Fails only when the model fails. Without a model, the process's on-device one.
 QCoro::Task<Result> read(QString answer, QString brand, QStringList aliases);
+QCoro::Task<Result> read(QString answer, QString brand, QStringList aliases, std::shared_ptr<LanguageModel> model);
 
 } // namespace Analyzer
 

@@ -148,7 +148,7 @@ QCoro::Task<BrandProfile> research(QString website, std::optional<SitePage> page
     }
 
     if (!provider)
-        notes.append(QStringLiteral("Connect ChatGPT or turn on Apple Intelligence to research competitors and prompts."));
+        notes.append(QStringLiteral("Connect ChatGPT or add an API key to research competitors and prompts."));
     co_return BrandProfile::draft(fallbackBrand, joined(notes));
 }
 

@@ -111,8 +111,9 @@ std::optional<QUrl> homepageURL(const QString &website)
 
     QUrl url;
     url.setScheme(scheme);
-    url.setUserName(parsed.userName(QUrl::FullyEncoded), QUrl::StrictMode);
-    url.setPassword(parsed.password(QUrl::FullyEncoded), QUrl::StrictMode);
+    // Already checked by the strict parse; a strict setter would drop a password holding ":".
+    url.setUserName(parsed.userName(QUrl::FullyEncoded), QUrl::TolerantMode);
+    url.setPassword(parsed.password(QUrl::FullyEncoded), QUrl::TolerantMode);
     url.setHost(host);
     url.setPort(parsed.port());
     if (!url.isValid())

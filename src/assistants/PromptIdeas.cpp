@@ -47,7 +47,7 @@ QCoro::Task<QStringList> ideas(Project project, std::optional<SitePage> page,
             entries.append(devicePromptJSON(prompt));
         lines = cleanPrompts(entries, names);
     } else {
-        throw AppError(QStringLiteral("Connect ChatGPT or turn on Apple Intelligence to get prompt ideas."));
+        throw AppError(QStringLiteral("Connect ChatGPT or add an API key to get prompt ideas."));
     }
 
     // An archived prompt may come back: only the ones being asked count as tracked.

@@ -231,6 +231,27 @@ private slots:
         QCOMPARE(s.text, QStringLiteral("abcd"));
         QCOMPARE(s.runs, (QList<StyledText::Run>{{0, 3, {}, {}}, {3, 1, StyledText::Strong, {}}}));
     }
+
+    // A mark across a run boundary splits both runs and keeps their own styles and links; a range
+    // reaching past the text is cut at its end.
+    void markAddsStylesToARangeAcrossRuns()
+    {
+        StyledText s = Markdown::inlineText(QStringLiteral("go **Acme** [now](https://a.io)"));
+        QCOMPARE(s.text, QStringLiteral("go Acme now"));
+        s.mark(5, 4, StyledText::Highlight);
+        QCOMPARE(s.runs, (QList<StyledText::Run>{{0, 3, {}, {}},
+                                                 {3, 2, StyledText::Strong, {}},
+                                                 {5, 2, StyledText::Strong | StyledText::Highlight, {}},
+                                                 {7, 1, StyledText::Highlight, {}},
+                                                 {8, 1, StyledText::Highlight, QStringLiteral("https://a.io")},
+                                                 {9, 2, {}, QStringLiteral("https://a.io")}}));
+        s.mark(9, 50, StyledText::Underline);
+        QCOMPARE(s.runs.last(), (StyledText::Run{9, 2, StyledText::Underline, QStringLiteral("https://a.io")}));
+        const StyledText before = s;
+        s.mark(20, 3, StyledText::Underline);
+        s.mark(2, 0, StyledText::Underline);
+        QCOMPARE(s, before);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMarkdown)

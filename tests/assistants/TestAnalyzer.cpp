@@ -3,6 +3,7 @@
 #include "assistants/ScriptedLanguageModel.h"
 #include "model/Text.h"
 
+#include "common/AnalyzerReplies.h"
 #include "common/Await.h"
 
 #include <QTest>
@@ -11,13 +12,7 @@ using namespace corvane;
 
 namespace {
 
-JSON reading(const QString &tone, const QStringList &brands)
-{
-    JSON::Array list;
-    for (const QString &b : brands)
-        list.append(JSON(b));
-    return JSON::object({{QStringLiteral("tone"), JSON(tone)}, {QStringLiteral("brands"), JSON(list)}});
-}
+using testing::analyzerReading;
 
 Analyzer::Result readNow(const QString &answer, const QString &brand, const QStringList &aliases = {})
 {
@@ -41,8 +36,8 @@ private slots:
 
     void readSendsInstructionsAndPromptInOwnSession()
     {
-        model->reply(reading(QStringLiteral("positive"), {}));
-        model->reply(reading(QStringLiteral("neutral"), {}));
+        model->reply(analyzerReading(QStringLiteral("positive"), {}));
+        model->reply(analyzerReading(QStringLiteral("neutral"), {}));
         readNow(QStringLiteral("Acme is fine."), QStringLiteral("Acme"));
         readNow(QStringLiteral("Acme again."), QStringLiteral("Acme"));
 
@@ -107,7 +102,7 @@ private slots:
         QFETCH(QString, sentiment);
         QFETCH(QStringList, brands);
 
-        model->reply(reading(tone, modelBrands));
+        model->reply(analyzerReading(tone, modelBrands));
         const auto result = readNow(answer, QStringLiteral("HubSpot"), aliases);
         QCOMPARE(result.sentiment.value_or(QString()), sentiment);
         QCOMPARE(result.sentiment.has_value(), !sentiment.isEmpty());
@@ -125,7 +120,7 @@ private slots:
         while (answer.size() < 8000)
             answer += QStringLiteral("x ");
 
-        model->reply(reading(QStringLiteral("positive"), {QStringLiteral("Zoho")}));
+        model->reply(analyzerReading(QStringLiteral("positive"), {QStringLiteral("Zoho")}));
         const auto result = readNow(answer, QStringLiteral("Acme"));
         QCOMPARE(result.sentiment, std::optional<QString>(QStringLiteral("positive")));
         QCOMPARE(result.brands, QStringList{QStringLiteral("Zoho")});
@@ -139,7 +134,7 @@ private slots:
 
     void unknownToneFailsNamingValueAndType()
     {
-        model->reply(reading(QStringLiteral("great"), {}));
+        model->reply(analyzerReading(QStringLiteral("great"), {}));
         try {
             readNow(QStringLiteral("Acme"), QStringLiteral("Acme"));
             QFAIL("an unknown tone was accepted");
@@ -166,7 +161,7 @@ private slots:
                                      << "Turn on Apple Intelligence in System Settings to read sentiment.";
         QTest::newRow("downloading") << int(Reason::modelNotReady) << "Apple's on-device model is still downloading.";
         QTest::newRow("other") << int(Reason::deviceNotEligible)
-                               << "Apple's on-device model isn't available on this Mac.";
+                               << "No on-device model is available on this computer.";
     }
 
     void unavailableReason()
@@ -181,7 +176,7 @@ private slots:
     {
         LanguageModel::setOnDevice(nullptr);
         QCOMPARE(Analyzer::unavailableReason(),
-                 std::optional<QString>(QStringLiteral("Apple's on-device model isn't available on this Mac.")));
+                 std::optional<QString>(QStringLiteral("No on-device model is available on this computer.")));
         QVERIFY_THROWS_EXCEPTION(LanguageModelError, readNow(QStringLiteral("Acme"), QStringLiteral("Acme")));
     }
 

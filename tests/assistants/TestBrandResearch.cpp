@@ -285,7 +285,7 @@ private slots:
         // Without a provider or an available model nothing is asked.
         model->setAvailability(LanguageModel::Availability::unavailable(LanguageModel::Availability::Reason::notEnabled));
         QCOMPARE(errorOf([&] { ideasNow(crmProject(), std::nullopt, nullptr); }),
-                 QStringLiteral("Connect ChatGPT or turn on Apple Intelligence to get prompt ideas."));
+                 QStringLiteral("Connect ChatGPT or add an API key to get prompt ideas."));
         QCOMPARE(model->requests().size(), 2);
         LanguageModel::setOnDevice(nullptr);
     }
@@ -381,7 +381,7 @@ private slots:
         QTest::addColumn<int>("provider");       // 0 none, 1 "Sorry, I can't.", 2 cancelled, 3 HTTP failure
         QTest::addColumn<QString>("brand");
         QTest::addColumn<QString>("problem");    // empty: none
-        const QString connect = QStringLiteral("Connect ChatGPT or turn on Apple Intelligence to research competitors and prompts.");
+        const QString connect = QStringLiteral("Connect ChatGPT or add an API key to research competitors and prompts.");
         QTest::newRow("refusal") << "soundpebble.com" << true << "" << 1 << "Sound Pebble"
                                  << "OpenAI API (gpt-test) couldn't research it: The reply wasn't the JSON Corvane asked for.";
         QTest::newRow("cancelled") << "soundpebble.com" << false << "Timed out." << 2 << "Soundpebble" << "";

@@ -4,6 +4,7 @@
 #include "assistants/StubNetwork.h"
 #include "common/Await.h"
 #include "common/Fixtures.h"
+#include "common/Waits.h"
 #include "model/Clock.h"
 
 #include <QCoroSignal>
@@ -15,28 +16,6 @@ using namespace corvane;
 using namespace corvane::testing;
 
 namespace {
-
-// A wait of a few milliseconds that a cancel ends at once.
-class Delay : public QObject {
-    Q_OBJECT
-public:
-    explicit Delay(int ms)
-    {
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &Delay::end);
-        m_timer.start(ms);
-    }
-    void end()
-    {
-        m_timer.stop();
-        Q_EMIT ended();
-    }
-Q_SIGNALS:
-    void ended();
-
-private:
-    QTimer m_timer;
-};
 
 // A provider whose every asking waits a little, then answers or fails as the
 // script says; it counts the askings in flight.
@@ -55,12 +34,8 @@ public:
         const int call = int(asked.size());
         asked.append(prompt);
         maxOpen = std::max(maxOpen, ++open);
-        if (!cancel.isCancelled()) {
-            // Varying waits, so askings finish out of the order they started.
-            Delay delay(1 + (call * 7) % 5 * 4);
-            cancel.onCancel(&delay, [&delay] { delay.end(); });
-            co_await qCoro(&delay, &Delay::ended);
-        }
+        // Varying waits, so askings finish out of the order they started.
+        co_await waitUnlessCancelled(std::chrono::milliseconds(1 + (call * 7) % 5 * 4), cancel);
         --open;
         if (cancel.isCancelled()) {
             ++cancelled;

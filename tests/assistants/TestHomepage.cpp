@@ -125,6 +125,8 @@ private slots:
             << "  Sound-Pebble.COM/Pricing?plan=pro#top \n" << "https://sound-pebble.com";
         QTest::newRow("typed http kept") << "http://Example.com/" << "http://example.com";
         QTest::newRow("user and port kept") << "https://me:pw@example.com:8443/x" << "https://me:pw@example.com:8443";
+        QTest::newRow("password with a colon kept") << "https://me:p:w@example.com/x" << "https://me:p:w@example.com";
+        QTest::newRow("empty user, password kept") << "https://:e:pw@example.com" << "https://:e:pw@example.com";
         QTest::newRow("inner spaces") << "not a site" << "";
         QTest::newRow("empty") << "   " << "";
         QTest::newRow("no dot") << "localhost" << "";

@@ -3,9 +3,10 @@
 #include "ui/theme/MarkdownView.h"
 #include "ui/theme/Theme.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QSignalSpy>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -58,11 +59,11 @@ private slots:
 
         const QList<QWidget *> blocks = blockWidgets(view);
         QCOMPARE(blocks.size(), 7);
-        auto *heading = qobject_cast<QLabel *>(blocks[0]);
+        auto *heading = qobject_cast<StyledTextLabel *>(blocks[0]);
         QVERIFY(heading);
         QCOMPARE(heading->font().pixelSize(), 19);
         QCOMPARE(heading->contentsMargins().top(), 4);
-        QVERIFY(qobject_cast<QLabel *>(blocks[1]));
+        QVERIFY(qobject_cast<StyledTextLabel *>(blocks[1]));
         QVERIFY(blocks[2]->findChild<QScrollArea *>());
         QCOMPARE(blocks[3]->layout()->contentsMargins().left(), 0);
         QCOMPARE(blocks[4]->layout()->contentsMargins().left(), 2 * 18);
@@ -95,9 +96,9 @@ private slots:
             cells << QStringLiteral("c%1").arg(i);
         const QString row = QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
         MarkdownView view(row + QStringLiteral("\n") + row);
-        const QList<QLabel *> labels = view.findChildren<QLabel *>();
+        const QList<StyledTextLabel *> labels = view.findChildren<StyledTextLabel *>();
         QCOMPARE(labels.size(), 2 * columns);
-        for (const QLabel *label : labels) {
+        for (const StyledTextLabel *label : labels) {
             QCOMPARE(label->minimumWidth(), width);
             QCOMPARE(label->maximumWidth(), width);
         }
@@ -156,14 +157,107 @@ private slots:
         COMPARE_PIXEL(image, 0, y, surface);
     }
 
-    void styledTextIsEscapedRichText()
+    // Markup in an answer is text: tags and entities show as typed, Markdown styles become formats.
+    void textIsDrawnAsTextNeverAsMarkup()
     {
-        const QString html = MarkdownView::html(Markdown::inlineText(QStringLiteral("<b>raw</b> & **bold** [x](https://a.b/?q=\"1\")")),
-                                                QColor(1, 2, 3));
-        QVERIFY(html.contains(QStringLiteral("&lt;b&gt;raw&lt;/b&gt; &amp; ")));
-        QVERIFY(html.contains(QStringLiteral("<b>bold</b>")));
-        QVERIFY(html.contains(QStringLiteral("<a href=\"https://a.b/?q=&quot;1&quot;\" style=\"color: #010203; text-decoration: underline\">x</a>")));
-        QVERIFY(!html.contains(QStringLiteral("<b>raw")));
+        MarkdownView view(QStringLiteral("<b>raw</b> & **bold** <img src=x>"));
+        auto *label = view.findChild<StyledTextLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("<b>raw</b> & bold <img src=x>"));
+        QCOMPARE(label->formatAt(1).fontWeight(), int(QFont::Normal));
+        QCOMPARE(label->formatAt(int(label->text().indexOf(QStringLiteral("bold")))).fontWeight(), int(QFont::Bold));
+    }
+
+    // Only http and https links with a host are links: the others keep their label as plain text,
+    // with no underline and nothing to click.
+    void onlyWebLinksAreLinks()
+    {
+        MarkdownView view(QStringLiteral("[web](https://a.io/x) [script](javascript:alert(1)) [file](file:///etc/passwd) "
+                                         "[bare](https:nohost)"));
+        view.resize(600, view.heightForWidth(600));
+        auto *label = view.findChild<StyledTextLabel *>();
+        QCOMPARE(label->text(), QStringLiteral("web script file bare"));
+        QCOMPARE(label->links(), QList<QUrl>{QUrl(QStringLiteral("https://a.io/x"))});
+        QVERIFY(label->formatAt(0).isAnchor());
+        QVERIFY(label->formatAt(0).fontUnderline());
+        for (const char *word : {"script", "file", "bare"}) {
+            const int at = int(label->text().indexOf(QLatin1String(word)));
+            QVERIFY2(!label->formatAt(at).isAnchor(), word);
+            QVERIFY2(!label->formatAt(at).fontUnderline(), word);
+        }
+
+        // Tab reaches the link and Return opens it, here through the view's handler.
+        QSignalSpy opened(&view, &MarkdownView::linkOpened);
+        QList<QUrl> handled;
+        view.setLinkHandler([&handled](const QUrl &url) { handled << url; });
+        QVERIFY(label->focusPolicy() & Qt::TabFocus);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        label->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(label, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().toUrl(), QUrl(QStringLiteral("https://a.io/x")));
+        QCOMPARE(handled, QList<QUrl>{QUrl(QStringLiteral("https://a.io/x"))});
+    }
+
+    // Line spacing sets wrapped lines further apart without adding space under the last line;
+    // selectable text is selected with the mouse and copied with Ctrl+C.
+    void linesSpreadAndTextSelects()
+    {
+        const QString text = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+        MarkdownView tight(text);
+        MarkdownView spread(text);
+        spread.setLineSpacing(4);
+        const int width = 120;
+        auto *tightLabel = tight.findChild<StyledTextLabel *>();
+        auto *spreadLabel = spread.findChild<StyledTextLabel *>();
+        const int lines = int(std::lround(tightLabel->heightForWidth(width) / QFontMetricsF(tightLabel->font()).lineSpacing()));
+        QVERIFY(lines >= 3);
+        QCOMPARE(spreadLabel->heightForWidth(width), tightLabel->heightForWidth(width) + 4 * (lines - 1));
+        MarkdownView single(QStringLiteral("one"));
+        single.setLineSpacing(4);
+        MarkdownView plain(QStringLiteral("one"));
+        QCOMPARE(single.findChild<StyledTextLabel *>()->heightForWidth(width),
+                 plain.findChild<StyledTextLabel *>()->heightForWidth(width));
+
+        QVERIFY(!spreadLabel->isSelectable());
+        spread.setTextSelectable(true);
+        QVERIFY(spreadLabel->isSelectable());
+        spread.resize(400, spread.heightForWidth(400));
+        spread.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&spread));
+        const int y = QFontMetrics(spreadLabel->font()).height() / 2;
+        QTest::mousePress(spreadLabel, Qt::LeftButton, {}, QPoint(1, y));
+        QTest::mouseMove(spreadLabel, QPoint(QFontMetrics(spreadLabel->font()).horizontalAdvance(QStringLiteral("one tw")), y));
+        QTest::mouseRelease(spreadLabel, Qt::LeftButton, {},
+                            QPoint(QFontMetrics(spreadLabel->font()).horizontalAdvance(QStringLiteral("one tw")), y));
+        QCOMPARE(spreadLabel->selectedText(), QStringLiteral("one tw"));
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(spreadLabel, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one tw"));
+        QTest::keySequence(spreadLabel, QKeySequence::SelectAll);
+        QCOMPARE(spreadLabel->selectedText(), text);
+    }
+
+    // A style's highlight and underline reach the drawn text.
+    void highlightAndUnderlineAreDrawn()
+    {
+        MarkdownView view(QStringLiteral("Acme and Bolt"), [](const QString &text) {
+            Markdown::StyledText styled = Markdown::inlineText(text);
+            styled.mark(0, 4, Markdown::StyledText::Highlight);
+            styled.mark(9, 4, Markdown::StyledText::Underline);
+            return styled;
+        });
+        auto *label = view.findChild<StyledTextLabel *>();
+        const QTextCharFormat acme = label->formatAt(0);
+        QCOMPARE(acme.background().color(), Theme::sun.color(0.55));
+        QCOMPARE(acme.fontWeight(), int(QFont::DemiBold));
+        QCOMPARE(label->formatAt(5).background().style(), Qt::NoBrush);
+        const QTextCharFormat bolt = label->formatAt(9);
+        QVERIFY(bolt.fontUnderline());
+        QCOMPARE(bolt.underlineColor(), Theme::muted.color());
+        QCOMPARE(bolt.fontWeight(), int(QFont::Normal));
     }
 
     void onlyWebLinksOpen_data()
@@ -176,12 +270,13 @@ private slots:
         QTest::newRow("script") << "javascript:alert(1)" << false;
         QTest::newRow("app scheme") << "corvane://brand/1" << false;
         QTest::newRow("relative") << "/settings" << false;
+        QTest::newRow("no host") << "https:example.com" << false;
     }
     void onlyWebLinksOpen()
     {
         QFETCH(QString, link);
         QFETCH(bool, opens);
-        QCOMPARE(MarkdownView::opensLink(QUrl(link)), opens);
+        QCOMPARE(opensLink(QUrl(link)), opens);
     }
 
     void longCodeLinesWrap()

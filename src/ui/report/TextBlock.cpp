@@ -1,5 +1,6 @@
 #include "ui/report/TextBlock.h"
 
+#include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 
 #include <QFontMetricsF>
@@ -226,8 +227,9 @@ int TextButton::heightForWidth(int width) const
 void TextButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    // Keyboard focus lights the label up in the selection colour; the text keeps its place.
-    if (hasFocus()) {
+    // Keyboard focus lights the label up in the selection colour; the text keeps its place. Focus
+    // from a click or from the window opening shows nothing.
+    if (Focus::shown(this)) {
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(roundedRect(QRectF(rect()), 3), Theme::selection.color());
     }

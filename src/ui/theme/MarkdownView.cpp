@@ -1,6 +1,5 @@
 #include "ui/theme/MarkdownView.h"
 
-#include "ui/theme/AppearanceWatcher.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
@@ -8,7 +7,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +23,7 @@ using Markdown::Block;
 using Markdown::StyledText;
 
 constexpr int blockSpacing = 10;
+constexpr qreal tableRadius = 10;
 
 void paintRounded(QWidget *widget, qreal radius)
 {
@@ -167,20 +166,28 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         const QColor solid = Theme::card.color();
         QColor clear = solid;
         clear.setAlpha(0);
+        // Within the card's rounded shape, so the fade leaves its corners round.
+        const QPainterPath card = roundedRect(QRectF(rect()), tableRadius);
+        const auto fadeRect = [&](const QRectF &area) {
+            QPainterPath path;
+            path.addRect(area);
+            return card.intersected(path);
+        };
         if (m_bar->value() < m_bar->maximum()) {
             QLinearGradient right(width() - fadeWidth, 0, width(), 0);
             right.setColorAt(0, clear);
             right.setColorAt(1, solid);
-            p.fillRect(QRect(width() - fadeWidth, 0, fadeWidth, height()), right);
+            p.fillPath(fadeRect(QRectF(width() - fadeWidth, 0, fadeWidth, height())), right);
         }
         if (m_bar->value() > m_bar->minimum()) {
             QLinearGradient left(fadeWidth, 0, 0, 0);
             left.setColorAt(0, clear);
             left.setColorAt(1, solid);
-            p.fillRect(QRect(0, 0, fadeWidth, height()), left);
+            p.fillPath(fadeRect(QRectF(0, 0, fadeWidth, height())), left);
         }
     }
 
@@ -201,7 +208,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { paintRounded(this, 10); }
+    void paintEvent(QPaintEvent *) override { paintRounded(this, tableRadius); }
     void resizeEvent(QResizeEvent *) override { m_fade->setGeometry(rect()); }
 
 private:
@@ -216,8 +223,6 @@ MarkdownView::MarkdownView(QString text, Style style, QWidget *parent)
     m_blocks->setContentsMargins(0, 0, 0, 0);
     m_blocks->setSpacing(blockSpacing);
     build();
-    if (AppearanceWatcher *watcher = AppearanceWatcher::instance())
-        connect(watcher, &AppearanceWatcher::appearanceChanged, this, &MarkdownView::build);
 }
 
 int MarkdownView::cellWidth(qsizetype columns)
@@ -229,53 +234,37 @@ int MarkdownView::cellWidth(qsizetype columns)
     return 180;
 }
 
-QString MarkdownView::html(const StyledText &styled, const QColor &linkColour)
+void MarkdownView::setLineSpacing(qreal spacing)
 {
-    QString out = QStringLiteral("<span style=\"white-space: pre-wrap\">");
-    for (const StyledText::Run &run : styled.runs) {
-        QString piece = styled.text.mid(run.start, run.length).toHtmlEscaped();
-        if (run.styles & StyledText::Code)
-            piece = QStringLiteral("<span style=\"font-family: 'DM Mono'\">%1</span>").arg(piece);
-        if (run.styles & StyledText::Strikethrough)
-            piece = QStringLiteral("<s>%1</s>").arg(piece);
-        if (run.styles & StyledText::Emphasis)
-            piece = QStringLiteral("<i>%1</i>").arg(piece);
-        if (run.styles & StyledText::Strong)
-            piece = QStringLiteral("<b>%1</b>").arg(piece);
-        if (!run.link.isEmpty())
-            piece = QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: underline\">%3</a>")
-                        .arg(run.link.toHtmlEscaped(), linkColour.name(), piece);
-        out += piece;
-    }
-    out += QStringLiteral("</span>");
-    return out;
+    m_lineSpacing = spacing;
+    for (StyledTextLabel *label : findChildren<StyledTextLabel *>())
+        label->setLineSpacing(spacing);
 }
 
-bool MarkdownView::opensLink(const QUrl &url)
+void MarkdownView::setTextSelectable(bool selectable)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    m_selectable = selectable;
+    for (StyledTextLabel *label : findChildren<StyledTextLabel *>())
+        label->setSelectable(selectable);
 }
 
-void MarkdownView::openLink(const QString &link)
+void MarkdownView::openLink(const QUrl &url)
 {
-    const QUrl url(link);
     if (!opensLink(url))
         return;
     emit linkOpened(url);
-    QDesktopServices::openUrl(url);
+    if (m_linkHandler)
+        m_linkHandler(url);
+    else
+        QDesktopServices::openUrl(url);
 }
 
-QLabel *MarkdownView::styledLabel(const QString &text)
+StyledTextLabel *MarkdownView::styledLabel(const QString &text)
 {
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::RichText);
-    label->setText(html(m_style(text), Theme::ink.color()));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setOpenExternalLinks(false);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(label, &QLabel::linkActivated, this, &MarkdownView::openLink);
+    auto *label = new StyledTextLabel(m_style(text));
+    label->setLineSpacing(m_lineSpacing);
+    label->setSelectable(m_selectable);
+    connect(label, &StyledTextLabel::linkActivated, this, &MarkdownView::openLink);
     return label;
 }
 
@@ -303,7 +292,7 @@ QWidget *MarkdownView::table(const Block &block)
         row->setSpacing(16);
         row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         for (const QString &cell : cells) {
-            QLabel *label = styledLabel(cell);
+            StyledTextLabel *label = styledLabel(cell);
             label->setFont(Theme::textFont(TextStyle::callout, header ? QFont::DemiBold : QFont::Normal));
             label->setFixedWidth(width);
             // A wrapped label's own size hint guesses its width; the cell's height follows the fixed one.
@@ -343,18 +332,10 @@ QWidget *MarkdownView::code(const Block &block)
 
 void MarkdownView::build()
 {
-    while (QLayoutItem *item = m_blocks->takeAt(0)) {
-        // Later, in case a block's own event led here.
-        if (QWidget *old = item->widget()) {
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
     for (const Block &block : Markdown::blocks(m_text)) {
         switch (block.kind) {
         case Block::Kind::Heading: {
-            QLabel *label = styledLabel(block.text);
+            StyledTextLabel *label = styledLabel(block.text);
             label->setFont(block.level <= 2 ? Theme::displayFont(19, 700) : Theme::textFont(TextStyle::headline));
             label->setContentsMargins(0, 4, 0, 0);
             m_blocks->addWidget(label);
@@ -376,12 +357,6 @@ void MarkdownView::build()
             m_blocks->addWidget(new Divider);
             break;
         }
-    }
-    // A rebuild of a view on screen shows its new blocks in the same paint, not one event later.
-    if (isVisible()) {
-        for (int i = 0; i < m_blocks->count(); ++i)
-            m_blocks->itemAt(i)->widget()->show();
-        m_blocks->activate();
     }
 }
 

@@ -179,6 +179,77 @@ Layers personTwo()
     return {front, back};
 }
 
+Layers cloudOutline()
+{
+    return {outline(cloud(QRectF(2.5, 5.0, 19.0, 14.0)), 1.8), {}};
+}
+
+// A magnifying glass over lines of text: a placeholder for nothing to read.
+Layers textMagnifyingGlass()
+{
+    QPainterPath lines = capsule({3, 5}, {19, 5}, 1.8);
+    lines = lines.united(capsule({3, 9.5}, {11, 9.5}, 1.8));
+    lines = lines.united(capsule({3, 14}, {8, 14}, 1.8));
+    const QPainterPath glass = outline(circle({15, 14}, 4.2), 1.8).united(capsule({18, 17}, {21.5, 20.5}, 2.2));
+    return {glass, cutAround(lines, circle({15, 14}, 5.1))};
+}
+
+QPainterPath cross(QPointF centre, qreal half, qreal width)
+{
+    return stroke({centre + QPointF(-half, -half), centre + QPointF(half, half)}, width)
+        .united(stroke({centre + QPointF(-half, half), centre + QPointF(half, -half)}, width));
+}
+
+Layers xmark()
+{
+    return {cross({12, 12}, 6.5, 3.0), {}};
+}
+
+QPainterPath ring()
+{
+    return outline(circle({12, 12}, 9.2), 1.8);
+}
+
+Layers checkmarkCircle()
+{
+    return {ring().united(stroke({{7.6, 12.4}, {10.6, 15.4}, {16.4, 8.8}}, 2.0)), {}};
+}
+
+Layers xmarkCircle()
+{
+    return {ring().united(cross({12, 12}, 3.6, 2.0)), {}};
+}
+
+Layers plusCircle()
+{
+    return {ring().united(capsule({12, 7.4}, {12, 16.6}, 2.0)).united(capsule({7.4, 12}, {16.6, 12}, 2.0)), {}};
+}
+
+Layers minusCircle()
+{
+    return {ring().united(capsule({7.4, 12}, {16.6, 12}, 2.0)), {}};
+}
+
+Layers arrowUpForward()
+{
+    return {stroke({{6, 18}, {17.5, 6.5}}, 2.4).united(stroke({{8.5, 6}, {18, 6}, {18, 15.5}}, 2.4)), {}};
+}
+
+Layers arrowUp()
+{
+    return {stroke({{12, 20}, {12, 4.5}}, 2.6).united(stroke({{5.5, 11}, {12, 4.5}, {18.5, 11}}, 2.6)), {}};
+}
+
+Layers arrowDown()
+{
+    return {stroke({{12, 4}, {12, 19.5}}, 2.6).united(stroke({{5.5, 13}, {12, 19.5}, {18.5, 13}}, 2.6)), {}};
+}
+
+Layers equal()
+{
+    return {capsule({5, 8.5}, {19, 8.5}, 2.6).united(capsule({5, 15.5}, {19, 15.5}, 2.6)), {}};
+}
+
 // Adding a symbol is one more row here.
 const QHash<QString, std::function<Layers()>> &catalogue()
 {
@@ -193,6 +264,18 @@ const QHash<QString, std::function<Layers()>> &catalogue()
         {QStringLiteral("link"), link},
         {QStringLiteral("dice"), dice},
         {QStringLiteral("person.2"), personTwo},
+        {QStringLiteral("cloud"), cloudOutline},
+        {QStringLiteral("text.magnifyingglass"), textMagnifyingGlass},
+        {QStringLiteral("xmark"), xmark},
+        {QStringLiteral("checkmark.circle"), checkmarkCircle},
+        {QStringLiteral("xmark.circle"), xmarkCircle},
+        {QStringLiteral("plus.circle"), plusCircle},
+        {QStringLiteral("minus.circle"), minusCircle},
+        {QStringLiteral("arrow.up.forward"), arrowUpForward},
+        {QStringLiteral("arrow.down.forward"), arrowDownRight},
+        {QStringLiteral("arrow.up"), arrowUp},
+        {QStringLiteral("arrow.down"), arrowDown},
+        {QStringLiteral("equal"), equal},
     };
     return symbols;
 }

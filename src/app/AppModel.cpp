@@ -1,0 +1,341 @@
+#include "AppModel.h"
+
+#include "SecretWriter.h"
+#include "analysis/DailyReport.h"
+#include "analysis/WidgetHost.h"
+#include "assistants/ChatGPTAuth.h"
+#include "model/AppError.h"
+#include "model/Clock.h"
+#include "model/CloudSync.h"
+#include "model/Defaults.h"
+#include "model/FolderCloudDatabase.h"
+#include "model/Store.h"
+
+namespace corvane {
+
+size_t qHash(const AppModel::SidebarItem &item, size_t seed)
+{
+    return qHashMulti(seed, int(item.kind), item.kind == AppModel::SidebarItem::Kind::project ? item.id : QUuid());
+}
+
+QList<AppModel::ProjectTab> AppModel::allProjectTabs()
+{
+    return {ProjectTab::forecast, ProjectTab::matrix, ProjectTab::answers, ProjectTab::prompts};
+}
+
+QString AppModel::rawValue(ProjectTab tab)
+{
+    switch (tab) {
+    case ProjectTab::forecast:
+        return QStringLiteral("Forecast");
+    case ProjectTab::matrix:
+        return QStringLiteral("Matrix");
+    case ProjectTab::answers:
+        return QStringLiteral("Answers");
+    case ProjectTab::prompts:
+        return QStringLiteral("Prompts");
+    }
+    return {};
+}
+
+std::optional<AppModel::ProjectTab> AppModel::projectTab(const QString &raw)
+{
+    for (const ProjectTab tab : allProjectTabs()) {
+        if (rawValue(tab) == raw)
+            return tab;
+    }
+    return std::nullopt;
+}
+
+AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_chatGPT(chatGPT)
+    , m_services(std::move(services))
+    , m_autostart(m_services.autostartFolder, m_services.autostartProgram)
+    , m_secretWriter(new SecretWriter(m_services.secrets, this))
+{
+    m_planToday = loadPlanUsage(Clock::now());
+
+    if (m_store.isDefaultStore()) {
+        m_cloudDatabase = std::make_shared<FolderCloudDatabase>(m_services.defaults);
+        m_sync = std::make_unique<CloudSync>(m_store, m_cloudDatabase, m_services.defaults);
+        m_widgetConnection = WidgetHost::connectStore(m_store);
+    }
+
+    readSettings();
+
+    connect(m_secretWriter, &SecretWriter::written, this, &AppModel::keyWritten);
+
+    const QList<Project> &projects = m_store.projects();
+    setSelectedProjectID(projects.isEmpty() ? std::nullopt : std::optional(projects.first().id));
+    setSidebar(projects.isEmpty() ? std::nullopt : std::optional(SidebarItem::briefing()));
+}
+
+AppModel::~AppModel()
+{
+    QObject::disconnect(m_widgetConnection);
+}
+
+template <typename T, typename Signal>
+bool AppModel::assign(T &field, const T &value, Signal changed)
+{
+    if (field == value)
+        return false;
+    field = value;
+    Q_EMIT(this->*changed)();
+    return true;
+}
+
+// Settings ----------------------------------------------------------------
+
+void AppModel::readSettings()
+{
+    const Defaults &defaults = m_services.defaults;
+    m_chatGPTModel = defaults.string(chatGPTModelKey, defaultChatGPTModel);
+    m_anthropicModel = defaults.string(anthropicModelKey, defaultAnthropicModel);
+    // Only a stored Boolean counts; any other value is as good as none.
+    m_webSearch = defaults.boolValue(webSearchKey, true);
+    m_dailyEmail = defaults.boolValue(dailyEmailKey, true);
+}
+
+void AppModel::writeSetting(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const AppError &error) {
+        setNotice(error.description());
+    }
+}
+
+void AppModel::setChatGPTModel(const QString &model)
+{
+    assign(m_chatGPTModel, model, &AppModel::chatGPTModelChanged);
+    writeSetting([&] { m_services.defaults.setString(chatGPTModelKey, model); });
+}
+
+void AppModel::setAnthropicModel(const QString &model)
+{
+    assign(m_anthropicModel, model, &AppModel::anthropicModelChanged);
+    writeSetting([&] { m_services.defaults.setString(anthropicModelKey, model); });
+}
+
+void AppModel::setWebSearch(bool on)
+{
+    assign(m_webSearch, on, &AppModel::webSearchChanged);
+    writeSetting([&] { m_services.defaults.setBool(webSearchKey, on); });
+}
+
+void AppModel::setDailyEmail(bool on)
+{
+    assign(m_dailyEmail, on, &AppModel::dailyEmailChanged);
+    writeSetting([&] { m_services.defaults.setBool(dailyEmailKey, on); });
+}
+
+void AppModel::setDailyEmailStatus(const std::optional<QString> &status)
+{
+    assign(m_dailyEmailStatus, status, &AppModel::dailyEmailStatusChanged);
+}
+
+// Keys --------------------------------------------------------------------
+
+QCoro::Task<KeychainStatus> AppModel::loadSecrets()
+{
+    QPointer<AppModel> self(this);
+    KeychainStatus outcome = KeychainStatus::done;
+    const auto note = [&outcome](KeychainStatus status) {
+        if (outcome == KeychainStatus::done)
+            outcome = status;
+    };
+
+    const SecretRead openAI = co_await m_services.secrets.read(openAIAccount);
+    if (!self)
+        co_return KeychainStatus::unavailable;
+    note(openAI.status);
+    takeReadKey(m_openAIKey, openAI, &AppModel::openAIKeyChanged);
+
+    const SecretRead anthropic = co_await m_services.secrets.read(anthropicAccount);
+    if (!self)
+        co_return KeychainStatus::unavailable;
+    note(anthropic.status);
+    takeReadKey(m_anthropicKey, anthropic, &AppModel::anthropicKeyChanged);
+
+    const KeychainStatus account = co_await m_chatGPT.loadAccount();
+    note(account);
+    co_return outcome;
+}
+
+void AppModel::takeReadKey(Key &key, const SecretRead &read, void (AppModel::*changed)())
+{
+    // A key written since the read was asked for is newer than what it found.
+    if (!read.done() || key.assigned)
+        return;
+    key.known = true;
+    assign(key.value, read.value, changed);
+}
+
+void AppModel::setOpenAIKey(const QString &key)
+{
+    setKey(m_openAIKey, openAIAccount, key, &AppModel::openAIKeyChanged);
+}
+
+void AppModel::setAnthropicKey(const QString &key)
+{
+    setKey(m_anthropicKey, anthropicAccount, key, &AppModel::anthropicKeyChanged);
+}
+
+void AppModel::setKey(Key &key, const QString &account, const QString &value, void (AppModel::*changed)())
+{
+    assign(key.value, value, changed);
+    // An empty field over a stored key that could not be read says nothing
+    // about that key; deleting it would lose it.
+    if (value.isEmpty() && !key.known)
+        return;
+    key.assigned = true;
+    m_secretWriter->write(account, value);
+}
+
+void AppModel::keyWritten(const QString &account, KeychainStatus status, bool removal)
+{
+    Key &key = account == openAIAccount ? m_openAIKey : m_anthropicKey;
+    key.known = status == KeychainStatus::done;
+    if (status == KeychainStatus::done)
+        return;
+    const QString name = account == openAIAccount ? QStringLiteral("OpenAI") : QStringLiteral("Anthropic");
+    setNotice(removal ? QStringLiteral("Couldn't remove the %1 API key from your keyring.").arg(name)
+                      : QStringLiteral("Couldn't store the %1 API key in your keyring, so it lasts only until "
+                                       "Corvane quits.")
+                            .arg(name));
+}
+
+// Selection ---------------------------------------------------------------
+
+void AppModel::setSidebar(const std::optional<SidebarItem> &item)
+{
+    assign(m_sidebar, item, &AppModel::sidebarChanged);
+    if (item && item->kind == SidebarItem::Kind::project)
+        setSelectedProjectID(item->id);
+}
+
+void AppModel::setTab(ProjectTab tab)
+{
+    assign(m_tab, tab, &AppModel::tabChanged);
+}
+
+void AppModel::setEvidencePromptID(const std::optional<QUuid> &id)
+{
+    assign(m_evidencePromptID, id, &AppModel::evidencePromptIDChanged);
+}
+
+void AppModel::setEvidenceAnswer(const std::optional<EvidenceAnswer> &answer)
+{
+    assign(m_evidenceAnswer, answer, &AppModel::evidenceAnswerChanged);
+}
+
+void AppModel::setSelectedProjectID(const std::optional<QUuid> &id)
+{
+    if (assign(m_selectedProjectID, id, &AppModel::selectedProjectIDChanged))
+        setFilter(Report::Filter());
+}
+
+void AppModel::setFilter(const Report::Filter &filter)
+{
+    assign(m_filter, filter, &AppModel::filterChanged);
+}
+
+// Check state -------------------------------------------------------------
+
+void AppModel::setRunning(const std::optional<QString> &running)
+{
+    assign(m_running, running, &AppModel::runningChanged);
+}
+
+void AppModel::setCheckProgress(const std::optional<double> &progress)
+{
+    assign(m_checkProgress, progress, &AppModel::checkProgressChanged);
+}
+
+void AppModel::setLive(const std::optional<LiveCheck> &live)
+{
+    assign(m_live, live, &AppModel::liveChanged);
+}
+
+void AppModel::setShowCheck(bool show)
+{
+    assign(m_showCheck, show, &AppModel::showCheckChanged);
+}
+
+void AppModel::setPlanToday(const PlanUsage &usage)
+{
+    assign(m_planToday, usage, &AppModel::planTodayChanged);
+}
+
+void AppModel::setAnalyzing(bool analyzing)
+{
+    assign(m_analyzing, analyzing, &AppModel::analyzingChanged);
+}
+
+void AppModel::setNotice(const std::optional<QString> &notice)
+{
+    assign(m_notice, notice, &AppModel::noticeChanged);
+}
+
+void AppModel::setAvailableModels(const QList<ChatGPTModel> &models)
+{
+    assign(m_availableModels, models, &AppModel::availableModelsChanged);
+}
+
+// Open at Login -----------------------------------------------------------
+
+bool AppModel::openAtLogin() const
+{
+    return m_autostart.isEnabled();
+}
+
+void AppModel::setOpenAtLogin(bool open)
+{
+    const bool before = m_autostart.isEnabled();
+    try {
+        m_autostart.setEnabled(open);
+    } catch (const AppError &error) {
+        setNotice(QStringLiteral("Couldn't change Open at Login: ") + error.description());
+    }
+    if (m_autostart.isEnabled() != before)
+        Q_EMIT openAtLoginChanged();
+}
+
+// Plan usage --------------------------------------------------------------
+
+PlanUsage AppModel::loadPlanUsage(const QDateTime &date) const
+{
+    const Defaults &defaults = m_services.defaults;
+    PlanUsage usage;
+    usage.day = DailyReport::dayKey(date, m_services.timeZone);
+    if (defaults.string(planUsageDayKey) != usage.day)
+        return usage;
+    usage.requests = defaults.integer(planUsageRequestsKey, 0);
+    usage.tokens = defaults.integer(planUsageTokensKey, 0);
+    return usage;
+}
+
+PlanUsage AppModel::addPlanUsage(qint64 requests, qint64 tokens)
+{
+    PlanUsage usage = loadPlanUsage(Clock::now());
+    usage.requests += requests;
+    usage.tokens += tokens;
+    Defaults &defaults = m_services.defaults;
+    // A failed write keeps the count in memory, and the next one that
+    // succeeds stores it; a check does not stop over it.
+    const auto quietly = [](const std::function<void()> &write) {
+        try {
+            write();
+        } catch (const AppError &) {
+        }
+    };
+    quietly([&] { defaults.setString(planUsageDayKey, usage.day); });
+    quietly([&] { defaults.setInteger(planUsageRequestsKey, usage.requests); });
+    quietly([&] { defaults.setInteger(planUsageTokensKey, usage.tokens); });
+    return usage;
+}
+
+} // namespace corvane

@@ -1,0 +1,40 @@
+#pragma once
+
+// The editable fields of a brand as plain values, which every screen that
+// creates or edits one fills in and hands to AppModel::save(); and the three
+// edits the editors make to a stored project's prompts and competitors.
+
+#include <QString>
+#include <QStringList>
+
+namespace corvane {
+
+struct Project;
+
+struct ProjectDraft {
+    QString brand;   // becomes both the project's name and its brand
+    QString website; // empty: none
+    QString country; // empty: none
+    QStringList aliases;
+    QStringList competitors;
+    QStringList promptLines; // one prompt line each: "text #tag #tag"
+    QString schedule = QStringLiteral("daily"); // "off", "daily" or "weekly"
+    int samples = 5;
+    QStringList models; // ChatGPT model slugs; empty: the model chosen in Settings
+};
+
+// Makes the prompts follow the lines: lines without text are dropped, listed
+// texts are active, the others archived when answered and removed otherwise,
+// new texts appended; each listed prompt takes the line's tags (none: absent).
+void setPromptLines(Project &project, const QStringList &lines);
+
+// As setPromptLines, except that when exactly one line's wording changed (and
+// the new wording is not another active prompt's), that prompt is renamed in
+// place, so it keeps its identifier and with it its answers.
+void updatePromptLines(Project &project, const QStringList &lines);
+
+// Appends a competitor unless it names the brand, an alias or a tracked
+// competitor (by letters and digits, ignoring case and accents).
+void addCompetitor(Project &project, const QString &name);
+
+} // namespace corvane

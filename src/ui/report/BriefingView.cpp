@@ -1,0 +1,454 @@
+#include "ui/report/BriefingView.h"
+
+#include "analysis/Catalogue.h"
+#include "analysis/Insights.h"
+#include "model/Clock.h"
+#include "ui/report/Chips.h"
+#include "ui/report/Dates.h"
+#include "ui/report/ReportParts.h"
+#include "ui/report/TextBlock.h"
+#include "ui/theme/Card.h"
+#include "ui/theme/Condition.h"
+#include "ui/theme/Focus.h"
+#include "ui/theme/SectionTitle.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/Symbols.h"
+#include "ui/theme/TextLinkStyle.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+const DynamicColor white{QColor(Qt::white)};
+
+QString plural(qint64 count, const QString &word)
+{
+    return QString::number(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+// An assistant's bar on the night panel: the latest average filled in sun over a pale track, and
+// a white tick at the average before, standing 3 points above and below the bar.
+class AssistantBar : public QWidget {
+public:
+    AssistantBar(int now, std::optional<int> before) : m_now(now), m_before(before)
+    {
+        setObjectName(QStringLiteral("assistantBar"));
+        setFixedHeight(16);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(200, 16); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal w = width();
+        const qreal top = (height() - 10) / 2.0;
+        p.fillPath(capsule(QRectF(0, top, w, 10)), QColor(255, 255, 255, int(std::lround(0.16 * 255))));
+        const qreal fill = std::clamp(w * m_now / 100.0, 0.0, w);
+        if (fill > 0)
+            p.fillPath(capsule(QRectF(0, top, fill, 10)), Theme::sun.color());
+        if (m_before)
+            p.fillRect(QRectF(w * *m_before / 100.0 - 1, 0, 2, 16), Qt::white);
+    }
+
+private:
+    int m_now;
+    std::optional<int> m_before;
+};
+
+// A brand of the side column: its condition, its name and its latest visibility, the whole row one
+// button.
+class BrandRow : public QAbstractButton {
+public:
+    BrandRow(QString brand, std::optional<int> visibility) : m_brand(std::move(brand)), m_visibility(visibility)
+    {
+        setObjectName(QStringLiteral("brandRow"));
+        setAccessibleName(m_brand + QStringLiteral(", ") + value());
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QString value() const { return m_visibility ? QString::number(*m_visibility) + QLatin1Char('%') : QStringLiteral("\u2013"); }
+    QSize sizeHint() const override
+    {
+        const qreal height = std::max({Symbols::size(18).height(), QFontMetricsF(nameFont()).height(),
+                                       QFontMetricsF(monoFont(13)).height()});
+        return QSize(240, int(std::ceil(height)) + 2);
+    }
+
+protected:
+    static QFont nameFont() { return Theme::displayFont(15, 650); }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        // Keyboard focus lights the row up, as it does an inline link.
+        if (Focus::shown(this)) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(roundedRect(QRectF(rect()), 6), Theme::selection.color());
+        }
+        if (isDown())
+            p.setOpacity(0.6);
+        const qreal centre = height() / 2.0;
+        const QSizeF icon = Symbols::size(18);
+        const QRectF iconBox(12 - icon.width() / 2, centre - icon.height() / 2, icon.width(), icon.height());
+        if (m_visibility) {
+            const Condition condition(*m_visibility);
+            const bool sun = condition.symbol == QLatin1String("sun.max.fill");
+            Symbols::draw(p, condition.symbol, iconBox, sun ? Theme::sun.color() : Theme::fog.color(), Theme::sun.color());
+        } else {
+            Symbols::draw(p, QStringLiteral("cloud"), iconBox, Theme::fog.color(), Theme::fog.color());
+        }
+        const QFontMetricsF valueMetrics(monoFont(13));
+        const QString shown = value();
+        const qreal valueWidth = valueMetrics.horizontalAdvance(shown);
+        p.setFont(monoFont(13));
+        p.setPen(Theme::ink.color());
+        p.drawText(QPointF(width() - valueWidth, centre - valueMetrics.height() / 2 + valueMetrics.ascent()), shown);
+        const QFontMetricsF nameMetrics(nameFont());
+        const qreal left = 24 + 10;
+        p.setFont(nameFont());
+        p.drawText(QPointF(left, centre - nameMetrics.height() / 2 + nameMetrics.ascent()),
+                   nameMetrics.elidedText(m_brand, Qt::ElideRight, std::max(0.0, width() - valueWidth - 10 - left)));
+    }
+
+private:
+    QString m_brand;
+    std::optional<int> m_visibility;
+};
+
+} // namespace
+
+// ---- change card ------------------------------------------------------------
+
+QString ChangeCard::label(const Change &change)
+{
+    QString kind;
+    switch (change.kind) {
+    case Change::Kind::foggier: kind = QStringLiteral("FOGGIER"); break;
+    case Change::Kind::newName: kind = QStringLiteral("NEW NAME"); break;
+    case Change::Kind::moved: kind = change.isBad() ? QStringLiteral("FOGGIER") : QStringLiteral("CLEARER"); break;
+    case Change::Kind::clearer: kind = QStringLiteral("CLEARER"); break;
+    }
+    const QString separator = QStringLiteral(" \u00B7 ");
+    return kind + separator + change.brand.toUpper() + separator + assistantName(change.host).toUpper();
+}
+
+QString ChangeCard::figures(const Change &change)
+{
+    if (!change.from || !change.to)
+        return QString();
+    return QString::number(*change.from) + QStringLiteral("% \u2192 ") + QString::number(*change.to) + QLatin1Char('%');
+}
+
+QString ChangeCard::linkTitle(const Change &change)
+{
+    return change.promptID ? QStringLiteral("Read the answers") : QStringLiteral("See the forecast");
+}
+
+ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::function<void()> onTrack, QWidget *parent)
+    : RoundedPanel(Theme::card, 16, 18, 8, parent), m_change(std::move(change))
+{
+    const bool bad = m_change.isBad();
+    if (bad)
+        setBorder(Theme::sun, 1.5);
+
+    auto *top = new QHBoxLayout;
+    auto *label = new TextBlock(ChangeCard::label(m_change), monoFont(11, true), bad ? Theme::amber : Theme::muted, TextFit::elided);
+    label->setObjectName(QStringLiteral("changeLabel"));
+    top->addWidget(label, 1);
+    if (const QString numbers = figures(m_change); !numbers.isEmpty()) {
+        auto *figure = new TextBlock(numbers, monoFont(11), Theme::muted, TextFit::line);
+        figure->setObjectName(QStringLiteral("changeFigures"));
+        top->addWidget(figure);
+    }
+    stack()->addLayout(top);
+
+    auto *title = new TextBlock(m_change.title, Theme::displayFont(19, 700), Theme::ink);
+    title->setObjectName(QStringLiteral("changeTitle"));
+    stack()->addWidget(title);
+    auto *detail = new TextBlock(m_change.detail, Theme::textFont(TextStyle::callout), Theme::muted);
+    detail->setObjectName(QStringLiteral("changeDetail"));
+    stack()->addWidget(detail);
+
+    auto *actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 2, 0, 0);
+    actions->setSpacing(12);
+    if (m_change.newBrand) {
+        auto *track = new BorderedButton(QStringLiteral("Track ") + *m_change.newBrand);
+        track->setObjectName(QStringLiteral("track"));
+        connect(track, &QAbstractButton::clicked, this, [onTrack] {
+            if (onTrack)
+                onTrack();
+        });
+        actions->addWidget(track);
+    }
+    auto *link = new QPushButton(linkTitle(m_change));
+    link->setObjectName(QStringLiteral("open"));
+    TextLinkStyle::apply(link);
+    connect(link, &QPushButton::clicked, this, [onOpen] {
+        if (onOpen)
+            onOpen();
+    });
+    actions->addWidget(link);
+    actions->addStretch(1);
+    stack()->addLayout(actions);
+}
+
+// ---- derived values ---------------------------------------------------------
+
+int BriefingView::worthALook(const Briefing &briefing)
+{
+    return int(std::count_if(briefing.changes.begin(), briefing.changes.end(), [](const Change &c) { return c.isBad(); }));
+}
+
+QString BriefingView::headline(const Briefing &briefing)
+{
+    if (const int bad = worthALook(briefing); bad >= 1)
+        return plural(bad, QStringLiteral("change")) + QStringLiteral(" worth a look. ")
+            + plural(briefing.steady, QStringLiteral("prompt")) + QStringLiteral(" held steady.");
+    if (briefing.changes.isEmpty())
+        return QStringLiteral("All clear. Nothing changed since the last checks.");
+    return plural(briefing.changes.size(), QStringLiteral("change")) + QStringLiteral(", all good news.");
+}
+
+QString BriefingView::dateLine(const QDateTime &now, const std::optional<QDateTime> &lastCheck, const QLocale &locale)
+{
+    QString line = Dates::weekdayMonthDay(now, locale);
+    if (lastCheck)
+        line += QStringLiteral(" \u00B7 LAST CHECK ") + Dates::monthDayTime(*lastCheck, locale);
+    return locale.toUpper(line);
+}
+
+QString BriefingView::emptyStateText(const QList<Project> &projects)
+{
+    const bool compared = std::any_of(projects.begin(), projects.end(), [](const Project &p) { return p.runs.size() >= 2; });
+    return compared ? QStringLiteral("Nothing moved. Every prompt answered the way it did last time.")
+                    : QStringLiteral("Changes show up here after a brand's second check.");
+}
+
+QString BriefingView::quietLine(int steady)
+{
+    if (steady < 1)
+        return QString();
+    return QStringLiteral("Quiet: ") + plural(steady, QStringLiteral("prompt check"))
+        + QStringLiteral(" answered the same way as last time.");
+}
+
+QStringList BriefingView::assistants(const QList<Project> &projects)
+{
+    QStringList hosts;
+    for (const Project &project : projects) {
+        for (const Run &run : project.runs) {
+            if (!hosts.contains(run.host))
+                hosts.append(run.host);
+        }
+    }
+    std::sort(hosts.begin(), hosts.end());
+    return hosts;
+}
+
+BriefingView::Average BriefingView::averages(const QString &host, const QList<Project> &projects)
+{
+    QList<int> latest;
+    QList<int> previous;
+    for (const Project &project : projects) {
+        QList<const Run *> runs;
+        for (const Run &run : project.runs) {
+            if (run.host == host)
+                runs.append(&run);
+        }
+        std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at < b->at; });
+        if (runs.size() >= 1)
+            latest.append(Insights::share(*runs.last(), project));
+        if (runs.size() >= 2)
+            previous.append(Insights::share(*runs[runs.size() - 2], project));
+    }
+    const auto mean = [](const QList<int> &shares) {
+        qint64 sum = 0;
+        for (int share : shares)
+            sum += share;
+        return int(sum / shares.size());
+    };
+    Average average;
+    if (!latest.isEmpty())
+        average.now = mean(latest);
+    if (!previous.isEmpty())
+        average.before = mean(previous);
+    return average;
+}
+
+std::optional<Report::RunPoint> BriefingView::latestPoint(const Project &project)
+{
+    const Report report(project);
+    if (report.trend.isEmpty())
+        return std::nullopt;
+    return report.trend.last();
+}
+
+// ---- the screen -------------------------------------------------------------
+
+BriefingView::BriefingView(Briefing briefing, QList<Project> projects, ChangeAction onOpen, ChangeAction onTrack,
+                           ProjectAction onOpenProject, QWidget *parent)
+    : QWidget(parent), m_briefing(std::move(briefing)), m_projects(std::move(projects)), m_onOpen(std::move(onOpen)),
+      m_onTrack(std::move(onTrack)), m_onOpenProject(std::move(onOpenProject))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    rebuild();
+}
+
+void BriefingView::setData(Briefing briefing, QList<Project> projects)
+{
+    m_briefing = std::move(briefing);
+    m_projects = std::move(projects);
+    rebuild();
+}
+
+void BriefingView::rebuild()
+{
+    retireWidget(m_content);
+    m_content = new QWidget;
+    auto *row = new QHBoxLayout(m_content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+    row->addWidget(mainColumn(), 1, Qt::AlignTop);
+    row->addWidget(sideColumn(), 0, Qt::AlignTop);
+    layout()->addWidget(m_content);
+}
+
+QWidget *BriefingView::mainColumn()
+{
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("mainColumn"));
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(14);
+
+    auto *head = new QVBoxLayout;
+    head->setSpacing(6);
+    auto *date = new TextBlock(dateLine(Clock::now(), m_briefing.lastCheck), monoFont(12), Theme::muted);
+    date->setObjectName(QStringLiteral("dateLine"));
+    head->addWidget(date);
+    QFont headlineFont = Theme::displayFont(32, 800);
+    headlineFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
+    auto *headline = new TextBlock(BriefingView::headline(m_briefing), headlineFont, Theme::ink);
+    headline->setObjectName(QStringLiteral("headline"));
+    head->addWidget(headline);
+    stack->addLayout(head);
+
+    if (m_briefing.changes.isEmpty()) {
+        auto *card = new Card;
+        card->setObjectName(QStringLiteral("emptyState"));
+        auto *label = new QHBoxLayout;
+        label->setSpacing(8);
+        label->addWidget(new SymbolIcon(QStringLiteral("sun.max.fill"), 13, Theme::ink, Theme::sun), 0, Qt::AlignTop);
+        auto *text = new TextBlock(emptyStateText(m_projects), Theme::textFont(TextStyle::body), Theme::ink);
+        text->setObjectName(QStringLiteral("emptyStateText"));
+        label->addWidget(text, 1);
+        card->content()->addLayout(label);
+        stack->addWidget(card);
+    }
+
+    for (const Change &change : std::as_const(m_briefing.changes)) {
+        auto *card = new ChangeCard(
+            change,
+            [this, change] {
+                if (m_onOpen)
+                    m_onOpen(change);
+            },
+            [this, change] {
+                if (m_onTrack)
+                    m_onTrack(change);
+            });
+        card->setObjectName(QStringLiteral("changeCard"));
+        stack->addWidget(card);
+    }
+
+    if (const QString quiet = quietLine(m_briefing.steady); !quiet.isEmpty()) {
+        auto *line = new QHBoxLayout;
+        line->setContentsMargins(4, 0, 4, 0);
+        auto *text = new TextBlock(quiet, Theme::textFont(TextStyle::callout), Theme::muted);
+        text->setObjectName(QStringLiteral("quiet"));
+        line->addWidget(text);
+        stack->addLayout(line);
+    }
+    return column;
+}
+
+QWidget *BriefingView::sideColumn()
+{
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("sideColumn"));
+    column->setFixedWidth(sideColumnWidth);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(14);
+    stack->addWidget(assistantsPanel());
+    stack->addWidget(brandsCard());
+    return column;
+}
+
+QWidget *BriefingView::assistantsPanel()
+{
+    auto *panel = new RoundedPanel(Theme::night, 18, 18, 12);
+    panel->setObjectName(QStringLiteral("assistants"));
+    QVBoxLayout *stack = panel->stack();
+    stack->addWidget(new TextBlock(QStringLiteral("ACROSS ASSISTANTS"), monoFont(11, true), Theme::cloud, TextFit::line));
+    const QStringList hosts = assistants(m_projects);
+    if (hosts.isEmpty())
+        stack->addWidget(new TextBlock(QStringLiteral("No checks yet."), Theme::textFont(TextStyle::callout), Theme::cloud));
+    for (const QString &host : hosts) {
+        const Average average = averages(host, m_projects);
+        auto *entry = new QVBoxLayout;
+        entry->setSpacing(5);
+        auto *line = new QHBoxLayout;
+        auto *name = new TextBlock(assistantName(host), Theme::textFont(TextStyle::callout), white, TextFit::elided);
+        name->setObjectName(QStringLiteral("assistantName"));
+        line->addWidget(name, 1, Qt::AlignVCenter);
+        auto *value = new TextBlock(QString::number(average.now) + QLatin1Char('%'), Theme::displayFont(16, 700), white,
+                                    TextFit::line);
+        value->setObjectName(QStringLiteral("assistantAverage"));
+        line->addWidget(value, 0, Qt::AlignVCenter);
+        entry->addLayout(line);
+        entry->addWidget(new AssistantBar(average.now, average.before));
+        stack->addLayout(entry);
+    }
+    stack->addWidget(new TextBlock(QStringLiteral("tick = the check before"), monoFont(11), Theme::cloud, TextFit::line));
+    return panel;
+}
+
+QWidget *BriefingView::brandsCard()
+{
+    auto *card = new Card;
+    card->setObjectName(QStringLiteral("brands"));
+    card->addWidget(new SectionTitle(QStringLiteral("Your brands"), QStringLiteral("Latest check \u00B7 all assistants")));
+    for (const Project &project : std::as_const(m_projects)) {
+        const std::optional<Report::RunPoint> point = latestPoint(project);
+        auto *row = new BrandRow(project.brand, point ? std::optional(point->visibility) : std::nullopt);
+        const QUuid id = project.id;
+        connect(row, &QAbstractButton::clicked, this, [this, id] {
+            if (m_onOpenProject)
+                m_onOpenProject(id);
+        });
+        card->addWidget(row);
+    }
+    return card;
+}
+
+} // namespace corvane

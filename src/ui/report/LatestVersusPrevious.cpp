@@ -1,0 +1,169 @@
+#include "ui/report/LatestVersusPrevious.h"
+
+#include "analysis/Catalogue.h"
+#include "model/Text.h"
+#include "ui/report/Chips.h"
+#include "ui/report/Dates.h"
+#include "ui/report/DeltaBadge.h"
+#include "ui/report/NamedMark.h"
+#include "ui/report/ReportParts.h"
+#include "ui/report/TextBlock.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+QString count(qint64 named, qint64 of)
+{
+    return QString::number(named) + QLatin1Char('/') + QString::number(of);
+}
+
+// The names in `from` that `without` lacks, in code-point order, the first two.
+QStringList firstTwoMissing(const QSet<QString> &from, const QSet<QString> &without)
+{
+    QStringList names;
+    for (const QString &name : from) {
+        if (!without.contains(name))
+            names.append(name);
+    }
+    text::sort(names);
+    return names.mid(0, 2);
+}
+
+} // namespace
+
+QList<LatestVersusPrevious::Split> LatestVersusPrevious::modelSplit(const EvidenceView::Check &latest)
+{
+    QList<Split> split;
+    QStringList keys;
+    for (const EvidenceView::Item &item : latest.items) {
+        const QString key = item.answer.model.value_or(item.run.model.value_or(QStringLiteral("?")));
+        qsizetype at = keys.indexOf(key);
+        if (at < 0) {
+            keys.append(key);
+            split.append(Split{key == QLatin1String("?") ? key : modelName(key), 0, 0});
+            at = keys.size() - 1;
+        }
+        ++split[at].of;
+        if (item.namesBrand())
+            ++split[at].named;
+    }
+    return split;
+}
+
+QList<LatestVersusPrevious::Change> LatestVersusPrevious::changes(const EvidenceView::Check &latest,
+                                                                  const std::optional<EvidenceView::Check> &previous)
+{
+    QList<Change> chips;
+    if (!previous)
+        return chips;
+    const std::optional<int> before = previous->bestPosition();
+    const std::optional<int> now = latest.bestPosition();
+    if (!before && now) {
+        chips.append({QStringLiteral("Now named"), QStringLiteral("checkmark.circle"), false});
+    } else if (before && !now) {
+        chips.append({QStringLiteral("Dropped out"), QStringLiteral("xmark.circle"), true});
+    } else if (before && now && *before != *now) {
+        chips.append({QStringLiteral("#%1 \u2192 #%2").arg(*before).arg(*now),
+                      *now < *before ? QStringLiteral("arrow.up.forward") : QStringLiteral("arrow.down.forward"),
+                      *before < *now});
+    }
+    const QSet<QString> latestNames = latest.othersNamed();
+    const QSet<QString> previousNames = previous->othersNamed();
+    for (const QString &name : firstTwoMissing(latestNames, previousNames))
+        chips.append({name, QStringLiteral("plus.circle"), true});
+    for (const QString &name : firstTwoMissing(previousNames, latestNames))
+        chips.append({name, QStringLiteral("minus.circle"), false});
+    return chips;
+}
+
+int LatestVersusPrevious::change(const EvidenceView::Check &latest, const EvidenceView::Check &previous)
+{
+    return int(std::lround((latest.share() - previous.share()) * 100));
+}
+
+QString LatestVersusPrevious::columnToolTip(const EvidenceView::Check &check, const QString &brand)
+{
+    return brand + QStringLiteral(" named in %1 of %2 answers").arg(check.namedCount()).arg(check.items.size());
+}
+
+LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::optional<EvidenceView::Check> previous,
+                                           QString brand, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+
+    auto *comparison = new QHBoxLayout;
+    comparison->setSpacing(14);
+    comparison->addWidget(column(QStringLiteral("Latest"), latest, true, brand));
+    if (previous) {
+        auto *badge = new DeltaBadge(change(latest, *previous));
+        badge->setObjectName(QStringLiteral("change"));
+        comparison->addWidget(badge, 0, Qt::AlignVCenter);
+        comparison->addWidget(column(QStringLiteral("Before"), *previous, false, brand));
+    }
+    comparison->addStretch(1);
+    stack->addLayout(comparison);
+
+    const QList<Split> split = modelSplit(latest);
+    if (split.size() >= 2) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("modelSplit"));
+        row->setToolTip(plainToolTip(QStringLiteral("The latest check, split by the model that answered")));
+        auto *cells = new QHBoxLayout(row);
+        cells->setContentsMargins(0, 0, 0, 0);
+        cells->setSpacing(10);
+        for (const Split &entry : split) {
+            auto *cell = new QHBoxLayout;
+            cell->setSpacing(4);
+            cell->addWidget(new TextBlock(entry.name, monoFont(11, false), Theme::muted, TextFit::line));
+            cell->addWidget(new TextBlock(count(entry.named, entry.of), monoFont(11, true),
+                                          entry.named >= 1 ? Theme::ink : Theme::amber, TextFit::line));
+            cells->addLayout(cell);
+        }
+        cells->addStretch(1);
+        stack->addWidget(row);
+    }
+
+    const QList<Change> chips = changes(latest, previous);
+    if (!chips.isEmpty()) {
+        auto *list = new QVBoxLayout;
+        list->setSpacing(6);
+        for (const Change &chip : chips) {
+            const DynamicColor colour = chip.warn ? Theme::amber : Theme::ink;
+            auto *label = new SymbolLabel(chip.symbol, chip.text, Theme::textFont(TextStyle::callout), colour, colour, colour);
+            label->setObjectName(QStringLiteral("changeChip"));
+            list->addWidget(label);
+        }
+        stack->addLayout(list);
+    }
+}
+
+QWidget *LatestVersusPrevious::column(const QString &label, const EvidenceView::Check &check, bool emphasised,
+                                      const QString &brand)
+{
+    auto *column = new QWidget;
+    column->setObjectName(emphasised ? QStringLiteral("latest") : QStringLiteral("previous"));
+    column->setToolTip(plainToolTip(columnToolTip(check, brand)));
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(6);
+    const QString date = check.items.isEmpty() ? QString() : Dates::monthDay(check.items.first().run.at);
+    stack->addWidget(new TextBlock((label + QStringLiteral(" \u00B7 ") + date).toUpper(), monoFont(10, true), Theme::muted,
+                                   TextFit::line));
+    auto *figure = new TextBlock(count(check.namedCount(), check.items.size()), Theme::displayFont(emphasised ? 30 : 22, 800),
+                                 emphasised ? Theme::ink : Theme::muted, TextFit::line);
+    figure->setObjectName(QStringLiteral("figure"));
+    stack->addWidget(figure);
+    stack->addWidget(new MarkStrip(check.positions(), emphasised ? 14 : 11));
+    return column;
+}
+
+} // namespace corvane

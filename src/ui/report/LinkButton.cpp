@@ -1,0 +1,54 @@
+#include "ui/report/LinkButton.h"
+
+#include "ui/theme/Focus.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace corvane {
+
+LinkButton::LinkButton(QString text, QWidget *parent) : QAbstractButton(parent), m_label(std::move(text))
+{
+    QFont font = Theme::textFont(TextStyle::callout, QFont::Medium);
+    font.setUnderline(true);
+    setFont(font);
+    setAccessibleName(m_label);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize LinkButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_label))), int(std::ceil(metrics.height())));
+}
+
+QSize LinkButton::minimumSizeHint() const
+{
+    const QSize hint = sizeHint();
+    return QSize(std::min(hint.width(), 60), hint.height());
+}
+
+void LinkButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QFontMetricsF metrics(font());
+    if (Focus::shown(this)) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal text = std::min<qreal>(metrics.horizontalAdvance(m_label), width());
+        p.fillPath(roundedRect(QRectF(0, 0, text, height()), 3), Theme::selection.color());
+    }
+    if (isDown())
+        p.setOpacity(0.6);
+    p.setFont(font());
+    p.setPen(Theme::ink.color());
+    p.drawText(QPointF(0, (height() - metrics.height()) / 2 + metrics.ascent()),
+               metrics.elidedText(m_label, Qt::ElideRight, width()));
+}
+
+} // namespace corvane

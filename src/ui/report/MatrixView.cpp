@@ -1,0 +1,343 @@
+#include "ui/report/MatrixView.h"
+
+#include "ui/report/ReportParts.h"
+#include "ui/report/TextBlock.h"
+#include "ui/theme/Card.h"
+#include "ui/theme/Focus.h"
+#include "ui/theme/Shapes.h"
+
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// The rounded fill behind a cell.
+constexpr qreal cellRadius = 6;
+
+// A text centred in a fixed width, on one line.
+class CentredText : public QWidget {
+public:
+    CentredText(QString text, QFont font, DynamicColor colour, int width) : m_text(std::move(text)), m_colour(colour)
+    {
+        setFont(font);
+        setFixedWidth(width);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAccessibleName(m_text);
+    }
+    const QString &text() const { return m_text; }
+    QSize sizeHint() const override { return QSize(width(), int(std::ceil(QFontMetricsF(font()).height()))); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(m_colour.color());
+        const QFontMetricsF metrics(font());
+        p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(m_text, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_text;
+    DynamicColor m_colour;
+};
+
+// A brand's column heading: its name on one line in a 96-point capsule of radius 7, tinted in the
+// sun colour for the tracked brand.
+class BrandHeading : public QWidget {
+public:
+    BrandHeading(QString name, bool brandColumn) : m_name(std::move(name)), m_brandColumn(brandColumn)
+    {
+        setObjectName(QStringLiteral("brandHeading"));
+        setFont(brandColumn ? Theme::displayFont(14, 700) : Theme::textFont(TextStyle::callout, QFont::DemiBold));
+        setFixedWidth(MatrixCell::cellWidth);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAccessibleName(m_name);
+        setToolTip(plainToolTip(m_name));
+    }
+    QSize sizeHint() const override { return QSize(MatrixCell::cellWidth, int(std::ceil(QFontMetricsF(font()).height())) + 12); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_brandColumn)
+            p.fillPath(roundedRect(QRectF(rect()), 7), Theme::sun.color(0.25));
+        p.setPen(Theme::ink.color());
+        const QFontMetricsF metrics(font());
+        p.drawText(QRectF(rect()).adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                   metrics.elidedText(m_name, Qt::ElideRight, width() - 8));
+    }
+
+private:
+    QString m_name;
+    bool m_brandColumn;
+};
+
+// Five swatches, for the rates 0, 25, 50, 75 and 100, filled as cells of a column are.
+class SwatchStrip : public QWidget {
+public:
+    explicit SwatchStrip(bool brandColumn) : m_brandColumn(brandColumn)
+    {
+        setObjectName(brandColumn ? QStringLiteral("brandSwatches") : QStringLiteral("competitorSwatches"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(5 * 18 + 4 * 2, 10); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const qreal top = (height() - 10) / 2.0;
+        for (int i = 0; i < 5; ++i)
+            p.fillRect(QRectF(i * 20, top, 18, 10), MatrixCell::fill(i * 25, m_brandColumn));
+    }
+
+private:
+    bool m_brandColumn;
+};
+
+} // namespace
+
+// ---- cell -------------------------------------------------------------------
+
+MatrixCell::MatrixCell(int rate, bool brandColumn, bool neverNamed, QWidget *parent)
+    : QAbstractButton(parent), m_rate(rate), m_brandColumn(brandColumn), m_neverNamed(neverNamed)
+{
+    setObjectName(QStringLiteral("cell"));
+    setFont(monoFont(13, brandColumn));
+    setFixedSize(cellWidth, cellHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QString::number(rate));
+}
+
+QColor MatrixCell::fill(int rate, bool brandColumn)
+{
+    if (brandColumn)
+        return Theme::sun.color(0.12 + 0.88 * rate / 100.0);
+    return Theme::ink.color(0.04 + 0.62 * rate / 100.0);
+}
+
+QColor MatrixCell::textColor(int rate, bool brandColumn)
+{
+    // The brand's number stays dark on its sun fill, except where the fill is too faint to carry it:
+    // below 50 on a dark card, where it takes the appearance's ink.
+    if (brandColumn)
+        return Theme::appearance() == Appearance::dark && rate < 50 ? Theme::ink.color() : Theme::fixedInk.color();
+    return rate < 60 ? Theme::ink.color() : Theme::card.color();
+}
+
+void MatrixCell::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(rect());
+    p.fillPath(roundedRect(frame, cellRadius), fill(m_rate, m_brandColumn));
+    if (hasDashedBorder()) {
+        QPen dashed(Theme::amber.color(), 1.5, Qt::CustomDashLine);
+        // A pen's dashes are measured in line widths: 4 on, 3 off.
+        dashed.setDashPattern({4 / 1.5, 3 / 1.5});
+        p.setPen(dashed);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(roundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), cellRadius - 0.75));
+    }
+    if (Focus::shown(this))
+        paintFocusRing(p, frame.adjusted(2, 2, -2, -2), cellRadius - 2);
+    if (isDown())
+        p.setOpacity(0.6);
+    p.setFont(font());
+    p.setPen(textColor(m_rate, m_brandColumn));
+    p.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine, QString::number(m_rate));
+}
+
+// ---- derived values ---------------------------------------------------------
+
+QString MatrixView::summary(const Insights::Matrix &matrix)
+{
+    if (matrix.rows.isEmpty() || matrix.brands.isEmpty())
+        return QString();
+    return matrix.brands.first() + QStringLiteral(" owns ") + QString::number(matrix.ledCount()) + QStringLiteral(" of ")
+        + QString::number(matrix.rows.size());
+}
+
+QString MatrixView::ownerText(const Insights::Matrix::Row &row)
+{
+    return row.owner.value_or(QStringLiteral("Nobody"));
+}
+
+bool MatrixView::ownedByBrand(const Insights::Matrix &matrix, const Insights::Matrix::Row &row)
+{
+    return row.owner && !matrix.brands.isEmpty() && *row.owner == matrix.brands.first();
+}
+
+QString MatrixView::cellToolTip(const QString &brand, int rate, const QString &prompt)
+{
+    return brand + QStringLiteral(" named in ") + QString::number(rate) + QStringLiteral("% of answers to \u201C") + prompt
+        + QStringLiteral("\u201D");
+}
+
+// ---- the screen -------------------------------------------------------------
+
+MatrixView::MatrixView(Insights::Matrix matrix, OpenAction onOpen, QWidget *parent)
+    : QWidget(parent), m_matrix(std::move(matrix)), m_onOpen(std::move(onOpen))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    rebuild();
+}
+
+void MatrixView::setMatrix(Insights::Matrix matrix)
+{
+    m_matrix = std::move(matrix);
+    rebuild();
+}
+
+void MatrixView::open(const QUuid &id)
+{
+    if (m_onOpen)
+        m_onOpen(id);
+}
+
+void MatrixView::rebuild()
+{
+    retireWidget(m_content);
+    m_content = new QWidget;
+    auto *stack = new QVBoxLayout(m_content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(14);
+    stack->addWidget(header());
+    if (m_matrix.rows.isEmpty()) {
+        auto *card = new Card;
+        card->setObjectName(QStringLiteral("emptyState"));
+        card->addWidget(new TextBlock(QStringLiteral("Run a check to fill the matrix."), Theme::textFont(TextStyle::body),
+                                      Theme::muted));
+        stack->addWidget(card);
+    } else {
+        auto *card = new Card;
+        card->setObjectName(QStringLiteral("matrix"));
+        card->addWidget(grid());
+        card->addWidget(legend());
+        stack->addWidget(card);
+    }
+    layout()->addWidget(m_content);
+}
+
+QWidget *MatrixView::header()
+{
+    auto *header = new QWidget;
+    auto *line = new QHBoxLayout(header);
+    line->setContentsMargins(0, 0, 0, 0);
+    QFont titleFont = Theme::displayFont(28, 800);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
+    auto *title = new TextBlock(QStringLiteral("Who owns which question"), titleFont, Theme::ink, TextFit::line);
+    line->addWidget(title, 0, Qt::AlignTop);
+    line->addStretch(1);
+    if (const QString text = summary(m_matrix); !text.isEmpty()) {
+        const QFont summaryFont = Theme::displayFont(17, 700);
+        auto *summary = new TextBlock(text, summaryFont, Theme::ink, TextFit::elided);
+        summary->setObjectName(QStringLiteral("summary"));
+        summary->setAlignment(Qt::AlignRight);
+        // On the title's baseline: both stand at the top, the smaller one lowered by the difference
+        // of their ascents.
+        const QFontMetricsF titleMetrics(titleFont);
+        const QFontMetricsF summaryMetrics(summaryFont);
+        const int drop = int(std::lround((std::ceil(titleMetrics.height()) - titleMetrics.height()) / 2 + titleMetrics.ascent()
+                                         - (std::ceil(summaryMetrics.height()) - summaryMetrics.height()) / 2
+                                         - summaryMetrics.ascent()));
+        auto *box = new QVBoxLayout;
+        box->setContentsMargins(0, std::max(0, drop), 0, 0);
+        box->addWidget(summary);
+        line->addLayout(box, 0);
+        line->setAlignment(box, Qt::AlignTop);
+    }
+    return header;
+}
+
+QWidget *MatrixView::grid()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("grid"));
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    const QStringList &brands = m_matrix.brands;
+    const int ownerColumn = int(brands.size()) + 1;
+    grid->setColumnStretch(0, 1);
+
+    grid->addWidget(new TextBlock(QStringLiteral("PROMPT"), monoFont(11, true), Theme::muted, TextFit::line), 0, 0,
+                    Qt::AlignLeft | Qt::AlignVCenter);
+    for (int i = 0; i < brands.size(); ++i)
+        grid->addWidget(new BrandHeading(brands[i], i == 0), 0, i + 1, Qt::AlignCenter);
+    grid->addWidget(new TextBlock(QStringLiteral("OWNED BY"), monoFont(11, true), Theme::muted, TextFit::line), 0, ownerColumn,
+                    Qt::AlignLeft | Qt::AlignVCenter);
+
+    int r = 1;
+    for (const Insights::Matrix::Row &row : std::as_const(m_matrix.rows)) {
+        const QUuid id = row.id;
+        auto *prompt = new TextButton(row.prompt, Theme::textFont(TextStyle::body), Theme::ink);
+        prompt->setObjectName(QStringLiteral("prompt"));
+        connect(prompt, &QAbstractButton::clicked, this, [this, id] { open(id); });
+        grid->addWidget(prompt, r, 0, Qt::AlignVCenter);
+        // A row with fewer rates than brands shows the ones it has.
+        const qsizetype columns = std::min(brands.size(), row.rates.size());
+        for (qsizetype i = 0; i < columns; ++i) {
+            auto *cell = new MatrixCell(row.rates[i], i == 0, row.neverNamed);
+            cell->setToolTip(plainToolTip(cellToolTip(brands[i], row.rates[i], row.prompt)));
+            connect(cell, &QAbstractButton::clicked, this, [this, id] { open(id); });
+            grid->addWidget(cell, r, int(i) + 1, Qt::AlignCenter);
+        }
+        auto *owner = new TextBlock(ownerText(row), Theme::textFont(TextStyle::callout, QFont::DemiBold),
+                                    ownedByBrand(m_matrix, row) ? Theme::ink : Theme::amber, TextFit::line);
+        owner->setObjectName(QStringLiteral("owner"));
+        grid->addWidget(owner, r, ownerColumn, Qt::AlignLeft | Qt::AlignVCenter);
+        ++r;
+    }
+
+    // The totals stand 6 points below the last row.
+    auto *all = new TextBlock(QStringLiteral("ALL PROMPTS"), monoFont(11, true), Theme::muted, TextFit::line);
+    grid->addWidget(all, r, 0, Qt::AlignLeft | Qt::AlignBottom);
+    int totalsHeight = 0;
+    const qsizetype totals = std::min(brands.size(), m_matrix.totals.size());
+    for (qsizetype i = 0; i < totals; ++i) {
+        auto *total = new CentredText(QString::number(m_matrix.totals[i]) + QLatin1Char('%'),
+                                      i == 0 ? Theme::displayFont(18, 800) : monoFont(13, true), Theme::ink, MatrixCell::cellWidth);
+        total->setObjectName(QStringLiteral("total"));
+        totalsHeight = std::max(totalsHeight, total->sizeHint().height());
+        grid->addWidget(total, r, int(i) + 1, Qt::AlignCenter | Qt::AlignBottom);
+    }
+    grid->setRowMinimumHeight(r, totalsHeight + 6);
+    return box;
+}
+
+QWidget *MatrixView::legend()
+{
+    auto *legend = new QWidget;
+    legend->setObjectName(QStringLiteral("legend"));
+    auto *line = new QHBoxLayout(legend);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    const auto text = [](const QString &s, TextFit fit = TextFit::line) {
+        return new TextBlock(s, Theme::textFont(TextStyle::callout), Theme::muted, fit);
+    };
+    line->addWidget(text(QStringLiteral("Darker = named more often.")), 0, Qt::AlignVCenter);
+    line->addWidget(new SwatchStrip(true), 0, Qt::AlignVCenter);
+    line->addWidget(text(QStringLiteral("you")), 0, Qt::AlignVCenter);
+    line->addWidget(new SwatchStrip(false), 0, Qt::AlignVCenter);
+    line->addWidget(text(QStringLiteral("competitors")), 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    auto *hint = text(QStringLiteral("Click a row to read its answers. Dashed = never named."), TextFit::wrapped);
+    line->addWidget(hint, 0, Qt::AlignVCenter);
+    return legend;
+}
+
+} // namespace corvane

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "analysis/Insights.h"
+#include "ui/theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+namespace corvane {
+
+// One cell of the matrix: a rate without its percent sign on a rounded fill that deepens with the
+// rate, in the sun colour for the tracked brand and in ink for a competitor; a brand cell of a
+// prompt that never names the brand has a dashed amber border.
+class MatrixCell : public QAbstractButton {
+    Q_OBJECT
+public:
+    MatrixCell(int rate, bool brandColumn, bool neverNamed, QWidget *parent = nullptr);
+
+    int rate() const { return m_rate; }
+    bool isBrandColumn() const { return m_brandColumn; }
+    bool hasDashedBorder() const { return m_brandColumn && m_neverNamed; }
+
+    // The fill of a rate's cell, and the colour its number is written in.
+    static QColor fill(int rate, bool brandColumn);
+    static QColor textColor(int rate, bool brandColumn);
+
+    static constexpr int cellWidth = 96;
+    static constexpr int cellHeight = 34;
+
+    QSize sizeHint() const override { return QSize(cellWidth, cellHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_rate;
+    bool m_brandColumn;
+    bool m_neverNamed;
+};
+
+// Who owns which question in one project: a grid of every prompt against the tracked brand and
+// each competitor, each cell the share of the prompt's answers naming that brand, with the owner of
+// each prompt and the totals over all answers, under a legend of the shading. Clicking a prompt or
+// any of its cells hands its identifier back. It does not scroll: the host places it in a scroll
+// area.
+class MatrixView : public QWidget {
+    Q_OBJECT
+public:
+    using OpenAction = std::function<void(const QUuid &promptID)>;
+
+    explicit MatrixView(Insights::Matrix matrix, OpenAction onOpen = {}, QWidget *parent = nullptr);
+
+    const Insights::Matrix &matrix() const { return m_matrix; }
+    // Shows another matrix: the content is built anew.
+    void setMatrix(Insights::Matrix matrix);
+
+    // "Acme owns 2 of 3"; empty without rows.
+    static QString summary(const Insights::Matrix &matrix);
+    // The owner column: the owning brand, or "Nobody".
+    static QString ownerText(const Insights::Matrix::Row &row);
+    // Whether the owner is written in ink (the tracked brand) rather than amber.
+    static bool ownedByBrand(const Insights::Matrix &matrix, const Insights::Matrix::Row &row);
+    // "Acme named in 40% of answers to “prompt”".
+    static QString cellToolTip(const QString &brand, int rate, const QString &prompt);
+
+private:
+    void rebuild();
+    QWidget *header();
+    QWidget *grid();
+    QWidget *legend();
+    void open(const QUuid &id);
+
+    Insights::Matrix m_matrix;
+    OpenAction m_onOpen;
+    QWidget *m_content = nullptr;
+};
+
+} // namespace corvane

@@ -1,0 +1,112 @@
+#include "ui/report/SelectableRow.h"
+
+#include "ui/report/TextBlock.h"
+#include "ui/theme/Focus.h"
+#include "ui/theme/Theme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+constexpr int barWidth = 3;
+} // namespace
+
+SelectableRow::SelectableRow(QWidget *content, bool selected, std::function<void()> action, QWidget *parent)
+    : QWidget(parent), m_content(content), m_selected(selected), m_action(std::move(action))
+{
+    auto *layout = new QVBoxLayout(this);
+    // The hairline under the row lies in the bottom margin and is painted with the row.
+    layout->setContentsMargins(14, 10, 14, 11);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void SelectableRow::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+bool SelectableRow::hasHeightForWidth() const
+{
+    return layout()->hasHeightForWidth();
+}
+
+int SelectableRow::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+void SelectableRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRect row(0, 0, width(), height() - 1);
+    if (m_selected)
+        p.fillRect(row, Theme::selection.color());
+    else if (m_hovering)
+        p.fillRect(row, Theme::inset.color());
+    if (m_selected)
+        p.fillRect(QRect(0, 0, barWidth, row.height()), SelectableRow::markColour.color());
+    p.fillRect(QRect(0, height() - 1, width(), 1), Theme::line.color());
+    if (Focus::shown(this))
+        paintFocusRing(p, QRectF(row).adjusted(barWidth + 1, 1, -1, -1), 4);
+}
+
+void SelectableRow::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    // Selection follows the press, not the release.
+    if (event->button() == Qt::LeftButton && !m_selected && m_action)
+        m_action();
+}
+
+void SelectableRow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_action)
+            m_action();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void SelectableRow::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void SelectableRow::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void SelectableRow::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void SelectableRow::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+} // namespace corvane

@@ -1,0 +1,250 @@
+#pragma once
+
+// An app model over scratch files and in-memory doubles: a projects file and a
+// settings file in a temporary folder, the keyring and the ChatGPT account in
+// memory, the stub network, a notifier that keeps what it was given, and a
+// scripted on-device model. Nothing reaches the user's own files or desktop.
+
+#include "app/AppModel.h"
+#include "app/MemoryNotifier.h"
+#include "assistants/ChatGPTAuth.h"
+#include "assistants/MemoryCredentialStore.h"
+#include "assistants/MemorySecretStore.h"
+#include "assistants/ScriptedLanguageModel.h"
+#include "assistants/StubNetwork.h"
+#include "model/Clock.h"
+#include "model/Defaults.h"
+#include "model/Store.h"
+
+#include <QCoroTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace corvane::testing {
+
+inline Answer answer(const QUuid &prompt, const QString &text)
+{
+    Answer a;
+    a.promptID = prompt;
+    a.text = text;
+    return a;
+}
+
+inline Prompt prompt(const QString &text)
+{
+    Prompt p;
+    p.text = text;
+    return p;
+}
+
+// A ChatGPT run in which `named` of `count` answers to the prompt name the brand "Acme".
+inline Run runNaming(const QUuid &prompt, int named, int count, const QString &host = QStringLiteral("chatgpt"))
+{
+    Run run;
+    run.host = host;
+    run.mode = QStringLiteral("api");
+    for (int i = 0; i < count; ++i)
+        run.answers.append(answer(prompt, i < named ? QStringLiteral("Acme is a fine choice.")
+                                                    : QStringLiteral("Try Globex instead.")));
+    return run;
+}
+
+// The brand "Acme" with the competitor "Globex" and the given prompts.
+inline Project acme(const QStringList &prompts = {QStringLiteral("best anvils")})
+{
+    Project p;
+    p.name = QStringLiteral("Acme");
+    p.brand = QStringLiteral("Acme");
+    p.competitors = QStringList{QStringLiteral("Globex")};
+    for (const QString &text : prompts)
+        p.prompts.append(prompt(text));
+    return p;
+}
+
+// A back end named and billed like the real one of its choice; what it answers
+// is the subclass's.
+class ChoiceProvider : public AnswerProvider {
+public:
+    explicit ChoiceProvider(ProviderChoice choice) : m_choice(std::move(choice)) {}
+
+    QString host() const override
+    {
+        return m_choice.kind == ProviderChoice::Kind::anthropicKey ? QStringLiteral("claude")
+                                                                   : QStringLiteral("chatgpt");
+    }
+    QString mode() const override
+    {
+        return m_choice.kind == ProviderChoice::Kind::chatGPTPlan ? QStringLiteral("plan") : QStringLiteral("api");
+    }
+    QString name() const override
+    {
+        switch (m_choice.kind) {
+        case ProviderChoice::Kind::chatGPTPlan:
+            return QStringLiteral("ChatGPT");
+        case ProviderChoice::Kind::openAIKey:
+            return QStringLiteral("OpenAI API (") + m_choice.model + u')';
+        case ProviderChoice::Kind::anthropicKey:
+            return QStringLiteral("Claude (") + m_choice.model + u')';
+        }
+        return {};
+    }
+
+protected:
+    ProviderChoice m_choice;
+};
+
+// Answers every prompt after a moment with what `reply` gives (a throw fails
+// the request), keeping each prompt it was asked.
+class ReplyingProvider : public ChoiceProvider {
+public:
+    ReplyingProvider(ProviderChoice choice, std::shared_ptr<QStringList> asked, std::function<QString()> reply)
+        : ChoiceProvider(std::move(choice)), m_asked(std::move(asked)), m_reply(std::move(reply)) {}
+
+    QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken) const override
+    {
+        const auto asked = m_asked;
+        const auto reply = m_reply;
+        const QString model = m_choice.model;
+        asked->append(prompt);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return ProviderAnswer{reply(), model, {}, 10};
+    }
+
+private:
+    std::shared_ptr<QStringList> m_asked;
+    std::function<QString()> m_reply;
+};
+
+// A signed-in ChatGPT account whose access token "zq-9" lasts another hour.
+inline ChatGPTAccount signedInAccount(bool plan = true,
+                                      std::optional<QString> email = QStringLiteral("ana@example.com"))
+{
+    ChatGPTAccount a;
+    a.email = std::move(email);
+    a.subject = QStringLiteral("xcfy-965");
+    a.clientID = QStringLiteral("revczz_eieu");
+    a.idToken = QStringLiteral("id.token.of-ana");
+    a.accessToken = QStringLiteral("zq-9");
+    a.refreshToken = QStringLiteral("vw-8");
+    a.expiresAt = Clock::now().addSecs(3600);
+    a.scopes = QStringList{QStringLiteral("openid"), QStringLiteral("email")};
+    if (plan)
+        a.scopes.append(ChatGPTAccount::planScope());
+    return a;
+}
+
+// Points the home and XDG folders at a scratch folder while it lives, so the
+// app's own projects file (and with it cloud sync and the widget snapshot)
+// lies in a place the test owns; the earlier values come back afterwards.
+class ScratchHome {
+public:
+    ScratchHome()
+    {
+        QVERIFY(m_home.isValid());
+        for (const auto &[name, sub] : variables()) {
+            m_saved.append(qgetenv(name));
+            qputenv(name, (sub[0] ? m_home.filePath(QString::fromLatin1(sub)) : m_home.path()).toUtf8());
+        }
+    }
+    ~ScratchHome()
+    {
+        qsizetype i = 0;
+        for (const auto &[name, sub] : variables()) {
+            const QByteArray &saved = m_saved.at(i++);
+            if (saved.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, saved);
+        }
+    }
+    ScratchHome(const ScratchHome &) = delete;
+    ScratchHome &operator=(const ScratchHome &) = delete;
+
+    QString path() const { return m_home.path(); }
+
+private:
+    // Each variable with its folder under the scratch home ("": the home itself).
+    static std::array<std::pair<const char *, const char *>, 4> variables()
+    {
+        return {{{"HOME", ""}, {"XDG_DATA_HOME", "share"}, {"XDG_CACHE_HOME", "cache"}, {"XDG_CONFIG_HOME", "config"}}};
+    }
+
+    QTemporaryDir m_home;
+    QByteArrayList m_saved;
+};
+
+class AppFixture {
+public:
+    AppFixture()
+    {
+        QVERIFY(dir.isValid());
+        defaults = std::make_unique<Defaults>(settingsPath());
+    }
+
+    QString settingsPath() const { return dir.filePath(QStringLiteral("defaults.json")); }
+    QString storePath() const { return dir.filePath(QStringLiteral("projects.json")); }
+    QString autostartFolder() const { return dir.filePath(QStringLiteral("autostart")); }
+
+    // Opens the projects file (the fixture's own unless `file` names one),
+    // adding `projects` to it first.
+    Store &openStore(const QList<Project> &projects = {}, const QString &file = {})
+    {
+        model.reset();
+        auth.reset();
+        store = std::make_unique<Store>(file.isEmpty() ? storePath() : file);
+        for (const Project &p : projects)
+            store->add(p);
+        return *store;
+    }
+
+    // A new model (and sign-in) over the current store and files; a store is
+    // opened when there is none.
+    AppModel &makeModel()
+    {
+        model.reset();
+        auth.reset();
+        if (!store)
+            openStore();
+        auth = std::make_unique<ChatGPTAuth>(credentials, network, *defaults, openBrowser, [] {});
+        model = std::make_unique<AppModel>(*store, *auth, services());
+        return *model;
+    }
+
+    // What the model is made with; `settings` in place of the fixture's settings file.
+    AppServices services(Defaults *settings = nullptr)
+    {
+        AppServices s{.defaults = settings ? *settings : *defaults, .secrets = *secretStore, .network = network, .notifier = notifier};
+        s.onDevice = onDevice;
+        s.autostartFolder = autostartFolder();
+        s.autostartProgram = QStringLiteral("/usr/bin/corvane");
+        s.timeZone = QTimeZone::utc();
+        s.providers = providers;
+        return s;
+    }
+
+    // Reads the settings file afresh, as the next launch would.
+    Defaults storedSettings() const { return Defaults(settingsPath()); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Defaults> defaults;
+    MemorySecretStore secrets;
+    SecretStore *secretStore = &secrets;
+    MemoryCredentialStore credentials;
+    StubNetwork network;
+    MemoryNotifier notifier;
+    std::shared_ptr<ScriptedLanguageModel> onDevice =
+        std::make_shared<ScriptedLanguageModel>(LanguageModel::Availability::unavailable(
+            LanguageModel::Availability::Reason::other));
+    ProviderFactory providers;
+    // What the sign-in's browser does with the address it is given.
+    ChatGPTAuth::OpenBrowser openBrowser = [](const QUrl &) {};
+    std::unique_ptr<Store> store;
+    std::unique_ptr<ChatGPTAuth> auth;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace corvane::testing

@@ -1,0 +1,336 @@
+#include "AppTesting.h"
+
+#include "model/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+AppModel::ProjectDraft acmeDraft()
+{
+    AppModel::ProjectDraft draft;
+    draft.brand = QStringLiteral(" Acme\t");
+    draft.website = QStringLiteral("  acme.example ");
+    draft.country = QStringLiteral(" de ");
+    draft.aliases = {QStringLiteral("ACME"), QStringLiteral("Acme Corp"), QStringLiteral(" acme corp ")};
+    draft.competitors = {QStringLiteral("Globex"), QStringLiteral("acme-corp"), QStringLiteral("Glöbex"),
+                         QStringLiteral("Initech")};
+    draft.promptLines = {QStringLiteral("best anvils #Tools"), QStringLiteral("#only #tags"),
+                         QStringLiteral("cheap anvils")};
+    draft.schedule = QStringLiteral("weekly");
+    draft.samples = 3;
+    draft.models = {QStringLiteral("gpt-6.1-sol")};
+    return draft;
+}
+
+// Makes every save of the store fail: a folder takes the projects file's place.
+void blockSaves(const AppFixture &f)
+{
+    QFile::remove(f.storePath());
+    QVERIFY(QDir().mkpath(f.storePath()));
+}
+
+void unblockSaves(const AppFixture &f)
+{
+    QVERIFY(QDir(f.storePath()).removeRecursively());
+}
+
+} // namespace
+
+class TestAppModelDrafts : public QObject {
+    Q_OBJECT
+
+    MockClock m_clock;
+
+private slots:
+    void init()
+    {
+        m_clock.set(QDateTime::fromSecsSinceEpoch(MockClock::defaultStart, Qt::UTC));
+        Clock::setInstance(&m_clock);
+    }
+    void cleanup() { Clock::setInstance(nullptr); }
+
+    void newProjectIsCleanedStoredAndSelected()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        model.setTab(AppModel::ProjectTab::matrix);
+
+        QVERIFY(model.save(acmeDraft()));
+
+        QCOMPARE(f.store->projects().size(), 1);
+        const Project &p = f.store->projects().first();
+        QCOMPARE(p.name, QStringLiteral("Acme"));
+        QCOMPARE(p.brand, QStringLiteral("Acme"));
+        QCOMPARE(p.website, std::optional(QStringLiteral("acme.example")));
+        QCOMPARE(p.country, std::optional(QStringLiteral("DE")));
+        QCOMPARE(p.aliases, QStringList{"Acme Corp"});
+        QCOMPARE(p.competitors, (QStringList{"Globex", "Initech"}));
+        QCOMPARE(p.schedule, std::optional(QStringLiteral("weekly")));
+        QCOMPARE(p.samples, std::optional<qint64>(3));
+        QCOMPARE(p.models, std::optional(QStringList{"gpt-6.1-sol"}));
+        QCOMPARE(p.prompts.size(), 2);
+        QCOMPARE(p.prompts[0].text, QStringLiteral("best anvils"));
+        QCOMPARE(p.prompts[0].tags, std::optional(QStringList{"tools"}));
+        QVERIFY(!p.prompts[1].tags);
+        QVERIFY(p.runs.isEmpty());
+        QCOMPARE(p.createdAt, Clock::nowWholeSeconds());
+        QCOMPARE(p.editedAt, std::optional(Clock::nowWholeSeconds()));
+
+        QCOMPARE(model.selectedProjectID(), std::optional(p.id));
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(p.id)));
+        QCOMPARE(model.tab(), AppModel::ProjectTab::matrix);
+        QCOMPARE(f.notifier.permissionRequests(), 1);
+        QVERIFY(!model.notice());
+    }
+
+    void draftValuesAreKeptInRange_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QStringList>("models");
+        QTest::newRow("none asked") << 0 << qint64(1) << "   " << "\t" << QStringList{};
+        QTest::newRow("too many") << 12 << qint64(10) << "" << "" << QStringList{};
+        QTest::newRow("in range") << 10 << qint64(10) << "x.example" << "us" << QStringList{"a", "b"};
+        QTest::newRow("negative") << -4 << qint64(1) << "" << "" << QStringList{};
+    }
+    void draftValuesAreKeptInRange()
+    {
+        QFETCH(int, samples);
+        QFETCH(qint64, stored);
+        QFETCH(QString, website);
+        QFETCH(QString, country);
+        QFETCH(QStringList, models);
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        AppModel::ProjectDraft draft;
+        draft.brand = QStringLiteral("Acme");
+        draft.samples = samples;
+        draft.website = website;
+        draft.country = country;
+        draft.models = models;
+
+        QVERIFY(model.save(draft));
+
+        const Project &p = f.store->projects().first();
+        QCOMPARE(p.samples, std::optional(stored));
+        QCOMPARE(p.website.has_value(), !website.trimmed().isEmpty());
+        QCOMPARE(p.country.has_value(), !country.trimmed().isEmpty());
+        if (p.country)
+            QCOMPARE(*p.country, country.toUpper());
+        QCOMPARE(p.models.has_value(), !models.isEmpty());
+    }
+
+    void editKeepsListedPromptsAndTheirAnswers()
+    {
+        AppFixture f;
+        Project stored = acme({QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3")});
+        stored.runs.append(runNaming(stored.prompts[0].id, 1, 1));
+        stored.runs.first().answers.append(answer(stored.prompts[1].id, QStringLiteral("Acme.")));
+        stored.schedule = QStringLiteral("off");
+        f.openStore({stored, acme()});
+        AppModel &model = f.makeModel();
+        m_clock.advance(60);
+
+        AppModel::ProjectDraft draft;
+        draft.brand = QStringLiteral("Acme Renamed");
+        draft.promptLines = {QStringLiteral("q1 #kept"), QStringLiteral("q4")};
+        draft.schedule = QStringLiteral("off");
+        QVERIFY(model.save(draft, stored.id));
+
+        QCOMPARE(f.store->projects().size(), 2);
+        const Project &p = f.store->projects().first();
+        QCOMPARE(p.id, stored.id);
+        QCOMPARE(p.name, QStringLiteral("Acme Renamed"));
+        QCOMPARE(p.brand, QStringLiteral("Acme Renamed"));
+        QCOMPARE(p.createdAt, stored.createdAt);
+        QCOMPARE(p.editedAt, std::optional(Clock::nowWholeSeconds()));
+        QCOMPARE(p.runs, stored.runs);
+        // q1 stays with its id and takes the tag, answered q2 is archived, unanswered q3 goes.
+        QCOMPARE(p.prompts.size(), 3);
+        QCOMPARE(p.prompts[0].id, stored.prompts[0].id);
+        QCOMPARE(p.prompts[0].tags, std::optional(QStringList{"kept"}));
+        QCOMPARE(p.prompts[1].id, stored.prompts[1].id);
+        QVERIFY(p.prompts[1].archived);
+        QCOMPARE(p.prompts[2].text, QStringLiteral("q4"));
+        QCOMPARE(model.selectedProjectID(), std::optional(stored.id));
+        // A schedule of "off" asks for no leave to notify.
+        QCOMPARE(f.notifier.permissionRequests(), 0);
+
+        draft.schedule = QStringLiteral("weekly");
+        QVERIFY(model.save(draft, stored.id));
+        QCOMPARE(f.notifier.permissionRequests(), 1);
+    }
+
+    void editOfAProjectThatIsGoneIsRefused()
+    {
+        AppFixture f;
+        const Project gone = acme();
+        f.openStore({gone, acme()});
+        AppModel &model = f.makeModel();
+        const QUuid other = f.store->projects().at(1).id;
+        model.setSidebar(AppModel::SidebarItem::project(other));
+        f.store->deleteProject(gone.id);
+        const qint64 revision = f.store->revision();
+
+        QVERIFY(!model.save(acmeDraft(), gone.id));
+
+        QCOMPARE(model.notice(), std::optional(QStringLiteral("That project no longer exists.")));
+        QCOMPARE(f.store->projects().size(), 1);
+        QCOMPARE(f.store->revision(), revision);
+        QCOMPARE(model.selectedProjectID(), std::optional(other));
+        QCOMPARE(f.notifier.permissionRequests(), 0);
+    }
+
+    void refusedCreateLeavesNothingBehindAndARetryAddsOneCopy()
+    {
+        AppFixture f;
+        f.openStore({acme()});
+        AppModel &model = f.makeModel();
+        const QUuid first = f.store->projects().first().id;
+        blockSaves(f);
+
+        QVERIFY(!model.save(acmeDraft()));
+
+        QVERIFY(model.notice());
+        QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(*model.notice()));
+        QCOMPARE(f.store->projects().size(), 1);
+        QCOMPARE(model.selectedProjectID(), std::optional(first));
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
+        QCOMPARE(f.notifier.permissionRequests(), 0);
+
+        unblockSaves(f);
+        QVERIFY(model.save(acmeDraft()));
+        QCOMPARE(f.store->projects().size(), 2);
+        QCOMPARE(Store(f.storePath()).projects().size(), 2);
+    }
+
+    void refusedEditKeepsTheSelection()
+    {
+        AppFixture f;
+        const Project a = acme();
+        const Project b = acme();
+        f.openStore({a, b});
+        AppModel &model = f.makeModel();
+        blockSaves(f);
+
+        QVERIFY(!model.save(acmeDraft(), b.id));
+
+        QVERIFY(model.notice());
+        QCOMPARE(model.selectedProjectID(), std::optional(a.id));
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
+        QCOMPARE(f.notifier.permissionRequests(), 0);
+    }
+
+    void deleteRepairsTheSelection_data()
+    {
+        QTest::addColumn<int>("projects");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<int>("selected");   // index before, -1: none
+        QTest::addColumn<bool>("onSidebar"); // the selected project is the sidebar's item
+        QTest::addColumn<int>("selectedAfter"); // index after, -1: none
+        QTest::addColumn<int>("sidebarAfter");  // 0 none, 1 briefing, 2 the project selected before
+        QTest::newRow("the selected one") << 3 << 1 << 1 << true << 0 << 1;
+        QTest::newRow("the last one") << 1 << 0 << 0 << true << -1 << 0;
+        QTest::newRow("another one") << 3 << 2 << 1 << true << 1 << 2;
+        QTest::newRow("selected, briefing shown") << 2 << 0 << 0 << false << 0 << 1;
+    }
+    void deleteRepairsTheSelection()
+    {
+        QFETCH(int, projects);
+        QFETCH(int, deleted);
+        QFETCH(int, selected);
+        QFETCH(bool, onSidebar);
+        QFETCH(int, selectedAfter);
+        QFETCH(int, sidebarAfter);
+        AppFixture f;
+        QList<Project> list;
+        for (int i = 0; i < projects; ++i)
+            list.append(acme());
+        f.openStore(list);
+        AppModel &model = f.makeModel();
+        if (onSidebar)
+            model.setSidebar(AppModel::SidebarItem::project(list.at(selected).id));
+        else
+            model.setSelectedProjectID(list.at(selected).id);
+
+        model.deleteProject(list.at(deleted).id);
+
+        list.removeAt(deleted);
+        QCOMPARE(f.store->projects().size(), list.size());
+        QCOMPARE(model.selectedProjectID(),
+                 selectedAfter < 0 ? std::nullopt : std::optional(list.at(selectedAfter).id));
+        const std::optional<AppModel::SidebarItem> sidebar =
+            sidebarAfter == 0 ? std::nullopt
+            : sidebarAfter == 1 ? std::optional(AppModel::SidebarItem::briefing())
+                                : std::optional(AppModel::SidebarItem::project(list.at(selectedAfter).id));
+        QCOMPARE(model.sidebar(), sidebar);
+        QVERIFY(!model.notice());
+    }
+
+    void failedSavesOfProjectEditsAreShown()
+    {
+        AppFixture f;
+        const Project a = acme({QStringLiteral("q1")});
+        const Project b = acme();
+        f.openStore({a, b});
+        AppModel &model = f.makeModel();
+        blockSaves(f);
+
+        QVERIFY(!model.addCompetitor(a.id, QStringLiteral("Initech")));
+        QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
+
+        model.setNotice(std::nullopt);
+        QVERIFY(!model.updatePromptLines(a.id, {QStringLiteral("q1 reworded")}));
+        QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
+
+        model.setNotice(std::nullopt);
+        model.deleteProject(b.id);
+        QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
+        // The selection is repaired all the same.
+        QCOMPARE(model.selectedProjectID(), std::optional(a.id));
+    }
+
+    void trackingACompetitorAgainStillMarksTheProjectEdited()
+    {
+        AppFixture f;
+        const Project a = acme();
+        f.openStore({a});
+        AppModel &model = f.makeModel();
+        m_clock.advance(3600);
+
+        QVERIFY(model.addCompetitor(a.id, QStringLiteral("GLOBEX")));
+        QCOMPARE(f.store->projects().first().competitors, QStringList{"Globex"});
+        QCOMPARE(f.store->projects().first().editedAt, std::optional(Clock::nowWholeSeconds()));
+
+        QVERIFY(model.addCompetitor(a.id, QStringLiteral("Initech")));
+        QCOMPARE(f.store->projects().first().competitors, (QStringList{"Globex", "Initech"}));
+    }
+
+    void promptsTabRenamesInPlace()
+    {
+        AppFixture f;
+        Project a = acme({QStringLiteral("q1"), QStringLiteral("q2")});
+        a.runs.append(runNaming(a.prompts[1].id, 1, 2));
+        f.openStore({a});
+        AppModel &model = f.makeModel();
+
+        QVERIFY(model.updatePromptLines(a.id, {QStringLiteral("q1"), QStringLiteral("q2, reworded #new")}));
+
+        const Project &p = f.store->projects().first();
+        QCOMPARE(p.prompts.size(), 2);
+        QCOMPARE(p.prompts[1].id, a.prompts[1].id);
+        QCOMPARE(p.prompts[1].text, QStringLiteral("q2, reworded"));
+        QCOMPARE(p.prompts[1].tags, std::optional(QStringList{"new"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppModelDrafts)
+#include "TestAppModelDrafts.moc"
