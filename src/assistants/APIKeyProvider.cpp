@@ -4,15 +4,13 @@
 
 namespace corvane {
 
-APIKeyProvider::APIKeyProvider(QString host, QString service, QString apiKey, QString model, bool webSearch,
-                               std::optional<QString> country, QNetworkAccessManager *session)
-    : m_host(std::move(host))
-    , m_service(std::move(service))
-    , m_apiKey(std::move(apiKey))
-    , m_model(std::move(model))
-    , m_webSearch(webSearch)
-    , m_country(std::move(country))
-    , m_session(session)
+APIKeyProvider::APIKeyProvider(QString apiKey, QString model, bool webSearch, std::optional<QString> country,
+                               QNetworkAccessManager *session)
+    : m_apiKey(std::move(apiKey)),
+      m_model(std::move(model)),
+      m_webSearch(webSearch),
+      m_country(std::move(country)),
+      m_session(session)
 {
 }
 

@@ -105,13 +105,6 @@ const QSet<QString> &anthropicFallbackModels()
     return models;
 }
 
-AnthropicProvider::AnthropicProvider(QString apiKey, QString model, bool webSearch, std::optional<QString> country,
-                                     QNetworkAccessManager *session)
-    : APIKeyProvider(QStringLiteral("claude"), QStringLiteral("Claude"), std::move(apiKey), std::move(model), webSearch,
-                     std::move(country), session)
-{
-}
-
 QUrl AnthropicProvider::endpoint()
 {
     return QUrl(QStringLiteral("https://") + hosts::anthropicAPI() + QStringLiteral("/v1/messages"));

@@ -12,9 +12,9 @@ namespace corvane {
 // the sources come from the citations, else from the raw search results.
 class AnthropicProvider : public APIKeyProvider {
 public:
-    AnthropicProvider(QString apiKey, QString model, bool webSearch, std::optional<QString> country,
-                      QNetworkAccessManager *session);
+    using APIKeyProvider::APIKeyProvider;
 
+    QString host() const override { return QStringLiteral("claude"); }
     QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken cancel = CancelToken()) const override;
 
     static QUrl endpoint();
@@ -26,6 +26,9 @@ public:
     RequestHeaders requestHeaders() const;
     // The first request's body, the message list holding the prompt alone.
     JSON requestBody(const QString &prompt) const;
+
+protected:
+    QString service() const override { return QStringLiteral("Claude"); }
 };
 
 // The models that are asked with the service's server-side fallback.

@@ -81,8 +81,8 @@ QCoro::Task<BrandProfile> researchOnDevice(QString website, std::optional<SitePa
         profile.summary = generated.summary;
     profile.competitors = cleanNames(generated.competitors, QStringList{profile.brand} + profile.aliases);
     JSON::Array entries;
-    for (const DevicePrompt &prompt : generated.prompts)
-        entries.append(devicePromptJSON(prompt));
+    for (const DevicePrompt &devicePrompt : generated.prompts)
+        entries.append(devicePromptJSON(devicePrompt));
     profile.prompts = cleanPrompts(entries, QStringList{profile.brand} + profile.aliases);
     co_return profile;
 }

@@ -9,6 +9,7 @@
 #include "SecureRandom.h"
 #include "TransportError.h"
 #include "model/Clock.h"
+#include "model/Coroutines.h"
 #include "model/Defaults.h"
 #include "model/JSON.h"
 
@@ -293,28 +294,33 @@ QCoro::Task<KeychainStatus> ChatGPTAuth::loadAccount()
     co_return stored.status;
 }
 
+namespace {
+
+// An observed property takes a new value and announces it only when the value differs.
+template <typename T>
+void assign(ChatGPTAuth *auth, T &field, const T &value, void (ChatGPTAuth::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(auth->*changed)();
+}
+
+} // namespace
+
 void ChatGPTAuth::setAccount(const std::optional<ChatGPTAccount> &account)
 {
-    if (m_account == account)
-        return;
-    m_account = account;
-    Q_EMIT accountChanged();
+    assign(this, m_account, account, &ChatGPTAuth::accountChanged);
 }
 
 void ChatGPTAuth::setSigningIn(bool value)
 {
-    if (m_signingIn == value)
-        return;
-    m_signingIn = value;
-    Q_EMIT signingInChanged();
+    assign(this, m_signingIn, value, &ChatGPTAuth::signingInChanged);
 }
 
 void ChatGPTAuth::setPendingServer(LoopbackServer *server)
 {
-    if (m_pendingServer == server)
-        return;
-    m_pendingServer = server;
-    Q_EMIT pendingServerChanged();
+    assign(this, m_pendingServer, server, &ChatGPTAuth::pendingServerChanged);
 }
 
 QString ChatGPTAuth::randomBase64URL(qsizetype count)
@@ -541,7 +547,7 @@ std::shared_ptr<ChatGPTAuth::RefreshTask> ChatGPTAuth::startRefresh(const ChatGP
     auto task = std::make_shared<RefreshTask>();
     m_refreshTask = task;
     Q_EMIT refreshingChanged();
-    runRefresh(task, account);
+    startDetached(runRefresh(task, account));
     return task;
 }
 

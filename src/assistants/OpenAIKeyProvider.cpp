@@ -49,13 +49,6 @@ RequestHeaders requestHeaders(const QString &apiKey)
 
 } // namespace
 
-OpenAIKeyProvider::OpenAIKeyProvider(QString apiKey, QString model, bool webSearch, std::optional<QString> country,
-                                     QNetworkAccessManager *session)
-    : APIKeyProvider(QStringLiteral("chatgpt"), QStringLiteral("OpenAI API"), std::move(apiKey), std::move(model),
-                     webSearch, std::move(country), session)
-{
-}
-
 JSON OpenAIKeyProvider::requestBody(const QString &prompt) const
 {
     JSON::Object body{

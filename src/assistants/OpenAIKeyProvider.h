@@ -8,12 +8,15 @@ namespace corvane {
 // one non-streamed request per asking.
 class OpenAIKeyProvider : public APIKeyProvider {
 public:
-    OpenAIKeyProvider(QString apiKey, QString model, bool webSearch, std::optional<QString> country,
-                      QNetworkAccessManager *session);
+    using APIKeyProvider::APIKeyProvider;
 
+    QString host() const override { return QStringLiteral("chatgpt"); }
     QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken cancel = CancelToken()) const override;
 
     JSON requestBody(const QString &prompt) const;
+
+protected:
+    QString service() const override { return QStringLiteral("OpenAI API"); }
 };
 
 } // namespace corvane

@@ -19,7 +19,7 @@ struct SitePage {
     QString text;         // one line per block, at most 6000 characters
 
     // An address with no content, to guess a brand from the address alone.
-    explicit SitePage(QUrl url = {}) : url(std::move(url)) {}
+    explicit SitePage(QUrl address = {}) : url(std::move(address)) {}
     // Parsing never fails: whatever the bytes were, the fields are what could be read.
     SitePage(const QString &html, QUrl url);
 

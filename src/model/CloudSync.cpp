@@ -190,14 +190,14 @@ QCoro::Task<void> CloudSync::sync()
         case CloudAccountStatus::Available:
             break;
         case CloudAccountStatus::Restricted:
-            end = State::unavailable(QStringLiteral("iCloud is restricted on this device"));
+            end = State::unavailable(QStringLiteral("The sync folder is restricted on this device"));
             break;
         case CloudAccountStatus::NoAccount:
-            end = State::unavailable(QStringLiteral("Sign in to iCloud to sync"));
+            end = State::unavailable(QStringLiteral("Choose a sync folder in Settings to sync"));
             break;
         case CloudAccountStatus::CouldNotDetermine:
         case CloudAccountStatus::TemporarilyUnavailable:
-            end = State::unavailable(QStringLiteral("iCloud isn't available right now"));
+            end = State::unavailable(QStringLiteral("The sync folder isn't available right now"));
             break;
         }
         if (!end) {

@@ -111,12 +111,12 @@ struct Token {
 
     QByteArray write() const
     {
-        QJsonObject records;
-        for (auto it = this->records.cbegin(); it != this->records.cend(); ++it)
-            records.insert(it.key(), *it);
+        QJsonObject recordTags;
+        for (auto it = records.cbegin(); it != records.cend(); ++it)
+            recordTags.insert(it.key(), *it);
         QStringList g(gone.cbegin(), gone.cend());
         g.sort();
-        return compact({{QStringLiteral("zone"), zone}, {QStringLiteral("records"), records},
+        return compact({{QStringLiteral("zone"), zone}, {QStringLiteral("records"), recordTags},
                         {QStringLiteral("gone"), QJsonArray::fromStringList(g)}});
     }
 };

@@ -86,15 +86,15 @@ QStringList Project::allTags() const
 
 QStringList Project::answerModels() const
 {
-    QStringList models;
+    QStringList found;
     for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
         for (const Answer &answer : run->answers) {
             const auto model = answerModel(*run, answer);
-            if (model && !text::contains(models, *model))
-                models.append(*model);
+            if (model && !text::contains(found, *model))
+                found.append(*model);
         }
     }
-    return models;
+    return found;
 }
 
 Project Project::filtered(const std::optional<QString> &model) const
@@ -156,10 +156,10 @@ bool Project::repair()
         for (Answer &answer : run.answers) {
             if (answer.brandsNamed) {
                 QStringList kept;
-                for (const QString &name : cleanNames(*answer.brandsNamed)) {
-                    const auto re = Metrics::regex(name);
+                for (const QString &named : cleanNames(*answer.brandsNamed)) {
+                    const auto re = Metrics::regex(named);
                     if (re && !absent([&] { return Metrics::firstMatch(*re, answer.text); }))
-                        kept.append(name);
+                        kept.append(named);
                 }
                 if (!text::equal(kept, *answer.brandsNamed)) {
                     answer.brandsNamed = kept;

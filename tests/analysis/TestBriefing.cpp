@@ -2,6 +2,8 @@
 #include "analysis/Metrics.h"
 #include "model/Project.h"
 
+#include "common/Fixtures.h"
+
 #include <QTest>
 
 using namespace corvane;
@@ -10,50 +12,25 @@ namespace {
 
 const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
 
-Prompt prompt(const QString &text, bool archived = false)
-{
-    Prompt p;
-    p.text = text;
-    p.archived = archived;
-    return p;
-}
+using testing::answer;
+using testing::namingAcme;
+using testing::prompt;
+using testing::run;
 
 Project acme()
 {
-    Project p;
-    p.name = p.brand = QStringLiteral("Acme");
+    Project p = testing::acme();
     p.aliases = {QStringLiteral("Acme CRM")};
-    p.competitors = {QStringLiteral("Zoho"), QStringLiteral("Pipedrive"), QStringLiteral("Salesforce")};
     p.prompts = {prompt(QStringLiteral("Best CRM for startups")), prompt(QStringLiteral("Cheapest CRM"))};
     return p;
 }
 
-Answer answer(const Prompt &to, const QString &text, std::optional<QStringList> brandsNamed = std::nullopt)
+// An answer whose reading found these brands named in it.
+Answer answerNaming(const Prompt &to, const QString &text, const QStringList &brandsNamed)
 {
-    Answer a;
-    a.promptID = to.id;
-    a.text = text;
-    a.brandsNamed = std::move(brandsNamed);
+    Answer a = answer(to, text);
+    a.brandsNamed = brandsNamed;
     return a;
-}
-
-// `named` answers naming the brand, the rest `otherwise`.
-QList<Answer> answers(const Prompt &to, int named, int total, const QString &otherwise = QStringLiteral("No idea."))
-{
-    QList<Answer> out;
-    for (int i = 0; i < total; ++i)
-        out << answer(to, i < named ? QStringLiteral("Try Acme.") : otherwise);
-    return out;
-}
-
-Run run(const QDateTime &at, QList<Answer> answers, const QString &host = QStringLiteral("chatgpt"))
-{
-    Run r;
-    r.at = at;
-    r.host = host;
-    r.mode = QStringLiteral("plan");
-    r.answers = std::move(answers);
-    return r;
 }
 
 // The project with a previous and a latest check of one assistant.
@@ -96,7 +73,7 @@ private slots:
                              answer(best, QStringLiteral("Zoho, then Pipedrive.")),
                              answer(best, QStringLiteral("Pipedrive.")), answer(best, QStringLiteral("No idea.")),
                              answer(best, QStringLiteral("No idea."))};
-        p = checked(answers(best, 3, 5), latest, p);
+        p = checked(namingAcme(best, 3, 5), latest, p);
 
         const Briefing b = Insights::briefing({p});
         const QList<Change> changes = promptChanges(b);
@@ -166,7 +143,8 @@ private slots:
         QFETCH(QString, detail);
         const Project base = acme();
         const Prompt best = base.prompts.first();
-        const Project p = checked(answers(best, prevNamed, prevTotal), answers(best, latestNamed, latestTotal), base);
+        const Project p =
+            checked(namingAcme(best, prevNamed, prevTotal), namingAcme(best, latestNamed, latestTotal), base);
 
         const Briefing b = Insights::briefing({p});
         const QList<Change> changes = promptChanges(b);
@@ -198,7 +176,7 @@ private slots:
         QVERIFY(!changes.first().isBad());
 
         // Shares appear as soon as either check asked more than once.
-        p = checked(answers(best, 0, 3), {answer(best, QStringLiteral("Acme."))}, base);
+        p = checked(namingAcme(best, 0, 3), {answer(best, QStringLiteral("Acme."))}, base);
         const QList<Change> more = promptChanges(Insights::briefing({p}));
         QCOMPARE(more.size(), 1);
         QCOMPARE(more.first().from, 0);
@@ -215,8 +193,8 @@ private slots:
         Prompt old = prompt(QStringLiteral("Old question"), true);
         p.prompts << old;
         // `cheap` was not asked before; `old` faded but is archived.
-        p = checked(answers(best, 1, 2) + answers(old, 2, 2), answers(best, 1, 2) + answers(cheap, 2, 2)
-                        + answers(old, 0, 2), p);
+        p = checked(namingAcme(best, 1, 2) + namingAcme(old, 2, 2),
+                    namingAcme(best, 1, 2) + namingAcme(cheap, 2, 2) + namingAcme(old, 0, 2), p);
         const Briefing b = Insights::briefing({p});
         QVERIFY(promptChanges(b).isEmpty());
         QCOMPARE(b.steady, 1);
@@ -244,7 +222,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, bad);
         Project p = acme();
-        p = checked(answers(p.prompts.first(), previous, 100), answers(p.prompts.first(), latest, 100), p);
+        p = checked(namingAcme(p.prompts.first(), previous, 100), namingAcme(p.prompts.first(), latest, 100), p);
         const QList<Change> moved = ofKind(Insights::briefing({p}), Change::Kind::moved);
         if (title.isEmpty()) {
             QVERIFY(moved.isEmpty());
@@ -265,7 +243,7 @@ private slots:
     {
         Project p = acme();
         const Prompt &best = p.prompts.first();
-        const auto named = [&](QStringList names) { return answer(best, QStringLiteral("No idea."), names); };
+        const auto named = [&](QStringList names) { return answerNaming(best, QStringLiteral("No idea."), names); };
         const QDateTime t1 = t0.addDays(1);
         p.runs = {
             run(t0, {named({QStringLiteral("Monday")})}),
@@ -313,8 +291,9 @@ private slots:
             const QString yes = QStringLiteral("Try %1.").arg(brand);
             const QString no = QStringLiteral("No idea.");
             p.runs = {run(at.addDays(-1), {answer(a, yes), answer(a, yes), answer(b, no), answer(b, no)}),
-                      run(at, {answer(a, no), answer(a, no), answer(b, yes), answer(b, no),
-                               answer(b, no, QStringList{QStringLiteral("Notion")})})};
+                      run(at,
+                          {answer(a, no), answer(a, no), answer(b, yes), answer(b, no),
+                           answerNaming(b, no, {QStringLiteral("Notion")})})};
             return p;
         };
         const Project early = project(QStringLiteral("Early"), t0);
@@ -335,9 +314,10 @@ private slots:
         QCOMPARE(Insights::briefing({acme()}).lastCheck, std::nullopt);
 
         const Project base = acme();
-        const Project twoChecks = checked(answers(base.prompts.first(), 1, 1), answers(base.prompts.first(), 1, 1), base);
+        const Project twoChecks =
+            checked(namingAcme(base.prompts.first(), 1, 1), namingAcme(base.prompts.first(), 1, 1), base);
         Project oneCheck = acme();
-        oneCheck.runs = {run(t0.addDays(5), answers(oneCheck.prompts.first(), 1, 1), QStringLiteral("claude"))};
+        oneCheck.runs = {run(t0.addDays(5), namingAcme(oneCheck.prompts.first(), 1, 1), QStringLiteral("claude"))};
         const Briefing b = Insights::briefing({twoChecks, acme(), oneCheck});
         QCOMPARE(b.lastCheck, t0.addDays(5));
         QCOMPARE(b.steady, 1);

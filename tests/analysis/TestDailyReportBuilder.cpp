@@ -2,6 +2,8 @@
 #include "analysis/Metrics.h"
 #include "model/Project.h"
 
+#include "common/Fixtures.h"
+
 #include <QTest>
 
 using namespace corvane;
@@ -19,51 +21,22 @@ QDateTime on(int daysBack, QTime time = QTime(12, 0))
 
 const QDateTime reportDate = on(0, QTime(21, 0));
 
-Prompt prompt(const QString &text, bool archived = false)
-{
-    Prompt p;
-    p.text = text;
-    p.archived = archived;
-    return p;
-}
+using testing::answer;
+using testing::namingAcme;
+using testing::prompt;
 
 Project acme(int prompts = 1)
 {
-    Project p;
-    p.name = p.brand = QStringLiteral("Acme");
-    p.competitors = {QStringLiteral("Zoho"), QStringLiteral("Pipedrive"), QStringLiteral("Salesforce")};
+    Project p = testing::acme();
     for (int i = 1; i <= prompts; ++i)
         p.prompts << prompt(QStringLiteral("Question %1").arg(i));
     return p;
 }
 
-Answer said(const Prompt &to, const QString &text, const std::optional<QString> &model = std::nullopt)
-{
-    Answer a;
-    a.promptID = to.id;
-    a.text = text;
-    a.model = model;
-    return a;
-}
-
-// `count` answers naming the brand, then `total - count` saying `otherwise`.
-QList<Answer> named(const Prompt &to, int count, int total, std::optional<QString> model = std::nullopt,
-                    const QString &otherwise = QStringLiteral("No idea."))
-{
-    QList<Answer> out;
-    for (int i = 0; i < total; ++i)
-        out << said(to, i < count ? QStringLiteral("Acme.") : otherwise, model);
-    return out;
-}
-
+// A check `daysBack` days ago at `time`, Berlin time.
 Run chat(int daysBack, QList<Answer> answers, QTime time = QTime(12, 0), const QString &host = QStringLiteral("chatgpt"))
 {
-    Run r;
-    r.at = on(daysBack, time);
-    r.host = host;
-    r.mode = QStringLiteral("plan");
-    r.answers = std::move(answers);
-    return r;
+    return testing::run(on(daysBack, time), std::move(answers), host);
 }
 
 std::optional<DailyReport::Brand> brandOf(const Project &p)
@@ -95,20 +68,21 @@ private slots:
     {
         Project claudeOnly = acme();
         claudeOnly.brand = QStringLiteral("Claude only");
-        claudeOnly.runs = {chat(0, named(claudeOnly.prompts.first(), 1, 1), QTime(9, 0), QStringLiteral("claude"))};
+        claudeOnly.runs = {
+            chat(0, namingAcme(claudeOnly.prompts.first(), 1, 1), QTime(9, 0), QStringLiteral("claude"))};
         Project archivedOnly = acme();
         archivedOnly.brand = QStringLiteral("Archived only");
         archivedOnly.prompts.first().archived = true;
-        archivedOnly.runs = {chat(0, named(archivedOnly.prompts.first(), 1, 1))};
+        archivedOnly.runs = {chat(0, namingAcme(archivedOnly.prompts.first(), 1, 1))};
         Project later = acme();
         later.brand = QStringLiteral("Checked tomorrow");
-        later.runs = {chat(-1, named(later.prompts.first(), 1, 1))};
+        later.runs = {chat(-1, namingAcme(later.prompts.first(), 1, 1))};
         Project first = acme();
         first.brand = QStringLiteral("First");
-        first.runs = {chat(0, named(first.prompts.first(), 1, 1))};
+        first.runs = {chat(0, namingAcme(first.prompts.first(), 1, 1))};
         Project second = acme();
         second.brand = QStringLiteral("Second");
-        second.runs = {chat(0, named(second.prompts.first(), 1, 1))};
+        second.runs = {chat(0, namingAcme(second.prompts.first(), 1, 1))};
 
         const auto report = DailyReport::build({claudeOnly, first, archivedOnly, later, second}, reportDate, berlin, us);
         QVERIFY(report);
@@ -126,8 +100,8 @@ private slots:
     {
         Project p = acme();
         // 00:30 in Berlin on the 20th is still the 19th in UTC.
-        p.runs = {chat(1, named(p.prompts.first(), 0, 1), QTime(23, 30)),
-                  chat(0, named(p.prompts.first(), 1, 1), QTime(0, 30))};
+        p.runs = {chat(1, namingAcme(p.prompts.first(), 0, 1), QTime(23, 30)),
+                  chat(0, namingAcme(p.prompts.first(), 1, 1), QTime(0, 30))};
         const auto report = DailyReport::build({p}, reportDate, berlin, us);
         QVERIFY(report);
         QCOMPARE(report->day, QStringLiteral("2026-03-20"));
@@ -147,8 +121,8 @@ private slots:
         Project p = acme(2);
         const Prompt a = p.prompts.at(0);
         const Prompt b = p.prompts.at(1);
-        p.runs = {chat(0, named(a, 2, 10), QTime(8, 0)), chat(0, named(b, 5, 10), QTime(12, 0)),
-                  chat(0, named(a, 0, 10), QTime(18, 0))};
+        p.runs = {chat(0, namingAcme(a, 2, 10), QTime(8, 0)), chat(0, namingAcme(b, 5, 10), QTime(12, 0)),
+                  chat(0, namingAcme(a, 0, 10), QTime(18, 0))};
         const auto brand = brandOf(p);
         QVERIFY(brand);
         QCOMPARE(brand->answers, 30);
@@ -180,9 +154,9 @@ private slots:
         QFETCH(int, weekShare);
         Project p = acme();
         const Prompt q = p.prompts.first();
-        p.runs = {chat(0, named(q, 0, 10))};
+        p.runs = {chat(0, namingAcme(q, 0, 10))};
         for (int k : daysBack)
-            p.runs << chat(k, named(q, k, 10)); // a share of 10k
+            p.runs << chat(k, namingAcme(q, k, 10)); // a share of 10k
         const auto brand = brandOf(p);
         QVERIFY(brand && brand->vsPrevious);
         QCOMPARE(brand->vsPrevious->label, previousLabel);
@@ -238,7 +212,7 @@ private slots:
         const Prompt q = p.prompts.first();
         const QString sol = QStringLiteral("gpt-5-sol");
         const QString luna = QStringLiteral("gpt-5-luna");
-        p.runs = {chat(1, named(q, 0, 10, sol)), chat(0, named(q, 5, 10, sol) + named(q, 5, 5, luna))};
+        p.runs = {chat(1, namingAcme(q, 0, 10, sol)), chat(0, namingAcme(q, 5, 10, sol) + namingAcme(q, 5, 5, luna))};
         const auto brand = brandOf(p);
         QVERIFY(brand && brand->vsPrevious);
         QCOMPARE(brand->latest, 67);
@@ -263,7 +237,8 @@ private slots:
         QFETCH(int, before);
         QFETCH(bool, sure);
         Project p = acme();
-        p.runs = {chat(1, named(p.prompts.first(), before, 10)), chat(0, named(p.prompts.first(), today, 10))};
+        p.runs = {chat(1, namingAcme(p.prompts.first(), before, 10)),
+                  chat(0, namingAcme(p.prompts.first(), today, 10))};
         const auto brand = brandOf(p);
         QVERIFY(brand && brand->vsPrevious);
         QCOMPARE(brand->vsPrevious->points, 10 * (today - before));
@@ -289,7 +264,7 @@ private slots:
         Project p = acme();
         QList<Answer> answers;
         for (const QString &t : texts)
-            answers << said(p.prompts.first(), t);
+            answers << answer(p.prompts.first(), t);
         p.runs = {chat(0, answers)};
         const auto brand = brandOf(p);
         QVERIFY(brand);
@@ -301,10 +276,11 @@ private slots:
     {
         Project p = acme();
         const Prompt q = p.prompts.first();
-        Run withRunModel = chat(0, named(q, 0, 1) + named(q, 1, 2, QStringLiteral("o9")));
+        Run withRunModel = chat(0, namingAcme(q, 0, 1) + namingAcme(q, 1, 2, QStringLiteral("o9")));
         withRunModel.model = QStringLiteral("o9");
-        p.runs = {chat(0, named(q, 2, 4, QStringLiteral("gpt-5-sol")) + named(q, 0, 3)
-                              + named(q, 0, 4, QStringLiteral("gpt-5-luna"))),
+        p.runs = {chat(0,
+                       namingAcme(q, 2, 4, QStringLiteral("gpt-5-sol")) + namingAcme(q, 0, 3)
+                           + namingAcme(q, 0, 4, QStringLiteral("gpt-5-luna"))),
                   withRunModel};
         const auto brand = brandOf(p);
         QVERIFY(brand);
@@ -318,9 +294,12 @@ private slots:
     {
         Project p = acme();
         const Prompt q = p.prompts.first();
-        p.runs = {chat(1, named(q, 0, 8, std::nullopt, QStringLiteral("Zoho")) + named(q, 0, 2, std::nullopt,
-                                                                                         QStringLiteral("Salesforce"))),
-                  chat(0, named(q, 1, 1) + named(q, 0, 5, std::nullopt, QStringLiteral("Zoho")) + named(q, 0, 4))};
+        p.runs = {chat(1,
+                       namingAcme(q, 0, 8, std::nullopt, QStringLiteral("Zoho"))
+                           + namingAcme(q, 0, 2, std::nullopt, QStringLiteral("Salesforce"))),
+                  chat(0,
+                       namingAcme(q, 1, 1) + namingAcme(q, 0, 5, std::nullopt, QStringLiteral("Zoho"))
+                           + namingAcme(q, 0, 4))};
         const auto brand = brandOf(p);
         QVERIFY(brand);
         // Pipedrive, never named on either day, is left out.
@@ -343,7 +322,7 @@ private slots:
             p.competitors << QStringLiteral("Rival%1").arg(i);
         const Prompt q = p.prompts.first();
         const QString all = p.competitors.join(u' ');
-        p.runs = {chat(0, {said(q, all), said(q, all), said(q, QStringLiteral("Acme"))})};
+        p.runs = {chat(0, {answer(q, all), answer(q, all), answer(q, QStringLiteral("Acme"))})};
         QStringList kept;
         const auto brand = brandOf(p);
         QVERIFY(brand);
@@ -374,7 +353,7 @@ private slots:
         QFETCH(bool, moved);
         Project p = acme();
         const Prompt q = p.prompts.first();
-        p.runs = {chat(1, named(q, beforeNamed, beforeTotal)), chat(0, named(q, todayNamed, todayTotal))};
+        p.runs = {chat(1, namingAcme(q, beforeNamed, beforeTotal)), chat(0, namingAcme(q, todayNamed, todayTotal))};
         const auto brand = brandOf(p);
         QVERIFY(brand);
         if (!moved) {
@@ -393,8 +372,8 @@ private slots:
         Run before = chat(1, {});
         Run now = chat(0, {});
         for (int i = 0; i < 6; ++i) {
-            before.answers << named(p.prompts.at(i), i == 3 ? 8 : 0, 10);
-            now.answers << named(p.prompts.at(i), todayNamed.at(i), 10);
+            before.answers << namingAcme(p.prompts.at(i), i == 3 ? 8 : 0, 10);
+            now.answers << namingAcme(p.prompts.at(i), todayNamed.at(i), 10);
         }
         p.runs = {before, now};
         QStringList movers;
@@ -412,13 +391,14 @@ private slots:
         p.competitors << QStringLiteral("Close");
         const auto q = [&](int i) { return p.prompts.at(i - 1); };
         QList<Answer> answers;
-        answers << said(q(1), QStringLiteral("No idea.")); // nothing named: no gap
-        answers << said(q(2), QStringLiteral("Zoho")) << said(q(2), QStringLiteral("Acme")); // the brand is named
-        answers << said(q(3), QStringLiteral("Close, Zoho, Pipedrive")) << said(q(3), QStringLiteral("Close, Pipedrive"))
-                << said(q(3), QStringLiteral("Zoho, Close, Salesforce")); // weight 8
-        answers << said(q(4), QStringLiteral("Zoho"));                    // weight 1
-        answers << said(q(5), QStringLiteral("Zoho")) << said(q(5), QStringLiteral("Zoho")); // weight 2
-        answers << said(q(6), QStringLiteral("Zoho, Pipedrive, Salesforce"));                // weight 3
+        answers << answer(q(1), QStringLiteral("No idea.")); // nothing named: no gap
+        answers << answer(q(2), QStringLiteral("Zoho")) << answer(q(2), QStringLiteral("Acme")); // the brand is named
+        answers << answer(q(3), QStringLiteral("Close, Zoho, Pipedrive"))
+                << answer(q(3), QStringLiteral("Close, Pipedrive"))
+                << answer(q(3), QStringLiteral("Zoho, Close, Salesforce"));                      // weight 8
+        answers << answer(q(4), QStringLiteral("Zoho"));                                         // weight 1
+        answers << answer(q(5), QStringLiteral("Zoho")) << answer(q(5), QStringLiteral("Zoho")); // weight 2
+        answers << answer(q(6), QStringLiteral("Zoho, Pipedrive, Salesforce"));                  // weight 3
         p.runs = {chat(0, answers)};
         const auto brand = brandOf(p);
         QVERIFY(brand);
@@ -435,7 +415,7 @@ private slots:
         const Prompt q = p.prompts.first();
         for (int k = 0; k <= 20; ++k) {
             if (k != 3)
-                p.runs << chat(k, named(q, k, 20)); // a share of 5k
+                p.runs << chat(k, namingAcme(q, k, 20)); // a share of 5k
         }
         const auto brand = brandOf(p);
         QVERIFY(brand);

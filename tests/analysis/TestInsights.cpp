@@ -2,78 +2,42 @@
 #include "model/Clock.h"
 #include "model/Project.h"
 
+#include "common/Fixtures.h"
+
 #include <QTest>
 
 using namespace corvane;
 
 namespace {
 
-Prompt prompt(const QString &text, std::optional<QStringList> tags = std::nullopt, bool archived = false)
-{
-    Prompt p;
-    p.text = text;
-    p.tags = std::move(tags);
-    p.archived = archived;
-    return p;
-}
-
-Answer answer(const Prompt &to, const QString &text, std::optional<QString> model = std::nullopt)
-{
-    Answer a;
-    a.promptID = to.id;
-    a.text = text;
-    a.model = std::move(model);
-    return a;
-}
-
-// `count` answers with the same text.
-QList<Answer> times(int count, const Prompt &to, const QString &text)
-{
-    QList<Answer> out;
-    for (int i = 0; i < count; ++i)
-        out << answer(to, text);
-    return out;
-}
-
-Run run(QList<Answer> answers, const QString &host = QStringLiteral("chatgpt"),
-        const QDateTime &at = Clock::nowWholeSeconds())
-{
-    Run r;
-    r.at = at;
-    r.host = host;
-    r.mode = QStringLiteral("plan");
-    r.answers = std::move(answers);
-    return r;
-}
-
-Project acme()
-{
-    Project p;
-    p.name = p.brand = QStringLiteral("Acme");
-    p.competitors = {QStringLiteral("Zoho"), QStringLiteral("Pipedrive"), QStringLiteral("Salesforce")};
-    return p;
-}
+using testing::acme;
+using testing::answer;
+using testing::answers;
+using testing::prompt;
+using testing::run;
 
 // Five prompts owned by a competitor (tie), nobody, the brand (tie), a
 // competitor and the brand; plus an archived and an unasked prompt.
 Project matrixFixture()
 {
     Project p = acme();
-    const Prompt tiedRivals = prompt(QStringLiteral("Best CRM"), QStringList{QStringLiteral("smb")});
+    const Prompt tiedRivals = prompt(QStringLiteral("Best CRM"), false, QStringList{QStringLiteral("smb")});
     const Prompt nobody = prompt(QStringLiteral("CRM for agencies"));
-    const Prompt tiedBrand = prompt(QStringLiteral("Cheapest CRM"), QStringList{QStringLiteral("smb")});
+    const Prompt tiedBrand = prompt(QStringLiteral("Cheapest CRM"), false, QStringList{QStringLiteral("smb")});
     const Prompt rivalOwned = prompt(QStringLiteral("Simple CRM"));
     const Prompt brandOwned = prompt(QStringLiteral("CRM with email"));
-    const Prompt archived = prompt(QStringLiteral("Old CRM"), std::nullopt, true);
+    const Prompt archived = prompt(QStringLiteral("Old CRM"), true);
     const Prompt unasked = prompt(QStringLiteral("New CRM"));
     p.prompts = {tiedRivals, nobody, tiedBrand, rivalOwned, brandOwned, archived, unasked};
-    p.runs = {run(times(1, tiedRivals, QStringLiteral("Zoho, Pipedrive, Acme"))
-                  + times(2, tiedRivals, QStringLiteral("Zoho, Pipedrive")) + times(2, tiedRivals, QStringLiteral("x"))
-                  + times(2, nobody, QStringLiteral("x")) + times(1, tiedBrand, QStringLiteral("Acme"))
-                  + times(1, tiedBrand, QStringLiteral("Salesforce"))
-                  + times(2, rivalOwned, QStringLiteral("Acme, Zoho")) + times(1, rivalOwned, QStringLiteral("Zoho"))
-                  + times(2, rivalOwned, QStringLiteral("x")) + times(3, brandOwned, QStringLiteral("Acme"))
-                  + times(7, brandOwned, QStringLiteral("x")) + times(4, archived, QStringLiteral("Acme")))};
+    p.runs = {
+        run(Clock::nowWholeSeconds(),
+            answers(tiedRivals, 1, QStringLiteral("Zoho, Pipedrive, Acme"))
+                + answers(tiedRivals, 2, QStringLiteral("Zoho, Pipedrive"))
+                + answers(tiedRivals, 2, QStringLiteral("x")) + answers(nobody, 2, QStringLiteral("x"))
+                + answers(tiedBrand, 1, QStringLiteral("Acme")) + answers(tiedBrand, 1, QStringLiteral("Salesforce"))
+                + answers(rivalOwned, 2, QStringLiteral("Acme, Zoho")) + answers(rivalOwned, 1, QStringLiteral("Zoho"))
+                + answers(rivalOwned, 2, QStringLiteral("x")) + answers(brandOwned, 3, QStringLiteral("Acme"))
+                + answers(brandOwned, 7, QStringLiteral("x")) + answers(archived, 4, QStringLiteral("Acme")))};
     return p;
 }
 
@@ -156,13 +120,13 @@ private slots:
         Project p = acme();
         const Prompt q = prompt(QStringLiteral("Best CRM"));
         p.prompts = {q};
-        Run old = run({answer(q, QStringLiteral("Acme"))}, QStringLiteral("chatgpt"), now.addDays(-30));
+        Run old = run(now.addDays(-30), {answer(q, QStringLiteral("Acme"))});
         old.model = QStringLiteral("m0");
-        Run recent = run({answer(q, QStringLiteral("Pipedrive"), QStringLiteral("m1")),
-                          answer(q, QStringLiteral("Salesforce"), QStringLiteral("m2"))},
-                         QStringLiteral("chatgpt"), now.addDays(-2));
+        Run recent = run(now.addDays(-2),
+                         {answer(q, QStringLiteral("Pipedrive"), QStringLiteral("m1")),
+                          answer(q, QStringLiteral("Salesforce"), QStringLiteral("m2"))});
         recent.model = QStringLiteral("m0");
-        p.runs = {old, run({answer(q, QStringLiteral("Zoho"))}, QStringLiteral("claude"), now.addDays(-1)), recent};
+        p.runs = {old, run(now.addDays(-1), {answer(q, QStringLiteral("Zoho"))}, QStringLiteral("claude")), recent};
 
         const Insights::Matrix m = Insights::matrix(p, filter);
         Clock::setInstance(nullptr);

@@ -2,6 +2,8 @@
 #include "model/AppError.h"
 #include "model/Project.h"
 
+#include "common/Fixtures.h"
+
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -10,14 +12,7 @@ using namespace corvane;
 
 namespace {
 
-Project hubSpot()
-{
-    Project p;
-    p.name = p.brand = QStringLiteral("HubSpot");
-    p.aliases = {QStringLiteral("HubSpot CRM")};
-    p.competitors = {QStringLiteral("Salesforce"), QStringLiteral("Pipedrive"), QStringLiteral("Zoho")};
-    return p;
-}
+using testing::hubSpot;
 
 QString words(int from, int count)
 {

@@ -1,6 +1,8 @@
 #include "analysis/Report.h"
 #include "model/Clock.h"
 
+#include "common/Fixtures.h"
+
 #include <QTest>
 
 using namespace corvane;
@@ -11,38 +13,21 @@ const QDateTime now(QDate(2026, 10, 1), QTime(12, 0), Qt::UTC);
 
 // A HubSpot project with its checks written answer by answer.
 struct Fixture {
-    Project project;
-
-    Fixture()
-    {
-        project.name = project.brand = QStringLiteral("HubSpot");
-        project.aliases = {QStringLiteral("HubSpot CRM")};
-        project.competitors = {QStringLiteral("Salesforce"), QStringLiteral("Pipedrive"), QStringLiteral("Zoho")};
-    }
+    Project project = testing::hubSpot();
 
     QUuid prompt(const QString &text, const QStringList &tags = {})
     {
-        Prompt p;
-        p.text = text;
-        if (!tags.isEmpty())
-            p.tags = tags;
+        const Prompt p = testing::prompt(text, false, tags.isEmpty() ? std::nullopt : std::optional(tags));
         project.prompts.append(p);
         return p.id;
     }
 
     Run &run(const QString &host, const QList<QPair<QUuid, QString>> &answers, int daysAgo = 1)
     {
-        Run r;
-        r.host = host;
-        r.mode = QStringLiteral("plan");
-        r.at = now.addDays(-daysAgo);
-        for (const auto &[prompt, text] : answers) {
-            Answer a;
-            a.promptID = prompt;
-            a.text = text;
-            r.answers.append(a);
-        }
-        project.runs.append(r);
+        QList<Answer> given;
+        for (const auto &[prompt, text] : answers)
+            given.append(testing::answer(prompt, text));
+        project.runs.append(testing::run(now.addDays(-daysAgo), given, host));
         return project.runs.last();
     }
 

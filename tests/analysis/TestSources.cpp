@@ -1,5 +1,7 @@
 #include "analysis/Sources.h"
 
+#include "common/Fixtures.h"
+
 #include <QTest>
 
 using namespace corvane;
@@ -11,11 +13,8 @@ namespace {
 
 Project crmProject(std::optional<QString> website)
 {
-    Project p;
-    p.name = p.brand = QStringLiteral("HubSpot");
-    p.aliases = {QStringLiteral("HubSpot CRM")};
-    p.competitors = {QStringLiteral("Salesforce"), QStringLiteral("Pipedrive"), QStringLiteral("Zoho")};
-    p.website = website;
+    Project p = testing::hubSpot();
+    p.website = std::move(website);
     return p;
 }
 

@@ -3,6 +3,9 @@
 #include "model/AppError.h"
 #include "model/Clock.h"
 
+#include "common/Files.h"
+#include "common/Fixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -24,32 +27,26 @@ struct Fixture {
     QList<QUuid> prompts;
 
     explicit Fixture(int promptCount = 1)
+        : project(testing::brand(QStringLiteral("HubSpot"),
+                                 {QStringLiteral("Salesforce"), QStringLiteral("Pipedrive"), QStringLiteral("Zoho")}))
     {
-        project.name = project.brand = QStringLiteral("HubSpot");
-        project.competitors = {QStringLiteral("Salesforce"), QStringLiteral("Pipedrive"), QStringLiteral("Zoho")};
         for (int i = 0; i < promptCount; ++i) {
-            Prompt p;
-            p.text = QStringLiteral("question %1").arg(i + 1);
+            const Prompt p = testing::prompt(QStringLiteral("question %1").arg(i + 1));
             project.prompts.append(p);
             prompts.append(p.id);
         }
     }
 
-    // One check answering every prompt with the same text.
+    // One check through the API answering every prompt with the same text.
     void check(const QString &host, const QStringList &texts, int daysAgo = 1)
     {
-        Run r;
-        r.host = host;
-        r.mode = QStringLiteral("api");
-        r.at = now.addDays(-daysAgo).addMSecs(-400);
+        QList<Answer> given;
         for (const QUuid &prompt : prompts) {
-            for (const QString &t : texts) {
-                Answer a;
-                a.promptID = prompt;
-                a.text = t;
-                r.answers.append(a);
-            }
+            for (const QString &t : texts)
+                given.append(testing::answer(prompt, t));
         }
+        Run r = testing::run(now.addDays(-daysAgo).addMSecs(-400), given, host);
+        r.mode = QStringLiteral("api");
         project.runs.append(r);
     }
 };
@@ -66,8 +63,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("share")).toUtf8());
+        testing::useHome(m_home.path());
         Clock::setInstance(&m_clock);
     }
     void cleanupTestCase() { Clock::setInstance(nullptr); }

@@ -1,4 +1,7 @@
 #include "assistants/AnswerProvider.h"
+#include "assistants/AnthropicProvider.h"
+#include "assistants/ChatGPTPlanProvider.h"
+#include "assistants/OpenAIKeyProvider.h"
 #include "assistants/StubNetwork.h"
 #include "assistants/TransportError.h"
 #include "common/Await.h"
@@ -20,6 +23,13 @@ JSON annotation(const QString &url, const std::optional<JSON> &title = std::null
     return JSON(o);
 }
 
+using Provider = std::shared_ptr<const AnswerProvider>;
+
+QCoro::Task<QString> noToken()
+{
+    co_return QString();
+}
+
 Outcome<JSON> post(StubNetwork &network, const RequestHeaders &headers = {}, CancelToken cancel = CancelToken())
 {
     return outcome(postJSON(endpoint, headers, JSON::object({{"q", "hello"}}), QStringLiteral("Service"), &network,
@@ -33,10 +43,44 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(JSON)
 Q_DECLARE_METATYPE(QList<JSON>)
 Q_DECLARE_METATYPE(QList<Source>)
+Q_DECLARE_METATYPE(std::shared_ptr<const corvane::AnswerProvider>)
 
 class TestAnswerProvider : public QObject {
     Q_OBJECT
+
+    StubNetwork m_network;
+
 private slots:
+    // Where a provider's answers come from, how they are billed, and its name.
+    void identity_data()
+    {
+        QTest::addColumn<Provider>("provider");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("name");
+        const Provider plan = std::make_shared<ChatGPTPlanProvider>(QStringLiteral("gpt-asked"), false, std::nullopt,
+                                                                    noToken, &m_network);
+        const Provider openAI = std::make_shared<OpenAIKeyProvider>(QStringLiteral("sk-test-key"),
+                                                                    QStringLiteral("gpt-asked"), false, std::nullopt,
+                                                                    &m_network);
+        const Provider anthropic = std::make_shared<AnthropicProvider>(QStringLiteral("sk-ant-key"),
+                                                                       QStringLiteral("claude-x"), false, std::nullopt,
+                                                                       &m_network);
+        QTest::newRow("ChatGPT plan") << plan << "chatgpt" << "plan" << "ChatGPT";
+        QTest::newRow("OpenAI API key") << openAI << "chatgpt" << "api" << "OpenAI API (gpt-asked)";
+        QTest::newRow("Anthropic API key") << anthropic << "claude" << "api" << "Claude (claude-x)";
+    }
+    void identity()
+    {
+        QFETCH(Provider, provider);
+        QFETCH(QString, host);
+        QFETCH(QString, mode);
+        QFETCH(QString, name);
+        QCOMPARE(provider->host(), host);
+        QCOMPARE(provider->mode(), mode);
+        QCOMPARE(provider->name(), name);
+    }
+
     void errorDescriptions_data()
     {
         QTest::addColumn<ProviderError>("error");

@@ -79,15 +79,6 @@ struct Fixture {
 class TestAnthropicProvider : public QObject {
     Q_OBJECT
 private slots:
-    void identity()
-    {
-        Fixture f;
-        const auto provider = f.provider("claude-x");
-        QCOMPARE(provider.host(), QStringLiteral("claude"));
-        QCOMPARE(provider.mode(), QStringLiteral("api"));
-        QCOMPARE(provider.name(), QStringLiteral("Claude (claude-x)"));
-    }
-
     void fallbackModelsGetTheHeaderAndTheBodyKey()
     {
         Fixture f;

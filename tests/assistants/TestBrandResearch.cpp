@@ -8,6 +8,7 @@
 #include "model/Project.h"
 
 #include "common/Await.h"
+#include "common/Fixtures.h"
 
 #include <QCoroSignal>
 #include <QTest>
@@ -83,17 +84,11 @@ QStringList ideasNow(const Project &project, std::optional<SitePage> page,
 
 Project crmProject()
 {
-    Project project;
-    project.brand = QStringLiteral("Acme");
-    project.aliases = {QStringLiteral("Acme CRM")};
-    project.competitors = {QStringLiteral("HubSpot"), QStringLiteral("Pipedrive")};
+    Project project = testing::brand(QStringLiteral("Acme"), {QStringLiteral("HubSpot"), QStringLiteral("Pipedrive")},
+                                     {QStringLiteral("Acme CRM")});
     project.website = QStringLiteral("acme.io");
-    Prompt active;
-    active.text = QStringLiteral("Best CRM for agencies");
-    Prompt archived;
-    archived.text = QStringLiteral("crm for plumbers");
-    archived.archived = true;
-    project.prompts = {active, archived};
+    project.prompts = {testing::prompt(QStringLiteral("Best CRM for agencies")),
+                       testing::prompt(QStringLiteral("crm for plumbers"), true)};
     return project;
 }
 

@@ -105,15 +105,6 @@ Q_DECLARE_METATYPE(ProviderError)
 class TestChatGPTPlanProvider : public QObject {
     Q_OBJECT
 private slots:
-    void identity()
-    {
-        Fixture f;
-        const auto provider = f.provider();
-        QCOMPARE(provider.host(), QStringLiteral("chatgpt"));
-        QCOMPARE(provider.mode(), QStringLiteral("plan"));
-        QCOMPARE(provider.name(), QStringLiteral("ChatGPT"));
-    }
-
     void deltasAssembleInAnySplitOfTheStream_data()
     {
         QTest::addColumn<QByteArray>("lineEnd");

@@ -3,6 +3,7 @@
 #include "assistants/OpenAIKeyProvider.h"
 #include "assistants/StubNetwork.h"
 #include "common/Await.h"
+#include "common/Fixtures.h"
 #include "common/Waits.h"
 #include "model/Clock.h"
 
@@ -60,11 +61,8 @@ ProviderAnswer answered(const QString &text, const QString &model = QStringLiter
 QList<Prompt> prompts(int count)
 {
     QList<Prompt> list;
-    for (int i = 1; i <= count; ++i) {
-        Prompt p;
-        p.text = QStringLiteral("p%1").arg(i);
-        list.append(p);
-    }
+    for (int i = 1; i <= count; ++i)
+        list.append(testing::prompt(QStringLiteral("p%1").arg(i)));
     return list;
 }
 

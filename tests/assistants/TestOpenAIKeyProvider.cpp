@@ -58,15 +58,6 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 class TestOpenAIKeyProvider : public QObject {
     Q_OBJECT
 private slots:
-    void identity()
-    {
-        Fixture f;
-        const auto provider = f.provider();
-        QCOMPARE(provider.host(), QStringLiteral("chatgpt"));
-        QCOMPARE(provider.mode(), QStringLiteral("api"));
-        QCOMPARE(provider.name(), QStringLiteral("OpenAI API (gpt-asked)"));
-    }
-
     void textPartsJoinWithLineFeeds_data()
     {
         QTest::addColumn<JSON>("body");

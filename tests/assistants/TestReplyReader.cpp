@@ -19,6 +19,17 @@ struct Read {
     std::optional<int> status;
 };
 
+// Serves `body` from the stub host in pieces of `chunkSize` bytes (0: whole), each after `delay`.
+void serve(StubNetwork &network, const QByteArray &body, qsizetype chunkSize, std::chrono::milliseconds delay)
+{
+    network.answer("stub.example.test", [=](const StubNetwork::Request &) {
+        auto response = StubNetwork::Response::text(200, body);
+        response.chunkSize = chunkSize;
+        response.delay = delay;
+        return response;
+    });
+}
+
 QCoro::Task<Read> readPieces(QNetworkReply *reply, CancelToken cancel)
 {
     ReplyReader reader(reply, std::move(cancel));
@@ -47,12 +58,7 @@ private slots:
     void readsPiecesAsTheyArrive()
     {
         StubNetwork network;
-        network.answer("stub.example.test", [](const StubNetwork::Request &) {
-            auto response = StubNetwork::Response::text(200, "abcdefg");
-            response.chunkSize = 3;
-            response.delay = std::chrono::milliseconds(5);
-            return response;
-        });
+        serve(network, "abcdefg", 3, std::chrono::milliseconds(5));
         const auto result = outcome(readPieces(network.get(QNetworkRequest(address)), CancelToken()));
         QVERIFY2(!result.error, qPrintable(result.description()));
         QCOMPARE(result.value->pieces, (QList<QByteArray>{"abc", "def", "g"}));
@@ -62,11 +68,7 @@ private slots:
     void aTransferTimeOutIsNotACancellation()
     {
         StubNetwork network;
-        network.answer("stub.example.test", [](const StubNetwork::Request &) {
-            auto response = StubNetwork::Response::text(200, "late");
-            response.delay = std::chrono::seconds(5);
-            return response;
-        });
+        serve(network, "late", 0, std::chrono::seconds(5));
         QNetworkRequest request(address);
         request.setTransferTimeout(30);
         const auto result = outcome(readPieces(network.get(request), CancelToken()));
@@ -79,12 +81,7 @@ private slots:
     void cancellingAbortsTheReplyInFlight()
     {
         StubNetwork network;
-        network.answer("stub.example.test", [](const StubNetwork::Request &) {
-            auto response = StubNetwork::Response::text(200, "0123456789");
-            response.chunkSize = 1;
-            response.delay = std::chrono::milliseconds(200);
-            return response;
-        });
+        serve(network, "0123456789", 1, std::chrono::milliseconds(200));
         CancelToken cancel;
         auto reading = captured(readPieces(network.get(QNetworkRequest(address)), cancel));
         cancel.cancel();
@@ -112,12 +109,7 @@ private slots:
     void droppingTheReaderEarlyAbortsAndDeletesTheReply()
     {
         StubNetwork network;
-        network.answer("stub.example.test", [](const StubNetwork::Request &) {
-            auto response = StubNetwork::Response::text(200, "0123456789");
-            response.chunkSize = 2;
-            response.delay = std::chrono::milliseconds(5);
-            return response;
-        });
+        serve(network, "0123456789", 2, std::chrono::milliseconds(5));
         QNetworkReply *reply = network.get(QNetworkRequest(address));
         QPointer<QNetworkReply> guarded(reply);
         QSignalSpy finished(reply, &QNetworkReply::finished);
@@ -131,11 +123,7 @@ private slots:
     void aReplyDeletedUnderTheReaderEndsTheRead()
     {
         auto network = std::make_unique<StubNetwork>();
-        network->answer("stub.example.test", [](const StubNetwork::Request &) {
-            auto response = StubNetwork::Response::text(200, "late");
-            response.delay = std::chrono::seconds(5);
-            return response;
-        });
+        serve(*network, "late", 0, std::chrono::seconds(5));
         auto reading = captured(readPieces(network->get(QNetworkRequest(address)), CancelToken()));
         network.reset();
         QTRY_VERIFY(reading.isReady());

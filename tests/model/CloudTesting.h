@@ -3,11 +3,8 @@
 // Helpers shared by the cloud tests.
 
 #include "common/Await.h"
+#include "common/Files.h"
 #include "model/CloudDatabase.h"
-
-#include <QByteArray>
-#include <QFile>
-#include <QString>
 
 namespace corvane::testing {
 
@@ -16,12 +13,6 @@ template <typename T>
 std::optional<CloudError> cloudError(QCoro::Task<T> task)
 {
     return outcome(std::move(task)).template errorAs<CloudError>();
-}
-
-inline QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace corvane::testing

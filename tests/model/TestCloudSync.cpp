@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/Fixtures.h"
 #include "model/CloudSync.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
@@ -28,11 +29,11 @@ const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC);
 
 QUuid uuid(int n) { return *text::parseUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QChar(u'0'))); }
 
+// The records below have fixed identities, so that two machines' copies are one record.
+
 Answer answer(const QUuid &prompt, bool read)
 {
-    Answer a;
-    a.promptID = prompt;
-    a.text = QStringLiteral("Acme is good.");
+    Answer a = testing::answer(prompt, QStringLiteral("Acme is good."));
     if (read)
         a.sentiment = QStringLiteral("positive");
     return a;
@@ -40,29 +41,22 @@ Answer answer(const QUuid &prompt, bool read)
 
 Run run(int id, qint64 minutes, QList<Answer> answers = {})
 {
-    Run r;
+    Run r = testing::run(t0.addSecs(minutes * 60), std::move(answers));
     r.id = uuid(id);
-    r.at = t0.addSecs(minutes * 60);
-    r.host = QStringLiteral("chatgpt");
-    r.mode = QStringLiteral("plan");
-    r.answers = std::move(answers);
     return r;
 }
 
 Prompt prompt(int id, const QString &text)
 {
-    Prompt p;
+    Prompt p = testing::prompt(text);
     p.id = uuid(id);
-    p.text = text;
     return p;
 }
 
 Project project()
 {
-    Project p;
+    Project p = testing::brand(QStringLiteral("Acme"));
     p.id = uuid(1);
-    p.name = QStringLiteral("Acme");
-    p.brand = QStringLiteral("Acme");
     p.createdAt = t0;
     p.editedAt = t0;
     p.prompts = {prompt(100, QStringLiteral("best crm")), prompt(101, QStringLiteral("cheap crm"))};
@@ -533,11 +527,14 @@ private slots:
     {
         QTest::addColumn<CloudAccountStatus>("status");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no account") << CloudAccountStatus::NoAccount << QStringLiteral("Sign in to iCloud to sync");
-        QTest::newRow("restricted") << CloudAccountStatus::Restricted << QStringLiteral("iCloud is restricted on this device");
-        QTest::newRow("undetermined") << CloudAccountStatus::CouldNotDetermine << QStringLiteral("iCloud isn't available right now");
+        QTest::newRow("no account") << CloudAccountStatus::NoAccount
+                                    << QStringLiteral("Choose a sync folder in Settings to sync");
+        QTest::newRow("restricted") << CloudAccountStatus::Restricted
+                                    << QStringLiteral("The sync folder is restricted on this device");
+        QTest::newRow("undetermined") << CloudAccountStatus::CouldNotDetermine
+                                      << QStringLiteral("The sync folder isn't available right now");
         QTest::newRow("temporarily") << CloudAccountStatus::TemporarilyUnavailable
-                                     << QStringLiteral("iCloud isn't available right now");
+                                     << QStringLiteral("The sync folder isn't available right now");
     }
     void unavailableAccountsSayWhy()
     {

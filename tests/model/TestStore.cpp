@@ -4,6 +4,9 @@
 #include "model/Clock.h"
 #include "model/Store.h"
 
+#include "common/Files.h"
+#include "common/Fixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -16,35 +19,21 @@ namespace {
 
 const QDateTime start(QDate(2026, 10, 1), QTime(9, 0, 0, 250), Qt::UTC);
 
+using testing::readAll;
+
 Project sampleProject(const QString &brand = QStringLiteral("Acme"))
 {
-    Project p;
-    p.name = p.brand = brand;
-    p.competitors = {QStringLiteral("Globex")};
-    Prompt q;
-    q.text = QStringLiteral("best crm");
-    p.prompts = {q};
+    Project p = testing::brand(brand, {QStringLiteral("Globex")});
+    p.prompts = {testing::prompt(QStringLiteral("best crm"))};
     p.createdAt = QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC);
     return p;
 }
 
+// A check with one answer to the project's first prompt.
 Run sampleRun(const Project &p, const QString &text = QStringLiteral("Acme leads."))
 {
-    Run r;
-    r.at = QDateTime(QDate(2026, 9, 30), QTime(7, 0, 0, 900), Qt::UTC);
-    r.host = QStringLiteral("chatgpt");
-    r.mode = QStringLiteral("plan");
-    Answer a;
-    a.promptID = p.prompts.first().id;
-    a.text = text;
-    r.answers = {a};
-    return r;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return testing::run(QDateTime(QDate(2026, 9, 30), QTime(7, 0, 0, 900), Qt::UTC),
+                        {testing::answer(p.prompts.first(), text)});
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -99,8 +88,7 @@ private slots:
         // The default store and the widget's folder live under the data home;
         // point it at a scratch folder so no test reaches the user's files.
         QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("share")).toUtf8());
+        testing::useHome(m_home.path());
         QVERIFY(Store::defaultStoreURL().startsWith(m_home.path()));
         Clock::setInstance(&m_clock);
     }

@@ -106,8 +106,14 @@ private slots:
         AppearanceWatcher watcher(watcherBus());
         watcher.setOverride(Appearance::light);
         QCOMPARE(watcher.appearance(), Appearance::light);
+        // A second watcher on the same connection follows the portal; once it has
+        // heard of the change, so has the first.
+        announce(2);
+        AppearanceWatcher witness(watcherBus());
+        QCOMPARE(witness.appearance(), Appearance::light);
         announce(1);
-        QTest::qWait(50);
+        QTRY_COMPARE(witness.appearance(), Appearance::dark);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(watcher.appearance(), Appearance::light);
         watcher.setOverride(std::nullopt);
         QCOMPARE(watcher.appearance(), Appearance::dark);

@@ -2,6 +2,7 @@
 // parts fit inside it.
 
 #include "common/GlanceTexts.h"
+#include "common/Renders.h"
 #include "ui/Rendering.h"
 #include "ui/glance/EmptyForecast.h"
 #include "ui/glance/ForecastTile.h"
@@ -398,8 +399,8 @@ private slots:
     // The edge cases drawn for a person to look at.
     void rendersEdgeCases()
     {
-        const QDir out(qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders"));
-        QVERIFY(out.mkpath(QStringLiteral(".")));
+        const QDir out = testing::renderFolder();
+        QVERIFY(out.exists());
         QList<WidgetSnapshot::Brand> brands;
         const QString longName = QStringLiteral("Northwind Traders International Holdings Group");
         brands.append(brand(longName, std::nullopt, std::nullopt, {Fog{longName + QStringLiteral(" for enterprise teams"), {}}}));

@@ -1,6 +1,7 @@
 // The forecast screen over built reports: the sentences and chips it derives, what each card lists,
 // the prompt order it keeps, the actions it hands back, and a render of the whole screen.
 
+#include "common/Renders.h"
 #include "model/Defaults.h"
 #include "selftest/SampleProject.h"
 #include "ui/Rendering.h"
@@ -815,8 +816,8 @@ private:
     // build/ui-renders/<name>[-dark].png.
     void renderScreen(const Report &report, const QString &assistant, const QString &name, int width = 1000)
     {
-        const QString out = qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders");
-        QVERIFY(QDir().mkpath(out));
+        const QDir out = testing::renderFolder();
+        QVERIFY(out.exists());
         QWidget page;
         auto *layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -861,7 +862,7 @@ private:
             image.fill(Theme::background.color());
             page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
             const QString file = name + (appearance == Appearance::dark ? QStringLiteral("-dark.png") : QStringLiteral(".png"));
-            QVERIFY(image.save(out + QLatin1Char('/') + file));
+            QVERIFY(image.save(out.filePath(file)));
 
             // The hero card stays dark in both appearances; the empty state is a card.
             QWidget *hero = v->findChild<QWidget *>(QStringLiteral("forecastHeader"));

@@ -1,3 +1,4 @@
+#include "common/Renders.h"
 #include "ui/Rendering.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
@@ -45,8 +46,8 @@ QList<int> countColours(const QImage &image, const QList<QColor> &colours)
 // Writes `widget` at device pixel ratio 2 to the build's render folder as `name`.png.
 void saveRender(QWidget *widget, const QString &name)
 {
-    const QDir out(qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders"));
-    QVERIFY(out.mkpath(QStringLiteral(".")));
+    const QDir out = testing::renderFolder();
+    QVERIFY(out.exists());
     QImage image(widget->size() * 2, QImage::Format_ARGB32);
     image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);

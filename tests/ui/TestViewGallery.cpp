@@ -1,6 +1,7 @@
 // Renders every shared view in light and dark to PNG files a person can look through, and checks
 // that a change of appearance repaints each of them with the other values.
 
+#include "common/Renders.h"
 #include "ui/theme/Bar.h"
 #include "ui/theme/BulletGraph.h"
 #include "ui/theme/Card.h"
@@ -301,9 +302,8 @@ private slots:
     {
         Theme::registerFonts();
         Theme::setAppearanceOverride(Appearance::light);
-        const QString buildDir = qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath());
-        m_out = QDir(buildDir + QStringLiteral("/ui-renders"));
-        QVERIFY(m_out.mkpath(QStringLiteral(".")));
+        m_out = testing::renderFolder();
+        QVERIFY(m_out.exists());
         build();
         m_host.setAutoFillBackground(true);
         Theme::applyPalette(&m_host);

@@ -1,5 +1,6 @@
 // The widget program's command line, and its drawings of each size through the built program.
 
+#include "common/Renders.h"
 #include "ui/glance/ForecastTile.h"
 #include "widget/WidgetCommand.h"
 
@@ -43,8 +44,8 @@ private slots:
     {
         m_program = qEnvironmentVariable("CORVANE_WIDGET_PROGRAM");
         QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program));
-        m_out = QDir(qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/ui-renders"));
-        QVERIFY(m_out.mkpath(QStringLiteral(".")));
+        m_out = testing::renderFolder();
+        QVERIFY(m_out.exists());
     }
 
     void parse_data()

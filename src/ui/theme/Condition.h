@@ -9,7 +9,7 @@ struct Condition {
     QString label;
     QString symbol;
 
-    Condition(QString label, QString symbol) : label(std::move(label)), symbol(std::move(symbol)) {}
+    Condition(QString name, QString pictogram) : label(std::move(name)), symbol(std::move(pictogram)) {}
     // "Clear" above 69, "Mostly clear" above 49, "Hazy" above 29, "Foggy" above 9, else "Dense fog".
     explicit Condition(int visibility);
 

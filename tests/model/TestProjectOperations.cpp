@@ -1,4 +1,7 @@
+#include "model/Clock.h"
 #include "model/Project.h"
+
+#include "common/Fixtures.h"
 
 #include <QTest>
 
@@ -6,31 +9,15 @@ using namespace corvane;
 
 namespace {
 
-Prompt prompt(const QString &text, bool archived = false, std::optional<QStringList> tags = std::nullopt)
-{
-    Prompt p;
-    p.text = text;
-    p.archived = archived;
-    p.tags = std::move(tags);
-    return p;
-}
+using testing::answer;
+using testing::hubSpot;
+using testing::prompt;
 
-Answer answer(const Prompt &to, const QString &text = QStringLiteral("an answer"), std::optional<QString> model = std::nullopt)
+// A check now, of `model` when one is named.
+Run run(QList<Answer> answers, const std::optional<QString> &model = std::nullopt)
 {
-    Answer a;
-    a.promptID = to.id;
-    a.text = text;
-    a.model = std::move(model);
-    return a;
-}
-
-Run run(QList<Answer> answers, std::optional<QString> model = std::nullopt)
-{
-    Run r;
-    r.host = QStringLiteral("chatgpt");
-    r.mode = QStringLiteral("plan");
-    r.model = std::move(model);
-    r.answers = std::move(answers);
+    Run r = testing::run(Clock::nowWholeSeconds(), std::move(answers));
+    r.model = model;
     return r;
 }
 
@@ -42,17 +29,9 @@ QStringList texts(const QList<Prompt> &prompts)
     return out;
 }
 
-Project hubSpot()
-{
-    Project p;
-    p.name = p.brand = QStringLiteral("HubSpot");
-    p.aliases = {QStringLiteral("HubSpot CRM")};
-    return p;
-}
-
 } // namespace
 
-class TestProjectHelpers : public QObject {
+class TestProjectOperations : public QObject {
     Q_OBJECT
 private slots:
     void sampleCount_data()
@@ -238,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProjectHelpers)
-#include "TestProjectHelpers.moc"
+QTEST_GUILESS_MAIN(TestProjectOperations)
+#include "TestProjectOperations.moc"
