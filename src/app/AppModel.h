@@ -14,6 +14,7 @@
 //   AppModelChecks.cpp   checks: the back end, progress, the saved run, stopping
 //   AppModelReading.cpp  reading stored answers on the device; visibility alerts
 //   AppModelReports.cpp  the report and briefing caches
+//   AppModelLinks.cpp    bringing a project's tab or a prompt's answers into view
 
 #include "AppServices.h"
 #include "Autostart.h"
@@ -184,6 +185,13 @@ public:
     void setSelectedProjectID(const std::optional<QUuid> &id);
     const Report::Filter &filter() const { return m_filter; }
     void setFilter(const Report::Filter &filter);
+
+    // Selects the project (through the sidebar) and shows `tab`.
+    void openProject(const QUuid &project, ProjectTab tab);
+    // Shows the Answers tab of the project on `prompt` (none clears it), with
+    // no answer open; an assistant narrows the filter to it, keeping its other members.
+    void openAnswers(const QUuid &project, const std::optional<QUuid> &prompt,
+                     const std::optional<QString> &host = std::nullopt);
 
     // The running check, written by the check itself.
     const std::optional<QString> &running() const { return m_running; }
