@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs one test program on a desktop of its own: a virtual X display (Xvfb)
 # and a private D-Bus session, with scratch XDG folders, so the user's own
-# display, session bus, settings and keyring are never touched. When the
-# display cannot be started the test fails; it is never skipped.
+# display, session bus, settings and keyring are never touched. The bus starts
+# no services on demand: a keyring daemon started that way outlives the bus and
+# keeps the test's output open, so the test would never be seen to end. When
+# the display cannot be started the test fails; it is never skipped.
 set -eu
 
 if [ "$#" -lt 1 ]; then
@@ -47,6 +49,22 @@ until [ -s "$scratch/display" ]; do
 done
 export DISPLAY=":$(head -n 1 "$scratch/display")" QT_QPA_PLATFORM=xcb
 
+cat >"$scratch/bus.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+
 status=0
-dbus-run-session -- "$@" || status=$?
+dbus-run-session --config-file="$scratch/bus.conf" -- "$@" || status=$?
 exit "$status"
