@@ -6,7 +6,9 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/SettingsWindow.h"
 
+#include <QDialog>
 #include <QMenuBar>
+#include <QPushButton>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -58,6 +60,27 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         writeLightAndDark(window, QStringLiteral("settings-window"));
+    }
+
+    void rendersTheCheckSheet()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        MainWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        model.setShowCheck(true);
+        QDialog *sheet = window.checkSheet();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        // Every button shows its whole label.
+        for (const QPushButton *button : sheet->findChildren<QPushButton *>())
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        writeLightAndDark(*sheet, QStringLiteral("check-sheet"), [&](const QImage &) {
+            // The sheet is a window of its own and follows the appearance as its parent does.
+            QCOMPARE(sheet->palette().color(QPalette::WindowText), window.palette().color(QPalette::WindowText));
+            QCOMPARE(sheet->palette().color(QPalette::Button), window.palette().color(QPalette::Button));
+        });
     }
 
     void everyMenuCommandHasItsShortcut()

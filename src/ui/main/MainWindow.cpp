@@ -66,6 +66,8 @@ void MainWindow::openCheckSheet()
     sheet->setWindowTitle(QStringLiteral("Check"));
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // A window of its own takes no palette from its parent.
+    Theme::applyPalette(sheet);
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     // The check sheet's own content takes this place once it exists.
