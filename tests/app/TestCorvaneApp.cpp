@@ -93,13 +93,7 @@ private slots:
         CorvaneApp app(model, {false, [](const QList<Project> &) {}});
         model.setSidebar(AppModel::SidebarItem::briefing());
         model.setTab(AppModel::ProjectTab::prompts);
-        const QString uuid = text::formatUuid(brand);
-        link.replace(QStringLiteral("%1"), uuid)
-            .replace(QStringLiteral("%2"), uuid.toLower())
-            .replace(QStringLiteral("%3"), text::formatUuid(QUuid::createUuid()))
-            .replace(QStringLiteral("%4"), uuid.chopped(1));
-
-        app.handleOpenURL(link);
+        app.handleOpenURL(brandLink(link, brand));
         if (opens) {
             QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(brand)));
             QCOMPARE(model.selectedProjectID(), std::optional(brand));

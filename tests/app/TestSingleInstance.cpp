@@ -53,10 +53,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(bool, opens);
         RunningApp running;
-        const QString uuid = text::formatUuid(running.brand);
-        link.replace(QStringLiteral("%1"), uuid)
-            .replace(QStringLiteral("%2"), uuid.toLower())
-            .replace(QStringLiteral("%3"), text::formatUuid(QUuid::createUuid()));
+        link = brandLink(link, running.brand);
         QSignalSpy received(&running.instance, &SingleInstance::linkReceived);
 
         QProcessEnvironment env = running.program.environment();
