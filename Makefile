@@ -2,8 +2,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+PREFIX ?= $(HOME)/.local
 
-.PHONY: setup configure build test bench fuzz clean
+.PHONY: setup configure build run install test bench fuzz clean
 
 setup:
 	./scripts/setup
@@ -13,6 +14,19 @@ configure: setup
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Builds the app alone and starts it.
+run: configure
+	cmake --build $(BUILD) --target corvane -j $(JOBS)
+	./$(BUILD)/src/corvane
+
+# The app, the desktop widget, their desktop entries and the icon under PREFIX
+# (~/.local unless given), and the app as the user's handler of corvane:// links.
+install: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	cmake --build $(BUILD) --target corvane corvane-widget -j $(JOBS)
+	cmake --install $(BUILD)
+	./scripts/register-scheme "$(PREFIX)"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -20,6 +20,7 @@
 //   AppModelResearch.cpp drafting a brand from its website; prompt ideas
 //   AppModelScheduler.cpp  the 15-minute loop of sync and due checks
 //   AppModelDailyReport.cpp  the daily report and the sign-up with the report service
+//   AppModelLinks.cpp    bringing a project's tab or a prompt's answers into view
 
 #include "AppServices.h"
 #include "Autostart.h"
@@ -212,6 +213,13 @@ public:
     void setSelectedProjectID(const std::optional<QUuid> &id);
     const Report::Filter &filter() const { return m_filter; }
     void setFilter(const Report::Filter &filter);
+
+    // Selects the project (through the sidebar) and shows `tab`.
+    void openProject(const QUuid &project, ProjectTab tab);
+    // Shows the Answers tab of the project on `prompt` (none clears it), with
+    // no answer open; an assistant narrows the filter to it, keeping its other members.
+    void openAnswers(const QUuid &project, const std::optional<QUuid> &prompt,
+                     const std::optional<QString> &host = std::nullopt);
 
     // The running check, written by the check itself.
     const std::optional<QString> &running() const { return m_running; }

@@ -15,6 +15,7 @@
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/Store.h"
+#include "model/Text.h"
 
 #include <QCoroTimer>
 #include <QTemporaryDir>
@@ -54,6 +55,17 @@ inline Run runNaming(const QUuid &prompt, int named, int count, const QString &h
 }
 
 // The brand "Acme" with the competitor "Globex" and the given prompts.
+// A link written from `pattern`: %1 is the brand's UUID as stored (upper case), %2 the same in lower
+// case, %3 a UUID no project has, %4 the brand's UUID cut short by one character.
+inline QString brandLink(QString pattern, const QUuid &brand)
+{
+    const QString uuid = text::formatUuid(brand);
+    return pattern.replace(QStringLiteral("%1"), uuid)
+        .replace(QStringLiteral("%2"), uuid.toLower())
+        .replace(QStringLiteral("%3"), text::formatUuid(QUuid::createUuid()))
+        .replace(QStringLiteral("%4"), uuid.chopped(1));
+}
+
 inline Project acme(const QStringList &prompts = {QStringLiteral("best anvils")})
 {
     Project p;

@@ -1,0 +1,73 @@
+#pragma once
+
+// The running app: the one model's windows (the main window and Settings),
+// the tray icon with its menu, and the links that reach the app. It is made
+// over a model that lives as long as it does.
+
+#include "model/Project.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/SettingsWindow.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace corvane {
+
+class AppModel;
+class SingleInstance;
+
+class CorvaneApp : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Whether the desktop shows tray icons; none asks it.
+        std::optional<bool> tray;
+        // Brings the desktop widget up to date each time the main window is shown; none is the
+        // app's own snapshot file.
+        std::function<void(const QList<Project> &)> refreshWidget;
+    };
+
+    explicit CorvaneApp(AppModel &model, Options options = {}, QObject *parent = nullptr);
+    ~CorvaneApp() override;
+
+    AppModel &model() const { return m_model; }
+    MainWindow *mainWindow() const { return m_mainWindow; }
+    SettingsWindow *settingsWindow() const { return m_settingsWindow; }
+    // None where the desktop has no tray.
+    QSystemTrayIcon *tray() const { return m_tray; }
+    QMenu *trayMenu() const { return m_trayMenu; }
+
+    // Shows the main window and brings it forward.
+    void showMainWindow();
+    void showSettings();
+    // Ends the app's event loop.
+    void quit();
+
+    // A link "corvane://brand/<UUID>" of a stored project shows its Forecast;
+    // anything else is ignored without a word.
+    void handleOpenURL(const QString &link);
+    // Takes what a later launch hands over: a link is delivered as the desktop
+    // would deliver it (the main window comes forward, then the link is handled).
+    void listen(SingleInstance &instance);
+
+private:
+    void mainWindowClosed();
+
+    AppModel &m_model;
+    Options m_options;
+    bool m_hasTray = false;
+    QPointer<MainWindow> m_mainWindow;
+    QPointer<SettingsWindow> m_settingsWindow;
+    QSystemTrayIcon *m_tray = nullptr;
+    QMenu *m_trayMenu = nullptr;
+};
+
+} // namespace corvane

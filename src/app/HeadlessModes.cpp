@@ -1,0 +1,190 @@
+#include "HeadlessModes.h"
+
+#include "AppModel.h"
+#include "AppParts.h"
+#include "analysis/WidgetHost.h"
+#include "analysis/WidgetSnapshot.h"
+#include "assistants/Analyzer.h"
+#include "assistants/BrandResearch.h"
+#include "assistants/Homepage.h"
+#include "model/AppError.h"
+#include "model/Coroutines.h"
+#include "model/Store.h"
+#include "model/Text.h"
+#include "selftest/SelfTest.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QTimer>
+#include <cstdio>
+
+namespace corvane::HeadlessModes {
+
+namespace {
+
+const QString probePrompt = QStringLiteral("What's the best CRM for a 10-person agency?");
+constexpr qsizetype probeShownCharacters = 400;
+
+void writeLine(std::FILE *stream, const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void printLine(const QString &line)
+{
+    writeLine(stdout, line);
+}
+
+QCoro::Task<> host(std::function<QCoro::Task<>()> mode)
+{
+    int status = 0;
+    try {
+        co_await mode();
+    } catch (...) {
+        writeLine(stderr, QStringLiteral("FAIL: ")
+                              + describe(std::current_exception(), QStringLiteral("The mode failed.")));
+        status = 1;
+    }
+    QCoreApplication::exit(status);
+}
+
+// Drawing the sample report, the screens and the icon comes with the render tools.
+QCoro::Task<> renderUnavailable()
+{
+    throw AppError(QStringLiteral("Rendering isn't available in this build."));
+    co_return;
+}
+
+QCoro::Task<> selfTest()
+{
+    co_await SelfTest::run();
+}
+
+} // namespace
+
+int runHeadless(std::function<QCoro::Task<>()> mode)
+{
+    // The mode starts once the loop runs, so its end can stop the loop.
+    QTimer::singleShot(0, qApp, [mode = std::move(mode)] { startDetached(host(mode)); });
+    return QCoreApplication::exec();
+}
+
+int run(const CommandLine &line)
+{
+    switch (line.mode) {
+    case CommandLine::Mode::selfTest:
+        return runHeadless(&selfTest);
+    case CommandLine::Mode::widgetCheck:
+        return runHeadless(&widgetCheck);
+    case CommandLine::Mode::probeApple:
+        return runHeadless(&probeApple);
+    case CommandLine::Mode::research:
+        return runHeadless([website = line.value, onDevice = line.onDevice] { return research(website, onDevice); });
+    case CommandLine::Mode::renderSample:
+    case CommandLine::Mode::renderViews:
+    case CommandLine::Mode::renderIcon:
+        return runHeadless(&renderUnavailable);
+    }
+    return 1;
+}
+
+QCoro::Task<> widgetCheck()
+{
+    {
+        Store store(Store::defaultStoreURL());
+        try {
+            WidgetSnapshot(store.projects()).write();
+        } catch (const Error &) {
+            // Whatever file is there is read back below.
+        }
+    }
+    WidgetHost::reloadAllTimelines();
+    const auto path = WidgetSnapshot::fileURL();
+    if (!path)
+        throw AppError(QStringLiteral("No snapshot in the App Group"));
+    const auto snapshot = WidgetSnapshot::read(*path);
+    if (!snapshot)
+        throw AppError(QStringLiteral("No snapshot in ") + *path);
+    printLine(QStringLiteral("widget snapshot at %1: %2 brand(s)").arg(*path).arg(snapshot->brands.size()));
+    co_return;
+}
+
+QCoro::Task<> probeApple()
+{
+    printLine(QStringLiteral("availability: ") + appleUnavailableReason().value_or(QStringLiteral("available")));
+    const ProviderAnswer answer = co_await askApple(probePrompt);
+    printLine(QStringLiteral("answer (%1 chars): ").arg(text::graphemeCount(answer.text))
+              + text::graphemePrefix(answer.text, probeShownCharacters));
+}
+
+QCoro::Task<> research(QString website, bool onDevice)
+{
+    BrandProfile profile;
+    if (onDevice) {
+        QNetworkAccessManager session;
+        std::optional<SitePage> page;
+        try {
+            page = co_await BrandResearch::fetchPage(website, &session);
+        } catch (...) {
+            // The on-device route goes on without the page and without saying why.
+        }
+        profile = co_await BrandResearch::research(website, page, std::nullopt, nullptr, true);
+    } else {
+        // The same model, account, keys and settings as the app's.
+        const std::unique_ptr<AppParts> parts = makeAppModel();
+        co_await parts->model->loadSecrets();
+        profile = co_await parts->model->research(website);
+    }
+    for (const QString &line : profileLines(profile))
+        printLine(line);
+}
+
+QStringList profileLines(const BrandProfile &profile)
+{
+    QStringList lines{
+        QStringLiteral("source: ") + profile.source.value_or(QStringLiteral("none")),
+        QStringLiteral("brand: ") + profile.brand + u' ' + listText(profile.aliases),
+        QStringLiteral("summary: ") + profile.summary.value_or(QStringLiteral("-")),
+        QStringLiteral("competitors: ") + listText(profile.competitors),
+    };
+    if (profile.problem)
+        lines.append(QStringLiteral("problem: ") + *profile.problem);
+    for (const QString &prompt : profile.prompts)
+        lines.append(QStringLiteral("  ") + prompt);
+    return lines;
+}
+
+QString listText(const QStringList &items)
+{
+    QStringList quoted;
+    for (const QString &item : items) {
+        QString escaped;
+        for (const QChar c : item) {
+            switch (c.unicode()) {
+            case u'"':
+                escaped += QStringLiteral("\\\"");
+                break;
+            case u'\\':
+                escaped += QStringLiteral("\\\\");
+                break;
+            case u'\n':
+                escaped += QStringLiteral("\\n");
+                break;
+            case u'\r':
+                escaped += QStringLiteral("\\r");
+                break;
+            case u'\t':
+                escaped += QStringLiteral("\\t");
+                break;
+            default:
+                escaped += c;
+            }
+        }
+        quoted.append(u'"' + escaped + u'"');
+    }
+    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}
+
+} // namespace corvane::HeadlessModes

@@ -1,0 +1,82 @@
+#include "MainWindow.h"
+
+#include "CheckSheetPlaceholder.h"
+#include "MainPlaceholder.h"
+#include "app/AppModel.h"
+#include "ui/theme/Theme.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Corvane"));
+    // The content and the introduction gate take this place once they exist.
+    setCentralWidget(new MainPlaceholder(model, this));
+    setMinimumSize(minimumContentSize);
+    resize(1100, 740);
+    Theme::applyPalette(this);
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *settings = file->addAction(QStringLiteral("Settings\u2026"), this, &MainWindow::settingsRequested);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    file->addSeparator();
+    QAction *close = file->addAction(QStringLiteral("Close Window"), this, &QWidget::close);
+    close->setShortcut(QKeySequence::Close);
+    QAction *quit = file->addAction(QStringLiteral("Quit"), this, &MainWindow::quitRequested);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+
+    connect(&model, &AppModel::showCheckChanged, this, &MainWindow::followShowCheck);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    followShowCheck();
+    Q_EMIT shown();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    Q_EMIT closed();
+}
+
+void MainWindow::followShowCheck()
+{
+    if (m_model.showCheck()) {
+        if (!m_checkSheet && isVisible())
+            openCheckSheet();
+    } else if (m_checkSheet) {
+        m_checkSheet->reject();
+    }
+}
+
+void MainWindow::openCheckSheet()
+{
+    auto *sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("checkSheet"));
+    sheet->setWindowTitle(QStringLiteral("Check"));
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // A window of its own takes no palette from its parent.
+    Theme::applyPalette(sheet);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The check sheet's own content takes this place once it exists.
+    layout->addWidget(new CheckSheetPlaceholder(m_model, sheet));
+    // However the sheet goes (its buttons, Esc, the window's close button), the check goes on
+    // in the background.
+    connect(sheet, &QDialog::finished, this, [this] { m_model.runInBackground(); });
+    m_checkSheet = sheet;
+    sheet->open();
+}
+
+} // namespace corvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <QDialog>
+
+namespace corvane {
+
+class AppModel;
+
+// The main window "Corvane", at least 900 by 620 points: the main content
+// behind the introduction (a placeholder until those exist), the check sheet
+// that follows AppModel::showCheck, and the window's menu with Settings,
+// Close Window and Quit.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize minimumContentSize{900, 620};
+
+    explicit MainWindow(AppModel &model, QWidget *parent = nullptr);
+
+    // The open check sheet, or null.
+    QDialog *checkSheet() const { return m_checkSheet; }
+
+Q_SIGNALS:
+    // Each time the window's content is shown.
+    void shown();
+    // The window was closed (it is hidden, not destroyed).
+    void closed();
+    void settingsRequested();
+    void quitRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void followShowCheck();
+    void openCheckSheet();
+
+    AppModel &m_model;
+    QPointer<QDialog> m_checkSheet;
+};
+
+} // namespace corvane

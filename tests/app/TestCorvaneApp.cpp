@@ -1,0 +1,270 @@
+// Runs on a virtual display with a private session bus (run-with-desktop.sh),
+// where a stand-in panel offers the tray.
+
+#include "AppTesting.h"
+#include "app/CorvaneApp.h"
+#include "model/Text.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "TrayHost.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+// Ends the loop of a test that went wrong instead of hanging it.
+constexpr int stuck = 30000;
+
+QAction *trayAction(const CorvaneApp &app, const QString &text)
+{
+    for (QAction *action : app.trayMenu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// The size of the app's window (named "Corvane", of the class "corvane") on the display, once it is mapped.
+std::optional<QSize> mappedWindowSize()
+{
+    const auto run = [](const QStringList &arguments) {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), arguments);
+        return info.waitForFinished(5000) && info.exitCode() == 0 ? QString::fromUtf8(info.readAllStandardOutput())
+                                                                   : QString();
+    };
+    const auto window = QRegularExpression(QStringLiteral("(0x[0-9a-f]+) \"Corvane\": \\(\"corvane\" \"Corvane\"\\)\\s+(\\d+)x(\\d+)"))
+                            .match(run({QStringLiteral("-root"), QStringLiteral("-tree")}));
+    if (!window.hasMatch())
+        return std::nullopt;
+    if (!run({QStringLiteral("-id"), window.captured(1)}).contains(QStringLiteral("Map State: IsViewable")))
+        return std::nullopt;
+    return QSize(window.captured(2).toInt(), window.captured(3).toInt());
+}
+
+} // namespace
+
+class TestCorvaneApp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        m_tray = std::make_unique<TrayHost>();
+        QVERIFY2(m_tray->isReady(), "the stand-in panel could not take the tray's name on the session bus");
+    }
+
+    void linksOpenOnlyAStoredBrandsForecast_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("upper case") << QStringLiteral("corvane://brand/%1") << true;
+        QTest::newRow("lower case") << QStringLiteral("corvane://brand/%2") << true;
+        QTest::newRow("a trailing slash") << QStringLiteral("corvane://brand/%1/") << true;
+        QTest::newRow("the scheme in capitals") << QStringLiteral("CORVANE://brand/%1") << true;
+        QTest::newRow("another host") << QStringLiteral("corvane://project/%1") << false;
+        QTest::newRow("the host in capitals") << QStringLiteral("corvane://Brand/%1") << false;
+        QTest::newRow("no host") << QStringLiteral("corvane:/brand/%1") << false;
+        QTest::newRow("another scheme") << QStringLiteral("https://brand/%1") << false;
+        QTest::newRow("an unknown brand") << QStringLiteral("corvane://brand/%3") << false;
+        QTest::newRow("not a UUID") << QStringLiteral("corvane://brand/acme") << false;
+        QTest::newRow("a UUID in braces") << QStringLiteral("corvane://brand/{%1}") << false;
+        QTest::newRow("a UUID cut short") << QStringLiteral("corvane://brand/%4") << false;
+    }
+
+    void linksOpenOnlyAStoredBrandsForecast()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        AppFixture f;
+        Store &store = f.openStore({acme(), acme()});
+        const QUuid brand = store.projects().at(1).id;
+        AppModel &model = f.makeModel();
+        CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+        model.setSidebar(AppModel::SidebarItem::briefing());
+        model.setTab(AppModel::ProjectTab::prompts);
+        app.handleOpenURL(brandLink(link, brand));
+        if (opens) {
+            QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(brand)));
+            QCOMPARE(model.selectedProjectID(), std::optional(brand));
+            QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
+        } else {
+            QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
+            QCOMPARE(model.tab(), AppModel::ProjectTab::prompts);
+            QCOMPARE(model.notice(), std::nullopt);
+        }
+    }
+
+    void theMainWindowIsAtLeastItsMinimumSize()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+        app.showMainWindow();
+        MainWindow *window = app.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Corvane"));
+        QVERIFY(window->width() >= 900 && window->height() >= 620);
+        window->resize(400, 300);
+        QTRY_VERIFY(window->width() >= 900 && window->height() >= 620);
+    }
+
+    void everyShowOfTheMainWindowRefreshesTheWidget()
+    {
+        AppFixture f;
+        f.openStore({acme()});
+        AppModel &model = f.makeModel();
+        QList<QList<Project>> refreshes;
+        CorvaneApp app(model, {true, [&refreshes](const QList<Project> &projects) { refreshes.append(projects); }});
+        app.showMainWindow();
+        QCOMPARE(refreshes.size(), 1);
+        QCOMPARE(refreshes.first().size(), 1);
+        app.mainWindow()->close();
+        app.showMainWindow();
+        QCOMPARE(refreshes.size(), 2);
+    }
+
+    void theCheckSheetGoesToTheBackgroundHoweverItCloses_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+        QTest::newRow("its button") << QStringLiteral("button");
+        QTest::newRow("the model") << QStringLiteral("model");
+    }
+
+    void theCheckSheetGoesToTheBackgroundHoweverItCloses()
+    {
+        QFETCH(QString, how);
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+        app.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+
+        model.setShowCheck(true);
+        QPointer<QDialog> sheet = app.mainWindow()->checkSheet();
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        if (how == QLatin1String("escape")) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(sheet, &escape);
+        } else if (how == QLatin1String("button")) {
+            const auto buttons = sheet->findChildren<QPushButton *>();
+            const auto background = std::find_if(buttons.begin(), buttons.end(), [](QPushButton *b) {
+                return b->text() == QLatin1String("Run in Background");
+            });
+            QVERIFY(background != buttons.end());
+            QVERIFY((*background)->isDefault());
+            (*background)->click();
+        } else {
+            model.setShowCheck(false);
+        }
+        QVERIFY(!model.showCheck());
+        QTRY_VERIFY(!sheet);
+        // Shown again, the sheet opens again.
+        model.setShowCheck(true);
+        QVERIFY(app.mainWindow()->checkSheet());
+    }
+
+    void withoutATrayClosingTheMainWindowQuits()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+        QVERIFY(!app.tray());
+        app.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+        QTimer::singleShot(0, app.mainWindow(), &QWidget::close);
+        QTimer::singleShot(stuck, [] { QCoreApplication::exit(2); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void closingTheMainWindowKeepsTheTrayUntilItsQuit()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        // The desktop's own answer: the stand-in panel offers a tray.
+        CorvaneApp app(model, {std::nullopt, [](const QList<Project> &) {}});
+        QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+        QVERIFY(app.tray());
+        QString registered;
+        QTRY_VERIFY(!(registered = registeredItem(QCoreApplication::applicationPid())).isEmpty());
+        const QHash<QString, int> menu = m_tray->menu(registered);
+        QVERIFY2(menu.contains(QStringLiteral("Quit")), qPrintable(QStringList(menu.keys()).join(u',')));
+        QVERIFY(menu.contains(QStringLiteral("Open Corvane")));
+        QVERIFY(menu.contains(QStringLiteral("Settings\u2026")));
+
+        app.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+        bool quitFromTray = false;
+        connect(trayAction(app, QStringLiteral("Quit")), &QAction::triggered, this, [&] { quitFromTray = true; });
+        bool trayStayed = false;
+        QTimer::singleShot(0, app.mainWindow(), [&] {
+            app.mainWindow()->close();
+            // Had the close ended the app, the loop would stop before the panel's click arrives.
+            QTimer::singleShot(0, [&] {
+                trayStayed = !app.mainWindow()->isVisible() && app.tray()->isVisible();
+                m_tray->click(registered, menu.value(QStringLiteral("Quit")));
+            });
+        });
+        QTimer::singleShot(stuck, [] { QCoreApplication::exit(2); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(trayStayed);
+        QVERIFY(quitFromTray);
+    }
+
+    void theProgramOpensItsWindowAndEndsFromTheTray()
+    {
+        const QString program = qEnvironmentVariable("CORVANE_PROGRAM");
+        QVERIFY(QFileInfo(program).isExecutable());
+        QProcess corvane;
+        corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        corvane.start(program, {});
+        QVERIFY(corvane.waitForStarted());
+        QSignalSpy finished(&corvane, &QProcess::finished);
+
+        std::optional<QSize> size;
+        QTRY_VERIFY_WITH_TIMEOUT((size = mappedWindowSize()).has_value(), stuck);
+        QVERIFY2(size->width() >= 900 && size->height() >= 620,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size->width()).arg(size->height())));
+
+        QString registered;
+        QTRY_VERIFY_WITH_TIMEOUT(!(registered = registeredItem(corvane.processId())).isEmpty(), stuck);
+        const QHash<QString, int> menu = m_tray->menu(registered);
+        QVERIFY(menu.contains(QStringLiteral("Quit")));
+        QCOMPARE(corvane.state(), QProcess::Running);
+        m_tray->click(registered, menu.value(QStringLiteral("Quit")));
+        QVERIFY(finished.wait(stuck));
+        QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(corvane.exitCode(), 0);
+    }
+
+private:
+    // The bus name of the tray icon the process `pid` registered last, or "".
+    QString registeredItem(qint64 pid) const
+    {
+        const auto items = m_tray->items();
+        for (auto it = items.crbegin(); it != items.crend(); ++it) {
+            if (it->second == pid)
+                return it->first;
+        }
+        return {};
+    }
+
+    std::unique_ptr<TrayHost> m_tray;
+};
+
+QTEST_MAIN(TestCorvaneApp)
+#include "TestCorvaneApp.moc"
+#include "moc_TrayHost.cpp"

@@ -1,0 +1,196 @@
+#include "ProgramRuns.h"
+#include "app/HeadlessModes.h"
+#include "model/Defaults.h"
+#include "model/Store.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+// A web page on the loopback interface.
+class LocalPage : public QObject {
+public:
+    LocalPage()
+    {
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+                                  "<html><head><title>Acme Anvils</title></head><body>Anvils.</body></html>");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()); }
+
+    QTcpServer server;
+};
+
+Project project(const QString &name)
+{
+    Project p;
+    p.name = name;
+    p.brand = name;
+    return p;
+}
+
+} // namespace
+
+class TestHeadlessModes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(ProgramFixture::program()).isExecutable(), "CORVANE_PROGRAM names no program");
+    }
+
+    void widgetCheckOnAnEmptyStoreCountsNoBrand()
+    {
+        ProgramFixture f;
+        const ProgramRun run = f.run({QStringLiteral("--widget-check")});
+        const QString snapshot = QDir(f.dataHome()).filePath(QStringLiteral("Q2TTWX7PLN.com.ostenwhyte.corvane/widget.json"));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QStringLiteral("widget snapshot at %1: 0 brand(s)\n").arg(snapshot));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(QFileInfo::exists(snapshot));
+    }
+
+    void widgetCheckCountsTheStoredBrands()
+    {
+        ProgramFixture f;
+        {
+            Store store(f.projectsFile());
+            store.add(project(QStringLiteral("Acme")));
+            store.add(project(QStringLiteral("Globex")));
+        }
+        const ProgramRun run = f.run({QStringLiteral("--widget-check")});
+        QCOMPARE(run.err, QString());
+        QVERIFY2(run.out.endsWith(QStringLiteral(": 2 brand(s)\n")), qPrintable(run.out));
+        QCOMPARE(run.exitCode, 0);
+    }
+
+    void aFailingModePrintsOnlyItsFailure()
+    {
+        // The snapshot's place is taken by a folder: nothing can be written there or read back.
+        ProgramFixture f;
+        const QString snapshot = QDir(f.dataHome()).filePath(QStringLiteral("Q2TTWX7PLN.com.ostenwhyte.corvane/widget.json"));
+        QVERIFY(QDir().mkpath(snapshot));
+        const ProgramRun run = f.run({QStringLiteral("--widget-check")});
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QStringLiteral("FAIL: No snapshot in %1\n").arg(snapshot));
+        QCOMPARE(run.exitCode, 1);
+    }
+
+    void theProbeSaysWhyTheCloudModelIsUnavailableThenFails()
+    {
+        ProgramFixture f;
+        const ProgramRun run = f.run({QStringLiteral("--probe-apple")});
+        QVERIFY2(run.out.startsWith(QStringLiteral("availability: ")) && run.out.count(u'\n') == 1, qPrintable(run.out));
+        QVERIFY(!run.out.contains(QStringLiteral("availability: available")));
+        QVERIFY2(QRegularExpression(QStringLiteral("\\AFAIL: [^\\n]+\\n\\z")).match(run.err).hasMatch(), qPrintable(run.err));
+        QCOMPARE(run.exitCode, 1);
+    }
+
+    void researchPrintsTheProfileBlock_data()
+    {
+        QTest::addColumn<bool>("onDevice");
+        QTest::newRow("with the app's model") << false;
+        QTest::newRow("on the device") << true;
+    }
+
+    void researchPrintsTheProfileBlock()
+    {
+        QFETCH(bool, onDevice);
+        ProgramFixture f;
+        LocalPage page;
+        QStringList arguments{QStringLiteral("--research"), page.address()};
+        if (onDevice)
+            arguments.append(QStringLiteral("--on-device"));
+        const ProgramRun run = f.run(arguments);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        // No assistant and no on-device model: a bare draft that says what went wrong.
+        const QStringList lines = run.out.split(u'\n');
+        QVERIFY2(lines.size() >= 6, qPrintable(run.out));
+        QCOMPARE(lines.at(0), QStringLiteral("source: none"));
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("brand: ")) && lines.at(1).endsWith(QStringLiteral(" []")),
+                 qPrintable(lines.at(1)));
+        QCOMPARE(lines.at(2), QStringLiteral("summary: -"));
+        QCOMPARE(lines.at(3), QStringLiteral("competitors: []"));
+        QVERIFY2(lines.at(4).startsWith(QStringLiteral("problem: ")), qPrintable(lines.at(4)));
+        QCOMPARE(lines.at(5), QString());
+        // Only the research through the model reads the user's settings and sign-in.
+        QCOMPARE(QFileInfo::exists(f.settingsFile()), !onDevice);
+    }
+
+    void theHostIdentifierIsStoredOnceAndKept()
+    {
+        ProgramFixture f;
+        const QStringList arguments{QStringLiteral("--research"), QStringLiteral("not a site")};
+        QCOMPARE(f.run(arguments).exitCode, 0);
+        const auto first = Defaults(f.settingsFile()).string(QStringLiteral("extAgentHostID"));
+        QVERIFY(first);
+        QVERIFY2(QRegularExpression(QStringLiteral("\\Aurn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\z"))
+                     .match(*first)
+                     .hasMatch(),
+                 qPrintable(*first));
+        QCOMPARE(f.run(arguments).exitCode, 0);
+        QCOMPARE(Defaults(f.settingsFile()).string(QStringLiteral("extAgentHostID")), first);
+    }
+
+    void theRenderModesSayTheyAreMissing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("sample") << QStringList{QStringLiteral("--render-sample"), QStringLiteral("out.png")};
+        QTest::newRow("views") << QStringList{QStringLiteral("--render-views"), QStringLiteral("shots"), QStringLiteral("--dark")};
+        QTest::newRow("icon") << QStringList{QStringLiteral("--render-icon"), QStringLiteral("icon.png")};
+    }
+
+    void theRenderModesSayTheyAreMissing()
+    {
+        QFETCH(QStringList, arguments);
+        ProgramFixture f;
+        const ProgramRun run = f.run(arguments);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QStringLiteral("FAIL: Rendering isn't available in this build.\n"));
+        QCOMPARE(run.exitCode, 1);
+    }
+
+    void profileLinesFollowTheBlockForm()
+    {
+        BrandProfile profile;
+        profile.brand = QStringLiteral("Acme");
+        profile.aliases = {QStringLiteral("ACME Corp"), QStringLiteral("say \"hi\"\\now")};
+        profile.summary = QStringLiteral("Anvils for everyone.");
+        profile.competitors = {QStringLiteral("Globex")};
+        profile.prompts = {QStringLiteral("best anvils #category"), QStringLiteral("anvil prices")};
+        profile.source = QStringLiteral("ChatGPT");
+        QCOMPARE(HeadlessModes::profileLines(profile),
+                 (QStringList{QStringLiteral("source: ChatGPT"),
+                              QStringLiteral("brand: Acme [\"ACME Corp\", \"say \\\"hi\\\"\\\\now\"]"),
+                              QStringLiteral("summary: Anvils for everyone."), QStringLiteral("competitors: [\"Globex\"]"),
+                              QStringLiteral("  best anvils #category"), QStringLiteral("  anvil prices")}));
+
+        profile.problem = QStringLiteral("Couldn't read the site.");
+        profile.prompts.clear();
+        QCOMPARE(HeadlessModes::profileLines(profile).last(), QStringLiteral("problem: Couldn't read the site."));
+    }
+
+    void listsEscapeWhatWouldBreakALine()
+    {
+        QCOMPARE(HeadlessModes::listText({}), QStringLiteral("[]"));
+        QCOMPARE(HeadlessModes::listText({QStringLiteral("a\nb\tc")}), QStringLiteral("[\"a\\nb\\tc\"]"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHeadlessModes)
+#include "TestHeadlessModes.moc"
