@@ -1,6 +1,6 @@
 #pragma once
 
-// Everything the screens, the menu bar and the widget show about one project
+// Everything the screens, the tray panel and the widget show about one project
 // under one filter, computed in one pass from the stored runs.
 
 #include "Sources.h"

@@ -171,7 +171,7 @@ QString checkedRedirect(const LoopbackServer::QueryItems &items, const QString &
         return *issued;
     }
     if (issued != items.constEnd() && *issued != *registered)
-        throw AppError(QStringLiteral("Sign-in returned a different client than this Mac registered. Try again."));
+        throw AppError(QStringLiteral("Sign-in returned a different client than this computer registered. Try again."));
     return *registered;
 }
 
@@ -445,7 +445,7 @@ QCoro::Task<> ChatGPTAuth::signIn()
         const IDTokenClaims claims = verifyIDToken(reply.idToken, clientID, nonce);
 
         if (m_account && m_account->clientID == clientID && m_account->subject != claims.subject)
-            throw AppError(QStringLiteral("That is a different ChatGPT account from the one this Mac registered."));
+            throw AppError(QStringLiteral("That is a different ChatGPT account from the one this computer registered."));
 
         m_defaults.setString(clientIDKey, clientID);
         const ChatGPTAccount account = newAccount(claims, clientID, reply);

@@ -376,7 +376,7 @@ private slots:
         QTest::newRow("no client issued") << false << "code=c&state=%1" << registration;
         QTest::newRow("placeholder client") << false << "code=c&state=%1&client_id=dynamic_agent_client" << registration;
         QTest::newRow("another client") << true << "code=c&state=%1&client_id=someone_else"
-                                        << QStringLiteral("Sign-in returned a different client than this Mac registered. Try again.");
+                                        << QStringLiteral("Sign-in returned a different client than this computer registered. Try again.");
     }
 
     void redirectChecksFailWithTheirOwnMessage()
@@ -478,7 +478,7 @@ private slots:
         m_store->setAccount(other);
         auto auth = makeAuth();
         QCOMPARE(outcome(auth->signIn()).description(),
-                 QStringLiteral("That is a different ChatGPT account from the one this Mac registered."));
+                 QStringLiteral("That is a different ChatGPT account from the one this computer registered."));
         QCOMPARE(auth->account(), std::optional(other));
         QCOMPARE(m_store->account(), std::optional(other));
     }
