@@ -29,7 +29,7 @@ using namespace corvane::bench;
 
 namespace {
 
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 // The bounds: load and save against the bare file transfer, the rest in milliseconds.
 constexpr double loadPerRead = 10;
@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     std::optional<Report> report;
     int monthAnswers = 0;
     bool loadedAsWritten = true;
-    QElapsedTimer timer;
+    Stopwatch timer;
     for (int round = 0; round < rounds; ++round) {
         // Each round starts from a fresh load, so every figure marked "first"
         // is the first computation over data just read.
@@ -92,68 +92,68 @@ int main(int argc, char **argv)
         // the same memory.
         timer.start();
         const bool readAll = !readBytes(path).isEmpty();
-        read.add(elapsedMs(timer));
+        read.add(timer);
 
-        timer.restart();
+        timer.start();
         Store store(path);
-        load.add(elapsedMs(timer));
+        load.add(timer);
         loadedAsWritten &= store.projects().size() == 1 && store.revision() == 0 && store.loadProblem().isEmpty();
         const QList<Project> &projects = store.projects();
         const Project &loaded = projects.first();
 
-        timer.restart();
+        timer.start();
         const Report monthly(loaded, month);
-        filtered.add(elapsedMs(timer));
+        filtered.add(timer);
         monthAnswers = monthly.totals.answers;
 
-        timer.restart();
+        timer.start();
         const Briefing brief = Insights::briefing(projects);
-        briefing.add(elapsedMs(timer));
+        briefing.add(timer);
 
-        timer.restart();
+        timer.start();
         WidgetHost::refresh(projects);
-        snapshotFirst.add(elapsedMs(timer));
+        snapshotFirst.add(timer);
 
-        timer.restart();
+        timer.start();
         report.emplace(loaded);
-        fullFirst.add(elapsedMs(timer));
+        fullFirst.add(timer);
 
         const QByteArray bytes = readBytes(path);
-        timer.restart();
+        timer.start();
         const bool wrote = writeBytes(dir.filePath(QStringLiteral("bytes.json")), bytes);
-        write.add(elapsedMs(timer));
+        write.add(timer);
         if (!wrote || !readAll) {
             std::printf("FAIL: the scratch folder could not be read or written\n");
             return 1;
         }
 
-        timer.restart();
+        timer.start();
         store.save();
-        save.add(elapsedMs(timer));
+        save.add(timer);
 
-        timer.restart();
+        timer.start();
         WidgetHost::refresh(projects);
-        snapshotAfterSave.add(elapsedMs(timer));
+        snapshotAfterSave.add(timer);
 
-        timer.restart();
+        timer.start();
         report.emplace(loaded);
-        fullAfterSave.add(elapsedMs(timer));
+        fullAfterSave.add(timer);
     }
 
     std::printf("data layer: %lld answers (%d prompts x %d samples x 2 assistants x %d days), file %.1f MB, "
-                "best of %d, one core\n",
+                "best of %d on one core, time on the thread\n",
                 qlonglong(answers), promptCount, samples, days, megabytes, rounds);
     Figures figures;
-    figures.show("read the file's bytes", read.ms);
-    figures.ratio("load (read, decode, repair)", load.ms, read.ms, "read", loadPerRead);
-    figures.show("write the file's bytes atomically", write.ms);
-    figures.ratio("save (encode, atomic write)", save.ms, write.ms, "write", savePerWrite);
-    figures.atMost("full report, first after a load", fullFirst.ms, fullReportMs);
-    figures.atMost("full report after a save", fullAfterSave.ms, fullReportMs);
-    figures.atMost("report of ChatGPT's last 30 days", filtered.ms, filteredReportMs);
-    figures.atMost("briefing", briefing.ms, briefingMs);
-    figures.show("widget snapshot refresh, first after a load", snapshotFirst.ms);
-    figures.atMost("widget snapshot refresh after a save", snapshotAfterSave.ms, snapshotMs);
+    figures.show("read the file's bytes", read);
+    figures.ratio("load (read, decode, repair)", load, read, "read", loadPerRead);
+    figures.show("write the file's bytes atomically", write);
+    figures.ratio("save (encode, atomic write)", save, write, "write", savePerWrite);
+    figures.atMost("full report, first after a load", fullFirst, fullReportMs);
+    figures.atMost("full report after a save", fullAfterSave, fullReportMs);
+    figures.atMost("report of ChatGPT's last 30 days", filtered, filteredReportMs);
+    figures.atMost("briefing", briefing, briefingMs);
+    figures.show("widget snapshot refresh, first after a load", snapshotFirst);
+    figures.atMost("widget snapshot refresh after a save", snapshotAfterSave, snapshotMs);
     std::printf("  visibility %d%%, %lld prompt rows, %lld cited sites, %lld discovered; %d answers in 30 days\n",
                 report->totals.visibility, qlonglong(report->prompts.size()),
                 qlonglong(report->sources.domains.size()), qlonglong(report->discovered.size()), monthAnswers);

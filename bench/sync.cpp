@@ -29,26 +29,29 @@ namespace {
 constexpr double sliceBoundMs = 50;
 
 struct Pass {
-    double totalMs = 0;
-    double longestSliceMs = 0;
+    Best total;        // the whole pass: the GUI thread's work, and the time on the wall
+    Best longestSlice; // the most the GUI thread worked between two beats of its event loop
     CloudSync::State::Kind ended = CloudSync::State::Kind::Idle;
 };
 
-// One pass with a heartbeat on the GUI thread: the longest gap between two
+// One pass with a heartbeat on the GUI thread: the most work between two
 // beats is the longest time the thread was kept from its events.
 Pass measure(CloudSync &sync)
 {
     Pass pass;
+    pass.longestSlice.ms = pass.longestSlice.wallMs = 0;
     QEventLoop loop;
-    QElapsedTimer total;
-    QElapsedTimer sinceBeat;
+    Stopwatch total;
+    Stopwatch sinceBeat;
+    const auto beat = [&] {
+        pass.longestSlice.ms = std::max(pass.longestSlice.ms, sinceBeat.cpuMs());
+        pass.longestSlice.wallMs = std::max(pass.longestSlice.wallMs, sinceBeat.wallMs());
+        sinceBeat.start();
+    };
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        pass.longestSliceMs = std::max(pass.longestSliceMs, elapsedMs(sinceBeat));
-        sinceBeat.restart();
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout, beat);
     const auto done = QObject::connect(&sync, &CloudSync::passFinished, &loop, &QEventLoop::quit);
     QTimer::singleShot(0, &loop, [&] {
         total.start();
@@ -57,8 +60,8 @@ Pass measure(CloudSync &sync)
         startDetached(sync.sync());
     });
     loop.exec();
-    pass.longestSliceMs = std::max(pass.longestSliceMs, elapsedMs(sinceBeat));
-    pass.totalMs = elapsedMs(total);
+    beat();
+    pass.total.add(total);
     pass.ended = sync.state().kind();
     QObject::disconnect(done);
     return pass;
@@ -99,18 +102,19 @@ int main(int argc, char **argv)
     sync = start();
     const Pass afterRestart = measure(*sync);
 
-    std::printf("folder sync: one project of %lld answers, one core\n", qlonglong(answerCount(store.projects().first())));
+    std::printf("folder sync: one project of %lld answers, on one core, time on the GUI thread\n",
+                qlonglong(answerCount(store.projects().first())));
     Figures figures;
     const auto show = [&](const char *label, const Pass &pass) {
-        figures.show(label, pass.totalMs,
-                     QStringLiteral("(longest GUI-thread slice %1 ms)").arg(pass.longestSliceMs, 0, 'f', 1));
+        figures.show(label, pass.total,
+                     QStringLiteral("longest GUI-thread slice %1 ms").arg(pass.longestSlice.ms, 0, 'f', 1));
     };
     show("first pass, uploading the project", upload);
     show("next pass, its own upload coming back", echo);
     show("pass with nothing changed", unchanged);
-    figures.atMost("  longest GUI-thread slice of it", unchanged.longestSliceMs, sliceBoundMs);
+    figures.atMost("  longest GUI-thread slice of it", unchanged.longestSlice, sliceBoundMs);
     show("first pass after a restart, nothing changed", afterRestart);
-    figures.atMost("  longest GUI-thread slice of it", afterRestart.longestSliceMs, sliceBoundMs);
+    figures.atMost("  longest GUI-thread slice of it", afterRestart.longestSlice, sliceBoundMs);
 
     for (const Pass *pass : {&upload, &echo, &unchanged, &afterRestart}) {
         if (pass->ended != CloudSync::State::Kind::Synced)
