@@ -313,22 +313,30 @@ std::optional<double> mean(const QList<int> &values)
 
 std::optional<int> sentimentScore(const QList<std::optional<QString>> &sentiments)
 {
-    qint64 sum = 0;
-    qint64 count = 0;
-    for (const auto &s : sentiments) {
-        if (!s)
-            continue;
-        if (*s == u"positive")
-            sum += 100;
-        else if (*s == u"neutral")
-            sum += 50;
-        else if (*s != u"negative")
-            continue;
-        ++count;
-    }
-    if (count == 0)
+    SentimentTally tally;
+    for (const auto &s : sentiments)
+        tally.add(s);
+    return tally.score();
+}
+
+void SentimentTally::add(const std::optional<QString> &s)
+{
+    if (!s)
+        return;
+    if (*s == u"positive")
+        m_sum += 100;
+    else if (*s == u"neutral")
+        m_sum += 50;
+    else if (*s != u"negative")
+        return;
+    ++m_count;
+}
+
+std::optional<int> SentimentTally::score() const
+{
+    if (m_count == 0)
         return std::nullopt;
-    return int(std::round(double(sum) / double(count)));
+    return int(std::round(double(m_sum) / double(m_count)));
 }
 
 QString snippet(const QString &text, const QStringList &names)

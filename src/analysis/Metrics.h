@@ -96,6 +96,17 @@ std::optional<double> mean(const QList<int> &values);
 // of what scored, or none.
 std::optional<int> sentimentScore(const QList<std::optional<QString>> &sentiments);
 
+// The same score taken one sentiment at a time.
+class SentimentTally {
+public:
+    void add(const std::optional<QString> &sentiment);
+    std::optional<int> score() const;
+
+private:
+    qint64 m_sum = 0;
+    qint64 m_count = 0;
+};
+
 // A one-line plain-text excerpt of a Markdown answer: up to 12 words before
 // and 24 from the first mention of any of the names, or the first 200
 // characters when none is found.
