@@ -381,8 +381,31 @@ RecordWriter::RecordWriter(QIODevice &device, Layout layout) : m_out(m_own), m_d
 
 RecordWriter::~RecordWriter() = default;
 
+namespace {
+// About the size of a project's JSON text, so a byte array is made large
+// enough once instead of growing by copies.
+qsizetype estimatedSize(const Project &p)
+{
+    constexpr qsizetype perAnswer = 160;
+    constexpr qsizetype perRun = 200;
+    qsizetype size = 1024;
+    for (const Run &run : p.runs) {
+        size += perRun;
+        for (const Answer &a : run.answers)
+            size += perAnswer + a.text.size() + (a.sources ? a.sources->size() * perAnswer : 0);
+    }
+    return size;
+}
+} // namespace
+
 void RecordWriter::write(const QList<Project> &projects)
 {
+    if (!m_device) {
+        qsizetype size = m_out.size();
+        for (const Project &p : projects)
+            size += estimatedSize(p);
+        m_out.reserve(size);
+    }
     Emitter(*this).list(projects);
     if (m_device)
         flushIfFull(true);
@@ -390,6 +413,8 @@ void RecordWriter::write(const QList<Project> &projects)
 
 void RecordWriter::write(const Project &project)
 {
+    if (!m_device)
+        m_out.reserve(m_out.size() + estimatedSize(project));
     Emitter(*this).single(project);
     if (m_device)
         flushIfFull(true);
