@@ -7,6 +7,7 @@
 #include <QReadWriteLock>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -343,9 +344,9 @@ __attribute__((target("avx2"))) quint64 startsOf64Avx2(const char16_t *t, bool a
 }
 #endif
 
-bool &vectorUnitAllowed()
+std::atomic<bool> &vectorUnitAllowed()
 {
-    static bool allowed = true;
+    static std::atomic<bool> allowed = true;
     return allowed;
 }
 
@@ -360,6 +361,11 @@ StartsOf64 startsOf64()
 }
 
 } // namespace
+
+void NameScanner::useVectorUnit(bool use)
+{
+    vectorUnitAllowed() = use;
+}
 
 template <bool anyIsEnough>
 bool NameScanner::scan(const QString &text, std::span<const int> wanted,

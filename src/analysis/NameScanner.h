@@ -50,6 +50,10 @@ public:
     // Whether any of the names at `wanted` matches `text`.
     bool matchesAny(const QString &text, std::span<const int> wanted) const;
 
+    // Whether the vector unit may look for where names start (when the
+    // processor has one); off, a plain walk does. For tests and benchmarks.
+    static void useVectorUnit(bool use);
+
     // The character rules of the fixed matcher, for units of the Basic
     // Multilingual Plane that are no surrogates.
     // A letter or number: the engine's [\p{L}\p{N}].

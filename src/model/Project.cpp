@@ -333,16 +333,26 @@ Project decodeProject(const QByteArray &json)
 {
     if (auto fast = RecordReader::project(json))
         return std::move(*fast);
-    const QJsonDocument doc = Reader::parse(json);
-    if (!doc.isObject())
-        Reader::fail(QStringLiteral("the top level"), QStringLiteral("is not an object"));
-    return readProject(doc.object(), QStringLiteral("project"));
+    return decodeProjectByDocument(json);
 }
 
 QList<Project> decodeProjects(const QByteArray &json)
 {
     if (auto fast = RecordReader::projects(json))
         return std::move(*fast);
+    return decodeProjectsByDocument(json);
+}
+
+Project decodeProjectByDocument(const QByteArray &json)
+{
+    const QJsonDocument doc = Reader::parse(json);
+    if (!doc.isObject())
+        Reader::fail(QStringLiteral("the top level"), QStringLiteral("is not an object"));
+    return readProject(doc.object(), QStringLiteral("project"));
+}
+
+QList<Project> decodeProjectsByDocument(const QByteArray &json)
+{
     const QJsonDocument doc = Reader::parse(json);
     if (!doc.isArray())
         Reader::fail(QStringLiteral("the top level"), QStringLiteral("is not a list"));
