@@ -76,7 +76,10 @@ bool NameScanner::isWordCharacter(char16_t unit)
 
 bool NameScanner::isSeparatorCharacter(char16_t unit)
 {
-    if (unit == u'-' || (unit >= 0x09 && unit <= 0x0D))
+    // The engine's blanks: its horizontal and vertical spaces (the line
+    // controls, the next-line control and the Mongolian vowel separator
+    // among them) and every separator character.
+    if (unit == u'-' || (unit >= 0x09 && unit <= 0x0D) || unit == 0x85 || unit == 0x180E)
         return true;
     switch (QChar::category(char32_t(unit))) {
     case QChar::Separator_Space:
