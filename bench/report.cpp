@@ -47,6 +47,15 @@ QByteArray readBytes(const QString &path)
     return file.readAll();
 }
 
+// The bytes into memory the process already uses: the transfer alone, without
+// the page faults of fresh memory, which a virtual machine can make costlier
+// than the transfer itself. For orientation beside the reference.
+bool readInto(const QString &path, QByteArray &buffer)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(buffer.data(), buffer.size()) == buffer.size();
+}
+
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -79,7 +88,8 @@ int main(int argc, char **argv)
     month.host = QStringLiteral("chatgpt");
     month.days = 30;
 
-    Best read, load, write, save, filtered, briefing, fullFirst, fullAfterSave, snapshotFirst, snapshotAfterSave;
+    QByteArray inUse(QFileInfo(path).size(), ' ');
+    Best read, readInUse, load, write, save, filtered, briefing, fullFirst, fullAfterSave, snapshotFirst, snapshotAfterSave;
     std::optional<Report> report;
     int monthAnswers = 0;
     bool loadedAsWritten = true;
@@ -93,6 +103,9 @@ int main(int argc, char **argv)
         timer.start();
         const bool readAll = !readBytes(path).isEmpty();
         read.add(timer);
+        timer.start();
+        const bool readAgain = readInto(path, inUse);
+        readInUse.add(timer);
 
         timer.start();
         Store store(path);
@@ -122,7 +135,7 @@ int main(int argc, char **argv)
         timer.start();
         const bool wrote = writeBytes(dir.filePath(QStringLiteral("bytes.json")), bytes);
         write.add(timer);
-        if (!wrote || !readAll) {
+        if (!wrote || !readAll || !readAgain) {
             std::printf("FAIL: the scratch folder could not be read or written\n");
             return 1;
         }
@@ -145,6 +158,7 @@ int main(int argc, char **argv)
                 qlonglong(answers), promptCount, samples, days, megabytes, rounds);
     Figures figures;
     figures.show("read the file's bytes", read);
+    figures.show("read them into memory already in use", readInUse);
     figures.ratio("load (read, decode, repair)", load, read, "read", loadPerRead);
     figures.show("write the file's bytes atomically", write);
     figures.ratio("save (encode, atomic write)", save, write, "write", savePerWrite);
