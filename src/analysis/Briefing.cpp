@@ -160,24 +160,50 @@ void comparePrompts(const Project &project, const Run &previous, const Run &late
     }
 }
 
+// A name's key, worked out once per written form: a year of checks repeats
+// the same few names thousands of times.
+class Keys {
+public:
+    // The key, and whether this written form is met for the first time.
+    std::pair<const QString &, bool> of(const QString &name)
+    {
+        auto it = m_keys.constFind(name);
+        const bool first = it == m_keys.cend();
+        if (first)
+            it = m_keys.insert(name, nameKey(name));
+        return {*it, first};
+    }
+
+private:
+    QHash<QString, QString> m_keys;
+};
+
 // Untracked names in the latest check's readings that no earlier check of the
-// same assistant had: the two most frequent.
-void newNames(const Project &project, const QList<const Run *> &runs, const QString &assistant,
-              QList<Change> &changes)
+// same assistant had: the two most frequent. `earlier` holds those checks;
+// `counted` tells the answers that count.
+template <typename Counted>
+void newNames(const Project &project, const QList<const Run *> &earlier, const Run &latest, const Counted &counted,
+              const QString &assistant, QList<Change> &changes)
 {
+    Keys keys;
     QSet<QString> known;
     for (const QString &name : QStringList{project.brand} + project.aliases + project.competitors)
         known.insert(nameKey(name));
-    for (qsizetype i = 0; i + 1 < runs.size(); ++i) {
-        for (const Answer &answer : runs.at(i)->answers) {
-            for (const QString &name : answer.brandsNamed.value_or(QStringList()))
-                known.insert(nameKey(name));
+    for (const Run *run : earlier) {
+        for (const Answer &answer : run->answers) {
+            if (!answer.brandsNamed || !counted(*run, answer))
+                continue;
+            for (const QString &name : *answer.brandsNamed) {
+                const auto [key, first] = keys.of(name);
+                if (first)
+                    known.insert(key);
+            }
         }
     }
 
     QStringList names;
     QHash<QString, int> counts;
-    for (const Answer &answer : runs.last()->answers) {
+    for (const Answer &answer : latest.answers) {
         for (const QString &name : cleanNames(answer.brandsNamed.value_or(QStringList()))) {
             if (known.contains(nameKey(name)))
                 continue;
@@ -202,33 +228,58 @@ void newNames(const Project &project, const QList<const Run *> &runs, const QStr
     }
 }
 
+// The answers of a check that count, as a check of their own.
+template <typename Counted> Run countedOnly(const Run &run, const Counted &counted)
+{
+    Run copy = run;
+    copy.answers.clear();
+    for (const Answer &answer : run.answers) {
+        if (counted(run, answer))
+            copy.answers.append(answer);
+    }
+    return copy;
+}
+
 } // namespace
 
 Briefing briefing(const QList<Project> &projects)
 {
     Briefing result;
-    for (const Project &original : projects) {
-        const Project project = original.activeOnly();
+    for (const Project &project : projects) {
+        // Only answers to active prompts count; a check without any is no
+        // check here. Read in place, as activeOnly() would give them.
+        QSet<QUuid> active;
+        for (const Prompt &prompt : project.prompts) {
+            if (!prompt.archived)
+                active.insert(prompt.id);
+        }
+        const auto counted = [&](const Run &, const Answer &answer) { return active.contains(answer.promptID); };
+        QList<const Run *> checks;
+        for (const Run &run : project.runs) {
+            if (std::any_of(run.answers.cbegin(), run.answers.cend(),
+                            [&](const Answer &answer) { return counted(run, answer); }))
+                checks.append(&run);
+        }
 
         QStringList hosts;
-        for (const Run &run : project.runs) {
-            if (!hosts.contains(run.host))
-                hosts.append(run.host);
+        for (const Run *run : std::as_const(checks)) {
+            if (!hosts.contains(run->host))
+                hosts.append(run->host);
         }
 
         for (const QString &host : std::as_const(hosts)) {
             QList<const Run *> runs;
-            for (const Run &run : project.runs) {
-                if (run.host == host)
-                    runs.append(&run);
+            for (const Run *run : std::as_const(checks)) {
+                if (run->host == host)
+                    runs.append(run);
             }
             std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at < b->at; });
-            const Run &latest = *runs.last();
+            const Run latest = countedOnly(*runs.last(), counted);
             if (!result.lastCheck || *result.lastCheck < latest.at)
                 result.lastCheck = latest.at;
             if (runs.size() < 2)
                 continue;
-            const Run &previous = *runs.at(runs.size() - 2);
+            const Run previous = countedOnly(*runs.at(runs.size() - 2), counted);
             const QString assistant = assistantName(host);
 
             QList<Change> changes;
@@ -250,7 +301,7 @@ Briefing briefing(const QList<Project> &projects)
                 changes.append(moved);
             }
 
-            newNames(project, runs, assistant, changes);
+            newNames(project, runs.mid(0, runs.size() - 1), latest, counted, assistant, changes);
 
             for (Change &change : changes) {
                 change.projectID = project.id;

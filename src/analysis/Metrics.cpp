@@ -1,14 +1,17 @@
 #include "Metrics.h"
 
 #include "Markdown.h"
+#include "NameScanner.h"
 #include "model/AppError.h"
 #include "model/Project.h"
 #include "model/Text.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QReadWriteLock>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace corvane::Metrics {
 
@@ -35,39 +38,11 @@ PatternCache &patternCache()
     return cache;
 }
 
-// Every run of white space (the separator's own class) and every hyphen in a
-// name is one separator, so no literal next to a separator can match what the
-// separator matches: a name such as "a \t \t" cannot make the matcher try
-// every way of sharing the blanks out.
-bool isSeparator(const QString &character)
-{
-    static const QRegularExpression blanksOrHyphens(
-        QRegularExpression::anchoredPattern(QStringLiteral("[\\s\\-]+")),
-        QRegularExpression::UseUnicodePropertiesOption);
-    return blanksOrHyphens.match(character).hasMatch();
-}
-
-// The matcher refuses a text with a lone surrogate; one U+FFFD in its place
-// keeps every other character, and every offset, where it was.
-QString validUtf16(const QString &text)
-{
-    if (text.isValidUtf16())
-        return text;
-    QString out = text;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (out.at(i).isSurrogate())
-            out[i] = QChar::ReplacementCharacter;
-    }
-    return out;
-}
-
 // The text is valid UTF-16 here: the matcher would check it again on every
 // call, and an answer is matched against every tracked name.
-std::optional<qsizetype> firstMatchInValid(const QRegularExpression &re, const QString &text)
+std::optional<qsizetype> firstMatchInValid(const QRegularExpression &re, const QString &text, qsizetype from)
 {
-    const auto m = re.match(text, 0, QRegularExpression::NormalMatch,
+    const auto m = re.match(text, from, QRegularExpression::NormalMatch,
                             QRegularExpression::DontCheckSubjectStringMatchOption);
     if (!m.isValid())
         throw AppError(QStringLiteral("An answer is too complex to search for the tracked names."));
@@ -95,26 +70,8 @@ std::optional<int> Detection::position() const
 std::optional<QString> pattern(const QString &name)
 {
     QString body;
-    bool endsWithSeparator = false;
-    QString previous;
-    for (const QString &character : text::graphemes(name)) {
-        if (isSeparator(character)) {
-            if (!body.isEmpty() && !endsWithSeparator) {
-                body += separator;
-                endsWithSeparator = true;
-            }
-        } else {
-            if (!previous.isEmpty() && !endsWithSeparator && text::isLowercase(previous)
-                && text::isUppercase(character)) {
-                body += separator;
-            }
-            body += QRegularExpression::escape(character);
-            endsWithSeparator = false;
-        }
-        previous = character;
-    }
-    if (endsWithSeparator)
-        body.chop(separator.size());
+    for (const NameScanner::Piece &piece : NameScanner::pieces(name))
+        body += piece.separator ? separator : QRegularExpression::escape(piece.character);
     if (body.isEmpty())
         return std::nullopt;
     return QStringLiteral("(?<![\\p{L}\\p{N}])") + body + QStringLiteral("(?![\\p{L}\\p{N}])");
@@ -142,54 +99,198 @@ std::optional<QRegularExpression> regex(const QString &name)
     return re;
 }
 
-std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text)
+QString withoutLoneSurrogates(const QString &text)
 {
-    return firstMatchInValid(re, validUtf16(text));
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size && (units[i] & 0xF800) != 0xD800)
+        ++i;
+    if (i == size || text.isValidUtf16())
+        return text;
+    // The matcher refuses a text with a lone surrogate; one U+FFFD in its
+    // place keeps every other character, and every offset, where it was.
+    QString out = text;
+    for (; i < out.size(); ++i) {
+        if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (out.at(i).isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
 }
 
-namespace {
-std::optional<qsizetype> firstOffsetInValid(const QStringList &names, const QString &text)
+std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text, qsizetype from)
 {
+    return firstMatchInValid(re, withoutLoneSurrogates(text), from);
+}
+
+std::optional<qsizetype> firstOffset(const QStringList &names, const QString &text)
+{
+    const NameScanner scanner(names);
+    QVarLengthArray<int, 16> all(names.size());
+    std::iota(all.begin(), all.end(), 0);
+    QVarLengthArray<std::optional<qsizetype>, 16> offsets(names.size());
+    scanner.firstMatches(text, all, offsets);
     std::optional<qsizetype> best;
-    for (const QString &name : names) {
-        if (name.isEmpty())
-            continue;
-        const auto re = regex(name);
-        if (!re)
-            continue;
-        const auto offset = firstMatchInValid(*re, text);
+    for (const auto &offset : offsets) {
         if (offset && (!best || *offset < *best))
             best = offset;
     }
     return best;
 }
-} // namespace
 
-std::optional<qsizetype> firstOffset(const QStringList &names, const QString &text)
+Detection detect(const QString &text, const Project &project)
 {
-    return firstOffsetInValid(names, validUtf16(text));
+    return Detector(project).detect(text);
 }
 
-Detection detect(const QString &original, const Project &project)
-{
-    struct Found {
-        QString name;
-        qsizetype offset;
+// The scanner of one project's names and what it found in the texts read so far.
+struct Detector::Names {
+    NameScanner scanner; // the brand, its aliases, then the competitors
+    int brandNames = 0;
+    int competitors = 0;
+
+    QMutex mutex;
+    // By the text's storage, which the copy kept here holds on to, so no other
+    // text can take its place while the entry lives.
+    struct Read {
+        QString text;
+        Mentions mentions;
     };
-    QList<Found> found;
-    const QString text = validUtf16(original);
-    if (const auto offset = firstOffsetInValid(QStringList{project.brand} + project.aliases, text))
-        found.append({project.brand, *offset});
-    for (const QString &competitor : project.competitors) {
-        if (const auto offset = firstOffsetInValid(QStringList{competitor}, text))
-            found.append({competitor, *offset});
+    QHash<std::pair<const void *, qsizetype>, Read> read;
+    qsizetype keptAfterSweep = 0;
+
+    Mentions scan(const QString &text) const
+    {
+        const qsizetype count = scanner.size();
+        QVarLengthArray<int, 16> all(count);
+        std::iota(all.begin(), all.end(), 0);
+        QVarLengthArray<std::optional<qsizetype>, 16> offsets(count);
+        scanner.firstMatches(text, all, offsets);
+        struct Found {
+            int name;
+            qsizetype offset;
+        };
+        QVarLengthArray<Found, 8> found;
+        std::optional<qsizetype> brand;
+        for (int i = 0; i < brandNames; ++i) {
+            if (offsets[i] && (!brand || *offsets[i] < *brand))
+                brand = offsets[i];
+        }
+        if (brand)
+            found.append({0, *brand});
+        for (int c = 0; c < competitors; ++c) {
+            if (const auto &offset = offsets[brandNames + c])
+                found.append({1 + c, *offset});
+        }
+        std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.offset < b.offset; });
+        Mentions mentions;
+        for (const Found &f : found)
+            mentions.append(f.name);
+        return mentions;
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Found &a, const Found &b) { return a.offset < b.offset; });
+
+    // Texts no longer kept anywhere else are let go once the table has doubled.
+    void sweepIfGrown()
+    {
+        constexpr qsizetype fewest = 4096;
+        if (read.size() < 2 * keptAfterSweep + fewest)
+            return;
+        for (auto it = read.begin(); it != read.end();) {
+            if (it->text.data_ptr().isShared())
+                ++it;
+            else
+                it = read.erase(it);
+        }
+        keptAfterSweep = read.size();
+    }
+};
+
+namespace {
+
+// One scanner and its findings per set of tracked names, for the few
+// projects in use; the least recently used set goes first.
+class DetectorNames {
+public:
+    std::shared_ptr<Detector::Names> get(const Project &project)
+    {
+        QStringList key{QString::number(project.aliases.size()), project.brand};
+        key += project.aliases;
+        key += project.competitors;
+        QMutexLocker locker(&m_mutex);
+        const qsizetype at = m_keys.indexOf(key);
+        if (at >= 0) {
+            m_keys.move(at, m_keys.size() - 1);
+            m_names.move(at, m_names.size() - 1);
+            return m_names.last();
+        }
+        auto names = std::make_shared<Detector::Names>();
+        names->scanner.add(project.brand);
+        for (const QString &alias : project.aliases)
+            names->scanner.add(alias);
+        for (const QString &competitor : project.competitors)
+            names->scanner.add(competitor);
+        names->brandNames = 1 + int(project.aliases.size());
+        names->competitors = int(project.competitors.size());
+        constexpr qsizetype kept = 16;
+        if (m_keys.size() == kept) {
+            m_keys.removeFirst();
+            m_names.removeFirst();
+        }
+        m_keys.append(key);
+        m_names.append(names);
+        return names;
+    }
+
+private:
+    QMutex m_mutex;
+    QList<QStringList> m_keys;
+    QList<std::shared_ptr<Detector::Names>> m_names;
+};
+
+DetectorNames &detectorNames()
+{
+    static DetectorNames names;
+    return names;
+}
+
+} // namespace
+
+Detector::Detector(const Project &project)
+    : m_names(detectorNames().get(project)), m_brand(project.brand), m_competitors(project.competitors)
+{
+}
+
+Detector::~Detector() = default;
+
+Detector::Mentions Detector::mentions(const QString &text) const
+{
+    Names &names = *m_names;
+    // Only a text with storage of its own is remembered: borrowed characters
+    // could be followed by other characters at the same place.
+    if (!text.data_ptr().isMutable())
+        return names.scan(text);
+    const std::pair<const void *, qsizetype> key{text.constData(), text.size()};
+    {
+        QMutexLocker locker(&names.mutex);
+        const auto it = names.read.constFind(key);
+        if (it != names.read.cend())
+            return it->mentions;
+    }
+    const Mentions found = names.scan(text);
+    QMutexLocker locker(&names.mutex);
+    names.sweepIfGrown();
+    names.read.insert(key, Names::Read{text, found});
+    return found;
+}
+
+Detection Detector::detect(const QString &text) const
+{
     Detection detection;
-    detection.brand = project.brand;
-    for (const Found &f : found)
-        detection.order.append(f.name);
+    detection.brand = m_brand;
+    for (int name : mentions(text))
+        detection.order.append(name == 0 ? m_brand : m_competitors.at(name - 1));
     return detection;
 }
 
@@ -212,22 +313,30 @@ std::optional<double> mean(const QList<int> &values)
 
 std::optional<int> sentimentScore(const QList<std::optional<QString>> &sentiments)
 {
-    qint64 sum = 0;
-    qint64 count = 0;
-    for (const auto &s : sentiments) {
-        if (!s)
-            continue;
-        if (*s == u"positive")
-            sum += 100;
-        else if (*s == u"neutral")
-            sum += 50;
-        else if (*s != u"negative")
-            continue;
-        ++count;
-    }
-    if (count == 0)
+    SentimentTally tally;
+    for (const auto &s : sentiments)
+        tally.add(s);
+    return tally.score();
+}
+
+void SentimentTally::add(const std::optional<QString> &s)
+{
+    if (!s)
+        return;
+    if (*s == u"positive")
+        m_sum += 100;
+    else if (*s == u"neutral")
+        m_sum += 50;
+    else if (*s != u"negative")
+        return;
+    ++m_count;
+}
+
+std::optional<int> SentimentTally::score() const
+{
+    if (m_count == 0)
         return std::nullopt;
-    return int(std::round(double(sum) / double(count)));
+    return int(std::round(double(m_sum) / double(m_count)));
 }
 
 QString snippet(const QString &text, const QStringList &names)

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -40,13 +42,45 @@ std::optional<QRegularExpression> regex(const QString &name);
 // The pattern's source text, built afresh (no cache); none as for regex().
 std::optional<QString> pattern(const QString &name);
 
-// The offset of the pattern's first match in the text, in UTF-16 code units
-// (a lone surrogate counts as U+FFFD). Throws AppError when the matcher gives
-// up past its limits, so that a failed search never reads as "not named".
-std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text);
+// The offset of the pattern's first match in the text at or after `from`, in
+// UTF-16 code units (a lone surrogate counts as U+FFFD). Throws AppError when
+// the matcher gives up past its limits, so that a failed search never reads as
+// "not named".
+std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text, qsizetype from = 0);
+
+// The text with every lone surrogate replaced by U+FFFD, which keeps every
+// offset where it was; the text itself when it has none.
+QString withoutLoneSurrogates(const QString &text);
 
 // Searches the text as stored (Markdown included). Throws as firstMatch().
 Detection detect(const QString &text, const Project &project);
+
+// Detection against one project's tracked names, for many answers. What an
+// answer's text names is remembered for as long as that text is kept
+// anywhere (the store holds it), so reports built again after a save, the
+// briefing and the widget read each answer once; a text edited, or gone, is
+// read afresh. Safe from any thread.
+class Detector {
+public:
+    // The tracked names by index: 0 the brand (found by it or an alias), 1 + i the competitor i.
+    using Mentions = QVarLengthArray<int, 8>;
+
+    explicit Detector(const Project &project);
+    ~Detector();
+
+    // As Metrics::detect(text, project).
+    Detection detect(const QString &text) const;
+    // The same as indexes, in order of first mention.
+    Mentions mentions(const QString &text) const;
+
+    // The names' scanner and its findings, shared by every detector of the same names.
+    struct Names;
+
+private:
+    std::shared_ptr<Names> m_names;
+    QString m_brand;
+    QStringList m_competitors;
+};
 
 // The earliest match offset of any of the names, in UTF-16 code units. Throws
 // as firstMatch().
@@ -61,6 +95,17 @@ std::optional<double> mean(const QList<int> &values);
 // "positive" 100, "neutral" 50, "negative" 0, others skipped; the rounded mean
 // of what scored, or none.
 std::optional<int> sentimentScore(const QList<std::optional<QString>> &sentiments);
+
+// The same score taken one sentiment at a time.
+class SentimentTally {
+public:
+    void add(const std::optional<QString> &sentiment);
+    std::optional<int> score() const;
+
+private:
+    qint64 m_sum = 0;
+    qint64 m_count = 0;
+};
 
 // A one-line plain-text excerpt of a Markdown answer: up to 12 words before
 // and 24 from the first mention of any of the names, or the first 200

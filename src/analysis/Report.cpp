@@ -227,15 +227,63 @@ size_t qHash(const Report::Filter &filter, size_t seed)
 
 namespace {
 
+// Which stored answers count at all: those to active prompts, of the
+// filter's model when it names one (an answer without a model of its own
+// counts as its run's). A check left without any is no check of the report.
+// This is the view activeOnly() and filtered(model) give, read in place.
+class Counted {
+public:
+    Counted(const Project &project, const std::optional<QString> &model) : m_model(model)
+    {
+        for (const Prompt &prompt : project.prompts) {
+            if (!prompt.archived)
+                m_active.insert(prompt.id);
+        }
+    }
+
+    bool operator()(const Run &run, const Answer &answer) const
+    {
+        if (!m_active.contains(answer.promptID))
+            return false;
+        if (!m_model)
+            return true;
+        const std::optional<QString> &own = answer.model ? answer.model : run.model;
+        return own && text::equal(*own, *m_model);
+    }
+
+    bool anyOf(const Run &run) const
+    {
+        return std::any_of(run.answers.cbegin(), run.answers.cend(),
+                           [&](const Answer &answer) { return (*this)(run, answer); });
+    }
+
+private:
+    QSet<QUuid> m_active;
+    std::optional<QString> m_model;
+};
+
 // The checks and answers a filter keeps, each answer with what its detection
 // says: what every figure of the report is computed from.
 struct Selection {
     const TrackedNames tracked;
+    const Counted counted;
     QList<const Run *> runs; // in stored order
     QList<Kept> answers;     // in run order
 
-    Selection(const Project &project, const Report::Filter &filter) : tracked(project), runs(filter.keptRuns(project))
+    Selection(const Project &project, const Report::Filter &filter)
+        : tracked(project), counted(project, filter.model)
     {
+        std::optional<QDateTime> cutoff;
+        if (filter.days)
+            cutoff = Clock::now().addSecs(-qint64(*filter.days) * secondsPerDay);
+        for (const Run &run : project.runs) {
+            if (filter.host && !text::equal(run.host, *filter.host))
+                continue;
+            if (cutoff && run.at < *cutoff)
+                continue;
+            if (counted.anyOf(run))
+                runs.append(&run);
+        }
         std::optional<QSet<QUuid>> tagged;
         if (filter.tag) {
             tagged.emplace();
@@ -248,22 +296,27 @@ struct Selection {
         for (const Run *run : std::as_const(runs))
             count += run->answers.size();
         answers.reserve(count);
+        const Metrics::Detector detector(project);
         for (qsizetype r = 0; r < runs.size(); ++r) {
-            for (const Answer &answer : runs.at(r)->answers) {
-                if (!tagged || tagged->contains(answer.promptID))
-                    answers.append(read(answer, r, project));
+            const Run &run = *runs.at(r);
+            for (const Answer &answer : run.answers) {
+                if (counted(run, answer) && (!tagged || tagged->contains(answer.promptID)))
+                    answers.append(read(answer, r, detector));
             }
         }
     }
 
 private:
-    Kept read(const Answer &answer, qsizetype run, const Project &project) const
+    Kept read(const Answer &answer, qsizetype run, const Metrics::Detector &detector) const
     {
-        const Metrics::Detection detection = Metrics::detect(answer.text, project);
-        Kept k{&answer, run, detection.position(), {}, {}};
-        for (const QString &name : detection.order) {
-            const int cls = tracked.classOf(name);
-            if (cls < 0 || holds(k.mentioned, cls))
+        Kept k{&answer, run, std::nullopt, {}, {}};
+        const Metrics::Detector::Mentions mentions = detector.mentions(answer.text);
+        for (qsizetype i = 0; i < mentions.size(); ++i) {
+            // The detector's indexes are those of the tracked names: the brand, then the competitors.
+            const int cls = tracked.classOf(mentions[i]);
+            if (cls == tracked.brandClass() && !k.position)
+                k.position = int(i) + 1;
+            if (holds(k.mentioned, cls))
                 continue;
             k.mentioned.append(cls);
             if (cls != tracked.brandClass())
@@ -282,7 +335,7 @@ Report::Totals totalsOf(const Selection &selection)
     int named = 0;
     int first = 0;
     QList<int> positions;
-    QList<std::optional<QString>> sentiments;
+    Metrics::SentimentTally sentiments;
     for (const Kept &k : selection.answers) {
         if (!k.position)
             continue;
@@ -290,12 +343,12 @@ Report::Totals totalsOf(const Selection &selection)
         if (*k.position == 1)
             ++first;
         positions.append(*k.position);
-        sentiments.append(k.answer->sentiment);
+        sentiments.add(k.answer->sentiment);
     }
     totals.visibility = Metrics::percent(named, totals.answers);
     totals.avgPosition = Metrics::mean(positions);
     totals.firstMentionRate = Metrics::percent(first, totals.answers);
-    totals.sentiment = Metrics::sentimentScore(sentiments);
+    totals.sentiment = sentiments.score();
     return totals;
 }
 
@@ -361,7 +414,7 @@ QList<PromptAnswers> byPrompt(const Selection &selection)
 qsizetype addAnswerFigures(Report::PromptRow &row, const Selection &selection, const QList<qsizetype> &mine)
 {
     QList<int> positions;
-    QList<std::optional<QString>> sentiments;
+    Metrics::SentimentTally sentiments;
     int named = 0;
     qsizetype lastNamed = -1;
     Classes competitorClasses;
@@ -376,12 +429,12 @@ qsizetype addAnswerFigures(Report::PromptRow &row, const Selection &selection, c
         ++named;
         lastNamed = i;
         positions.append(*k.position);
-        sentiments.append(k.answer->sentiment);
+        sentiments.add(k.answer->sentiment);
     }
     row.answers = int(mine.size());
     row.consistency = Metrics::percent(named, row.answers);
     row.avgPosition = Metrics::mean(positions);
-    row.sentiment = Metrics::sentimentScore(sentiments);
+    row.sentiment = sentiments.score();
     row.competitors = sortedNames(competitorClasses, selection.tracked);
     row.gap = named == 0 && !row.competitors.isEmpty();
     return lastNamed;
@@ -436,7 +489,9 @@ void addChecks(Report::PromptRow &row, const Selection &selection, const QList<q
 }
 
 // Gaps first, then the foggiest questions.
-QList<Report::PromptRow> promptRowsOf(const Selection &selection, const Project &project)
+// With `complete` false, only what orders the rows: the figures over all of a
+// prompt's answers, its text and tags; no history, samples or excerpt.
+QList<Report::PromptRow> promptRowsOf(const Selection &selection, const Project &project, bool complete = true)
 {
     QHash<QUuid, const Prompt *> promptById;
     for (const Prompt &prompt : project.prompts) {
@@ -450,13 +505,17 @@ QList<Report::PromptRow> promptRowsOf(const Selection &selection, const Project 
         Report::PromptRow row;
         row.id = group.id;
         const qsizetype lastNamed = addAnswerFigures(row, selection, group.answers);
-        addChecks(row, selection, group.answers);
         if (const Prompt *prompt = promptById.value(group.id, nullptr)) {
             row.prompt = prompt->text;
             row.tags = prompt->tags.value_or(QStringList());
         } else {
             row.prompt = QStringLiteral("(removed prompt)");
         }
+        if (!complete) {
+            rows.append(std::move(row));
+            continue;
+        }
+        addChecks(row, selection, group.answers);
         const bool named = lastNamed >= 0;
         const Kept &excerpt = selection.answers.at(named ? lastNamed : group.answers.last());
         row.snippet = Metrics::snippet(excerpt.answer->text, named ? brandNames : QStringList());
@@ -494,11 +553,11 @@ QList<Report::RunPoint> trendOf(const Selection &selection)
 }
 
 // Of every check, whatever the filter's host and period.
-QStringList hostsOf(const Project &project)
+QStringList hostsOf(const Selection &selection, const Project &project)
 {
     QStringList hosts;
     for (const Run &run : project.runs) {
-        if (!text::contains(hosts, run.host))
+        if (!text::contains(hosts, run.host) && selection.counted.anyOf(run))
             hosts.append(run.host);
     }
     return hosts;
@@ -513,40 +572,64 @@ QList<Report::Discovered> discoveredOf(const Selection &selection, const Project
     for (const QString &name : project.aliases)
         known.insert(nameKey(name));
     // The cleaning of cleanNames(), with each written form's trimmed text,
-    // key and length worked out once per report rather than once per answer.
+    // key and length worked out once per report rather than once per answer,
+    // and each key numbered so that an answer's names compare as numbers.
     struct Form {
         QString trimmed;
-        QString key;
+        int key;    // -1 for the empty key
         bool shown; // not tracked and long enough
     };
-    QHash<QString, Form> forms;
-    QHash<QString, qsizetype> indexOfKey;
+    QList<Form> forms;
+    QHash<QString, qsizetype> formOfText;
+    // The same by the text's storage, which a year of checks shares between
+    // the repeats of a name: no characters to hash.
+    QHash<std::pair<const void *, qsizetype>, qsizetype> formAt;
+    QHash<QString, int> keys;
+    QList<qsizetype> foundOfKey; // index into found, or -1
     QList<Report::Discovered> found;
-    QVarLengthArray<QString, 16> seen;
+    QVarLengthArray<int, 16> seen;
+    const auto formOf = [&](const QString &name) -> const Form & {
+        const std::pair<const void *, qsizetype> at{name.constData(), name.size()};
+        qsizetype index = formAt.value(at, -1);
+        if (index < 0) {
+            index = formOfText.value(name, -1);
+            if (index < 0) {
+                const QString trimmed = name.trimmed();
+                const QString key = nameKey(trimmed);
+                int id = -1;
+                if (!key.isEmpty()) {
+                    id = keys.value(key, int(keys.size()));
+                    if (id == keys.size()) {
+                        keys.insert(key, id);
+                        foundOfKey.append(-1);
+                    }
+                }
+                index = forms.size();
+                forms.append(Form{trimmed, id,
+                                  !known.contains(key) && text::graphemeCount(trimmed) >= discoveredShortest});
+                formOfText.insert(name, index);
+            }
+            formAt.insert(at, index);
+        }
+        return forms.at(index);
+    };
     for (const Kept &k : selection.answers) {
         if (!k.answer->brandsNamed)
             continue;
         seen.clear();
         for (const QString &name : *k.answer->brandsNamed) {
-            auto form = forms.constFind(name);
-            if (form == forms.cend()) {
-                const QString trimmed = name.trimmed();
-                const QString key = nameKey(trimmed);
-                form = forms.insert(name, Form{trimmed, key,
-                                               !known.contains(key)
-                                                   && text::graphemeCount(trimmed) >= discoveredShortest});
-            }
-            if (form->key.isEmpty() || std::find(seen.cbegin(), seen.cend(), form->key) != seen.cend())
+            const Form &form = formOf(name);
+            if (form.key < 0 || seen.contains(form.key))
                 continue;
-            seen.append(form->key);
-            if (!form->shown)
+            seen.append(form.key);
+            if (!form.shown)
                 continue;
-            const qsizetype at = indexOfKey.value(form->key, -1);
+            qsizetype &at = foundOfKey[form.key];
             if (at >= 0) {
                 ++found[at].answers;
             } else {
-                indexOfKey.insert(form->key, found.size());
-                found.append(Report::Discovered{form->trimmed, 1});
+                at = found.size();
+                found.append(Report::Discovered{form.trimmed, 1});
             }
         }
     }
@@ -571,15 +654,14 @@ Sources::Summary sourcesOf(const Selection &selection, const Project &project)
 
 } // namespace
 
-Report::Report(const Project &original, const Filter &filter)
+Report::Report(const Project &project, const Filter &filter)
 {
     // Answers of archived or deleted prompts, and of other models, leave every figure.
-    const Project project = original.activeOnly().filtered(filter.model);
     const Selection selection(project, filter);
 
     brand = project.brand;
     competitors = project.competitors;
-    hosts = hostsOf(project);
+    hosts = hostsOf(selection, project);
     promptCount = int(project.activePrompts().size());
     totals = totalsOf(selection);
     shareOfVoice = shareOfVoiceOf(selection);
@@ -589,6 +671,18 @@ Report::Report(const Project &original, const Filter &filter)
     discovered = discoveredOf(selection, project);
     sources = sourcesOf(selection, project);
     recommendations = Sources::recommendations(*this, project);
+}
+
+Report::Glance Report::glance(const Project &project, const Filter &filter)
+{
+    const Selection selection(project, filter);
+    Glance g;
+    g.trend = trendOf(selection);
+    for (PromptRow &row : promptRowsOf(selection, project, false)) {
+        if (row.gap)
+            g.gaps.append(std::move(row));
+    }
+    return g;
 }
 
 } // namespace corvane

@@ -126,6 +126,16 @@ struct Report {
     // when the name matcher gives up on an answer (Metrics::firstMatch()).
     explicit Report(const Project &project, const Filter &filter = {});
 
+    // Only what the desktop widget shows, as the full report gives it: the
+    // trend, and the gap rows in the report's order, each with its figures
+    // over all its answers, prompt and tags (no history, samples or excerpt).
+    // Sources, discovered names and suggestions are not worked out.
+    struct Glance {
+        QList<RunPoint> trend;
+        QList<PromptRow> gaps;
+    };
+    static Glance glance(const Project &project, const Filter &filter = {});
+
     // Rows asked more than once in their latest check that named the brand some of the time.
     QList<PromptRow> sometimesNamed() const;
     int maxSamples() const;

@@ -198,8 +198,11 @@ Summary summary(const QList<CitingAnswer> &answers, const Project &project)
     Summary result;
     QList<DomainRow> rows;
     QHash<QString, qsizetype> rowOf;
-    // A year of checks cites the same pages again and again; fold each address once.
-    QHash<QString, std::optional<QString>> folded;
+    // A year of checks cites the same pages again and again; fold each address
+    // once, and find a repeat by its text's storage where the repeats share it.
+    QList<std::optional<QString>> sites;
+    QHash<QString, qsizetype> siteOfURL;
+    QHash<std::pair<const void *, qsizetype>, qsizetype> siteAt;
     QList<qsizetype> seenInAnswer;
 
     for (const CitingAnswer &cited : answers) {
@@ -209,10 +212,18 @@ Summary summary(const QList<CitingAnswer> &answers, const Project &project)
         ++result.answersWithSources;
         seenInAnswer.clear();
         for (const Source &source : *sources) {
-            auto found = folded.constFind(source.url);
-            if (found == folded.cend())
-                found = folded.insert(source.url, domain(source.url));
-            const std::optional<QString> &site = *found;
+            const std::pair<const void *, qsizetype> at{source.url.constData(), source.url.size()};
+            qsizetype known = siteAt.value(at, -1);
+            if (known < 0) {
+                known = siteOfURL.value(source.url, -1);
+                if (known < 0) {
+                    known = sites.size();
+                    sites.append(domain(source.url));
+                    siteOfURL.insert(source.url, known);
+                }
+                siteAt.insert(at, known);
+            }
+            const std::optional<QString> &site = sites.at(known);
             if (!site)
                 continue;
             qsizetype index = rowOf.value(*site, -1);

@@ -51,9 +51,10 @@ WidgetSnapshot::Brand::Brand(const Project &project) : id(project.id), brand(pro
     if (!host && !project.runs.isEmpty())
         host = project.runs.last().host;
 
+    // The report's trend and gap rows, without the rest of the report.
     Report::Filter filter;
     filter.host = host;
-    const Report report(project, filter);
+    const Report::Glance report = Report::glance(project, filter);
 
     QList<int> values;
     values.reserve(report.trend.size());
@@ -63,14 +64,11 @@ WidgetSnapshot::Brand::Brand(const Project &project) : id(project.id), brand(pro
         visibility = report.trend.last().visibility;
         checkedAt = report.trend.last().at;
     }
-    change = report.visibilityChange();
+    if (values.size() >= 2)
+        change = values.last() - values.at(values.size() - 2);
     trend = values.mid(std::max<qsizetype>(0, values.size() - trendShown));
-    for (const Report::PromptRow &row : report.prompts) {
-        if (fog.size() == fogShown)
-            break;
-        if (row.gap)
-            fog.append(Fog{row.prompt, row.competitors});
-    }
+    for (const Report::PromptRow &row : report.gaps.mid(0, fogShown))
+        fog.append(Fog{row.prompt, row.competitors});
     assistant = host ? assistantName(*host) : QStringLiteral("ChatGPT");
 }
 

@@ -42,6 +42,43 @@ QStringList idStrings(const QSet<QUuid> &ids)
     return out;
 }
 
+// The projects that records' files hold, read and decoded on a worker; none
+// for a file that is missing, unreadable or no project.
+struct DecodeAssets {
+    QStringList paths;
+
+    QList<std::optional<Project>> operator()() const
+    {
+        QList<std::optional<Project>> out;
+        for (const QString &path : paths) {
+            QFile file(path);
+            std::optional<Project> project;
+            if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) {
+                try {
+                    project = coding::decodeProject(file.readAll());
+                } catch (const Error &) {
+                    // Not a project: skipped without a trace.
+                }
+            }
+            out.append(std::move(project));
+        }
+        return out;
+    }
+};
+
+// The files of an upload, encoded and written on a worker.
+struct WriteAssets {
+    QList<Project> projects;
+    QStringList paths;
+
+    bool operator()() const
+    {
+        for (qsizetype i = 0; i < projects.size(); ++i)
+            writePrivateFile(paths.at(i), coding::encode(projects.at(i), false));
+        return true;
+    }
+};
+
 // The files of one upload, removed however the upload ends.
 struct TemporaryFiles {
     QStringList paths;
@@ -270,12 +307,23 @@ QCoro::Task<void> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<Cl
         token = changes.changeToken;
     }
 
-    applyPulled(records, deletions, full);
+    // The projects are read from their files and decoded on a worker.
+    QStringList assets;
+    for (const CloudRecord &record : std::as_const(records)) {
+        const auto asset = record.asset(dataKey);
+        assets.append(asset ? asset->fileURL : QString());
+    }
+    const DecodeAssets decode{assets};
+    const QList<std::optional<Project>> projects = co_await onWorker(decode);
+    if (!self)
+        co_return;
+    applyPulled(records, projects, deletions, full);
     saveToken(newToken);
     persistSets();
 }
 
-void CloudSync::applyPulled(const QList<CloudRecord> &records, const QStringList &deletions, bool full)
+void CloudSync::applyPulled(const QList<CloudRecord> &records, const QList<std::optional<Project>> &projects,
+                            const QStringList &deletions, bool full)
 {
     // Nothing is applied before the last page has arrived, and the store
     // writes its file once for the whole pull.
@@ -285,21 +333,12 @@ void CloudSync::applyPulled(const QList<CloudRecord> &records, const QStringList
     QSet<QUuid> fetched;
     QList<Project> arrivals;
     QHash<QUuid, qsizetype> arrivalAt;   // a record listed twice merges with its first arrival
-    for (const CloudRecord &record : records) {
-        if (const auto id = text::parseUuid(record.recordName))
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (const auto id = text::parseUuid(records.at(i).recordName))
             fetched.insert(*id);
-        const auto asset = record.asset(dataKey);
-        if (!asset || asset->fileURL.isEmpty())
+        if (!projects.at(i))
             continue;
-        QFile file(asset->fileURL);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        Project remote;
-        try {
-            remote = coding::decodeProject(file.readAll());
-        } catch (const Error &) {
-            continue;   // not a project: skipped without a trace
-        }
+        const Project &remote = *projects.at(i);
         // A local deletion not yet uploaded wins; the push sends it.
         if (m_deleted.contains(remote.id))
             continue;
@@ -348,13 +387,19 @@ QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, QPointer<Cl
     QList<CloudRecord> records;
     if (!saving.isEmpty()) {
         const QString folder = privateFolder(m_temporaryFolder);
-        for (const Project &p : std::as_const(saving)) {
-            const QString name = text::formatUuid(p.id);
-            const QString path = QDir(folder).filePath(QStringLiteral("corvane-") + name + QStringLiteral(".json"));
-            writePrivateFile(path, coding::encode(p, false));
-            files.paths.append(path);
-            records.append({recordType, name,
-                            {{dataKey, CloudAsset{path}},
+        QStringList paths;
+        for (const Project &p : std::as_const(saving))
+            paths.append(QDir(folder).filePath(QStringLiteral("corvane-") + text::formatUuid(p.id) + QStringLiteral(".json")));
+        // Encoded and written on a worker; the files are removed however the push ends.
+        files.paths = paths;
+        const WriteAssets write{saving, paths};
+        co_await onWorker(write);
+        if (!self)
+            co_return;
+        for (qsizetype i = 0; i < saving.size(); ++i) {
+            const Project &p = saving.at(i);
+            records.append({recordType, text::formatUuid(p.id),
+                            {{dataKey, CloudAsset{paths.at(i)}},
                              {QStringLiteral("brand"), p.brand},
                              {QStringLiteral("editedAt"), p.editedAt.value_or(p.createdAt)}}});
         }
@@ -386,7 +431,10 @@ Project CloudSync::merge(const Project &local, const Project &remote)
     const QDateTime localTime = editTime(local);
     const QDateTime remoteTime = editTime(remote);
     bool localNewer = localTime > remoteTime;
-    if (localTime == remoteTime) {
+    if (localTime == remoteTime && local == remote) {
+        // Equal copies: either is the newer one, and no coded form is needed.
+        localNewer = true;
+    } else if (localTime == remoteTime) {
         // Equal edit times (edits within one second, or two machines that
         // read the same check's answers without editing): if each machine
         // kept its own copy as the newer one, the two would upload to each

@@ -126,7 +126,9 @@ private:
     std::optional<QByteArray> loadToken() const;
     void saveToken(const QByteArray &token);
     QCoro::Task<void> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
-    void applyPulled(const QList<CloudRecord> &records, const QStringList &deletions, bool full);
+    // The records gathered, with the project each one's file decodes to (none when it does not).
+    void applyPulled(const QList<CloudRecord> &records, const QList<std::optional<Project>> &projects,
+                     const QStringList &deletions, bool full);
     QCoro::Task<void> push(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
 
     QPointer<Store> m_store;

@@ -3,9 +3,14 @@
 // Starting a coroutine that nobody awaits. Every such start goes through
 // startDetached, so they can all be found.
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace corvane {
 
@@ -29,6 +34,44 @@ inline QCoro::Task<void> runDetached(QCoro::Task<void> task)
 inline void startDetached(QCoro::Task<void> task)
 {
     detail::runDetached(std::move(task));
+}
+
+namespace detail {
+// What a worker's run gave: its value or what it threw.
+template <typename T> struct WorkerOutcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+// A plain function, so that no lambda is made inside a coroutine (GCC 12
+// mis-builds such temporaries across a suspension).
+template <typename Work> auto startOnWorker(Work work)
+{
+    using T = std::invoke_result_t<Work &>;
+    return QtConcurrent::run([work = std::move(work)]() mutable {
+        WorkerOutcome<T> outcome;
+        try {
+            outcome.value.emplace(work());
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+}
+} // namespace detail
+
+// Runs `work` on a thread of the global pool and awaits its value, so the
+// awaiting thread's events go on meanwhile. What `work` throws is thrown
+// again where it is awaited. `work` must own everything it touches; make it
+// outside the coroutine that awaits it.
+template <typename Work> QCoro::Task<std::invoke_result_t<Work &>> onWorker(Work work)
+{
+    auto future = detail::startOnWorker(std::move(work));
+    auto outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    auto value = std::move(*outcome.value);
+    co_return value;
 }
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 #include "FolderCloudDatabase.h"
 
+#include "Coroutines.h"
 #include "Defaults.h"
 #include "Text.h"
 
@@ -152,16 +153,370 @@ qint64 modifiedNanoseconds(const struct stat &st)
     constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
     return qint64(st.st_mtim.tv_sec) * nanosecondsPerSecond + st.st_mtim.tv_nsec;
 }
-} // namespace
 
-struct FolderCloudDatabase::Stored {
+using Seen = FolderCloudDatabase::Seen;
+using SeenFiles = FolderCloudDatabase::SeenFiles;
+using Observer = std::shared_ptr<std::function<void(const QString &)>>;
+
+const QString seenFileName = QStringLiteral("seen-records.json");
+
+// Which file stands at `path` now: its identity, size and time; none when there is none.
+std::optional<Seen> identity(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return Seen{quint64(st.st_dev), quint64(st.st_ino), modifiedNanoseconds(st), qint64(st.st_size), {}};
+}
+
+// The tag of the file at `path` when it is the very file read before.
+std::optional<QString> knownTag(const SeenFiles &seen, const QString &path)
+{
+    const auto it = seen.constFind(path);
+    if (it == seen.cend())
+        return std::nullopt;
+    auto now = identity(path);
+    if (!now)
+        return std::nullopt;
+    now->tag = it->tag;
+    return *now == *it ? std::optional(it->tag) : std::nullopt;
+}
+
+struct Stored {
     QString tag;
     CloudRecord record;                // assets are left out here
     QMap<QString, QByteArray> assets;
 };
 
+// A record file read and decoded; `seen` learns its tag when the file stood
+// still while it was read.
+std::optional<Stored> readRecord(const QString &path, SeenFiles &seen)
+{
+    const auto before = identity(path);
+    const auto o = readObject(path);
+    const QString name = QFileInfo(path).fileName().chopped(suffix.size());
+    if (!o || o->value(QStringLiteral("format")).toInt() != 1 || o->value(QStringLiteral("recordName")).toString() != name
+        || o->value(QStringLiteral("tag")).toString().isEmpty() || !o->value(QStringLiteral("fields")).isObject())
+        return std::nullopt;
+    Stored s;
+    s.tag = o->value(QStringLiteral("tag")).toString();
+    s.record.recordType = o->value(QStringLiteral("recordType")).toString();
+    s.record.recordName = name;
+    const QJsonObject fields = o->value(QStringLiteral("fields")).toObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const QJsonObject v = it->toObject();
+        if (v.size() != 1)
+            return std::nullopt;
+        if (v.value(QStringLiteral("text")).isString()) {
+            s.record.fields.insert(it.key(), v.value(QStringLiteral("text")).toString());
+        } else if (const auto date = text::parseDate(v.value(QStringLiteral("date")).toString())) {
+            s.record.fields.insert(it.key(), *date);
+        } else if (v.value(QStringLiteral("asset")).isString()) {
+            const auto bytes = QByteArray::fromBase64Encoding(v.value(QStringLiteral("asset")).toString().toLatin1(),
+                                                              QByteArray::AbortOnBase64DecodingErrors);
+            if (!bytes)
+                return std::nullopt;
+            s.assets.insert(it.key(), *bytes);
+        } else {
+            return std::nullopt;
+        }
+    }
+    auto after = identity(path);
+    if (before && after && *before == *after) {
+        after->tag = s.tag;
+        seen.insert(path, *after);
+    }
+    return s;
+}
+
+// The tags kept from earlier runs; an unreadable file keeps none.
+SeenFiles loadSeen(const QString &file)
+{
+    SeenFiles seen;
+    const auto o = readObject(file);
+    if (!o || o->value(QStringLiteral("format")).toInt() != 1)
+        return seen;
+    const QJsonObject files = o->value(QStringLiteral("files")).toObject();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QJsonArray a = it->toArray();
+        // Device, inode, time and size as decimal text: JSON numbers would round them.
+        if (a.size() != 5 || !a.at(4).isString())
+            continue;
+        bool ok[4] = {};
+        const Seen s{a.at(0).toString().toULongLong(&ok[0]), a.at(1).toString().toULongLong(&ok[1]),
+                     a.at(2).toString().toLongLong(&ok[2]), a.at(3).toString().toLongLong(&ok[3]), a.at(4).toString()};
+        if (ok[0] && ok[1] && ok[2] && ok[3] && !s.tag.isEmpty())
+            seen.insert(it.key(), s);
+    }
+    return seen;
+}
+
+void saveSeen(const QString &workFolder, const SeenFiles &seen)
+{
+    QJsonObject files;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        files.insert(it.key(), QJsonArray{QString::number(it->device), QString::number(it->inode),
+                                          QString::number(it->modified), QString::number(it->size), it->tag});
+    }
+    writePrivateFile(QDir(privateFolder(workFolder)).filePath(seenFileName),
+                     compact({{QStringLiteral("format"), 1}, {QStringLiteral("files"), files}}));
+}
+
+// The change feed as one fetch builds it.
+struct Feed {
+    Token seen;                       // what the device had seen before this fetch
+    Token next;                       // what it has seen after it
+    QHash<QString, QString> markers;  // the zone's deletion markers: name -> tag deleted
+    QString downloads;                // where fetched assets are written
+    CloudChanges changes;
+    QSet<QString> failed;
+    SeenFiles files;                  // the tags of record files known
+    QStringList written;              // the assets written
+
+    void fail(const QString &name, const CloudError &error)
+    {
+        changes.modified.append({name, std::nullopt, error});
+        failed.insert(name);
+        // Not seen yet: the next fetch tries it again.
+        if (seen.records.contains(name))
+            next.records.insert(name, seen.records.value(name));
+    }
+
+    // The records seen before that are gone now, and the deletions marked
+    // that the device has not seen; the marked ones are noted in `next`.
+    QStringList deletions()
+    {
+        QStringList gone;
+        for (auto it = seen.records.cbegin(); it != seen.records.cend(); ++it)
+            if (!next.records.contains(it.key()) && !failed.contains(it.key()))
+                gone.append(it.key());
+        for (auto it = markers.cbegin(); it != markers.cend(); ++it) {
+            if (next.records.contains(it.key()) || failed.contains(it.key()))
+                continue;
+            next.gone.insert(it.key());
+            if (!seen.records.contains(it.key()) && !seen.gone.contains(it.key()))
+                gone.append(it.key());
+        }
+        gone.sort();
+        return gone;
+    }
+
+    // The record with each asset written to a private local file; throws AppError.
+    CloudRecord downloaded(const Stored &stored)
+    {
+        CloudRecord record = stored.record;
+        int n = 0;
+        for (auto it = stored.assets.cbegin(); it != stored.assets.cend(); ++it) {
+            const QString file = QDir(downloads).filePath(record.recordName + QStringLiteral(".%1").arg(++n));
+            writePrivateFile(file, *it);
+            written.append(file);
+            record.fields.insert(it.key(), CloudAsset{file});
+        }
+        return record;
+    }
+
+    // One record file into the feed: unchanged since the token (kept as seen), a
+    // leftover of its own deletion (left out), unreadable (given as a failure),
+    // or changed (given with its assets as local files).
+    void fetchRecord(const QString &path, const QString &name)
+    {
+        std::optional<Stored> stored;
+        std::optional<QString> tag = knownTag(files, path);
+        if (!tag) {
+            stored = readRecord(path, files);
+            if (!stored) {
+                fail(name, unreadable());
+                return;
+            }
+            tag = stored->tag;
+        }
+        // A marker naming this very version: the deletion won, the file is a leftover.
+        if (markers.contains(name) && markers.value(name) == *tag)
+            return;
+        if (seen.records.value(name) == *tag) {
+            next.records.insert(name, *tag);
+            return;
+        }
+        if (!stored)
+            stored = readRecord(path, files);
+        if (!stored || stored->tag != *tag) {
+            fail(name, unreadable());
+            return;
+        }
+        CloudRecord record;
+        try {
+            record = downloaded(*stored);
+        } catch (const AppError &e) {
+            fail(name, CloudError(CloudError::Code::Other, e.description()));
+            return;
+        }
+        next.records.insert(name, *tag);
+        changes.modified.append({name, record, std::nullopt});
+    }
+};
+
+// What a fetch on the worker gives back.
+struct Fetched {
+    CloudChanges changes;
+    SeenFiles files;
+    QStringList gone;    // record files of the zone no longer there
+    QStringList written; // assets downloaded
+};
+
+// One fetch of the feed, on a worker: it owns copies of everything it reads.
+struct FetchWork {
+    QString dir;
+    QString zoneId;
+    std::optional<QByteArray> tokenBytes;
+    SeenFiles files;
+    bool loadSaved;
+    QString workFolder;
+
+    Fetched operator()() const
+    {
+        Feed feed;
+        feed.seen = startingToken(zoneId, tokenBytes);
+        feed.next.zone = zoneId;
+        feed.files = files;
+        if (loadSaved) {
+            const SeenFiles saved = loadSeen(QDir(workFolder).filePath(seenFileName));
+            for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+                feed.files.insert(it.key(), *it);
+        }
+        const SeenFiles before = feed.files;
+        feed.markers = deletionMarkers(QDir(dir).filePath(deletedName));
+        feed.downloads = privateFolder(QDir(workFolder).filePath(QStringLiteral("download")));
+
+        const QDir records(QDir(dir).filePath(recordsName));
+        const QStringList names = namesIn(records.path());
+        for (const QString &name : names)
+            feed.fetchRecord(records.filePath(name + suffix), name);
+
+        Fetched out;
+        // Files of this zone no longer there are forgotten.
+        const QString prefix = records.path() + u'/';
+        for (auto it = feed.files.begin(); it != feed.files.end();) {
+            if (it.key().startsWith(prefix) && !names.contains(it.key().mid(prefix.size()).chopped(suffix.size()))) {
+                out.gone.append(it.key());
+                it = feed.files.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (feed.files != before) {
+            try {
+                saveSeen(workFolder, feed.files);
+            } catch (const AppError &) {
+                // Without the list, the next start reads the files again.
+            }
+        }
+        feed.changes.deleted = feed.deletions();
+        feed.changes.changeToken = feed.next.write();
+        out.changes = std::move(feed.changes);
+        out.files = std::move(feed.files);
+        out.written = std::move(feed.written);
+        return out;
+    }
+};
+
+std::optional<CloudError> saveRecord(const QString &zoneDir, const CloudRecord &r, const Observer &observer)
+{
+    if (!validName(r.recordName))
+        return CloudError(CloudError::Code::Other, QStringLiteral("That record's name can't be used in the cloud folder."));
+    QJsonObject fields;
+    for (auto it = r.fields.cbegin(); it != r.fields.cend(); ++it) {
+        if (const auto *s = std::get_if<QString>(&*it)) {
+            fields.insert(it.key(), QJsonObject{{QStringLiteral("text"), *s}});
+        } else if (const auto *date = std::get_if<QDateTime>(&*it)) {
+            fields.insert(it.key(), QJsonObject{{QStringLiteral("date"), text::formatDate(*date)}});
+        } else {
+            QFile file(std::get<CloudAsset>(*it).fileURL);
+            if (!file.open(QIODevice::ReadOnly))
+                return CloudError(CloudError::Code::Other, QStringLiteral("A file to upload couldn't be read."));
+            fields.insert(it.key(), QJsonObject{{QStringLiteral("asset"), QString::fromLatin1(file.readAll().toBase64())}});
+        }
+    }
+    const QJsonObject o{{QStringLiteral("format"), 1},
+                        {QStringLiteral("recordType"), r.recordType},
+                        {QStringLiteral("recordName"), r.recordName},
+                        {QStringLiteral("tag"), text::formatUuid(QUuid::createUuid())},
+                        {QStringLiteral("fields"), fields}};
+    const QString path = QDir(zoneDir).filePath(recordsName + u'/' + r.recordName + suffix);
+    if (!writeShared(path, compact(o)))
+        return writeFailure();
+    if (*observer)
+        (*observer)(path);
+    // The new tag already outlives an older marker; removing it only tidies.
+    const QString marker = QDir(zoneDir).filePath(deletedName + u'/' + r.recordName + suffix);
+    if (QFile::exists(marker) && QFile::remove(marker) && *observer)
+        (*observer)(marker);
+    return std::nullopt;
+}
+
+std::optional<CloudError> removeRecord(const QString &zoneDir, const QString &name, SeenFiles &seen,
+                                       const Observer &observer)
+{
+    if (!validName(name))
+        return CloudError(CloudError::Code::UnknownItem);
+    const QString path = QDir(zoneDir).filePath(recordsName + u'/' + name + suffix);
+    const QString marker = QDir(zoneDir).filePath(deletedName + u'/' + name + suffix);
+    if (!QFile::exists(path))
+        return CloudError(CloudError::Code::UnknownItem);
+    auto tag = knownTag(seen, path);
+    if (!tag) {
+        if (const auto stored = readRecord(path, seen))
+            tag = stored->tag;
+    }
+    const auto old = readObject(marker);
+    if (tag && old && old->value(QStringLiteral("tag")).toString() == *tag) {
+        if (QFile::remove(path) && *observer)
+            (*observer)(path);
+        return CloudError(CloudError::Code::UnknownItem);
+    }
+    // The marker goes first: a pass stopped between the two steps leaves a
+    // record that its marker already declares deleted.
+    const QJsonObject o{{QStringLiteral("format"), 1}, {QStringLiteral("recordName"), name},
+                        {QStringLiteral("tag"), tag.value_or(QString())}};
+    if (!writeShared(marker, compact(o)))
+        return writeFailure();
+    if (*observer)
+        (*observer)(marker);
+    if (QFile::remove(path) && *observer)
+        (*observer)(path);
+    return std::nullopt;
+}
+
+// What a modify request on the worker gives back.
+struct Modified {
+    CloudModifyResults results;
+    SeenFiles files;
+};
+
+// One modify request, on a worker.
+struct ModifyWork {
+    QString dir;
+    QList<CloudRecord> saving;
+    QStringList deleting;
+    SeenFiles files;
+    Observer observer;
+
+    Modified operator()() const
+    {
+        Modified out;
+        out.files = files;
+        for (const CloudRecord &r : saving)
+            out.results.saved.append({r.recordName, saveRecord(dir, r, observer)});
+        for (const QString &name : deleting)
+            out.results.deleted.append({name, removeRecord(dir, name, out.files, observer)});
+        return out;
+    }
+};
+
+} // namespace
+
 FolderCloudDatabase::FolderCloudDatabase(Defaults &defaults, QString workFolder)
-    : m_defaults(defaults), m_workFolder(std::move(workFolder))
+    : m_defaults(defaults), m_workFolder(std::move(workFolder)),
+      m_observer(std::make_shared<std::function<void(const QString &)>>())
 {
 }
 
@@ -173,13 +528,16 @@ FolderCloudDatabase::~FolderCloudDatabase()
 
 void FolderCloudDatabase::setWriteObserver(std::function<void(const QString &)> observer)
 {
-    m_observer = std::move(observer);
+    // The same object for every request: an observer may count across them.
+    *m_observer = std::move(observer);
 }
 
-void FolderCloudDatabase::wrote(const QString &path) const
+void FolderCloudDatabase::learn(const SeenFiles &seen, const QStringList &gone)
 {
-    if (m_observer)
-        m_observer(path);
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        m_seen.insert(it.key(), *it);
+    for (const QString &path : gone)
+        m_seen.remove(path);
 }
 
 QCoro::Task<CloudAccountStatus> FolderCloudDatabase::accountStatus()
@@ -219,96 +577,11 @@ QCoro::Task<void> FolderCloudDatabase::saveZone(QString zone)
         const QJsonObject o{{QStringLiteral("zone"), text::formatUuid(QUuid::createUuid())}};
         if (!writeShared(path, compact(o)))
             throw writeFailure();
-        wrote(path);
+        if (*m_observer)
+            (*m_observer)(path);
     }
     co_return;
 }
-
-std::optional<FolderCloudDatabase::Stored> FolderCloudDatabase::readRecord(const QString &path)
-{
-    const auto o = readObject(path);
-    const QString name = QFileInfo(path).fileName().chopped(suffix.size());
-    if (!o || o->value(QStringLiteral("format")).toInt() != 1 || o->value(QStringLiteral("recordName")).toString() != name
-        || o->value(QStringLiteral("tag")).toString().isEmpty() || !o->value(QStringLiteral("fields")).isObject())
-        return std::nullopt;
-    Stored s;
-    s.tag = o->value(QStringLiteral("tag")).toString();
-    s.record.recordType = o->value(QStringLiteral("recordType")).toString();
-    s.record.recordName = name;
-    const QJsonObject fields = o->value(QStringLiteral("fields")).toObject();
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        const QJsonObject v = it->toObject();
-        if (v.size() != 1)
-            return std::nullopt;
-        if (v.value(QStringLiteral("text")).isString()) {
-            s.record.fields.insert(it.key(), v.value(QStringLiteral("text")).toString());
-        } else if (const auto date = text::parseDate(v.value(QStringLiteral("date")).toString())) {
-            s.record.fields.insert(it.key(), *date);
-        } else if (v.value(QStringLiteral("asset")).isString()) {
-            const auto bytes = QByteArray::fromBase64Encoding(v.value(QStringLiteral("asset")).toString().toLatin1(),
-                                                              QByteArray::AbortOnBase64DecodingErrors);
-            if (!bytes)
-                return std::nullopt;
-            s.assets.insert(it.key(), *bytes);
-        } else {
-            return std::nullopt;
-        }
-    }
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        m_seen.insert(path, {quint64(st.st_ino), modifiedNanoseconds(st), qint64(st.st_size), s.tag});
-    return s;
-}
-
-std::optional<QString> FolderCloudDatabase::knownTag(const QString &path) const
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    const auto it = m_seen.constFind(path);
-    if (it == m_seen.cend() || it->inode != quint64(st.st_ino)
-        || it->modified != modifiedNanoseconds(st) || it->size != qint64(st.st_size))
-        return std::nullopt;
-    return it->tag;
-}
-
-// The change feed as one fetch builds it.
-struct FolderCloudDatabase::Feed {
-    Token seen;                       // what the device had seen before this fetch
-    Token next;                       // what it has seen after it
-    QHash<QString, QString> markers;  // the zone's deletion markers: name -> tag deleted
-    QString downloads;                // where fetched assets are written
-    CloudChanges changes;
-    QSet<QString> failed;
-
-    void fail(const QString &name, const CloudError &error)
-    {
-        changes.modified.append({name, std::nullopt, error});
-        failed.insert(name);
-        // Not seen yet: the next fetch tries it again.
-        if (seen.records.contains(name))
-            next.records.insert(name, seen.records.value(name));
-    }
-
-    // The records seen before that are gone now, and the deletions marked
-    // that the device has not seen; the marked ones are noted in `next`.
-    QStringList deletions()
-    {
-        QStringList gone;
-        for (auto it = seen.records.cbegin(); it != seen.records.cend(); ++it)
-            if (!next.records.contains(it.key()) && !failed.contains(it.key()))
-                gone.append(it.key());
-        for (auto it = markers.cbegin(); it != markers.cend(); ++it) {
-            if (next.records.contains(it.key()) || failed.contains(it.key()))
-                continue;
-            next.gone.insert(it.key());
-            if (!seen.records.contains(it.key()) && !seen.gone.contains(it.key()))
-                gone.append(it.key());
-        }
-        gone.sort();
-        return gone;
-    }
-};
 
 QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, std::optional<QByteArray> tokenBytes)
 {
@@ -316,72 +589,16 @@ QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, s
     const auto id = zoneId(dir);
     if (!id)
         throw CloudError(CloudError::Code::ZoneNotFound);
-    Feed feed;
-    feed.seen = startingToken(*id, tokenBytes);
-    feed.next.zone = *id;
-    feed.markers = deletionMarkers(QDir(dir).filePath(deletedName));
-    feed.downloads = privateFolder(QDir(m_workFolder).filePath(QStringLiteral("download")));
-
-    const QDir records(QDir(dir).filePath(recordsName));
-    for (const QString &name : namesIn(records.path()))
-        fetchRecord(feed, records.filePath(name + suffix), name);
-
-    feed.changes.deleted = feed.deletions();
-    feed.changes.changeToken = feed.next.write();
-    co_return feed.changes;
-}
-
-// One record file into the feed: unchanged since the token (kept as seen), a
-// leftover of its own deletion (left out), unreadable (given as a failure),
-// or changed (given with its assets as local files).
-void FolderCloudDatabase::fetchRecord(Feed &feed, const QString &path, const QString &name)
-{
-    std::optional<Stored> stored;
-    std::optional<QString> tag = knownTag(path);
-    if (!tag) {
-        stored = readRecord(path);
-        if (!stored) {
-            feed.fail(name, unreadable());
-            return;
-        }
-        tag = stored->tag;
-    }
-    // A marker naming this very version: the deletion won, the file is a leftover.
-    if (feed.markers.contains(name) && feed.markers.value(name) == *tag)
-        return;
-    if (feed.seen.records.value(name) == *tag) {
-        feed.next.records.insert(name, *tag);
-        return;
-    }
-    if (!stored)
-        stored = readRecord(path);
-    if (!stored || stored->tag != *tag) {
-        feed.fail(name, unreadable());
-        return;
-    }
-    CloudRecord record;
-    try {
-        record = downloaded(*stored, feed.downloads);
-    } catch (const AppError &e) {
-        feed.fail(name, CloudError(CloudError::Code::Other, e.description()));
-        return;
-    }
-    feed.next.records.insert(name, *tag);
-    feed.changes.modified.append({name, record, std::nullopt});
-}
-
-CloudRecord FolderCloudDatabase::downloaded(const Stored &stored, const QString &folder)
-{
-    CloudRecord record = stored.record;
-    int n = 0;
-    for (auto it = stored.assets.cbegin(); it != stored.assets.cend(); ++it) {
-        const QString file = QDir(folder).filePath(record.recordName + QStringLiteral(".%1").arg(++n));
-        writePrivateFile(file, *it);
+    // The worker owns copies of everything it reads.
+    const FetchWork work{dir, *id, tokenBytes, m_seen, !m_seenLoaded, m_workFolder};
+    Fetched fetched = co_await onWorker(work);
+    m_seenLoaded = true;
+    learn(fetched.files, fetched.gone);
+    for (const QString &file : std::as_const(fetched.written)) {
         if (!m_downloads.contains(file))
             m_downloads.append(file);
-        record.fields.insert(it.key(), CloudAsset{file});
     }
-    return record;
+    co_return std::move(fetched.changes);
 }
 
 QCoro::Task<CloudModifyResults> FolderCloudDatabase::modifyRecords(QString zone, QList<CloudRecord> saving,
@@ -390,72 +607,10 @@ QCoro::Task<CloudModifyResults> FolderCloudDatabase::modifyRecords(QString zone,
     const QString dir = zoneFolder(zone);
     if (!zoneId(dir))
         throw CloudError(CloudError::Code::ZoneNotFound);
-    CloudModifyResults out;
-    for (const CloudRecord &r : saving)
-        out.saved.append({r.recordName, save(dir, r)});
-    for (const QString &name : deleting)
-        out.deleted.append({name, remove(dir, name)});
-    co_return out;
-}
-
-std::optional<CloudError> FolderCloudDatabase::save(const QString &zoneDir, const CloudRecord &r)
-{
-    if (!validName(r.recordName))
-        return CloudError(CloudError::Code::Other, QStringLiteral("That record's name can't be used in the cloud folder."));
-    QJsonObject fields;
-    for (auto it = r.fields.cbegin(); it != r.fields.cend(); ++it) {
-        if (const auto *s = std::get_if<QString>(&*it)) {
-            fields.insert(it.key(), QJsonObject{{QStringLiteral("text"), *s}});
-        } else if (const auto *date = std::get_if<QDateTime>(&*it)) {
-            fields.insert(it.key(), QJsonObject{{QStringLiteral("date"), text::formatDate(*date)}});
-        } else {
-            QFile file(std::get<CloudAsset>(*it).fileURL);
-            if (!file.open(QIODevice::ReadOnly))
-                return CloudError(CloudError::Code::Other, QStringLiteral("A file to upload couldn't be read."));
-            fields.insert(it.key(), QJsonObject{{QStringLiteral("asset"), QString::fromLatin1(file.readAll().toBase64())}});
-        }
-    }
-    const QJsonObject o{{QStringLiteral("format"), 1},
-                        {QStringLiteral("recordType"), r.recordType},
-                        {QStringLiteral("recordName"), r.recordName},
-                        {QStringLiteral("tag"), text::formatUuid(QUuid::createUuid())},
-                        {QStringLiteral("fields"), fields}};
-    const QString path = QDir(zoneDir).filePath(recordsName + u'/' + r.recordName + suffix);
-    if (!writeShared(path, compact(o)))
-        return writeFailure();
-    wrote(path);
-    // The new tag already outlives an older marker; removing it only tidies.
-    const QString marker = QDir(zoneDir).filePath(deletedName + u'/' + r.recordName + suffix);
-    if (QFile::exists(marker) && QFile::remove(marker))
-        wrote(marker);
-    return std::nullopt;
-}
-
-std::optional<CloudError> FolderCloudDatabase::remove(const QString &zoneDir, const QString &name)
-{
-    if (!validName(name))
-        return CloudError(CloudError::Code::UnknownItem);
-    const QString path = QDir(zoneDir).filePath(recordsName + u'/' + name + suffix);
-    const QString marker = QDir(zoneDir).filePath(deletedName + u'/' + name + suffix);
-    if (!QFile::exists(path))
-        return CloudError(CloudError::Code::UnknownItem);
-    const auto stored = readRecord(path);
-    const QString tag = stored ? stored->tag : QString();
-    const auto old = readObject(marker);
-    if (stored && old && old->value(QStringLiteral("tag")).toString() == tag) {
-        if (QFile::remove(path))
-            wrote(path);
-        return CloudError(CloudError::Code::UnknownItem);
-    }
-    // The marker goes first: a pass stopped between the two steps leaves a
-    // record that its marker already declares deleted.
-    const QJsonObject o{{QStringLiteral("format"), 1}, {QStringLiteral("recordName"), name}, {QStringLiteral("tag"), tag}};
-    if (!writeShared(marker, compact(o)))
-        return writeFailure();
-    wrote(marker);
-    if (QFile::remove(path))
-        wrote(path);
-    return std::nullopt;
+    const ModifyWork work{dir, saving, deleting, m_seen, m_observer};
+    Modified modified = co_await onWorker(work);
+    learn(modified.files, {});
+    co_return std::move(modified.results);
 }
 
 } // namespace corvane

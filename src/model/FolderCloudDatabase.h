@@ -17,11 +17,17 @@
 //
 // A change token lists the tags this device has seen, so the feed is the
 // difference between the folder and the token; it comes in one page.
+//
+// Record files are read, decoded and written on a worker thread that each
+// request awaits, so a large project never holds up the caller's events.
+// The tag of every record file read is kept in the work folder, so an
+// unchanged file is not read again, also after a restart.
 
 #include "CloudDatabase.h"
 
 #include <QHash>
 #include <functional>
+#include <memory>
 
 namespace corvane {
 
@@ -32,7 +38,8 @@ public:
     static inline const QString folderKey = QStringLiteral("cloudFolder");
 
     // Reads "cloudFolder" from `defaults` at every request; fetched assets are
-    // kept in a private folder under `workFolder` until this object goes.
+    // kept in a private folder under `workFolder` until this object goes, and
+    // the tags of the record files read in "seen-records.json" there.
     explicit FolderCloudDatabase(Defaults &defaults, QString workFolder = cloudWorkFolder());
     ~FolderCloudDatabase() override;
 
@@ -42,35 +49,33 @@ public:
     QCoro::Task<CloudModifyResults> modifyRecords(QString zone, QList<CloudRecord> saving,
                                                   QStringList deleting) override;
 
-    // Called after every file it writes or removes in the shared folder.
+    // Called after every file it writes or removes in the shared folder, on
+    // the thread that wrote it.
     void setWriteObserver(std::function<void(const QString &path)> observer);
 
+    // A record file read before: its tag, valid while the file stays the same
+    // one (atomic writes give every version a new inode).
+    struct Seen {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 modified = 0; // nanoseconds
+        qint64 size = 0;
+        QString tag;
+
+        friend bool operator==(const Seen &, const Seen &) = default;
+    };
+    using SeenFiles = QHash<QString, Seen>; // by path
+
 private:
-    struct Stored;
-    struct Feed;
     QString zoneFolder(const QString &zone) const;
-    void fetchRecord(Feed &feed, const QString &path, const QString &name);
-    // The record with each asset written to a private local file; throws AppError.
-    CloudRecord downloaded(const Stored &stored, const QString &folder);
-    std::optional<Stored> readRecord(const QString &path);
-    std::optional<QString> knownTag(const QString &path) const;
-    std::optional<CloudError> save(const QString &zoneDir, const CloudRecord &record);
-    std::optional<CloudError> remove(const QString &zoneDir, const QString &name);
-    void wrote(const QString &path) const;
+    void learn(const SeenFiles &seen, const QStringList &gone);
 
     Defaults &m_defaults;
     QString m_workFolder;
     QStringList m_downloads;
-    // Tags of record files already read, by path, valid while the file
-    // stays the same one (atomic writes give every version a new inode).
-    struct Seen {
-        quint64 inode;
-        qint64 modified;   // nanoseconds
-        qint64 size;
-        QString tag;
-    };
-    QHash<QString, Seen> m_seen;
-    std::function<void(const QString &)> m_observer;
+    SeenFiles m_seen;
+    bool m_seenLoaded = false;
+    std::shared_ptr<std::function<void(const QString &)>> m_observer;
 };
 
 } // namespace corvane

@@ -2,6 +2,8 @@
 
 #include "AppError.h"
 #include "JsonReader.h"
+#include "RecordReader.h"
+#include "RecordWriter.h"
 #include "Text.h"
 
 #include <QJsonArray>
@@ -236,11 +238,6 @@ Project readProject(const QJsonValue &v, const QString &path)
     return p;
 }
 
-QByteArray write(const QJsonDocument &doc, bool pretty)
-{
-    return doc.toJson(pretty ? QJsonDocument::Indented : QJsonDocument::Compact);
-}
-
 } // namespace
 
 QJsonObject toJson(const Source &s)
@@ -320,15 +317,33 @@ QJsonObject toJson(const Project &p)
 
 QByteArray encode(const Project &p, bool pretty)
 {
-    return write(QJsonDocument(toJson(p)), pretty);
+    QByteArray out;
+    RecordWriter(out, pretty ? RecordWriter::Layout::Indented : RecordWriter::Layout::Compact).write(p);
+    return out;
 }
 
 QByteArray encode(const QList<Project> &projects, bool pretty)
 {
-    return write(QJsonDocument(objects(projects)), pretty);
+    QByteArray out;
+    RecordWriter(out, pretty ? RecordWriter::Layout::Indented : RecordWriter::Layout::Compact).write(projects);
+    return out;
 }
 
 Project decodeProject(const QByteArray &json)
+{
+    if (auto fast = RecordReader::project(json))
+        return std::move(*fast);
+    return decodeProjectByDocument(json);
+}
+
+QList<Project> decodeProjects(const QByteArray &json)
+{
+    if (auto fast = RecordReader::projects(json))
+        return std::move(*fast);
+    return decodeProjectsByDocument(json);
+}
+
+Project decodeProjectByDocument(const QByteArray &json)
 {
     const QJsonDocument doc = Reader::parse(json);
     if (!doc.isObject())
@@ -336,7 +351,7 @@ Project decodeProject(const QByteArray &json)
     return readProject(doc.object(), QStringLiteral("project"));
 }
 
-QList<Project> decodeProjects(const QByteArray &json)
+QList<Project> decodeProjectsByDocument(const QByteArray &json)
 {
     const QJsonDocument doc = Reader::parse(json);
     if (!doc.isArray())

@@ -116,9 +116,15 @@ QJsonObject toJson(const Project &);
 QByteArray encode(const Project &, bool pretty = false);
 QByteArray encode(const QList<Project> &, bool pretty = true);
 
-// Throws DecodingError naming the first fault found.
+// Throws DecodingError naming the first fault found. Plain documents are read
+// straight into the records (RecordReader.h); anything else by the document
+// readers below, which decide.
 Project decodeProject(const QByteArray &json);
 QList<Project> decodeProjects(const QByteArray &json);
+
+// The general readers: Qt's parser, then the strict rules over its document.
+Project decodeProjectByDocument(const QByteArray &json);
+QList<Project> decodeProjectsByDocument(const QByteArray &json);
 
 } // namespace coding
 

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Clock.h"
+#include "RecordWriter.h"
 #include "Text.h"
 
 #include <QDir>
@@ -94,9 +95,16 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
     const QFileInfo info(m_fileURL);
     if (!QDir().mkpath(info.absolutePath()))
         throw AppError(QStringLiteral("Couldn't create the folder for your projects."));
-    const QByteArray bytes = coding::encode(m_projects, true);
+    // Encoded straight onto the file in pieces: a year of checks is never
+    // held as a second copy in memory.
     QSaveFile file(m_fileURL);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        RecordWriter writer(file, RecordWriter::Layout::Indented);
+        writer.write(m_projects);
+        written = writer.written();
+    }
+    if (!written || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw AppError(QStringLiteral("Couldn't save your projects (%1).").arg(reason));

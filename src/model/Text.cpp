@@ -191,12 +191,135 @@ QDateTime wholeSeconds(const QDateTime &date)
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
 }
 
+namespace {
+// Julian day of 1970-01-01, where the seconds since the epoch start.
+constexpr qint64 epochJulianDay = 2440588;
+constexpr qint64 secondsPerDay = 86400;
+constexpr qint64 msecsPerSecond = 1000;
+
+inline int digit(char16_t c)
+{
+    return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
+}
+
+// The number written by `count` decimal digits at `s`, or -1.
+template <typename Char> int decimal(const Char *s, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const int d = digit(char16_t(s[i]));
+        if (d < 0)
+            return -1;
+        n = n * 10 + d;
+    }
+    return n;
+}
+
+// The form every date of ours is written in, "2026-10-01T00:00:00Z", read
+// without the general pattern. Returns false when the text has another shape
+// (the general reader decides then); `out` holds what the general reader
+// would give for this shape, none for an impossible day or time.
+template <typename Char> bool readWrittenDate(const Char *s, qsizetype size, std::optional<QDateTime> &out)
+{
+    constexpr qsizetype length = 20;
+    if (size != length || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s[19] != 'Z')
+        return false;
+    const int year = decimal(s, 4);
+    const int month = decimal(s + 5, 2);
+    const int day = decimal(s + 8, 2);
+    const int hour = decimal(s + 11, 2);
+    const int minute = decimal(s + 14, 2);
+    const int second = decimal(s + 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return false;
+    out.reset();
+    // Four digits and a valid day keep the year within 1...9999.
+    if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
+        return true;
+    const qint64 days = QDate(year, month, day).toJulianDay() - epochJulianDay;
+    const qint64 seconds = days * secondsPerDay + hour * 3600 + minute * 60 + second;
+    out = QDateTime::fromMSecsSinceEpoch(seconds * msecsPerSecond, Qt::UTC);
+    return true;
+}
+
+inline int hexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// Eight, four, four, four and twelve hexadecimal digits with hyphens between,
+// in either case.
+template <typename Char> std::optional<QUuid> readUuid(const Char *s, qsizetype size)
+{
+    constexpr qsizetype uuidLength = 36;
+    if (size != uuidLength || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-')
+        return std::nullopt;
+    uchar bytes[16];
+    qsizetype at = 0;
+    for (uchar &byte : bytes) {
+        if (at == 8 || at == 13 || at == 18 || at == 23)
+            ++at;
+        const int high = hexDigit(char16_t(s[at]));
+        const int low = hexDigit(char16_t(s[at + 1]));
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        byte = uchar(high << 4 | low);
+        at += 2;
+    }
+    return QUuid(uint(bytes[0]) << 24 | uint(bytes[1]) << 16 | uint(bytes[2]) << 8 | bytes[3],
+                 ushort(bytes[4] << 8 | bytes[5]), ushort(bytes[6] << 8 | bytes[7]), bytes[8], bytes[9], bytes[10],
+                 bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+}
+} // namespace
+
 QString formatDate(const QDateTime &date)
 {
-    return wholeSeconds(date).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+    const QDateTime whole = wholeSeconds(date);
+    if (whole.isValid()) {
+        const qint64 seconds = whole.toMSecsSinceEpoch() / msecsPerSecond;
+        const qint64 days = seconds >= 0 ? seconds / secondsPerDay : -((-seconds + secondsPerDay - 1) / secondsPerDay);
+        const qint64 ofDay = seconds - days * secondsPerDay;
+        const QDate day = QDate::fromJulianDay(days + epochJulianDay);
+        if (day.year() >= firstYear && day.year() <= lastYear) {
+            const int fields[] = {day.year(), day.month(), day.day(), int(ofDay / 3600), int(ofDay / 60 % 60),
+                                  int(ofDay % 60)};
+            char16_t out[20] = {u'0', u'0', u'0', u'0', u'-', u'0', u'0', u'-', u'0', u'0',
+                                u'T', u'0', u'0', u':', u'0', u'0', u':', u'0', u'0', u'Z'};
+            const int ends[] = {4, 7, 10, 13, 16, 19};
+            for (int f = 0; f < 6; ++f) {
+                int v = fields[f];
+                for (int i = ends[f] - 1; v > 0; --i, v /= 10)
+                    out[i] = char16_t(u'0' + v % 10);
+            }
+            return QString(reinterpret_cast<const QChar *>(out), 20);
+        }
+    }
+    return whole.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
 }
 
 std::optional<QDateTime> parseDate(const QString &s)
+{
+    std::optional<QDateTime> written;
+    if (readWrittenDate(reinterpret_cast<const char16_t *>(s.constData()), s.size(), written))
+        return written;
+    return parseDateByPattern(s);
+}
+
+std::optional<QDateTime> parseDate(QByteArrayView utf8)
+{
+    std::optional<QDateTime> written;
+    if (readWrittenDate(utf8.data(), utf8.size(), written))
+        return written;
+    return parseDateByPattern(QString::fromUtf8(utf8));
+}
+
+std::optional<QDateTime> parseDateByPattern(const QString &s)
 {
     // "\\z", not "$": "$" also matches before a final line feed.
     static const QRegularExpression pattern(QStringLiteral(
@@ -232,29 +355,31 @@ std::optional<QDateTime> parseDate(const QString &s)
 
 QString formatUuid(const QUuid &id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    static constexpr char16_t hex[] = u"0123456789ABCDEF";
+    const uchar bytes[16] = {uchar(id.data1 >> 24), uchar(id.data1 >> 16), uchar(id.data1 >> 8), uchar(id.data1),
+                             uchar(id.data2 >> 8),  uchar(id.data2),       uchar(id.data3 >> 8), uchar(id.data3),
+                             id.data4[0], id.data4[1], id.data4[2], id.data4[3],
+                             id.data4[4], id.data4[5], id.data4[6], id.data4[7]};
+    char16_t out[36];
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out[at++] = u'-';
+        const uchar b = bytes[i];
+        out[at++] = hex[b >> 4];
+        out[at++] = hex[b & 0xF];
+    }
+    return QString(reinterpret_cast<const QChar *>(out), 36);
 }
 
 std::optional<QUuid> parseUuid(const QString &s)
 {
-    // Eight, four, four, four and twelve hexadecimal digits with hyphens between.
-    constexpr qsizetype uuidLength = 36;
-    constexpr qsizetype hyphens[] = {8, 13, 18, 23};
-    if (s.size() != uuidLength)
-        return std::nullopt;
-    for (qsizetype i = 0; i < uuidLength; ++i) {
-        const QChar c = s[i];
-        if (std::find(std::begin(hyphens), std::end(hyphens), i) != std::end(hyphens)) {
-            if (c != u'-')
-                return std::nullopt;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
-            return std::nullopt;
-        }
-    }
-    const QUuid id = QUuid::fromString(s);
-    if (id.isNull() && s != QStringLiteral("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return id;
+    return readUuid(reinterpret_cast<const char16_t *>(s.constData()), s.size());
+}
+
+std::optional<QUuid> parseUuid(QByteArrayView utf8)
+{
+    return readUuid(utf8.data(), utf8.size());
 }
 
 } // namespace corvane::text

@@ -4,6 +4,7 @@
 // equivalence, code-point order, grapheme-cluster lengths, and the strict date
 // and identifier forms of stored and transmitted data.
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -49,13 +50,19 @@ inline bool isBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separ
 
 // ISO 8601 internet date-time: written in UTC at whole seconds with "Z";
 // read with "Z" or a numeric offset, an optional fraction, nothing looser.
+// The form written is read by a fixed-format reader; every other form by the
+// general one, parseDateByPattern().
 QString formatDate(const QDateTime &date);
 std::optional<QDateTime> parseDate(const QString &s);
+// The same from UTF-8 text, such as a value inside a JSON document.
+std::optional<QDateTime> parseDate(QByteArrayView utf8);
+std::optional<QDateTime> parseDateByPattern(const QString &s);
 QDateTime wholeSeconds(const QDateTime &date);
 
 // Identifiers in the 36-character hyphenated form, written upper-case and read
 // in either case; braces or other forms do not read.
 QString formatUuid(const QUuid &id);
 std::optional<QUuid> parseUuid(const QString &s);
+std::optional<QUuid> parseUuid(QByteArrayView utf8);
 
 } // namespace corvane::text

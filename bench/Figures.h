@@ -1,0 +1,110 @@
+#pragma once
+
+// What every benchmark of the data layer shares: one core, best-of timing,
+// and each figure printed next to its bound, the run failing when one is missed.
+//
+// A figure is the time the measuring thread spent working (its CPU time, page
+// faults and system calls included): on a machine shared with other work that
+// is what one free core would take, while the time on the wall also counts the
+// waits for the core. Both are printed.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sched.h>
+
+namespace corvane::bench {
+
+// One core, as the app's GUI thread has; helper threads share it.
+inline void pinToOneCore()
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof(one), &one);
+}
+
+inline double elapsedMs(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The calling thread's CPU time.
+inline double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Time on the wall and on the thread since start().
+class Stopwatch {
+public:
+    Stopwatch() { start(); }
+    void start()
+    {
+        m_wall.start();
+        m_cpu = threadMs();
+    }
+    double wallMs() const { return elapsedMs(m_wall); }
+    double cpuMs() const { return threadMs() - m_cpu; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+// The fastest of several runs: other work on the machine only ever adds time.
+struct Best {
+    double ms = 1e18;     // on the thread
+    double wallMs = 1e18; // on the wall
+    void add(const Stopwatch &watch)
+    {
+        ms = std::min(ms, watch.cpuMs());
+        wallMs = std::min(wallMs, watch.wallMs());
+    }
+};
+
+class Figures {
+public:
+    // A figure without a bound, for orientation.
+    void show(const char *label, const Best &t, const QString &note = {})
+    {
+        std::printf("  %-46s %8.1f ms (wall %8.1f)  %s\n", label, t.ms, t.wallMs, qPrintable(note));
+    }
+    // A time that must stay within `boundMs`.
+    void atMost(const char *label, const Best &t, double boundMs)
+    {
+        const bool ok = t.ms <= boundMs;
+        std::printf("  %-46s %8.1f ms (wall %8.1f)  bound %4.0f ms      %s\n", label, t.ms, t.wallMs, boundMs,
+                    ok ? "ok" : "MISSED");
+        m_failed |= !ok;
+    }
+    // A time that must stay within `bound` times a reference time of the same run.
+    void ratio(const char *label, const Best &t, const Best &reference, const char *name, double bound)
+    {
+        const double r = t.ms / reference.ms;
+        const bool ok = r <= bound;
+        std::printf("  %-46s %8.1f ms (wall %8.1f)  %4.1f x %s, bound %.0f x  %s\n", label, t.ms, t.wallMs, r, name,
+                    bound, ok ? "ok" : "MISSED");
+        m_failed |= !ok;
+    }
+    void fail(const char *why)
+    {
+        std::printf("FAIL: %s\n", why);
+        m_failed = true;
+    }
+    int exitCode() const
+    {
+        if (m_failed)
+            std::printf("FAIL: a bound was missed\n");
+        return m_failed ? 1 : 0;
+    }
+
+private:
+    bool m_failed = false;
+};
+
+} // namespace corvane::bench

@@ -1,0 +1,82 @@
+#pragma once
+
+// Finds where names first appear in texts, by the whole-word patterns of
+// Metrics::regex() and with the same offsets as Metrics::firstMatch() gives.
+//
+// A name of plain ASCII letters, digits and marks (most brand names) is
+// matched by a fixed matcher that walks the text once for all such names,
+// looking only where a word starts; the regex engine decides the other names,
+// and the rare place where a neighbouring character lies outside the Basic
+// Multilingual Plane. The matcher's character rules (letters and digits,
+// blanks and hyphens, letter case) are those of the engine under its Unicode
+// options, which the tests hold it to character by character.
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <span>
+
+namespace corvane {
+
+class NameScanner {
+public:
+    // One piece of a name's pattern: a user-perceived character, or a place
+    // for one optional blank or hyphen.
+    struct Piece {
+        bool separator = false;
+        QString character;
+    };
+    // The pieces of a name: runs of blanks and hyphens become one place, so
+    // does a change from lower to upper case; none at either end.
+    static QList<Piece> pieces(const QString &name);
+
+    NameScanner() = default;
+    explicit NameScanner(const QStringList &names);
+
+    // Adds a name and gives its index.
+    int add(const QString &name);
+    int size() const { return int(m_names.size()); }
+    const QString &name(int index) const { return m_names.at(index).name; }
+
+    // The first match of each name at `wanted` in `text`, in UTF-16 units, to
+    // `offsets` at the same place; none where it does not match (or has no
+    // pattern). Throws AppError as Metrics::firstMatch() does when the regex
+    // engine gives up.
+    void firstMatches(const QString &text, std::span<const int> wanted,
+                      std::span<std::optional<qsizetype>> offsets) const;
+    // Whether any of the names at `wanted` matches `text`.
+    bool matchesAny(const QString &text, std::span<const int> wanted) const;
+
+    // Whether the vector unit may look for where names start (when the
+    // processor has one); off, a plain walk does. For tests and benchmarks.
+    static void useVectorUnit(bool use);
+
+    // The character rules of the fixed matcher, for units of the Basic
+    // Multilingual Plane that are no surrogates.
+    // A letter or number: the engine's [\p{L}\p{N}].
+    static bool isWordCharacter(char16_t unit);
+    // A blank or hyphen: the engine's [\s\-].
+    static bool isSeparatorCharacter(char16_t unit);
+    // Whether `unit` matches the printable ASCII character `c` when letter case is ignored.
+    static bool equalsIgnoringCase(char c, char16_t unit);
+
+private:
+    struct Name {
+        QString name;
+        std::optional<QRegularExpression> regex;
+        // The fixed form: the name's characters in lower case, with 0 where a
+        // blank or hyphen may stand; empty when the regex engine decides.
+        QByteArray fixed;
+    };
+    enum class Verdict { No, Yes, Undecided };
+    static Verdict verify(const char16_t *text, qsizetype size, qsizetype at, const QByteArray &fixed);
+    template <bool anyIsEnough>
+    bool scan(const QString &text, std::span<const int> wanted, std::span<std::optional<qsizetype>> offsets) const;
+
+    QList<Name> m_names;
+};
+
+} // namespace corvane

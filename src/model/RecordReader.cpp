@@ -1,0 +1,726 @@
+#include "RecordReader.h"
+
+#include "Text.h"
+
+#include <QHash>
+#include <climits>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace corvane::RecordReader {
+
+namespace {
+
+// Thrown to leave the fast path; the caller then reads the text the general way.
+struct GiveUp {};
+
+[[noreturn]] void giveUp()
+{
+    throw GiveUp{};
+}
+
+// Texts up to this many bytes are shared between their repeats (names,
+// sentiments, models, addresses): a year of checks repeats them thousands of times.
+constexpr qsizetype sharedUpTo = 64;
+// Values under unknown keys are skipped down to this depth; deeper ones are
+// left to the general reader.
+constexpr int deepestSkipped = 64;
+
+// A string token: the bytes between its quotation marks.
+struct Raw {
+    const uchar *begin;
+    const uchar *end;
+    QByteArrayView bytes() const { return QByteArrayView(begin, end - begin); }
+};
+
+inline int hexValue(uchar c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+inline bool isContinuation(uchar c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Code points that are no characters; some readers refuse them, so they are
+// left to the general reader.
+inline bool isNonCharacter(char32_t c)
+{
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+class Parser {
+public:
+    explicit Parser(QByteArrayView json)
+        : m_p(reinterpret_cast<const uchar *>(json.data())), m_end(m_p + json.size())
+    {
+        // The general reader takes a byte-order mark and documents of any size
+        // its parser holds; such rarities are left to it.
+        if (json.size() > INT_MAX || (json.size() >= 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF))
+            giveUp();
+    }
+
+    QList<Project> projects()
+    {
+        QList<Project> out;
+        array([&] { out.append(project()); });
+        atEnd();
+        return out;
+    }
+
+    Project single()
+    {
+        Project p = project();
+        atEnd();
+        return p;
+    }
+
+private:
+    // --- Records -----------------------------------------------------------
+
+    Project project()
+    {
+        Project p;
+        Seen seen;
+        object([&](QByteArrayView key) {
+            if (key == "id") {
+                seen.mark(0);
+                p.id = uuid();
+            } else if (key == "name") {
+                seen.mark(1);
+                p.name = string();
+            } else if (key == "brand") {
+                seen.mark(2);
+                p.brand = string();
+            } else if (key == "aliases") {
+                seen.mark(3);
+                p.aliases = strings();
+            } else if (key == "competitors") {
+                seen.mark(4);
+                p.competitors = strings();
+            } else if (key == "prompts") {
+                seen.mark(5);
+                array([&] { p.prompts.append(prompt()); });
+            } else if (key == "runs") {
+                seen.mark(6);
+                array([&] { p.runs.append(run()); });
+            } else if (key == "createdAt") {
+                seen.mark(7);
+                p.createdAt = date();
+            } else if (key == "website") {
+                seen.mark(8);
+                if (!null())
+                    p.website = string();
+            } else if (key == "country") {
+                seen.mark(9);
+                if (!null())
+                    p.country = string();
+            } else if (key == "schedule") {
+                seen.mark(10);
+                if (!null())
+                    p.schedule = string();
+            } else if (key == "samples") {
+                seen.mark(11);
+                if (!null())
+                    p.samples = integer();
+            } else if (key == "models") {
+                seen.mark(12);
+                if (!null())
+                    p.models = strings();
+            } else if (key == "editedAt") {
+                seen.mark(13);
+                if (!null())
+                    p.editedAt = date();
+            } else {
+                skipValue(0);
+            }
+        });
+        seen.require(8);
+        return p;
+    }
+
+    Prompt prompt()
+    {
+        Prompt q;
+        Seen seen;
+        object([&](QByteArrayView key) {
+            if (key == "id") {
+                seen.mark(0);
+                q.id = uuid();
+            } else if (key == "text") {
+                seen.mark(1);
+                q.text = string();
+            } else if (key == "archived") {
+                seen.mark(2);
+                q.archived = boolean();
+            } else if (key == "tags") {
+                seen.mark(3);
+                if (!null())
+                    q.tags = strings();
+            } else {
+                skipValue(0);
+            }
+        });
+        seen.require(3);
+        return q;
+    }
+
+    Run run()
+    {
+        Run r;
+        Seen seen;
+        object([&](QByteArrayView key) {
+            if (key == "id") {
+                seen.mark(0);
+                r.id = uuid();
+            } else if (key == "at") {
+                seen.mark(1);
+                r.at = date();
+            } else if (key == "host") {
+                seen.mark(2);
+                r.host = string();
+            } else if (key == "mode") {
+                seen.mark(3);
+                r.mode = string();
+            } else if (key == "answers") {
+                seen.mark(4);
+                array([&] { r.answers.append(answer()); });
+            } else if (key == "model") {
+                seen.mark(5);
+                if (!null())
+                    r.model = string();
+            } else {
+                skipValue(0);
+            }
+        });
+        seen.require(5);
+        return r;
+    }
+
+    Answer answer()
+    {
+        Answer a;
+        Seen seen;
+        object([&](QByteArrayView key) {
+            if (key == "promptID") {
+                seen.mark(0);
+                a.promptID = uuid();
+            } else if (key == "text") {
+                seen.mark(1);
+                a.text = string();
+            } else if (key == "sources") {
+                seen.mark(2);
+                if (!null()) {
+                    QList<Source> sources;
+                    array([&] { sources.append(source()); });
+                    a.sources = std::move(sources);
+                }
+            } else if (key == "sentiment") {
+                seen.mark(3);
+                if (!null())
+                    a.sentiment = string();
+            } else if (key == "brandsNamed") {
+                seen.mark(4);
+                if (!null())
+                    a.brandsNamed = strings();
+            } else if (key == "model") {
+                seen.mark(5);
+                if (!null())
+                    a.model = string();
+            } else {
+                skipValue(0);
+            }
+        });
+        seen.require(2);
+        return a;
+    }
+
+    Source source()
+    {
+        Source s;
+        Seen seen;
+        object([&](QByteArrayView key) {
+            if (key == "url") {
+                seen.mark(0);
+                s.url = string();
+            } else if (key == "title") {
+                seen.mark(1);
+                if (!null())
+                    s.title = string();
+            } else {
+                skipValue(0);
+            }
+        });
+        seen.require(1);
+        return s;
+    }
+
+    // The keys met in one object, by their place in its record's list, whose
+    // required keys come first. A key given twice is left to the general
+    // reader, which keeps the last one.
+    struct Seen {
+        quint32 bits = 0;
+        void mark(int key)
+        {
+            if (bits & (1u << key))
+                giveUp();
+            bits |= 1u << key;
+        }
+        void require(int count) const
+        {
+            const quint32 all = (1u << count) - 1;
+            if ((bits & all) != all)
+                giveUp();
+        }
+    };
+
+    // --- Values ------------------------------------------------------------
+
+    QString string()
+    {
+        space();
+        if (m_p == m_end || *m_p != '"')
+            giveUp();
+        return decode(raw());
+    }
+
+    QStringList strings()
+    {
+        QStringList out;
+        array([&] { out.append(string()); });
+        return out;
+    }
+
+    QUuid uuid()
+    {
+        space();
+        if (m_p == m_end || *m_p != '"')
+            giveUp();
+        const Raw r = raw();
+        const auto id = hasEscapeOrWide(r) ? text::parseUuid(decode(r)) : text::parseUuid(r.bytes());
+        if (!id)
+            giveUp();
+        return *id;
+    }
+
+    QDateTime date()
+    {
+        space();
+        if (m_p == m_end || *m_p != '"')
+            giveUp();
+        const Raw r = raw();
+        const auto d = hasEscapeOrWide(r) ? text::parseDate(decode(r)) : text::parseDate(r.bytes());
+        if (!d)
+            giveUp();
+        return *d;
+    }
+
+    bool boolean()
+    {
+        space();
+        if (literal("true"))
+            return true;
+        if (literal("false"))
+            return false;
+        giveUp();
+    }
+
+    // A whole number of at most 15 digits, which every reader holds exactly;
+    // fractions, exponents and longer numbers are left to the general reader.
+    qint64 integer()
+    {
+        space();
+        const bool negative = m_p != m_end && *m_p == '-';
+        if (negative)
+            ++m_p;
+        const uchar *digits = m_p;
+        qint64 n = 0;
+        while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+            n = n * 10 + (*m_p++ - '0');
+        const qsizetype count = m_p - digits;
+        constexpr qsizetype mostDigits = 15;
+        if (count == 0 || count > mostDigits || (count > 1 && *digits == '0') || m_p == m_end)
+            giveUp();
+        const uchar next = *m_p;
+        if (!(next == ',' || next == '}' || next == ']' || next == ' ' || next == '\n' || next == '\r'
+              || next == '\t'))
+            giveUp();
+        return negative ? -n : n;
+    }
+
+    bool null()
+    {
+        space();
+        return literal("null");
+    }
+
+    template <qsizetype N> bool literal(const char (&word)[N])
+    {
+        if (m_end - m_p < N - 1 || std::memcmp(m_p, word, N - 1) != 0)
+            return false;
+        m_p += N - 1;
+        return true;
+    }
+
+    // --- Structure ---------------------------------------------------------
+
+    void space()
+    {
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    bool take(uchar c)
+    {
+        space();
+        if (m_p != m_end && *m_p == c) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+
+    void expect(uchar c)
+    {
+        if (!take(c))
+            giveUp();
+    }
+
+    void atEnd()
+    {
+        space();
+        if (m_p != m_end)
+            giveUp();
+    }
+
+    // Calls onMember(key) with the parser before each member's value, which it reads.
+    template <typename OnMember> void object(OnMember onMember)
+    {
+        expect('{');
+        if (take('}'))
+            return;
+        for (;;) {
+            space();
+            if (m_p == m_end || *m_p != '"')
+                giveUp();
+            const Raw key = raw();
+            // Our keys are plain ASCII: a key of other letters is skipped, once
+            // checked; an escape might spell one of ours and is left to the
+            // general reader.
+            if (hasEscapeOrWide(key)) {
+                if (std::memchr(key.begin, '\\', key.end - key.begin))
+                    giveUp();
+                validate(key);
+                expect(':');
+                skipValue(0);
+            } else {
+                expect(':');
+                onMember(key.bytes());
+            }
+            if (take(','))
+                continue;
+            if (take('}'))
+                return;
+            giveUp();
+        }
+    }
+
+    template <typename OnElement> void array(OnElement onElement)
+    {
+        expect('[');
+        if (take(']'))
+            return;
+        for (;;) {
+            onElement();
+            if (take(','))
+                continue;
+            if (take(']'))
+                return;
+            giveUp();
+        }
+    }
+
+    void skipValue(int depth)
+    {
+        if (depth > deepestSkipped)
+            giveUp();
+        space();
+        if (m_p == m_end)
+            giveUp();
+        switch (*m_p) {
+        case '"':
+            validate(raw());
+            return;
+        case '{':
+            ++m_p;
+            if (take('}'))
+                return;
+            for (;;) {
+                space();
+                if (m_p == m_end || *m_p != '"')
+                    giveUp();
+                validate(raw());
+                expect(':');
+                skipValue(depth + 1);
+                if (take(','))
+                    continue;
+                if (take('}'))
+                    return;
+                giveUp();
+            }
+        case '[':
+            ++m_p;
+            if (take(']'))
+                return;
+            for (;;) {
+                skipValue(depth + 1);
+                if (take(','))
+                    continue;
+                if (take(']'))
+                    return;
+                giveUp();
+            }
+        case 't':
+        case 'f':
+            boolean();
+            return;
+        case 'n':
+            if (!literal("null"))
+                giveUp();
+            return;
+        default:
+            integer();
+            return;
+        }
+    }
+
+    // --- Strings -----------------------------------------------------------
+
+    // At an opening quotation mark: the string's bytes, up to the quotation
+    // mark that ends it.
+    Raw raw()
+    {
+        const uchar *begin = ++m_p;
+        const uchar *at = begin;
+        for (;;) {
+            const void *quote = std::memchr(at, '"', m_end - at);
+            if (!quote)
+                giveUp();
+            const uchar *q = static_cast<const uchar *>(quote);
+            // Escaped when an odd number of backslashes stands before it.
+            qsizetype slashes = 0;
+            while (q - slashes > begin && q[-1 - slashes] == '\\')
+                ++slashes;
+            if (slashes % 2 == 0) {
+                m_p = q + 1;
+                // A string that ends the document is left to the general reader.
+                if (m_p == m_end)
+                    giveUp();
+                return Raw{begin, q};
+            }
+            at = q + 1;
+        }
+    }
+
+    static bool hasEscapeOrWide(const Raw &r)
+    {
+        for (const uchar *p = r.begin; p != r.end; ++p) {
+            if (*p == '\\' || *p >= 0x80)
+                return true;
+        }
+        return false;
+    }
+
+    void validate(const Raw &r) { convert<false>(r, nullptr); }
+
+    QString decode(const Raw &r)
+    {
+        const qsizetype size = r.end - r.begin;
+        if (size == 0)
+            return QStringLiteral("");
+        const bool share = size <= sharedUpTo;
+        if (share) {
+            const auto it = m_shared.constFind(r.bytes());
+            if (it != m_shared.cend())
+                return *it;
+        }
+        // Never more UTF-16 units than bytes.
+        QString s(size, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(s.data());
+        const qsizetype units = convert<true>(r, out) - out;
+        s.truncate(units);
+        if (share)
+            m_shared.insert(r.bytes(), s);
+        return s;
+    }
+
+    // Checks the string's bytes as the general reader would, and with `write`
+    // also gives their UTF-16 form from `out` on; returns the end of what was written.
+    template <bool write> char16_t *convert(const Raw &r, char16_t *out)
+    {
+        const uchar *p = r.begin;
+        const uchar *const end = r.end;
+        while (p != end) {
+#if defined(__SSE2__)
+            // Sixteen bytes of ASCII without a backslash at a time.
+            while (end - p >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                const int special = _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+                if (special != 0) {
+                    const int plain = __builtin_ctz(unsigned(special));
+                    if constexpr (write) {
+                        for (int i = 0; i < plain; ++i)
+                            out[i] = p[i];
+                        out += plain;
+                    }
+                    p += plain;
+                    break;
+                }
+                if constexpr (write) {
+                    const __m128i zero = _mm_setzero_si128();
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(v, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(v, zero));
+                    out += 16;
+                }
+                p += 16;
+            }
+            if (p == end)
+                break;
+#endif
+            const uchar c = *p;
+            if (c < 0x80 && c != '\\') {
+                if constexpr (write)
+                    *out++ = c;
+                ++p;
+                continue;
+            }
+            if (c == '\\') {
+                if (end - p < 2)
+                    giveUp();
+                char16_t unit = 0;
+                switch (p[1]) {
+                case '"':
+                    unit = u'"';
+                    break;
+                case '\\':
+                    unit = u'\\';
+                    break;
+                case '/':
+                    unit = u'/';
+                    break;
+                case 'b':
+                    unit = 0x8;
+                    break;
+                case 'f':
+                    unit = 0xc;
+                    break;
+                case 'n':
+                    unit = 0xa;
+                    break;
+                case 'r':
+                    unit = 0xd;
+                    break;
+                case 't':
+                    unit = 0x9;
+                    break;
+                case 'u': {
+                    if (end - p < 6)
+                        giveUp();
+                    char32_t value = 0;
+                    for (int i = 2; i < 6; ++i) {
+                        const int h = hexValue(p[i]);
+                        if (h < 0)
+                            giveUp();
+                        value = value << 4 | char32_t(h);
+                    }
+                    // Escaped surrogates are left to the general reader.
+                    if (value >= 0xD800 && value <= 0xDFFF)
+                        giveUp();
+                    unit = char16_t(value);
+                    p += 4;
+                    break;
+                }
+                default:
+                    giveUp();
+                }
+                p += 2;
+                if constexpr (write)
+                    *out++ = unit;
+                continue;
+            }
+            // A sequence of UTF-8: the shortest form of a scalar value only.
+            char32_t cp;
+            qsizetype length;
+            if (c < 0xC2) {
+                giveUp();
+            } else if (c < 0xE0) {
+                length = 2;
+                cp = c & 0x1F;
+            } else if (c < 0xF0) {
+                length = 3;
+                cp = c & 0x0F;
+            } else if (c < 0xF5) {
+                length = 4;
+                cp = c & 0x07;
+            } else {
+                giveUp();
+            }
+            if (end - p < length)
+                giveUp();
+            for (qsizetype i = 1; i < length; ++i) {
+                if (!isContinuation(p[i]))
+                    giveUp();
+                cp = cp << 6 | (p[i] & 0x3F);
+            }
+            if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+                || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || isNonCharacter(cp))
+                giveUp();
+            p += length;
+            if constexpr (write) {
+                if (cp < 0x10000) {
+                    *out++ = char16_t(cp);
+                } else {
+                    *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                    *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                }
+            }
+        }
+        return out;
+    }
+
+    const uchar *m_p;
+    const uchar *const m_end;
+    QHash<QByteArrayView, QString> m_shared;
+};
+
+} // namespace
+
+std::optional<QList<Project>> projects(QByteArrayView json)
+{
+    try {
+        return Parser(json).projects();
+    } catch (const GiveUp &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Project> project(QByteArrayView json)
+{
+    try {
+        return Parser(json).single();
+    } catch (const GiveUp &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace corvane::RecordReader

@@ -1,0 +1,25 @@
+#pragma once
+
+// Reads the stored records straight from JSON text, without building a
+// document first: the fast path of coding::decodeProjects() and
+// coding::decodeProject().
+//
+// It takes only what it can read exactly as the general reader (Qt's parser
+// and JsonReader) would: plain JSON whose records follow every strict rule.
+// Whenever it meets anything else (a fault, a duplicate key, a number that is
+// not a small whole one, an unusual escape, a byte-order mark) it gives
+// nothing, and the caller reads the text with the general reader, which
+// decides and names the fault.
+
+#include "Project.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <optional>
+
+namespace corvane::RecordReader {
+
+std::optional<QList<Project>> projects(QByteArrayView json);
+std::optional<Project> project(QByteArrayView json);
+
+} // namespace corvane::RecordReader

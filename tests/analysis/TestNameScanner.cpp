@@ -1,0 +1,120 @@
+#include "analysis/Metrics.h"
+#include "analysis/NameScanner.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+#include <numeric>
+
+using namespace corvane;
+
+namespace {
+
+bool engineMatches(const QRegularExpression &re, char16_t unit)
+{
+    return re.match(QString(QChar(unit))).hasMatch();
+}
+
+// Names of every kind: plain ASCII (the fixed matcher), with blanks, hyphens
+// and case changes, with marks and digits, and ones the regex engine decides.
+const QStringList names{QStringLiteral("Acme"),       QStringLiteral("ACME Corp"),  QStringLiteral("HubSpot"),
+                        QStringLiteral("monday.com"), QStringLiteral("Zoho-CRM"),   QStringLiteral("A&B"),
+                        QStringLiteral("3M"),         QStringLiteral("Café"),       QStringLiteral("Straße"),
+                        QStringLiteral("X"),          QStringLiteral("e.l.f."),     QStringLiteral("ÅngströmSoft")};
+
+// Random text made of the names' pieces and what sits around them: word and
+// non-word characters, blanks of several kinds, hyphens, case changes,
+// letters beyond ASCII and outside the Basic Multilingual Plane.
+QString randomText(QRandomGenerator &random)
+{
+    static const QStringList bits{QStringLiteral("acme"),  QStringLiteral("Acme"),  QStringLiteral("ACME"),
+                                  QStringLiteral("corp"),  QStringLiteral("Hub"),   QStringLiteral("spot"),
+                                  QStringLiteral("Spot"),  QStringLiteral("monday"), QStringLiteral(".com"),
+                                  QStringLiteral("zoho"),  QStringLiteral("CRM"),   QStringLiteral("a&b"),
+                                  QStringLiteral("3m"),    QStringLiteral("café"),  QStringLiteral("cafe\u0301"),
+                                  QStringLiteral("STRASSE"), QStringLiteral("straße"), QStringLiteral("x"),
+                                  QStringLiteral("e.l.f."), QStringLiteral("ångström"), QStringLiteral("soft"),
+                                  QStringLiteral(" "),     QStringLiteral("  "),    QStringLiteral("-"),
+                                  QStringLiteral("\t"),    QStringLiteral("\n"),    QStringLiteral("\u00a0"),
+                                  QStringLiteral("\u2003"), QStringLiteral("\u0085"), QStringLiteral("_"),    QStringLiteral("."),
+                                  QStringLiteral("é"),     QStringLiteral("7"),     QStringLiteral("\u0661"),
+                                  QStringLiteral("\U0001D400"), QStringLiteral("\U0001F600"), QStringLiteral("中"),
+                                  QStringLiteral("ı"),     QStringLiteral("K"),     QStringLiteral("\u212a"),
+                                  QStringLiteral("**"),    QStringLiteral("["),     QStringLiteral("]")};
+    QString text;
+    for (int n = random.bounded(40); n > 0; --n)
+        text += bits.at(random.bounded(int(bits.size())));
+    return text;
+}
+
+} // namespace
+
+class TestNameScanner : public QObject {
+    Q_OBJECT
+private slots:
+    void characterRulesAreTheEnginesForEveryUnit()
+    {
+        const auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+        const QRegularExpression word(QStringLiteral("^[\\p{L}\\p{N}]$"), unicode);
+        const QRegularExpression separator(QStringLiteral("^[\\s\\-]$"), unicode);
+        for (char32_t u = 0; u <= 0xFFFF; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            const char16_t unit = char16_t(u);
+            if (NameScanner::isWordCharacter(unit) != engineMatches(word, unit))
+                QFAIL(qPrintable(QStringLiteral("word character U+%1").arg(uint(u), 4, 16, QChar(u'0'))));
+            if (NameScanner::isSeparatorCharacter(unit) != engineMatches(separator, unit))
+                QFAIL(qPrintable(QStringLiteral("separator U+%1").arg(uint(u), 4, 16, QChar(u'0'))));
+        }
+        for (char c = 0x20; c < 0x7f; ++c) {
+            const QRegularExpression same(QStringLiteral("^") + QRegularExpression::escape(QString(QChar(c)))
+                                              + QStringLiteral("$"),
+                                          unicode | QRegularExpression::CaseInsensitiveOption);
+            for (char32_t u = 0; u <= 0xFFFF; ++u) {
+                if (u >= 0xD800 && u <= 0xDFFF)
+                    continue;
+                if (NameScanner::equalsIgnoringCase(c, char16_t(u)) != engineMatches(same, char16_t(u)))
+                    QFAIL(qPrintable(QStringLiteral("'%1' against U+%2").arg(QChar(c)).arg(uint(u), 4, 16, QChar(u'0'))));
+            }
+        }
+    }
+
+    void findsWhatTheEngineFinds_data()
+    {
+        QTest::addColumn<bool>("vectorUnit");
+        QTest::newRow("vector unit") << true;
+        QTest::newRow("plain walk") << false;
+    }
+    void findsWhatTheEngineFinds()
+    {
+        QFETCH(bool, vectorUnit);
+        NameScanner::useVectorUnit(vectorUnit);
+        const auto restore = qScopeGuard([] { NameScanner::useVectorUnit(true); });
+        const NameScanner scanner(names);
+        QList<int> all(scanner.size());
+        std::iota(all.begin(), all.end(), 0);
+        QList<std::optional<qsizetype>> offsets(scanner.size());
+        QRandomGenerator random(22);
+        for (int i = 0; i < 4000; ++i) {
+            // Long texts too, so the vector unit's blocks and their edges are crossed.
+            QString text = randomText(random);
+            if (i % 4 == 0)
+                text = text.repeated(1 + random.bounded(6)) + randomText(random);
+            scanner.firstMatches(text, all, offsets);
+            bool anyExpected = false;
+            for (int n = 0; n < scanner.size(); ++n) {
+                const auto re = Metrics::regex(names.at(n));
+                const std::optional<qsizetype> expected = re ? Metrics::firstMatch(*re, text) : std::nullopt;
+                anyExpected |= expected.has_value();
+                if (offsets.at(n) != expected) {
+                    qWarning() << "name" << names.at(n) << "text" << text;
+                    QCOMPARE(offsets.at(n), expected);
+                }
+            }
+            QCOMPARE(scanner.matchesAny(text, all), anyExpected);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNameScanner)
+#include "TestNameScanner.moc"
