@@ -163,6 +163,8 @@ QFont displayFont(qreal size, qreal weight)
 void registerFonts()
 {
     registerFonts(QStringLiteral(":/fonts"));
+    // Menus, buttons and fields speak in the body text face too, not the platform's fallback.
+    QGuiApplication::setFont(textFont(TextStyle::body));
 }
 
 void registerFonts(const QString &folder)

@@ -61,8 +61,9 @@ inline constexpr DynamicColor fixedInk{qRgb(27, 42, 56)};
 // `weight` (100..900); the bold system font of that size when the family is missing.
 QFont displayFont(qreal size, qreal weight);
 
-// Registers every .ttf compiled into the theme's resources for this process. Files that do not
-// register are skipped; registering again is harmless.
+// Registers every .ttf compiled into the theme's resources for this process and makes the body
+// text style the application's default font. Files that do not register are skipped; registering
+// again is harmless.
 void registerFonts();
 // The same over the .ttf files at the top level of `folder` (a resource path or a directory).
 void registerFonts(const QString &folder);
