@@ -344,12 +344,16 @@ private:
         if (negative)
             ++m_p;
         const uchar *digits = m_p;
-        qint64 n = 0;
-        while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
-            n = n * 10 + (*m_p++ - '0');
-        const qsizetype count = m_p - digits;
         constexpr qsizetype mostDigits = 15;
-        if (count == 0 || count > mostDigits || (count > 1 && *digits == '0') || m_p == m_end)
+        qint64 n = 0;
+        while (m_p != m_end && *m_p >= '0' && *m_p <= '9') {
+            // Stop before a longer number could overflow; the general reader takes it.
+            if (m_p - digits == mostDigits)
+                giveUp();
+            n = n * 10 + (*m_p++ - '0');
+        }
+        const qsizetype count = m_p - digits;
+        if (count == 0 || (count > 1 && *digits == '0') || m_p == m_end)
             giveUp();
         const uchar next = *m_p;
         if (!(next == ',' || next == '}' || next == ']' || next == ' ' || next == '\n' || next == '\r'

@@ -129,6 +129,7 @@ private slots:
         row("leading zero", "\"samples\": 3", "\"samples\": 012");
         row("large samples", "\"samples\": 3", "\"samples\": 9007199254740993");
         row("huge samples", "\"samples\": 3", "\"samples\": 1e400");
+        row("samples past 64 bits", "\"samples\": 3", "\"samples\": 77777777777777777777777777777777777");
         row("lone minus", "\"samples\": 3", "\"samples\": -");
         row("unknown nested value", "\"samples\": 3", R"("extra": {"a": [1, -2, 3.5e-1, true, null, "x", {}], "b": []})");
         row("deeply nested unknown value", "\"samples\": 3",
