@@ -53,7 +53,7 @@ QByteArray readBytes(const QString &path)
 // reads and decodes into memory it has already touched. Left to itself the
 // allocator gives a block as large as the file back to the system when it is
 // freed, and each read then pays a page fault for every page of the file: on
-// a virtual machine that costs some 30 times the transfer, varies from run to
+// a virtual machine that costs tens of times the transfer, varies from run to
 // run and would make any bound against it meaningless. The reference and the
 // load both meet warm memory, so their ratio compares the work alone.
 void keepFreedMemory()
