@@ -691,26 +691,27 @@ private:
         const uchar *const end = r.end;
         while (p != end) {
 #if defined(__SSE2__)
-            // Sixteen bytes of ASCII without a backslash at a time.
+            // Sixteen bytes of ASCII without a backslash at a time. All sixteen
+            // are written out even when fewer are plain: no more units than
+            // bytes are ever written, so they fit, and what follows the plain
+            // ones is written over.
             while (end - p >= 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
                 const int special = _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-                if (special != 0) {
-                    const int plain = __builtin_ctz(unsigned(special));
-                    if constexpr (write) {
-                        for (int i = 0; i < plain; ++i)
-                            out[i] = p[i];
-                        out += plain;
-                    }
-                    p += plain;
-                    break;
-                }
                 if constexpr (write) {
                     const __m128i zero = _mm_setzero_si128();
                     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(v, zero));
                     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(v, zero));
-                    out += 16;
                 }
+                if (special != 0) {
+                    const int plain = __builtin_ctz(unsigned(special));
+                    if constexpr (write)
+                        out += plain;
+                    p += plain;
+                    break;
+                }
+                if constexpr (write)
+                    out += 16;
                 p += 16;
             }
             if (p == end)
