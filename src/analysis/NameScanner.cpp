@@ -216,15 +216,15 @@ NameScanner::Verdict NameScanner::verify(const char16_t *t, qsizetype n, qsizety
 }
 
 void NameScanner::firstMatches(const QString &text, std::span<const int> wanted,
-                               std::span<std::optional<qsizetype>> offsets) const
+                               std::span<std::optional<qsizetype>> offsets, qsizetype anyFrom) const
 {
-    scan<false>(text, wanted, offsets);
+    scan(text, wanted, offsets, anyFrom < 0 ? qsizetype(wanted.size()) : anyFrom);
 }
 
 bool NameScanner::matchesAny(const QString &text, std::span<const int> wanted) const
 {
     QVarLengthArray<std::optional<qsizetype>, 16> offsets(wanted.size());
-    return scan<true>(text, wanted, offsets);
+    return scan(text, wanted, offsets, 0);
 }
 
 namespace {
@@ -374,9 +374,8 @@ void NameScanner::useVectorUnit(bool use)
     vectorUnitAllowed() = use;
 }
 
-template <bool anyIsEnough>
 bool NameScanner::scan(const QString &text, std::span<const int> wanted,
-                       std::span<std::optional<qsizetype>> offsets) const
+                       std::span<std::optional<qsizetype>> offsets, qsizetype anyFrom) const
 {
     std::fill(offsets.begin(), offsets.end(), std::nullopt);
     // The regex engine refuses lone surrogates; it gets the text with each
@@ -390,25 +389,29 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     };
 
     // The regex engine's names first; then the fixed ones, still to be found.
+    // Once a name of the group from `anyFrom` on is found, the group is settled.
+    bool found = false;
+    bool groupFound = false;
+    const auto inSettledGroup = [&](qsizetype k) { return groupFound && k >= anyFrom; };
     QVarLengthArray<int, 16> pending;
     for (qsizetype k = 0; k < qsizetype(wanted.size()); ++k) {
         const Name &name = m_names.at(wanted[k]);
-        if (!name.regex)
+        if (!name.regex || inSettledGroup(k))
             continue;
         if (name.fixed.isEmpty()) {
             offsets[k] = engine(*name.regex, 0);
-            if (anyIsEnough && offsets[k])
-                return true;
+            found |= offsets[k].has_value();
+            groupFound |= k >= anyFrom && offsets[k];
         } else {
             pending.append(int(k));
         }
     }
+    pending.removeIf(inSettledGroup);
     if (pending.isEmpty())
-        return false;
+        return found;
 
     const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
-    bool found = false;
 
     // For each first character, the pending names (as bits of their place
     // in `pending`) that start with it; and the beginnings for the vector unit.
@@ -455,7 +458,7 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
                 continue;
             const int k = pending[p];
             const Name &name = m_names.at(wanted[k]);
-            if (name.fixed.front() != c)
+            if (name.fixed.front() != c || inSettledGroup(k))
                 continue;
             const Verdict verdict = verify(t, n, at, name.fixed);
             if (verdict == Verdict::No)
@@ -463,13 +466,12 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
             // Every earlier place was no match, so the engine started here finds the first.
             offsets[k] = verdict == Verdict::Yes ? std::optional<qsizetype>(at) : engine(*name.regex, at);
             found |= offsets[k].has_value();
+            groupFound |= k >= anyFrom && offsets[k];
             pending[p] = -1;
             settled = true;
-            if (anyIsEnough && found)
-                return true;
         }
         if (settled) {
-            pending.removeIf([](int k) { return k < 0; });
+            pending.removeIf([&](int k) { return k < 0 || inSettledGroup(k); });
             refresh();
         }
         return pending.isEmpty();

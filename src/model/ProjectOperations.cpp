@@ -231,7 +231,8 @@ bool Project::repair()
                 wanted.append(brandIndexes.cbegin(), brandIndexes.size());
             QVarLengthArray<std::optional<qsizetype>, 16> offsets(wanted.size());
             try {
-                scanner.firstMatches(answer.text, wanted, offsets);
+                // The sentiment needs only whether any of the brand's names is there.
+                scanner.firstMatches(answer.text, wanted, offsets, readingNames);
             } catch (const AppError &) {
                 changed |= repairOneByOne(answer, brandNames);
                 continue;

@@ -405,9 +405,14 @@ private:
         if (m_p == m_end || *m_p != '"')
             giveUp();
         const Raw r = raw();
+        // The answers of one prompt follow each other: the last identifier read often comes again.
+        if (!m_lastUuidBytes.isEmpty() && r.bytes() == m_lastUuidBytes)
+            return m_lastUuid;
         const auto id = hasEscapeOrWide(r) ? text::parseUuid(decode(r)) : text::parseUuid(r.bytes());
         if (!id)
             giveUp();
+        m_lastUuidBytes = r.bytes();
+        m_lastUuid = *id;
         return *id;
     }
 
@@ -821,6 +826,8 @@ private:
     const uchar *m_p;
     const uchar *const m_end;
     SharedTexts m_shared;
+    QByteArrayView m_lastUuidBytes;
+    QUuid m_lastUuid;
     // Where the elements of a list are gathered while it is read.
     std::vector<QString> m_strings;
     std::vector<Answer> m_answers;
