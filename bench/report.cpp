@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <malloc.h>
 #include <optional>
 
 using namespace corvane;
@@ -47,13 +49,18 @@ QByteArray readBytes(const QString &path)
     return file.readAll();
 }
 
-// The bytes into memory the process already uses: the transfer alone, without
-// the page faults of fresh memory, which a virtual machine can make costlier
-// than the transfer itself. For orientation beside the reference.
-bool readInto(const QString &path, QByteArray &buffer)
+// Memory the process frees stays with it, so every round after the first
+// reads and decodes into memory it has already touched. Left to itself the
+// allocator gives a block as large as the file back to the system when it is
+// freed, and each read then pays a page fault for every page of the file: on
+// a virtual machine that costs tens of times the transfer, varies from run to
+// run and would make any bound against it meaningless. The reference and the
+// load both meet warm memory, so their ratio compares the work alone.
+void keepFreedMemory()
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(buffer.data(), buffer.size()) == buffer.size();
+    constexpr int never = std::numeric_limits<int>::max();
+    mallopt(M_MMAP_THRESHOLD, never);
+    mallopt(M_TRIM_THRESHOLD, never);
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
@@ -71,6 +78,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("share")).toLocal8Bit());
     QCoreApplication app(argc, argv);
     pinToOneCore();
+    keepFreedMemory();
 
     MockClock clock(benchNow());
     Clock::setInstance(&clock);
@@ -88,8 +96,7 @@ int main(int argc, char **argv)
     month.host = QStringLiteral("chatgpt");
     month.days = 30;
 
-    QByteArray inUse(QFileInfo(path).size(), ' ');
-    Best read, readInUse, load, write, save, filtered, briefing, fullFirst, fullAfterSave, snapshotFirst, snapshotAfterSave;
+    Best read, load, write, save, filtered, briefing, fullFirst, fullAfterSave, snapshotFirst, snapshotAfterSave;
     std::optional<Report> report;
     int monthAnswers = 0;
     bool loadedAsWritten = true;
@@ -99,13 +106,11 @@ int main(int argc, char **argv)
         // is the first computation over data just read.
         report.reset();
         // The bytes are let go before the load, whose own read then meets
-        // the same memory.
+        // the same memory, as the load's decoding meets the memory of the
+        // project the round before let go.
         timer.start();
         const bool readAll = !readBytes(path).isEmpty();
         read.add(timer);
-        timer.start();
-        const bool readAgain = readInto(path, inUse);
-        readInUse.add(timer);
 
         timer.start();
         Store store(path);
@@ -135,7 +140,7 @@ int main(int argc, char **argv)
         timer.start();
         const bool wrote = writeBytes(dir.filePath(QStringLiteral("bytes.json")), bytes);
         write.add(timer);
-        if (!wrote || !readAll || !readAgain) {
+        if (!wrote || !readAll) {
             std::printf("FAIL: the scratch folder could not be read or written\n");
             return 1;
         }
@@ -157,8 +162,7 @@ int main(int argc, char **argv)
                 "best of %d on one core, time on the thread\n",
                 qlonglong(answers), promptCount, samples, days, megabytes, rounds);
     Figures figures;
-    figures.show("read the file's bytes", read);
-    figures.show("read them into memory already in use", readInUse);
+    figures.show("read the file's bytes into memory in use", read);
     figures.ratio("load (read, decode, repair)", load, read, "read", loadPerRead);
     figures.show("write the file's bytes atomically", write);
     figures.ratio("save (encode, atomic write)", save, write, "write", savePerWrite);

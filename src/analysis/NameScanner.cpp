@@ -216,15 +216,15 @@ NameScanner::Verdict NameScanner::verify(const char16_t *t, qsizetype n, qsizety
 }
 
 void NameScanner::firstMatches(const QString &text, std::span<const int> wanted,
-                               std::span<std::optional<qsizetype>> offsets) const
+                               std::span<std::optional<qsizetype>> offsets, qsizetype anyFrom) const
 {
-    scan<false>(text, wanted, offsets);
+    scan(text, wanted, offsets, anyFrom < 0 ? qsizetype(wanted.size()) : anyFrom);
 }
 
 bool NameScanner::matchesAny(const QString &text, std::span<const int> wanted) const
 {
     QVarLengthArray<std::optional<qsizetype>, 16> offsets(wanted.size());
-    return scan<true>(text, wanted, offsets);
+    return scan(text, wanted, offsets, 0);
 }
 
 namespace {
@@ -269,79 +269,83 @@ quint64 startsOf64Plain(const char16_t *t, bool atStart, const Beginnings &begin
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) inline __m256i asciiAlnum256(__m256i v)
+// 32 units from `t` on as bytes: ASCII as it is, any other unit as a byte of
+// no ASCII character (0xFF, or 0 from U+8000 on).
+__attribute__((target("avx2"))) inline __m256i bytesOf32(const char16_t *t)
 {
-    const __m256i digit = _mm256_and_si256(_mm256_cmpgt_epi16(v, _mm256_set1_epi16('0' - 1)),
-                                           _mm256_cmpgt_epi16(_mm256_set1_epi16('9' + 1), v));
-    const __m256i lower = _mm256_or_si256(v, _mm256_set1_epi16(0x20));
-    const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi16(lower, _mm256_set1_epi16('a' - 1)),
-                                            _mm256_cmpgt_epi16(_mm256_set1_epi16('z' + 1), lower));
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t + 16));
+    // Packing works within each half; the permutation puts the bytes back in order.
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+}
+
+// Bytes that are ASCII letters or digits (compared as signed bytes: none
+// from 0x80 on is either).
+__attribute__((target("avx2"))) inline __m256i asciiAlnum256(__m256i b)
+{
+    const __m256i digit = _mm256_and_si256(_mm256_cmpgt_epi8(b, _mm256_set1_epi8('0' - 1)),
+                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), b));
+    const __m256i lower = _mm256_or_si256(b, _mm256_set1_epi8(0x20));
+    const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi8(lower, _mm256_set1_epi8('a' - 1)),
+                                            _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), lower));
     return _mm256_or_si256(digit, letter);
 }
 
 __attribute__((target("avx2"))) quint64 startsOf64Avx2(const char16_t *t, bool atStart,
                                                          const Beginnings &beginnings)
 {
-    // A case partner of k or s anywhere in the stretch (rare): the plain walk.
+    // A case partner of k or s in the stretch or just after it (rare): the plain walk.
     const __m256i kelvin = _mm256_set1_epi16(short(kelvinSign));
     const __m256i longSs = _mm256_set1_epi16(short(longS));
     __m256i partners = _mm256_setzero_si256();
     for (int block = 0; block < 4; ++block) {
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t + block * 16 + 1));
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t + block * 16));
         partners = _mm256_or_si256(partners, _mm256_or_si256(_mm256_cmpeq_epi16(v, kelvin), _mm256_cmpeq_epi16(v, longSs)));
-        partners = _mm256_or_si256(partners, _mm256_or_si256(_mm256_cmpeq_epi16(next, kelvin), _mm256_cmpeq_epi16(next, longSs)));
     }
-    if (!_mm256_testz_si256(partners, partners))
+    if (!_mm256_testz_si256(partners, partners) || t[64] == kelvinSign || t[64] == longS)
         return startsOf64Plain(t, atStart, beginnings);
 
     __m256i firsts[Beginnings::most];
     __m256i seconds[Beginnings::most];
     for (int p = 0; p < beginnings.count; ++p) {
-        firsts[p] = _mm256_set1_epi16(beginnings.pairs[p].first);
-        seconds[p] = _mm256_set1_epi16(beginnings.pairs[p].second);
+        firsts[p] = _mm256_set1_epi8(beginnings.pairs[p].first);
+        seconds[p] = _mm256_set1_epi8(beginnings.pairs[p].second);
     }
-    const __m256i caseBit = _mm256_set1_epi16(0x20);
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
     quint64 bits = 0;
-    __m256i halves[2];
-    for (int block = 0; block < 4; ++block) {
-        const char16_t *at = t + block * 16;
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    for (int half = 0; half < 2; ++half) {
+        const char16_t *at = t + half * 32;
+        const __m256i b = bytesOf32(at);
         // The unit before each; at the very start of the text, nothing.
         __m256i previous;
-        if (block == 0 && atStart) {
-            alignas(32) char16_t shifted[16] = {};
-            std::memcpy(shifted + 1, at, 15 * sizeof(char16_t));
-            previous = _mm256_load_si256(reinterpret_cast<const __m256i *>(shifted));
+        if (half == 0 && atStart) {
+            char16_t shifted[32] = {};
+            std::memcpy(shifted + 1, at, 31 * sizeof(char16_t));
+            previous = bytesOf32(shifted);
         } else {
-            previous = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at - 1));
+            previous = bytesOf32(at - 1);
         }
-        const __m256i lower = _mm256_or_si256(v, caseBit);
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 1));
+        const __m256i next = bytesOf32(at + 1);
+        const __m256i lower = _mm256_or_si256(b, caseBit);
         const __m256i nextLower = _mm256_or_si256(next, caseBit);
         __m256i any;
         if (beginnings.all) {
-            any = asciiAlnum256(v);
+            any = asciiAlnum256(b);
         } else {
             any = _mm256_setzero_si256();
             for (int p = 0; p < beginnings.count; ++p) {
-                __m256i eq = _mm256_cmpeq_epi16(lower, firsts[p]);
+                __m256i eq = _mm256_cmpeq_epi8(lower, firsts[p]);
                 // A letter in either case; any other character as it is.
                 const char second = beginnings.pairs[p].second;
                 if (second >= 'a' && second <= 'z')
-                    eq = _mm256_and_si256(eq, _mm256_cmpeq_epi16(nextLower, seconds[p]));
+                    eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(nextLower, seconds[p]));
                 else if (second)
-                    eq = _mm256_and_si256(eq, _mm256_cmpeq_epi16(next, seconds[p]));
+                    eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(next, seconds[p]));
                 any = _mm256_or_si256(any, eq);
             }
         }
-        halves[block & 1] = _mm256_andnot_si256(asciiAlnum256(previous), any);
-        if (block & 1) {
-            // Packing works within each half; the permutation puts the units back in order.
-            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(halves[0], halves[1]), 0xD8);
-            const quint64 thirtyTwo = quint32(_mm256_movemask_epi8(packed));
-            bits |= thirtyTwo << ((block - 1) * 16);
-        }
+        const __m256i starts = _mm256_andnot_si256(asciiAlnum256(previous), any);
+        bits |= quint64(quint32(_mm256_movemask_epi8(starts))) << (half * 32);
     }
     return bits;
 }
@@ -370,9 +374,8 @@ void NameScanner::useVectorUnit(bool use)
     vectorUnitAllowed() = use;
 }
 
-template <bool anyIsEnough>
 bool NameScanner::scan(const QString &text, std::span<const int> wanted,
-                       std::span<std::optional<qsizetype>> offsets) const
+                       std::span<std::optional<qsizetype>> offsets, qsizetype anyFrom) const
 {
     std::fill(offsets.begin(), offsets.end(), std::nullopt);
     // The regex engine refuses lone surrogates; it gets the text with each
@@ -386,25 +389,29 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     };
 
     // The regex engine's names first; then the fixed ones, still to be found.
+    // Once a name of the group from `anyFrom` on is found, the group is settled.
+    bool found = false;
+    bool groupFound = false;
+    const auto inSettledGroup = [&](qsizetype k) { return groupFound && k >= anyFrom; };
     QVarLengthArray<int, 16> pending;
     for (qsizetype k = 0; k < qsizetype(wanted.size()); ++k) {
         const Name &name = m_names.at(wanted[k]);
-        if (!name.regex)
+        if (!name.regex || inSettledGroup(k))
             continue;
         if (name.fixed.isEmpty()) {
             offsets[k] = engine(*name.regex, 0);
-            if (anyIsEnough && offsets[k])
-                return true;
+            found |= offsets[k].has_value();
+            groupFound |= k >= anyFrom && offsets[k];
         } else {
             pending.append(int(k));
         }
     }
+    pending.removeIf(inSettledGroup);
     if (pending.isEmpty())
-        return false;
+        return found;
 
     const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
-    bool found = false;
 
     // For each first character, the pending names (as bits of their place
     // in `pending`) that start with it; and the beginnings for the vector unit.
@@ -451,7 +458,7 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
                 continue;
             const int k = pending[p];
             const Name &name = m_names.at(wanted[k]);
-            if (name.fixed.front() != c)
+            if (name.fixed.front() != c || inSettledGroup(k))
                 continue;
             const Verdict verdict = verify(t, n, at, name.fixed);
             if (verdict == Verdict::No)
@@ -459,13 +466,12 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
             // Every earlier place was no match, so the engine started here finds the first.
             offsets[k] = verdict == Verdict::Yes ? std::optional<qsizetype>(at) : engine(*name.regex, at);
             found |= offsets[k].has_value();
+            groupFound |= k >= anyFrom && offsets[k];
             pending[p] = -1;
             settled = true;
-            if (anyIsEnough && found)
-                return true;
         }
         if (settled) {
-            pending.removeIf([](int k) { return k < 0; });
+            pending.removeIf([&](int k) { return k < 0 || inSettledGroup(k); });
             refresh();
         }
         return pending.isEmpty();

@@ -45,8 +45,12 @@ public:
     // `offsets` at the same place; none where it does not match (or has no
     // pattern). Throws AppError as Metrics::firstMatch() does when the regex
     // engine gives up.
+    //
+    // The names at `wanted` from `anyFrom` on are asked only whether any of
+    // them matches: once one is found, the others are looked for no more and
+    // their offsets may stay empty.
     void firstMatches(const QString &text, std::span<const int> wanted,
-                      std::span<std::optional<qsizetype>> offsets) const;
+                      std::span<std::optional<qsizetype>> offsets, qsizetype anyFrom = -1) const;
     // Whether any of the names at `wanted` matches `text`.
     bool matchesAny(const QString &text, std::span<const int> wanted) const;
 
@@ -73,8 +77,9 @@ private:
     };
     enum class Verdict { No, Yes, Undecided };
     static Verdict verify(const char16_t *text, qsizetype size, qsizetype at, const QByteArray &fixed);
-    template <bool anyIsEnough>
-    bool scan(const QString &text, std::span<const int> wanted, std::span<std::optional<qsizetype>> offsets) const;
+    // As firstMatches(); gives whether any name was found.
+    bool scan(const QString &text, std::span<const int> wanted, std::span<std::optional<qsizetype>> offsets,
+              qsizetype anyFrom) const;
 
     QList<Name> m_names;
 };

@@ -231,18 +231,29 @@ bool Project::repair()
                 wanted.append(brandIndexes.cbegin(), brandIndexes.size());
             QVarLengthArray<std::optional<qsizetype>, 16> offsets(wanted.size());
             try {
-                scanner.firstMatches(answer.text, wanted, offsets);
+                // The sentiment needs only whether any of the brand's names is there.
+                scanner.firstMatches(answer.text, wanted, offsets, readingNames);
             } catch (const AppError &) {
                 changed |= repairOneByOne(answer, brandNames);
                 continue;
             }
             if (answer.brandsNamed) {
-                QStringList kept;
-                for (qsizetype i = 0; i < readingNames; ++i) {
-                    if (offsets[i])
-                        kept.append(names[i]->trimmed);
+                // The names found, compared with the reading before any list is made.
+                const QStringList &named = *answer.brandsNamed;
+                qsizetype found = 0;
+                bool same = true;
+                for (qsizetype i = 0; i < readingNames && same; ++i) {
+                    if (offsets[i]) {
+                        same = found < named.size() && text::equal(names[i]->trimmed, named.at(found));
+                        ++found;
+                    }
                 }
-                if (!text::equal(kept, *answer.brandsNamed)) {
+                if (!same || found != named.size()) {
+                    QStringList kept;
+                    for (qsizetype i = 0; i < readingNames; ++i) {
+                        if (offsets[i])
+                            kept.append(names[i]->trimmed);
+                    }
                     answer.brandsNamed = kept;
                     changed = true;
                 }

@@ -2,9 +2,11 @@
 
 #include "Text.h"
 
-#include <QHash>
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,6 +30,12 @@ constexpr qsizetype sharedUpTo = 64;
 // Values under unknown keys are skipped down to this depth; deeper ones are
 // left to the general reader.
 constexpr int deepestSkipped = 64;
+
+// Whether a key is the given one.
+template <qsizetype N> inline bool is(QByteArrayView key, const char (&word)[N])
+{
+    return key.size() == N - 1 && std::memcmp(key.data(), word, N - 1) == 0;
+}
 
 // A string token: the bytes between its quotation marks.
 struct Raw {
@@ -58,6 +66,82 @@ inline bool isNonCharacter(char32_t c)
 {
     return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
+
+// The texts shared between their repeats, by their bytes: a small open table
+// with a cheap hash, as the lookups come once for every short text read.
+class SharedTexts {
+public:
+    const QString *find(QByteArrayView bytes, quint64 hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot &slot = m_slots[i];
+            if (!slot.bytes.data())
+                return nullptr;
+            if (slot.hash == hash && slot.bytes.size() == bytes.size()
+                && std::memcmp(slot.bytes.data(), bytes.data(), size_t(bytes.size())) == 0)
+                return &slot.text;
+        }
+    }
+
+    void insert(QByteArrayView bytes, quint64 hash, const QString &text)
+    {
+        // At most half full.
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        place(Slot{hash, bytes, text});
+        ++m_used;
+    }
+
+    static quint64 hash(QByteArrayView bytes)
+    {
+        constexpr quint64 mix = 0x9E3779B97F4A7C15ull;
+        quint64 h = quint64(bytes.size()) * mix;
+        const char *p = bytes.data();
+        qsizetype left = bytes.size();
+        for (; left >= 8; left -= 8, p += 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * mix;
+            h ^= h >> 29;
+        }
+        if (left > 0) {
+            quint64 word = 0;
+            std::memcpy(&word, p, size_t(left));
+            h = (h ^ word) * mix;
+            h ^= h >> 29;
+        }
+        return h;
+    }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        QByteArrayView bytes; // none for a free slot
+        QString text;
+    };
+
+    void place(Slot slot)
+    {
+        size_t i = slot.hash & (m_slots.size() - 1);
+        while (m_slots[i].bytes.data())
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = std::move(slot);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(64, m_slots.size() * 2)));
+        for (Slot &slot : old) {
+            if (slot.bytes.data())
+                place(std::move(slot));
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
 
 class Parser {
 public:
@@ -93,51 +177,51 @@ private:
         Project p;
         Seen seen;
         object([&](QByteArrayView key) {
-            if (key == "id") {
+            if (is(key, "id")) {
                 seen.mark(0);
                 p.id = uuid();
-            } else if (key == "name") {
+            } else if (is(key, "name")) {
                 seen.mark(1);
                 p.name = string();
-            } else if (key == "brand") {
+            } else if (is(key, "brand")) {
                 seen.mark(2);
                 p.brand = string();
-            } else if (key == "aliases") {
+            } else if (is(key, "aliases")) {
                 seen.mark(3);
                 p.aliases = strings();
-            } else if (key == "competitors") {
+            } else if (is(key, "competitors")) {
                 seen.mark(4);
                 p.competitors = strings();
-            } else if (key == "prompts") {
+            } else if (is(key, "prompts")) {
                 seen.mark(5);
                 array([&] { p.prompts.append(prompt()); });
-            } else if (key == "runs") {
+            } else if (is(key, "runs")) {
                 seen.mark(6);
                 array([&] { p.runs.append(run()); });
-            } else if (key == "createdAt") {
+            } else if (is(key, "createdAt")) {
                 seen.mark(7);
                 p.createdAt = date();
-            } else if (key == "website") {
+            } else if (is(key, "website")) {
                 seen.mark(8);
                 if (!null())
                     p.website = string();
-            } else if (key == "country") {
+            } else if (is(key, "country")) {
                 seen.mark(9);
                 if (!null())
                     p.country = string();
-            } else if (key == "schedule") {
+            } else if (is(key, "schedule")) {
                 seen.mark(10);
                 if (!null())
                     p.schedule = string();
-            } else if (key == "samples") {
+            } else if (is(key, "samples")) {
                 seen.mark(11);
                 if (!null())
                     p.samples = integer();
-            } else if (key == "models") {
+            } else if (is(key, "models")) {
                 seen.mark(12);
                 if (!null())
                     p.models = strings();
-            } else if (key == "editedAt") {
+            } else if (is(key, "editedAt")) {
                 seen.mark(13);
                 if (!null())
                     p.editedAt = date();
@@ -154,16 +238,16 @@ private:
         Prompt q;
         Seen seen;
         object([&](QByteArrayView key) {
-            if (key == "id") {
+            if (is(key, "id")) {
                 seen.mark(0);
                 q.id = uuid();
-            } else if (key == "text") {
+            } else if (is(key, "text")) {
                 seen.mark(1);
                 q.text = string();
-            } else if (key == "archived") {
+            } else if (is(key, "archived")) {
                 seen.mark(2);
                 q.archived = boolean();
-            } else if (key == "tags") {
+            } else if (is(key, "tags")) {
                 seen.mark(3);
                 if (!null())
                     q.tags = strings();
@@ -180,22 +264,23 @@ private:
         Run r;
         Seen seen;
         object([&](QByteArrayView key) {
-            if (key == "id") {
+            if (is(key, "id")) {
                 seen.mark(0);
                 r.id = uuid();
-            } else if (key == "at") {
+            } else if (is(key, "at")) {
                 seen.mark(1);
                 r.at = date();
-            } else if (key == "host") {
+            } else if (is(key, "host")) {
                 seen.mark(2);
                 r.host = string();
-            } else if (key == "mode") {
+            } else if (is(key, "mode")) {
                 seen.mark(3);
                 r.mode = string();
-            } else if (key == "answers") {
+            } else if (is(key, "answers")) {
                 seen.mark(4);
-                array([&] { r.answers.append(answer()); });
-            } else if (key == "model") {
+                array([&] { m_answers.push_back(answer()); });
+                r.answers = taken<Answer>(m_answers);
+            } else if (is(key, "model")) {
                 seen.mark(5);
                 if (!null())
                     r.model = string();
@@ -212,28 +297,27 @@ private:
         Answer a;
         Seen seen;
         object([&](QByteArrayView key) {
-            if (key == "promptID") {
+            if (is(key, "promptID")) {
                 seen.mark(0);
                 a.promptID = uuid();
-            } else if (key == "text") {
+            } else if (is(key, "text")) {
                 seen.mark(1);
                 a.text = string();
-            } else if (key == "sources") {
+            } else if (is(key, "sources")) {
                 seen.mark(2);
                 if (!null()) {
-                    QList<Source> sources;
-                    array([&] { sources.append(source()); });
-                    a.sources = std::move(sources);
+                    array([&] { m_sources.push_back(source()); });
+                    a.sources = taken<Source>(m_sources);
                 }
-            } else if (key == "sentiment") {
+            } else if (is(key, "sentiment")) {
                 seen.mark(3);
                 if (!null())
                     a.sentiment = string();
-            } else if (key == "brandsNamed") {
+            } else if (is(key, "brandsNamed")) {
                 seen.mark(4);
                 if (!null())
                     a.brandsNamed = strings();
-            } else if (key == "model") {
+            } else if (is(key, "model")) {
                 seen.mark(5);
                 if (!null())
                     a.model = string();
@@ -250,10 +334,10 @@ private:
         Source s;
         Seen seen;
         object([&](QByteArrayView key) {
-            if (key == "url") {
+            if (is(key, "url")) {
                 seen.mark(0);
                 s.url = string();
-            } else if (key == "title") {
+            } else if (is(key, "title")) {
                 seen.mark(1);
                 if (!null())
                     s.title = string();
@@ -296,8 +380,22 @@ private:
 
     QStringList strings()
     {
-        QStringList out;
-        array([&] { out.append(string()); });
+        array([&] { m_strings.push_back(string()); });
+        return taken<QString>(m_strings);
+    }
+
+    // The elements gathered in `scratch` as a list of their number, which
+    // `scratch` keeps room for: a list grown one by one would move them again
+    // and again.
+    template <typename T> static QList<T> taken(std::vector<T> &scratch)
+    {
+        QList<T> out;
+        if (!scratch.empty()) {
+            out.reserve(qsizetype(scratch.size()));
+            for (T &element : scratch)
+                out.append(std::move(element));
+            scratch.clear();
+        }
         return out;
     }
 
@@ -307,9 +405,14 @@ private:
         if (m_p == m_end || *m_p != '"')
             giveUp();
         const Raw r = raw();
+        // The answers of one prompt follow each other: the last identifier read often comes again.
+        if (!m_lastUuidBytes.isEmpty() && r.bytes() == m_lastUuidBytes)
+            return m_lastUuid;
         const auto id = hasEscapeOrWide(r) ? text::parseUuid(decode(r)) : text::parseUuid(r.bytes());
         if (!id)
             giveUp();
+        m_lastUuidBytes = r.bytes();
+        m_lastUuid = *id;
         return *id;
     }
 
@@ -378,9 +481,30 @@ private:
 
     // --- Structure ---------------------------------------------------------
 
+    static bool isSpace(uchar c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
     void space()
     {
-        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+        if (m_p == m_end || !isSpace(*m_p))
+            return;
+        ++m_p;
+#if defined(__SSE2__)
+        // The indentation of a written file: sixteen bytes at a time.
+        while (m_end - m_p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p));
+            const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
+            const unsigned other = ~unsigned(_mm_movemask_epi8(blank)) & 0xFFFF;
+            if (other) {
+                m_p += __builtin_ctz(other);
+                return;
+            }
+            m_p += 16;
+        }
+#endif
+        while (m_p != m_end && isSpace(*m_p))
             ++m_p;
     }
 
@@ -553,10 +677,10 @@ private:
         if (size == 0)
             return QStringLiteral("");
         const bool share = size <= sharedUpTo;
+        const quint64 hash = share ? SharedTexts::hash(r.bytes()) : 0;
         if (share) {
-            const auto it = m_shared.constFind(r.bytes());
-            if (it != m_shared.cend())
-                return *it;
+            if (const QString *known = m_shared.find(r.bytes(), hash))
+                return *known;
         }
         // Never more UTF-16 units than bytes.
         QString s(size, Qt::Uninitialized);
@@ -564,7 +688,7 @@ private:
         const qsizetype units = convert<true>(r, out) - out;
         s.truncate(units);
         if (share)
-            m_shared.insert(r.bytes(), s);
+            m_shared.insert(r.bytes(), hash, s);
         return s;
     }
 
@@ -576,26 +700,27 @@ private:
         const uchar *const end = r.end;
         while (p != end) {
 #if defined(__SSE2__)
-            // Sixteen bytes of ASCII without a backslash at a time.
+            // Sixteen bytes of ASCII without a backslash at a time. All sixteen
+            // are written out even when fewer are plain: no more units than
+            // bytes are ever written, so they fit, and what follows the plain
+            // ones is written over.
             while (end - p >= 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
                 const int special = _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-                if (special != 0) {
-                    const int plain = __builtin_ctz(unsigned(special));
-                    if constexpr (write) {
-                        for (int i = 0; i < plain; ++i)
-                            out[i] = p[i];
-                        out += plain;
-                    }
-                    p += plain;
-                    break;
-                }
                 if constexpr (write) {
                     const __m128i zero = _mm_setzero_si128();
                     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(v, zero));
                     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(v, zero));
-                    out += 16;
                 }
+                if (special != 0) {
+                    const int plain = __builtin_ctz(unsigned(special));
+                    if constexpr (write)
+                        out += plain;
+                    p += plain;
+                    break;
+                }
+                if constexpr (write)
+                    out += 16;
                 p += 16;
             }
             if (p == end)
@@ -704,7 +829,13 @@ private:
 
     const uchar *m_p;
     const uchar *const m_end;
-    QHash<QByteArrayView, QString> m_shared;
+    SharedTexts m_shared;
+    QByteArrayView m_lastUuidBytes;
+    QUuid m_lastUuid;
+    // Where the elements of a list are gathered while it is read.
+    std::vector<QString> m_strings;
+    std::vector<Answer> m_answers;
+    std::vector<Source> m_sources;
 };
 
 } // namespace

@@ -101,7 +101,13 @@ private slots:
             if (i % 4 == 0)
                 text = text.repeated(1 + random.bounded(6)) + randomText(random);
             scanner.firstMatches(text, all, offsets);
+            // The names from a random place on asked only whether any matches.
+            const qsizetype anyFrom = random.bounded(scanner.size() + 1);
+            QList<std::optional<qsizetype>> grouped(scanner.size());
+            scanner.firstMatches(text, all, grouped, anyFrom);
             bool anyExpected = false;
+            bool anyInGroupExpected = false;
+            bool anyInGroup = false;
             for (int n = 0; n < scanner.size(); ++n) {
                 const auto re = Metrics::regex(names.at(n));
                 const std::optional<qsizetype> expected = re ? Metrics::firstMatch(*re, text) : std::nullopt;
@@ -110,7 +116,18 @@ private slots:
                     qWarning() << "name" << names.at(n) << "text" << text;
                     QCOMPARE(offsets.at(n), expected);
                 }
+                if (n < anyFrom || grouped.at(n)) {
+                    if (grouped.at(n) != expected) {
+                        qWarning() << "name" << names.at(n) << "from" << anyFrom << "text" << text;
+                        QCOMPARE(grouped.at(n), expected);
+                    }
+                }
+                if (n >= anyFrom) {
+                    anyInGroupExpected |= expected.has_value();
+                    anyInGroup |= grouped.at(n).has_value();
+                }
             }
+            QCOMPARE(anyInGroup, anyInGroupExpected);
             QCOMPARE(scanner.matchesAny(text, all), anyExpected);
         }
     }
