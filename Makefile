@@ -31,8 +31,10 @@ install: setup
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Runs every benchmark, then fails if any of them missed a bound.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; $$b || exit 1; done
+	@status=0; for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+		echo "== $$b"; $$b || status=1; done; exit $$status
 
 # The fuzz targets of tests/fuzz, built with clang and its sanitizers in a
 # folder of their own, each run for FUZZ_SECONDS. Not part of `make test`.
