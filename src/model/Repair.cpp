@@ -134,6 +134,25 @@ private:
     // The place in m_cleaned of a name as a reading gives it.
     int cleaned(const QString &named)
     {
+        // The reader keeps one copy of each short text, so a name that comes
+        // back mostly has the same text: found by its address before any
+        // hashing of characters. No other text can take that address while
+        // the copy kept here holds it; raw and static text (no capacity) is
+        // not owned by the string and is looked up by its characters.
+        const bool owned = named.capacity() > 0;
+        if (owned) {
+            const auto at = m_byAddress.constFind(named.constData());
+            if (at != m_byAddress.cend() && at->text.size() == named.size())
+                return at->place;
+        }
+        const int place = cleanedByText(named);
+        if (owned)
+            m_byAddress.insert(named.constData(), Known{named, place});
+        return place;
+    }
+
+    int cleanedByText(const QString &named)
+    {
         const auto known = m_cleanedOf.constFind(named);
         if (known != m_cleanedOf.cend())
             return *known;
@@ -160,6 +179,11 @@ private:
     // where their values move.
     std::vector<Cleaned> m_cleaned;
     QHash<QString, int> m_cleanedOf;
+    struct Known {
+        QString text;
+        int place;
+    };
+    QHash<const void *, Known> m_byAddress;
     QHash<QString, int> m_keys;
     QHash<QString, int> m_indexOfName;
 };
