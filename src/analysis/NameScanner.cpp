@@ -181,7 +181,9 @@ Prepared prepared(const QString &name)
 int NameScanner::add(const QString &name)
 {
     Prepared p = prepared(name);
-    m_names.append(Name{name, std::move(p.regex), std::move(p.fixed)});
+    const char first = p.fixed.isEmpty() ? '\0' : p.fixed.front();
+    const char second = p.fixed.size() > 1 ? p.fixed.at(1) : '\0';
+    m_names.append(Name{name, std::move(p.regex), std::move(p.fixed), first, second});
     return int(m_names.size()) - 1;
 }
 
@@ -190,7 +192,8 @@ NameScanner::Verdict NameScanner::verify(const char16_t *t, qsizetype n, qsizety
     qsizetype j = at;
     for (const char c : fixed) {
         if (c == '\0') {
-            if (j < n && !QChar::isSurrogate(t[j]) && isSeparatorCharacter(t[j]))
+            if (j < n && (t[j] < 0x80 ? t[j] == u' ' || t[j] == u'-' || (t[j] >= 0x09 && t[j] <= 0x0D)
+                                      : !QChar::isSurrogate(t[j]) && isSeparatorCharacter(t[j])))
                 ++j;
             continue;
         }
@@ -238,14 +241,40 @@ struct Beginnings {
         char second; // lower-case printable ASCII, or 0 for any
     };
     Pair pairs[most];
+    // For the vector units: each character repeated over 64 bits, and how the
+    // second is compared.
+    enum class Second : quint8 { Any, Letter, Exact };
+    quint64 firsts[most];
+    quint64 seconds[most];
+    Second kinds[most];
     int count = 0;
     bool all = false; // more than `most`: every ASCII letter or digit (or case partner)
+
+    void add(Pair pair)
+    {
+        for (int b = 0; b < count; ++b) {
+            if (pairs[b].first == pair.first && pairs[b].second == pair.second)
+                return;
+        }
+        if (count == most) {
+            all = true;
+            return;
+        }
+        constexpr quint64 everyByte = 0x0101010101010101;
+        pairs[count] = pair;
+        firsts[count] = quint64(uchar(pair.first)) * everyByte;
+        seconds[count] = quint64(uchar(pair.second)) * everyByte;
+        kinds[count] = !pair.second                               ? Second::Any
+            : pair.second >= 'a' && pair.second <= 'z'            ? Second::Letter
+                                                                  : Second::Exact;
+        ++count;
+    }
 };
 
 // Where a name may start in the 64 units from `t` on: one of the beginnings,
 // letters in either case (or a case partner of k or s), that no ASCII letter
 // or digit precedes. The unit before `t` is read unless `atStart`, and the
-// unit after the 64.
+// unit after the 64. More places may be given, never fewer.
 using StartsOf64 = quint64 (*)(const char16_t *t, bool atStart, const Beginnings &beginnings);
 
 quint64 startsOf64Plain(const char16_t *t, bool atStart, const Beginnings &beginnings)
@@ -269,8 +298,41 @@ quint64 startsOf64Plain(const char16_t *t, bool atStart, const Beginnings &begin
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// 32 units from `t` on as bytes: ASCII as it is, any other unit as a byte of
-// no ASCII character (0xFF, or 0 from U+8000 on).
+// The vector units read the stretch as bytes, one a unit: ASCII as it is, any
+// other unit as a byte of no ASCII character (0xFF, or 0 from U+8000 on).
+// From these come bit masks, one bit a unit, whose neighbours are a shift
+// away; the units just outside the stretch are read one by one.
+
+// Whether the unit before the stretch rules out a start at its first unit.
+inline quint64 alnumBefore(const char16_t *t, bool atStart)
+{
+    return !atStart && isAsciiAlnum(t[-1]);
+}
+
+// The starts, from the masks of the stretch's bytes that are ASCII letters or
+// digits and of the beginnings' pairs, the second of a pair read at the unit
+// after the first (the one after the stretch given by `after`, folded).
+template <typename Matches>
+inline quint64 startsFromMasks(quint64 alnum, quint64 before, char after, const Beginnings &beginnings,
+                               Matches matches)
+{
+    quint64 any = 0;
+    if (beginnings.all) {
+        any = alnum;
+    } else {
+        for (int p = 0; p < beginnings.count; ++p) {
+            quint64 eq = matches(beginnings.firsts[p], true);
+            if (beginnings.kinds[p] != Beginnings::Second::Any) {
+                const quint64 next = matches(beginnings.seconds[p], beginnings.kinds[p] == Beginnings::Second::Letter);
+                eq &= (next >> 1) | (quint64(after == beginnings.pairs[p].second) << 63);
+            }
+            any |= eq;
+        }
+    }
+    return any & ~((alnum << 1) | before);
+}
+
+// 32 units from `t` on as bytes.
 __attribute__((target("avx2"))) inline __m256i bytesOf32(const char16_t *t)
 {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t));
@@ -291,63 +353,88 @@ __attribute__((target("avx2"))) inline __m256i asciiAlnum256(__m256i b)
     return _mm256_or_si256(digit, letter);
 }
 
+__attribute__((target("avx2"))) inline quint64 mask64(__m256i low, __m256i high)
+{
+    return quint64(quint32(_mm256_movemask_epi8(low))) | quint64(quint32(_mm256_movemask_epi8(high))) << 32;
+}
+
 __attribute__((target("avx2"))) quint64 startsOf64Avx2(const char16_t *t, bool atStart,
                                                          const Beginnings &beginnings)
 {
-    // A case partner of k or s in the stretch or just after it (rare): the plain walk.
-    const __m256i kelvin = _mm256_set1_epi16(short(kelvinSign));
-    const __m256i longSs = _mm256_set1_epi16(short(longS));
-    __m256i partners = _mm256_setzero_si256();
-    for (int block = 0; block < 4; ++block) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t + block * 16));
-        partners = _mm256_or_si256(partners, _mm256_or_si256(_mm256_cmpeq_epi16(v, kelvin), _mm256_cmpeq_epi16(v, longSs)));
-    }
-    if (!_mm256_testz_si256(partners, partners) || t[64] == kelvinSign || t[64] == longS)
+    const __m256i b0 = bytesOf32(t);
+    const __m256i b1 = bytesOf32(t + 32);
+    const char16_t after = t[64];
+    // A case partner of k or s in the stretch or just after it (rare): the
+    // plain walk. Both are among the units that become 0xFF.
+    if (after == kelvinSign || after == longS)
         return startsOf64Plain(t, atStart, beginnings);
-
-    __m256i firsts[Beginnings::most];
-    __m256i seconds[Beginnings::most];
-    for (int p = 0; p < beginnings.count; ++p) {
-        firsts[p] = _mm256_set1_epi8(beginnings.pairs[p].first);
-        seconds[p] = _mm256_set1_epi8(beginnings.pairs[p].second);
+    if (!_mm256_testz_si256(_mm256_or_si256(b0, b1), _mm256_set1_epi8(char(0x80)))) {
+        const __m256i kelvin = _mm256_set1_epi16(short(kelvinSign));
+        const __m256i longSs = _mm256_set1_epi16(short(longS));
+        __m256i partners = _mm256_setzero_si256();
+        for (int block = 0; block < 4; ++block) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t + block * 16));
+            partners = _mm256_or_si256(partners,
+                                       _mm256_or_si256(_mm256_cmpeq_epi16(v, kelvin), _mm256_cmpeq_epi16(v, longSs)));
+        }
+        if (!_mm256_testz_si256(partners, partners))
+            return startsOf64Plain(t, atStart, beginnings);
     }
     const __m256i caseBit = _mm256_set1_epi8(0x20);
-    quint64 bits = 0;
-    for (int half = 0; half < 2; ++half) {
-        const char16_t *at = t + half * 32;
-        const __m256i b = bytesOf32(at);
-        // The unit before each; at the very start of the text, nothing.
-        __m256i previous;
-        if (half == 0 && atStart) {
-            char16_t shifted[32] = {};
-            std::memcpy(shifted + 1, at, 31 * sizeof(char16_t));
-            previous = bytesOf32(shifted);
-        } else {
-            previous = bytesOf32(at - 1);
-        }
-        const __m256i next = bytesOf32(at + 1);
-        const __m256i lower = _mm256_or_si256(b, caseBit);
-        const __m256i nextLower = _mm256_or_si256(next, caseBit);
-        __m256i any;
-        if (beginnings.all) {
-            any = asciiAlnum256(b);
-        } else {
-            any = _mm256_setzero_si256();
-            for (int p = 0; p < beginnings.count; ++p) {
-                __m256i eq = _mm256_cmpeq_epi8(lower, firsts[p]);
-                // A letter in either case; any other character as it is.
-                const char second = beginnings.pairs[p].second;
-                if (second >= 'a' && second <= 'z')
-                    eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(nextLower, seconds[p]));
-                else if (second)
-                    eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(next, seconds[p]));
-                any = _mm256_or_si256(any, eq);
-            }
-        }
-        const __m256i starts = _mm256_andnot_si256(asciiAlnum256(previous), any);
-        bits |= quint64(quint32(_mm256_movemask_epi8(starts))) << (half * 32);
+    const __m256i lower0 = _mm256_or_si256(b0, caseBit);
+    const __m256i lower1 = _mm256_or_si256(b1, caseBit);
+    const quint64 alnum = mask64(asciiAlnum256(b0), asciiAlnum256(b1));
+    // A letter in either case; any other character as it is.
+    const auto matches = [&](quint64 c, bool ignoringCase) __attribute__((target("avx2"))) {
+        const __m256i v = _mm256_set1_epi64x(qint64(c));
+        return ignoringCase ? mask64(_mm256_cmpeq_epi8(lower0, v), _mm256_cmpeq_epi8(lower1, v))
+                            : mask64(_mm256_cmpeq_epi8(b0, v), _mm256_cmpeq_epi8(b1, v));
+    };
+    return startsFromMasks(alnum, alnumBefore(t, atStart), foldedAscii(after), beginnings, matches);
+}
+
+__attribute__((target("avx512f,avx512bw"))) quint64 startsOf64Avx512(const char16_t *t, bool atStart,
+                                                                     const Beginnings &beginnings)
+{
+    const __m512i v0 = _mm512_loadu_si512(t);
+    const __m512i v1 = _mm512_loadu_si512(t + 32);
+    // Packing works within each 128-bit lane; the permutation puts the bytes
+    // back in order (its masked form: the plain one trips GCC 12's warning of
+    // an uninitialized value).
+    const __m512i b = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
+                                                     _mm512_packus_epi16(v0, v1));
+    const char16_t after = t[64];
+    // A case partner of k or s in the stretch or just after it (rare): the
+    // plain walk. Both are among the units that become 0xFF.
+    if (after == kelvinSign || after == longS)
+        return startsOf64Plain(t, atStart, beginnings);
+    if (_mm512_movepi8_mask(b)) {
+        const __m512i kelvin = _mm512_set1_epi16(short(kelvinSign));
+        const __m512i longSs = _mm512_set1_epi16(short(longS));
+        if (_mm512_cmpeq_epi16_mask(v0, kelvin) | _mm512_cmpeq_epi16_mask(v0, longSs)
+            | _mm512_cmpeq_epi16_mask(v1, kelvin) | _mm512_cmpeq_epi16_mask(v1, longSs))
+            return startsOf64Plain(t, atStart, beginnings);
     }
-    return bits;
+    const __m512i lower = _mm512_or_si512(b, _mm512_set1_epi8(0x20));
+    // Bytes that are ASCII letters or digits, as unsigned distances from '0' and 'a'.
+    const quint64 alnum = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8('0')), _mm512_set1_epi8(10))
+        | _mm512_cmplt_epu8_mask(_mm512_sub_epi8(lower, _mm512_set1_epi8('a')), _mm512_set1_epi8(26));
+    const quint64 before = alnumBefore(t, atStart);
+    if (beginnings.all)
+        return alnum & ~((alnum << 1) | before);
+    const char next = foldedAscii(after);
+    quint64 any = 0;
+    for (int p = 0; p < beginnings.count; ++p) {
+        quint64 eq = _mm512_cmpeq_epi8_mask(lower, _mm512_set1_epi64(qint64(beginnings.firsts[p])));
+        // A letter in either case; any other character as it is.
+        if (beginnings.kinds[p] != Beginnings::Second::Any) {
+            const __m512i second = _mm512_set1_epi64(qint64(beginnings.seconds[p]));
+            const quint64 seconds = _mm512_cmpeq_epi8_mask(beginnings.kinds[p] == Beginnings::Second::Letter ? lower : b, second);
+            eq &= (seconds >> 1) | (quint64(next == beginnings.pairs[p].second) << 63);
+        }
+        any |= eq;
+    }
+    return any & ~((alnum << 1) | before);
 }
 #endif
 
@@ -361,6 +448,9 @@ StartsOf64 startsOf64()
 {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    if (avx512 && vectorUnitAllowed())
+        return startsOf64Avx512;
     if (avx2 && vectorUnitAllowed())
         return startsOf64Avx2;
 #endif
@@ -393,7 +483,13 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     bool found = false;
     bool groupFound = false;
     const auto inSettledGroup = [&](qsizetype k) { return groupFound && k >= anyFrom; };
-    QVarLengthArray<int, 16> pending;
+    // The fixed names still looked for, in their order at `wanted` (the first
+    // of a group found at one place is the one that counts).
+    struct Pending {
+        int k;    // at `wanted`, -1 once settled
+        int pair; // in `pairs`
+    };
+    QVarLengthArray<Pending, 16> pending;
     for (qsizetype k = 0; k < qsizetype(wanted.size()); ++k) {
         const Name &name = m_names.at(wanted[k]);
         if (!name.regex || inSettledGroup(k))
@@ -403,78 +499,117 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
             found |= offsets[k].has_value();
             groupFound |= k >= anyFrom && offsets[k];
         } else {
-            pending.append(int(k));
+            pending.append(Pending{int(k), -1});
         }
     }
-    pending.removeIf(inSettledGroup);
+    pending.removeIf([&](const Pending &p) { return inSettledGroup(p.k); });
     if (pending.isEmpty())
         return found;
+    const auto nameOf = [&](const Pending &p) -> const Name & { return m_names.at(wanted[p.k]); };
+
+    // For each first character, the pending names with it (as bits of their
+    // place in `pending`; beyond 64 names, all are tried) and how many are
+    // left; for each beginning, how many names still have it.
+    struct Letter {
+        quint64 names;
+        qsizetype left;
+    };
+    struct Pair {
+        Beginnings::Pair pair;
+        qsizetype left;
+    };
+    const bool byBits = pending.size() <= 64;
+    std::array<quint8, 128> letterOf{}; // place in `letters`, from 1
+    QVarLengthArray<Letter, 16> letters;
+    QVarLengthArray<Pair, 16> pairs;
+    for (qsizetype p = 0; p < pending.size(); ++p) {
+        const Name &name = nameOf(pending[p]);
+        quint8 &l = letterOf[uchar(name.first)];
+        if (!l) {
+            letters.append(Letter{0, 0});
+            l = quint8(letters.size());
+        }
+        Letter &letter = letters[l - 1];
+        if (byBits)
+            letter.names |= quint64(1) << p;
+        ++letter.left;
+        const Beginnings::Pair pair{name.first, name.second};
+        qsizetype q = 0;
+        while (q < pairs.size() && (pairs[q].pair.first != pair.first || pairs[q].pair.second != pair.second))
+            ++q;
+        if (q == pairs.size())
+            pairs.append(Pair{pair, 0});
+        ++pairs[q].left;
+        pending[p].pair = int(q);
+    }
+    qsizetype left = pending.size();
+    Beginnings beginnings;
+    const auto refresh = [&] {
+        beginnings.count = 0;
+        beginnings.all = false;
+        for (const Pair &pair : pairs) {
+            if (pair.left)
+                beginnings.add(pair.pair);
+        }
+    };
+    refresh();
+    // Whether the beginnings have to be made again.
+    bool stale = false;
+    const auto settle = [&](qsizetype p) {
+        Letter &letter = letters[letterOf[uchar(nameOf(pending[p]).first)] - 1];
+        letter.names &= ~(quint64(byBits) << (p & 63));
+        --letter.left;
+        stale |= --pairs[pending[p].pair].left == 0;
+        pending[p].k = -1;
+        --left;
+    };
 
     const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
 
-    // For each first character, the pending names (as bits of their place
-    // in `pending`) that start with it; and the beginnings for the vector unit.
-    std::array<quint32, 128> startingWith{};
-    QVarLengthArray<char, 32> letters;
-    Beginnings beginnings;
-    // Up to 32 names at once are picked by those bits; more are all tried.
-    const bool byBits = pending.size() <= 32;
-    const auto refresh = [&] {
-        for (const char c : letters)
-            startingWith[uchar(c)] = 0;
-        letters.clear();
-        beginnings = Beginnings{};
-        for (qsizetype p = 0; p < pending.size(); ++p) {
-            const QByteArray &fixed = m_names.at(wanted[pending[p]]).fixed;
-            const char c = fixed.front();
-            if (!letters.contains(c))
-                letters.append(c);
-            if (byBits)
-                startingWith[uchar(c)] |= quint32(1) << p;
-            const Beginnings::Pair pair{c, fixed.size() > 1 ? fixed.at(1) : '\0'};
-            bool known = false;
-            for (int b = 0; b < beginnings.count && !known; ++b)
-                known = beginnings.pairs[b].first == pair.first && beginnings.pairs[b].second == pair.second;
-            if (known)
-                continue;
-            if (beginnings.count == Beginnings::most)
-                beginnings.all = true;
-            else
-                beginnings.pairs[beginnings.count++] = pair;
+    // Whether the name at `p` in `pending` is found here.
+    const auto tryAt = [&](qsizetype p, qsizetype at) {
+        const int k = pending[p].k;
+        const Name &name = nameOf(pending[p]);
+        const Verdict verdict = verify(t, n, at, name.fixed);
+        if (verdict == Verdict::No)
+            return;
+        // Every earlier place was no match, so the engine started here finds the first.
+        offsets[k] = verdict == Verdict::Yes ? std::optional<qsizetype>(at) : engine(*name.regex, at);
+        found |= offsets[k].has_value();
+        settle(p);
+        if (k >= anyFrom && offsets[k] && !groupFound) {
+            groupFound = true;
+            for (qsizetype other = 0; other < pending.size(); ++other) {
+                if (pending[other].k >= anyFrom)
+                    settle(other);
+            }
         }
     };
-    refresh();
-
     // A name may start here: true once nothing is left to find.
     const auto candidate = [&](qsizetype at) {
         const char c = foldedAscii(t[at]);
-        if (!c || !letters.contains(c))
+        const quint8 l = c ? letterOf[uchar(c)] : 0;
+        if (!l || !letters[l - 1].left)
             return false;
-        const quint32 names = startingWith[uchar(c)];
-        bool settled = false;
-        for (qsizetype p = 0; p < pending.size(); ++p) {
-            if (byBits && !(names >> p & 1))
-                continue;
-            const int k = pending[p];
-            const Name &name = m_names.at(wanted[k]);
-            if (name.fixed.front() != c || inSettledGroup(k))
-                continue;
-            const Verdict verdict = verify(t, n, at, name.fixed);
-            if (verdict == Verdict::No)
-                continue;
-            // Every earlier place was no match, so the engine started here finds the first.
-            offsets[k] = verdict == Verdict::Yes ? std::optional<qsizetype>(at) : engine(*name.regex, at);
-            found |= offsets[k].has_value();
-            groupFound |= k >= anyFrom && offsets[k];
-            pending[p] = -1;
-            settled = true;
+        if (byBits) {
+            // Names settled on the way drop out of the letter's bits.
+            for (quint64 names = letters[l - 1].names; names; names &= letters[l - 1].names) {
+                const int p = __builtin_ctzll(names);
+                tryAt(p, at);
+                names &= names - 1;
+            }
+        } else {
+            for (qsizetype p = 0; p < pending.size(); ++p) {
+                if (pending[p].k >= 0 && nameOf(pending[p]).first == c)
+                    tryAt(p, at);
+            }
         }
-        if (settled) {
-            pending.removeIf([&](int k) { return k < 0 || inSettledGroup(k); });
+        if (stale) {
             refresh();
+            stale = false;
         }
-        return pending.isEmpty();
+        return left == 0;
     };
 
     // Stretches of 64 units, each with the unit after it.
@@ -490,8 +625,7 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
         }
     }
     for (; i < n; ++i) {
-        const char c = foldedAscii(t[i]);
-        if (c && letters.contains(c) && (i == 0 || !isAsciiAlnum(t[i - 1])) && candidate(i))
+        if ((i == 0 || !isAsciiAlnum(t[i - 1])) && candidate(i))
             return found;
     }
     return found;

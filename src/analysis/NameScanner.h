@@ -74,6 +74,9 @@ private:
         // The fixed form: the name's characters in lower case, with 0 where a
         // blank or hyphen may stand; empty when the regex engine decides.
         QByteArray fixed;
+        // Its first two, the second 0 where a blank or hyphen may stand.
+        char first = 0;
+        char second = 0;
     };
     enum class Verdict { No, Yes, Undecided };
     static Verdict verify(const char16_t *text, qsizetype size, qsizetype at, const QByteArray &fixed);
