@@ -271,11 +271,58 @@ struct Beginnings {
     }
 };
 
+// The classes of the 128 ASCII characters for the byte lookups of the VBMI
+// pass: a bit for each beginning (the seventh shared by any beyond six),
+// and the eighth for ASCII letters and digits.
+struct Classes {
+    static constexpr quint8 alnum = 0x80;
+    alignas(64) quint8 first[128];  // the beginnings a character may start
+    alignas(64) quint8 second[128]; // the beginnings a character may follow the first of
+    quint8 anySecond = 0;           // the beginnings whose second is not a character
+    quint8 live = 0;                // the beginnings still looked for
+
+    static quint8 bit(qsizetype pair) { return quint8(1 << std::min<qsizetype>(pair, 6)); }
+    // Every letter in both cases.
+    static void mark(quint8 *table, char c, quint8 bits, bool ignoringCase)
+    {
+        table[uchar(c)] |= bits;
+        if (ignoringCase && c >= 'a' && c <= 'z')
+            table[uchar(c - ('a' - 'A'))] |= bits;
+    }
+    void clear()
+    {
+        static const Classes none = [] {
+            Classes c;
+            for (int u = 0; u < 128; ++u)
+                c.first[u] = isAsciiAlnum(char16_t(u)) ? alnum : 0;
+            std::memset(c.second, 0, sizeof c.second);
+            return c;
+        }();
+        *this = none;
+    }
+    void add(qsizetype pair, Beginnings::Pair beginning)
+    {
+        mark(first, beginning.first, bit(pair), true);
+        if (beginning.second)
+            mark(second, beginning.second, bit(pair), true);
+        else
+            anySecond |= bit(pair);
+    }
+};
+
+// Beginnings and their classes.
+struct Starts {
+    Beginnings beginnings;
+    Classes classes;
+};
+
 // Where a name may start in the 64 units from `t` on: one of the beginnings,
 // letters in either case (or a case partner of k or s), that no ASCII letter
 // or digit precedes. The unit before `t` is read unless `atStart`, and the
 // unit after the 64. More places may be given, never fewer.
-using StartsOf64 = quint64 (*)(const char16_t *t, bool atStart, const Beginnings &beginnings);
+// Each pass reads what it needs of `Starts` (below).
+struct Starts;
+using StartsOf64 = quint64 (*)(const char16_t *t, bool atStart, const Starts &starts);
 
 quint64 startsOf64Plain(const char16_t *t, bool atStart, const Beginnings &beginnings)
 {
@@ -298,41 +345,8 @@ quint64 startsOf64Plain(const char16_t *t, bool atStart, const Beginnings &begin
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The vector units read the stretch as bytes, one a unit: ASCII as it is, any
-// other unit as a byte of no ASCII character (0xFF, or 0 from U+8000 on).
-// From these come bit masks, one bit a unit, whose neighbours are a shift
-// away; the units just outside the stretch are read one by one.
-
-// Whether the unit before the stretch rules out a start at its first unit.
-inline quint64 alnumBefore(const char16_t *t, bool atStart)
-{
-    return !atStart && isAsciiAlnum(t[-1]);
-}
-
-// The starts, from the masks of the stretch's bytes that are ASCII letters or
-// digits and of the beginnings' pairs, the second of a pair read at the unit
-// after the first (the one after the stretch given by `after`, folded).
-template <typename Matches>
-inline quint64 startsFromMasks(quint64 alnum, quint64 before, char after, const Beginnings &beginnings,
-                               Matches matches)
-{
-    quint64 any = 0;
-    if (beginnings.all) {
-        any = alnum;
-    } else {
-        for (int p = 0; p < beginnings.count; ++p) {
-            quint64 eq = matches(beginnings.firsts[p], true);
-            if (beginnings.kinds[p] != Beginnings::Second::Any) {
-                const quint64 next = matches(beginnings.seconds[p], beginnings.kinds[p] == Beginnings::Second::Letter);
-                eq &= (next >> 1) | (quint64(after == beginnings.pairs[p].second) << 63);
-            }
-            any |= eq;
-        }
-    }
-    return any & ~((alnum << 1) | before);
-}
-
-// 32 units from `t` on as bytes.
+// 32 units from `t` on as bytes: ASCII as it is, any other unit as a byte of
+// no ASCII character (0xFF, or 0 from U+8000 on).
 __attribute__((target("avx2"))) inline __m256i bytesOf32(const char16_t *t)
 {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t));
@@ -353,115 +367,146 @@ __attribute__((target("avx2"))) inline __m256i asciiAlnum256(__m256i b)
     return _mm256_or_si256(digit, letter);
 }
 
-__attribute__((target("avx2"))) inline quint64 mask64(__m256i low, __m256i high)
-{
-    return quint64(quint32(_mm256_movemask_epi8(low))) | quint64(quint32(_mm256_movemask_epi8(high))) << 32;
-}
-
 __attribute__((target("avx2"))) quint64 startsOf64Avx2(const char16_t *t, bool atStart,
                                                          const Beginnings &beginnings)
 {
-    const __m256i b0 = bytesOf32(t);
-    const __m256i b1 = bytesOf32(t + 32);
-    const char16_t after = t[64];
-    // A case partner of k or s in the stretch or just after it (rare): the
-    // plain walk. Both are among the units that become 0xFF.
-    if (after == kelvinSign || after == longS)
+    // A case partner of k or s in the stretch or just after it (rare): the plain walk.
+    const __m256i kelvin = _mm256_set1_epi16(short(kelvinSign));
+    const __m256i longSs = _mm256_set1_epi16(short(longS));
+    __m256i partners = _mm256_setzero_si256();
+    for (int block = 0; block < 4; ++block) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t + block * 16));
+        partners = _mm256_or_si256(partners, _mm256_or_si256(_mm256_cmpeq_epi16(v, kelvin), _mm256_cmpeq_epi16(v, longSs)));
+    }
+    if (!_mm256_testz_si256(partners, partners) || t[64] == kelvinSign || t[64] == longS)
         return startsOf64Plain(t, atStart, beginnings);
-    if (!_mm256_testz_si256(_mm256_or_si256(b0, b1), _mm256_set1_epi8(char(0x80)))) {
-        const __m256i kelvin = _mm256_set1_epi16(short(kelvinSign));
-        const __m256i longSs = _mm256_set1_epi16(short(longS));
-        __m256i partners = _mm256_setzero_si256();
-        for (int block = 0; block < 4; ++block) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t + block * 16));
-            partners = _mm256_or_si256(partners,
-                                       _mm256_or_si256(_mm256_cmpeq_epi16(v, kelvin), _mm256_cmpeq_epi16(v, longSs)));
-        }
-        if (!_mm256_testz_si256(partners, partners))
-            return startsOf64Plain(t, atStart, beginnings);
+
+    __m256i firsts[Beginnings::most];
+    __m256i seconds[Beginnings::most];
+    for (int p = 0; p < beginnings.count; ++p) {
+        firsts[p] = _mm256_set1_epi8(beginnings.pairs[p].first);
+        seconds[p] = _mm256_set1_epi8(beginnings.pairs[p].second);
     }
     const __m256i caseBit = _mm256_set1_epi8(0x20);
-    const __m256i lower0 = _mm256_or_si256(b0, caseBit);
-    const __m256i lower1 = _mm256_or_si256(b1, caseBit);
-    const quint64 alnum = mask64(asciiAlnum256(b0), asciiAlnum256(b1));
-    // A letter in either case; any other character as it is.
-    const auto matches = [&](quint64 c, bool ignoringCase) __attribute__((target("avx2"))) {
-        const __m256i v = _mm256_set1_epi64x(qint64(c));
-        return ignoringCase ? mask64(_mm256_cmpeq_epi8(lower0, v), _mm256_cmpeq_epi8(lower1, v))
-                            : mask64(_mm256_cmpeq_epi8(b0, v), _mm256_cmpeq_epi8(b1, v));
-    };
-    return startsFromMasks(alnum, alnumBefore(t, atStart), foldedAscii(after), beginnings, matches);
+    quint64 bits = 0;
+    for (int half = 0; half < 2; ++half) {
+        const char16_t *at = t + half * 32;
+        const __m256i b = bytesOf32(at);
+        // The unit before each; at the very start of the text, nothing.
+        __m256i previous;
+        if (half == 0 && atStart) {
+            char16_t shifted[32] = {};
+            std::memcpy(shifted + 1, at, 31 * sizeof(char16_t));
+            previous = bytesOf32(shifted);
+        } else {
+            previous = bytesOf32(at - 1);
+        }
+        const __m256i next = bytesOf32(at + 1);
+        const __m256i lower = _mm256_or_si256(b, caseBit);
+        const __m256i nextLower = _mm256_or_si256(next, caseBit);
+        __m256i any;
+        if (beginnings.all) {
+            any = asciiAlnum256(b);
+        } else {
+            any = _mm256_setzero_si256();
+            for (int p = 0; p < beginnings.count; ++p) {
+                __m256i eq = _mm256_cmpeq_epi8(lower, firsts[p]);
+                // A letter in either case; any other character as it is.
+                const char second = beginnings.pairs[p].second;
+                if (second >= 'a' && second <= 'z')
+                    eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(nextLower, seconds[p]));
+                else if (second)
+                    eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(next, seconds[p]));
+                any = _mm256_or_si256(any, eq);
+            }
+        }
+        const __m256i starts = _mm256_andnot_si256(asciiAlnum256(previous), any);
+        bits |= quint64(quint32(_mm256_movemask_epi8(starts))) << (half * 32);
+    }
+    return bits;
 }
 
-__attribute__((target("avx512f,avx512bw"))) quint64 startsOf64Avx512(const char16_t *t, bool atStart,
-                                                                     const Beginnings &beginnings)
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) quint64 startsOf64Vbmi(const char16_t *t, bool atStart,
+                                                                               const Starts &starts)
 {
     const __m512i v0 = _mm512_loadu_si512(t);
     const __m512i v1 = _mm512_loadu_si512(t + 32);
     // Packing works within each 128-bit lane; the permutation puts the bytes
     // back in order (its masked form: the plain one trips GCC 12's warning of
-    // an uninitialized value).
+    // an uninitialized value). Units up to U+00FF stay as they are.
     const __m512i b = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
                                                      _mm512_packus_epi16(v0, v1));
     const char16_t after = t[64];
     // A case partner of k or s in the stretch or just after it (rare): the
     // plain walk. Both are among the units that become 0xFF.
     if (after == kelvinSign || after == longS)
-        return startsOf64Plain(t, atStart, beginnings);
-    if (_mm512_movepi8_mask(b)) {
-        const __m512i kelvin = _mm512_set1_epi16(short(kelvinSign));
-        const __m512i longSs = _mm512_set1_epi16(short(longS));
-        if (_mm512_cmpeq_epi16_mask(v0, kelvin) | _mm512_cmpeq_epi16_mask(v0, longSs)
-            | _mm512_cmpeq_epi16_mask(v1, kelvin) | _mm512_cmpeq_epi16_mask(v1, longSs))
-            return startsOf64Plain(t, atStart, beginnings);
-    }
-    const __m512i lower = _mm512_or_si512(b, _mm512_set1_epi8(0x20));
-    // Bytes that are ASCII letters or digits, as unsigned distances from '0' and 'a'.
-    const quint64 alnum = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8('0')), _mm512_set1_epi8(10))
-        | _mm512_cmplt_epu8_mask(_mm512_sub_epi8(lower, _mm512_set1_epi8('a')), _mm512_set1_epi8(26));
-    const quint64 before = alnumBefore(t, atStart);
-    if (beginnings.all)
-        return alnum & ~((alnum << 1) | before);
-    const char next = foldedAscii(after);
-    quint64 any = 0;
-    for (int p = 0; p < beginnings.count; ++p) {
-        quint64 eq = _mm512_cmpeq_epi8_mask(lower, _mm512_set1_epi64(qint64(beginnings.firsts[p])));
-        // A letter in either case; any other character as it is.
-        if (beginnings.kinds[p] != Beginnings::Second::Any) {
-            const __m512i second = _mm512_set1_epi64(qint64(beginnings.seconds[p]));
-            const quint64 seconds = _mm512_cmpeq_epi8_mask(beginnings.kinds[p] == Beginnings::Second::Letter ? lower : b, second);
-            eq &= (seconds >> 1) | (quint64(next == beginnings.pairs[p].second) << 63);
-        }
-        any |= eq;
-    }
-    return any & ~((alnum << 1) | before);
+        return startsOf64Plain(t, atStart, starts.beginnings);
+    // (Looked for in every stretch: a branch on letters beyond ASCII, common
+    // enough in some texts, would be mispredicted often.)
+    const __m512i kelvin = _mm512_set1_epi16(short(kelvinSign));
+    const __m512i longSs = _mm512_set1_epi16(short(longS));
+    if (_mm512_cmpeq_epi16_mask(v0, kelvin) | _mm512_cmpeq_epi16_mask(v0, longSs)
+        | _mm512_cmpeq_epi16_mask(v1, kelvin) | _mm512_cmpeq_epi16_mask(v1, longSs))
+        return startsOf64Plain(t, atStart, starts.beginnings);
+    const __mmask64 ascii = ~_mm512_movepi8_mask(b);
+    // Each byte's classes, by its low seven bits; none for a byte beyond ASCII.
+    const Classes &classes = starts.classes;
+    const __m512i firsts = _mm512_maskz_permutex2var_epi8(ascii, _mm512_load_si512(classes.first), b, _mm512_load_si512(classes.first + 64));
+    const __m512i anySecond = _mm512_set1_epi8(char(classes.anySecond));
+    const __m512i seconds = _mm512_or_si512(
+        _mm512_maskz_permutex2var_epi8(ascii, _mm512_load_si512(classes.second), b, _mm512_load_si512(classes.second + 64)), anySecond);
+    // The classes of the unit after each: the next byte's, and after the last
+    // the one of the unit after the stretch.
+    const char afterClasses = char(classes.anySecond | (after < 0x80 ? classes.second[after] : 0));
+    const __m512i nextIndex = _mm512_add_epi8(
+        _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+                        40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+        _mm512_set1_epi8(1));
+    const __m512i next = _mm512_permutex2var_epi8(seconds, nextIndex, _mm512_set1_epi8(afterClasses));
+    const quint64 begins =
+        _mm512_test_epi8_mask(_mm512_and_si512(firsts, next), _mm512_set1_epi8(char(classes.live)));
+    const quint64 alnum = _mm512_movepi8_mask(firsts);
+    return begins & ~((alnum << 1) | quint64(!atStart && isAsciiAlnum(t[-1])));
 }
 #endif
 
-std::atomic<bool> &vectorUnitAllowed()
+std::atomic<NameScanner::VectorUnit> &widestVectorUnit()
 {
-    static std::atomic<bool> allowed = true;
-    return allowed;
+    static std::atomic<NameScanner::VectorUnit> widest = NameScanner::VectorUnit::Avx512;
+    return widest;
 }
 
-StartsOf64 startsOf64()
+// The pass of the widest vector unit allowed that the processor has; and
+// whether it reads the classes.
+std::pair<StartsOf64, bool> startsOf64()
 {
+    using Unit = NameScanner::VectorUnit;
+    const Unit widest = widestVectorUnit();
 #if defined(__x86_64__) || defined(__i386__)
+    static const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512vbmi");
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    if (avx512 && vectorUnitAllowed())
-        return startsOf64Avx512;
-    if (avx2 && vectorUnitAllowed())
-        return startsOf64Avx2;
+    if (vbmi && widest >= Unit::Avx512)
+        return {startsOf64Vbmi, true};
+    if (avx2 && widest >= Unit::Avx2)
+        return {[](const char16_t *t, bool atStart, const Starts &s) { return startsOf64Avx2(t, atStart, s.beginnings); },
+                false};
 #endif
-    return startsOf64Plain;
+    return {[](const char16_t *t, bool atStart, const Starts &s) { return startsOf64Plain(t, atStart, s.beginnings); },
+            false};
 }
 
 } // namespace
 
 void NameScanner::useVectorUnit(bool use)
 {
-    vectorUnitAllowed() = use;
+    useVectorUnit(use ? VectorUnit::Avx512 : VectorUnit::None);
+}
+
+void NameScanner::useVectorUnit(VectorUnit widest)
+{
+    widestVectorUnit() = widest;
 }
 
 bool NameScanner::scan(const QString &text, std::span<const int> wanted,
@@ -543,13 +588,23 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
         pending[p].pair = int(q);
     }
     qsizetype left = pending.size();
-    Beginnings beginnings;
+    const auto [startsOf, byClasses] = startsOf64();
+    Starts starts;
+    if (byClasses) {
+        starts.classes.clear();
+        for (qsizetype q = 0; q < pairs.size(); ++q)
+            starts.classes.add(q, pairs[q].pair);
+    }
     const auto refresh = [&] {
+        Beginnings &beginnings = starts.beginnings;
         beginnings.count = 0;
         beginnings.all = false;
-        for (const Pair &pair : pairs) {
-            if (pair.left)
-                beginnings.add(pair.pair);
+        starts.classes.live = 0;
+        for (qsizetype q = 0; q < pairs.size(); ++q) {
+            if (!pairs[q].left)
+                continue;
+            beginnings.add(pairs[q].pair);
+            starts.classes.live |= Classes::bit(q);
         }
     };
     refresh();
@@ -613,10 +668,9 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     };
 
     // Stretches of 64 units, each with the unit after it.
-    const StartsOf64 starts = startsOf64();
     qsizetype i = 0;
     for (; i + 65 <= n; i += 64) {
-        quint64 bits = starts(t + i, i == 0, beginnings);
+        quint64 bits = startsOf(t + i, i == 0, starts);
         while (bits) {
             const int at = __builtin_ctzll(bits);
             bits &= bits - 1;
@@ -624,9 +678,23 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
                 return found;
         }
     }
-    for (; i < n; ++i) {
-        if ((i == 0 || !isAsciiAlnum(t[i - 1])) && candidate(i))
-            return found;
+    // The last units (up to 64) by the same pass, from a copy followed by
+    // units of no character: the unit before them, then theirs.
+    if (i < n) {
+        char16_t last[1 + 64 + 1] = {};
+        const qsizetype rest = n - i;
+        if (i > 0)
+            last[0] = t[i - 1];
+        std::memcpy(last + 1, t + i, size_t(rest) * sizeof(char16_t));
+        quint64 bits = startsOf(last + 1, i == 0, starts);
+        if (rest < 64)
+            bits &= (quint64(1) << rest) - 1;
+        while (bits) {
+            const int at = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            if (candidate(i + at))
+                return found;
+        }
     }
     return found;
 }

@@ -54,9 +54,12 @@ public:
     // Whether any of the names at `wanted` matches `text`.
     bool matchesAny(const QString &text, std::span<const int> wanted) const;
 
-    // Whether the vector unit may look for where names start (when the
-    // processor has one); off, a plain walk does. For tests and benchmarks.
+    // Whether the vector unit may look for where names start (the widest
+    // the processor has); off, a plain walk does. Or the widest one that may.
+    // For tests and benchmarks.
+    enum class VectorUnit { None, Avx2, Avx512 };
     static void useVectorUnit(bool use);
+    static void useVectorUnit(VectorUnit widest);
 
     // The character rules of the fixed matcher, for units of the Basic
     // Multilingual Plane that are no surrogates.
