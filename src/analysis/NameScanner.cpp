@@ -291,14 +291,15 @@ struct Classes {
     }
     void clear()
     {
-        static const Classes none = [] {
-            Classes c;
+        static const auto alnums = [] {
+            std::array<quint8, 128> a{};
             for (int u = 0; u < 128; ++u)
-                c.first[u] = isAsciiAlnum(char16_t(u)) ? alnum : 0;
-            std::memset(c.second, 0, sizeof c.second);
-            return c;
+                a[u] = isAsciiAlnum(char16_t(u)) ? alnum : 0;
+            return a;
         }();
-        *this = none;
+        std::memcpy(first, alnums.data(), sizeof first);
+        std::memset(second, 0, sizeof second);
+        anySecond = live = 0;
     }
     void add(qsizetype pair, Beginnings::Pair beginning)
     {
@@ -531,8 +532,10 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     // The fixed names still looked for, in their order at `wanted` (the first
     // of a group found at one place is the one that counts).
     struct Pending {
-        int k;    // at `wanted`, -1 once settled
-        int pair; // in `pairs`
+        const Name *name;
+        int k;       // at `wanted`, -1 once settled
+        int pair;    // in `pairs`
+        quint8 letter; // in `letters`
     };
     QVarLengthArray<Pending, 16> pending;
     for (qsizetype k = 0; k < qsizetype(wanted.size()); ++k) {
@@ -544,13 +547,12 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
             found |= offsets[k].has_value();
             groupFound |= k >= anyFrom && offsets[k];
         } else {
-            pending.append(Pending{int(k), -1});
+            pending.append(Pending{&name, int(k), -1, 0});
         }
     }
     pending.removeIf([&](const Pending &p) { return inSettledGroup(p.k); });
     if (pending.isEmpty())
         return found;
-    const auto nameOf = [&](const Pending &p) -> const Name & { return m_names.at(wanted[p.k]); };
 
     // For each first character, the pending names with it (as bits of their
     // place in `pending`; beyond 64 names, all are tried) and how many are
@@ -568,12 +570,13 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     QVarLengthArray<Letter, 16> letters;
     QVarLengthArray<Pair, 16> pairs;
     for (qsizetype p = 0; p < pending.size(); ++p) {
-        const Name &name = nameOf(pending[p]);
+        const Name &name = *pending[p].name;
         quint8 &l = letterOf[uchar(name.first)];
         if (!l) {
             letters.append(Letter{0, 0});
             l = quint8(letters.size());
         }
+        pending[p].letter = quint8(l - 1);
         Letter &letter = letters[l - 1];
         if (byBits)
             letter.names |= quint64(1) << p;
@@ -598,20 +601,25 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     const auto refresh = [&] {
         Beginnings &beginnings = starts.beginnings;
         beginnings.count = 0;
-        beginnings.all = false;
+        // The classes' pass falls back on the plain walk at a case partner of
+        // k or s (rare): it then looks at every word.
+        beginnings.all = byClasses;
         starts.classes.live = 0;
         for (qsizetype q = 0; q < pairs.size(); ++q) {
             if (!pairs[q].left)
                 continue;
-            beginnings.add(pairs[q].pair);
-            starts.classes.live |= Classes::bit(q);
+            // The classes' pass reads only which are live.
+            if (byClasses)
+                starts.classes.live |= Classes::bit(q);
+            else
+                beginnings.add(pairs[q].pair);
         }
     };
     refresh();
     // Whether the beginnings have to be made again.
     bool stale = false;
     const auto settle = [&](qsizetype p) {
-        Letter &letter = letters[letterOf[uchar(nameOf(pending[p]).first)] - 1];
+        Letter &letter = letters[pending[p].letter];
         letter.names &= ~(quint64(byBits) << (p & 63));
         --letter.left;
         stale |= --pairs[pending[p].pair].left == 0;
@@ -625,7 +633,7 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     // Whether the name at `p` in `pending` is found here.
     const auto tryAt = [&](qsizetype p, qsizetype at) {
         const int k = pending[p].k;
-        const Name &name = nameOf(pending[p]);
+        const Name &name = *pending[p].name;
         const Verdict verdict = verify(t, n, at, name.fixed);
         if (verdict == Verdict::No)
             return;
@@ -656,7 +664,7 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
             }
         } else {
             for (qsizetype p = 0; p < pending.size(); ++p) {
-                if (pending[p].k >= 0 && nameOf(pending[p]).first == c)
+                if (pending[p].k >= 0 && pending[p].name->first == c)
                     tryAt(p, at);
             }
         }
