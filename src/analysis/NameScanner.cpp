@@ -427,8 +427,13 @@ __attribute__((target("avx2"))) quint64 startsOf64Avx2(const char16_t *t, bool a
     return bits;
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) quint64 startsOf64Vbmi(const char16_t *t, bool atStart,
-                                                                               const Starts &starts)
+// The classes' tables, in vector registers for a whole text.
+struct VbmiTables {
+    __m512i first0, first1, second0, second1;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline quint64
+startsOf64Vbmi(const char16_t *t, bool atStart, const Starts &starts, const VbmiTables &tables)
 {
     const __m512i v0 = _mm512_loadu_si512(t);
     const __m512i v1 = _mm512_loadu_si512(t + 32);
@@ -452,10 +457,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) quint64 startsOf64Vbmi(co
     const __mmask64 ascii = ~_mm512_movepi8_mask(b);
     // Each byte's classes, by its low seven bits; none for a byte beyond ASCII.
     const Classes &classes = starts.classes;
-    const __m512i firsts = _mm512_maskz_permutex2var_epi8(ascii, _mm512_load_si512(classes.first), b, _mm512_load_si512(classes.first + 64));
+    const __m512i firsts = _mm512_maskz_permutex2var_epi8(ascii, tables.first0, b, tables.first1);
     const __m512i anySecond = _mm512_set1_epi8(char(classes.anySecond));
     const __m512i seconds = _mm512_or_si512(
-        _mm512_maskz_permutex2var_epi8(ascii, _mm512_load_si512(classes.second), b, _mm512_load_si512(classes.second + 64)), anySecond);
+        _mm512_maskz_permutex2var_epi8(ascii, tables.second0, b, tables.second1), anySecond);
     // The classes of the unit after each: the next byte's, and after the last
     // the one of the unit after the stretch.
     const char afterClasses = char(classes.anySecond | (after < 0x80 ? classes.second[after] : 0));
@@ -472,14 +477,69 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) quint64 startsOf64Vbmi(co
 }
 #endif
 
+// Hands `candidate` each place of the text where a name may start, as
+// `pass` finds them in stretches of 64 units, until it gives true; gives
+// whether it did.
+template <typename Pass, typename Candidate>
+__attribute__((always_inline)) inline bool walk(const char16_t *t, qsizetype n, const Pass &pass,
+                                                const Candidate &candidate)
+{
+    // Stretches of 64 units, each with the unit after it.
+    qsizetype i = 0;
+    for (; i + 65 <= n; i += 64) {
+        quint64 bits = pass(t + i, i == 0);
+        while (bits) {
+            const int at = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            if (candidate(i + at))
+                return true;
+        }
+    }
+    // The last units (up to 64) by the same pass, from a copy followed by
+    // units of no character: the unit before them, then theirs.
+    if (i < n) {
+        char16_t last[1 + 64 + 1] = {};
+        const qsizetype rest = n - i;
+        if (i > 0)
+            last[0] = t[i - 1];
+        std::memcpy(last + 1, t + i, size_t(rest) * sizeof(char16_t));
+        quint64 bits = pass(last + 1, i == 0);
+        if (rest < 64)
+            bits &= (quint64(1) << rest) - 1;
+        while (bits) {
+            const int at = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            if (candidate(i + at))
+                return true;
+        }
+    }
+    return false;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The walk of the VBMI pass, its tables loaded once.
+template <typename Candidate>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool walkVbmi(const char16_t *t, qsizetype n,
+                                                                     const Starts &starts, const Candidate &candidate)
+{
+    const Classes &classes = starts.classes;
+    const VbmiTables tables{_mm512_load_si512(classes.first), _mm512_load_si512(classes.first + 64),
+                            _mm512_load_si512(classes.second), _mm512_load_si512(classes.second + 64)};
+    const auto pass = [&](const char16_t *at, bool atStart) __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
+        return startsOf64Vbmi(at, atStart, starts, tables);
+    };
+    return walk(t, n, pass, candidate);
+}
+#endif
+
 std::atomic<NameScanner::VectorUnit> &widestVectorUnit()
 {
     static std::atomic<NameScanner::VectorUnit> widest = NameScanner::VectorUnit::Avx512;
     return widest;
 }
 
-// The pass of the widest vector unit allowed that the processor has; and
-// whether it reads the classes.
+// The pass of the widest vector unit allowed that the processor has; or
+// whether the VBMI pass, reading the classes, is.
 std::pair<StartsOf64, bool> startsOf64()
 {
     using Unit = NameScanner::VectorUnit;
@@ -489,7 +549,7 @@ std::pair<StartsOf64, bool> startsOf64()
         && __builtin_cpu_supports("avx512vbmi");
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (vbmi && widest >= Unit::Avx512)
-        return {startsOf64Vbmi, true};
+        return {nullptr, true}; // walkVbmi()
     if (avx2 && widest >= Unit::Avx2)
         return {[](const char16_t *t, bool atStart, const Starts &s) { return startsOf64Avx2(t, atStart, s.beginnings); },
                 false};
@@ -675,35 +735,13 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
         return left == 0;
     };
 
-    // Stretches of 64 units, each with the unit after it.
-    qsizetype i = 0;
-    for (; i + 65 <= n; i += 64) {
-        quint64 bits = startsOf(t + i, i == 0, starts);
-        while (bits) {
-            const int at = __builtin_ctzll(bits);
-            bits &= bits - 1;
-            if (candidate(i + at))
-                return found;
-        }
+#if defined(__x86_64__) || defined(__i386__)
+    if (byClasses) {
+        walkVbmi(t, n, starts, candidate);
+        return found;
     }
-    // The last units (up to 64) by the same pass, from a copy followed by
-    // units of no character: the unit before them, then theirs.
-    if (i < n) {
-        char16_t last[1 + 64 + 1] = {};
-        const qsizetype rest = n - i;
-        if (i > 0)
-            last[0] = t[i - 1];
-        std::memcpy(last + 1, t + i, size_t(rest) * sizeof(char16_t));
-        quint64 bits = startsOf(last + 1, i == 0, starts);
-        if (rest < 64)
-            bits &= (quint64(1) << rest) - 1;
-        while (bits) {
-            const int at = __builtin_ctzll(bits);
-            bits &= bits - 1;
-            if (candidate(i + at))
-                return found;
-        }
-    }
+#endif
+    walk(t, n, [&](const char16_t *at, bool atStart) { return startsOf(at, atStart, starts); }, candidate);
     return found;
 }
 
