@@ -276,38 +276,28 @@ struct Beginnings {
 // and the eighth for ASCII letters and digits.
 struct Classes {
     static constexpr quint8 alnum = 0x80;
-    alignas(64) quint8 first[128];  // the beginnings a character may start
-    alignas(64) quint8 second[128]; // the beginnings a character may follow the first of
-    quint8 anySecond = 0;           // the beginnings whose second is not a character
-    quint8 live = 0;                // the beginnings still looked for
+    // Each beginning with its bit, the tables' makings.
+    QVarLengthArray<std::pair<Beginnings::Pair, quint8>, 16> beginnings;
+    quint8 anySecond = 0; // the beginnings whose second is not a character
+    quint8 live = 0;      // the beginnings still looked for
 
     static quint8 bit(qsizetype pair) { return quint8(1 << std::min<qsizetype>(pair, 6)); }
-    // Every letter in both cases.
-    static void mark(quint8 *table, char c, quint8 bits, bool ignoringCase)
+    void add(qsizetype pair, Beginnings::Pair beginning)
     {
-        table[uchar(c)] |= bits;
-        if (ignoringCase && c >= 'a' && c <= 'z')
-            table[uchar(c - ('a' - 'A'))] |= bits;
+        beginnings.append({beginning, bit(pair)});
+        if (!beginning.second)
+            anySecond |= bit(pair);
     }
-    void clear()
+    // The table of the first characters without any beginning.
+    static const quint8 *alnums()
     {
-        static const auto alnums = [] {
+        alignas(64) static const auto table = [] {
             std::array<quint8, 128> a{};
             for (int u = 0; u < 128; ++u)
                 a[u] = isAsciiAlnum(char16_t(u)) ? alnum : 0;
             return a;
         }();
-        std::memcpy(first, alnums.data(), sizeof first);
-        std::memset(second, 0, sizeof second);
-        anySecond = live = 0;
-    }
-    void add(qsizetype pair, Beginnings::Pair beginning)
-    {
-        mark(first, beginning.first, bit(pair), true);
-        if (beginning.second)
-            mark(second, beginning.second, bit(pair), true);
-        else
-            anySecond |= bit(pair);
+        return table.data();
     }
 };
 
@@ -462,14 +452,16 @@ startsOf64Vbmi(const char16_t *t, bool atStart, const Starts &starts, const Vbmi
     const __m512i seconds = _mm512_or_si512(
         _mm512_maskz_permutex2var_epi8(ascii, tables.second0, b, tables.second1), anySecond);
     // The classes of the unit after each: the next byte's, and after the last
-    // the one of the unit after the stretch.
-    const char afterClasses = char(classes.anySecond | (after < 0x80 ? classes.second[after] : 0));
+    // the one of the unit after the stretch (DEL, of no class, for any beyond ASCII).
+    const __m512i afterSeconds = _mm512_or_si512(
+        _mm512_permutex2var_epi8(tables.second0, _mm512_set1_epi8(char(after < 0x80 ? after : 0x7F)), tables.second1),
+        anySecond);
     const __m512i nextIndex = _mm512_add_epi8(
         _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
                         40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
                         16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
         _mm512_set1_epi8(1));
-    const __m512i next = _mm512_permutex2var_epi8(seconds, nextIndex, _mm512_set1_epi8(afterClasses));
+    const __m512i next = _mm512_permutex2var_epi8(seconds, nextIndex, afterSeconds);
     const quint64 begins =
         _mm512_test_epi8_mask(_mm512_and_si512(firsts, next), _mm512_set1_epi8(char(classes.live)));
     const quint64 alnum = _mm512_movepi8_mask(firsts);
@@ -517,14 +509,34 @@ __attribute__((always_inline)) inline bool walk(const char16_t *t, qsizetype n, 
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The walk of the VBMI pass, its tables loaded once.
+// Gives a character (a letter in both cases) `bits` in a table of two halves.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void markVbmi(__m512i &low, __m512i &high, char c,
+                                                                            quint8 bits)
+{
+    const __m512i set = _mm512_set1_epi8(char(bits));
+    const auto markOne = [&](uchar u) __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
+        __m512i &half = u < 64 ? low : high;
+        half = _mm512_mask_mov_epi8(half, __mmask64(1) << (u & 63), _mm512_or_si512(half, set));
+    };
+    markOne(uchar(c));
+    if (c >= 'a' && c <= 'z')
+        markOne(uchar(c - ('a' - 'A')));
+}
+
+// The walk of the VBMI pass, its tables made once.
 template <typename Candidate>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool walkVbmi(const char16_t *t, qsizetype n,
                                                                      const Starts &starts, const Candidate &candidate)
 {
+    // The tables, made in registers: no narrow stores for wide loads to wait on.
     const Classes &classes = starts.classes;
-    const VbmiTables tables{_mm512_load_si512(classes.first), _mm512_load_si512(classes.first + 64),
-                            _mm512_load_si512(classes.second), _mm512_load_si512(classes.second + 64)};
+    VbmiTables tables{_mm512_loadu_si512(Classes::alnums()), _mm512_loadu_si512(Classes::alnums() + 64),
+                      _mm512_setzero_si512(), _mm512_setzero_si512()};
+    for (const auto &[beginning, bit] : classes.beginnings) {
+        markVbmi(tables.first0, tables.first1, beginning.first, bit);
+        if (beginning.second)
+            markVbmi(tables.second0, tables.second1, beginning.second, bit);
+    }
     const auto pass = [&](const char16_t *at, bool atStart) __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
         return startsOf64Vbmi(at, atStart, starts, tables);
     };
@@ -654,7 +666,6 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     const auto [startsOf, byClasses] = startsOf64();
     Starts starts;
     if (byClasses) {
-        starts.classes.clear();
         for (qsizetype q = 0; q < pairs.size(); ++q)
             starts.classes.add(q, pairs[q].pair);
     }
