@@ -189,8 +189,9 @@ int NameScanner::add(const QString &name)
 
 NameScanner::Verdict NameScanner::verify(const char16_t *t, qsizetype n, qsizetype at, const QByteArray &fixed)
 {
-    qsizetype j = at;
-    for (const char c : fixed) {
+    // The first character is the one at `at`.
+    qsizetype j = at + 1;
+    for (const char c : QByteArrayView(fixed).sliced(1)) {
         if (c == '\0') {
             if (j < n && (t[j] < 0x80 ? t[j] == u' ' || t[j] == u'-' || (t[j] >= 0x09 && t[j] <= 0x0D)
                                       : !QChar::isSurrogate(t[j]) && isSeparatorCharacter(t[j])))

@@ -82,6 +82,7 @@ private:
         char second = 0;
     };
     enum class Verdict { No, Yes, Undecided };
+    // Whether the name of `fixed` is at `at`, where its first character is.
     static Verdict verify(const char16_t *text, qsizetype size, qsizetype at, const QByteArray &fixed);
     // As firstMatches(); gives whether any name was found.
     bool scan(const QString &text, std::span<const int> wanted, std::span<std::optional<qsizetype>> offsets,
