@@ -338,7 +338,7 @@ quint64 startsOf64Plain(const char16_t *t, bool atStart, const Beginnings &begin
 
 #if defined(__x86_64__) || defined(__i386__)
 // 32 units from `t` on as bytes: ASCII as it is, any other unit as a byte of
-// no ASCII character (0xFF, or 0 from U+8000 on).
+// no ASCII character (its own up to U+00FF, 0xFF beyond, 0 from U+8000 on).
 __attribute__((target("avx2"))) inline __m256i bytesOf32(const char16_t *t)
 {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t));
