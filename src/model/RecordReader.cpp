@@ -501,6 +501,9 @@ private:
         if (m_p == m_end || !isSpace(*m_p))
             return;
         ++m_p;
+        // The one blank after a colon.
+        if (m_p != m_end && !isSpace(*m_p))
+            return;
 #if defined(__SSE2__)
         // The indentation of a written file, up to 48 bytes deep, in one step:
         // a loop that stopped after one, two or three steps of sixteen would
