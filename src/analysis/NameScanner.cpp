@@ -664,7 +664,10 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
         pending[p].pair = int(q);
     }
     qsizetype left = pending.size();
-    const auto [startsOf, byClasses] = startsOf64();
+    // Plain variables, not a structured binding: lambdas below capture them.
+    const std::pair<StartsOf64, bool> pass = startsOf64();
+    const StartsOf64 startsOf = pass.first;
+    const bool byClasses = pass.second;
     Starts starts;
     if (byClasses) {
         for (qsizetype q = 0; q < pairs.size(); ++q)

@@ -682,10 +682,18 @@ private:
                 at += 16;
             }
 #endif
-            if (!q) {
+            if (!q && m_end - at < 64) {
+                // Near the end of the document, byte by byte: a key there
+                // must still be known plain.
+                for (; at != m_end && *at != '"'; ++at)
+                    special |= *at == '\\' || *at >= 0x80;
+                if (at == m_end)
+                    giveUp();
+                q = at;
+            } else if (!q) {
                 // Longer text: the library's search, which takes larger steps.
                 // What it passes over is not looked at, so the string counts
-                // as not plain.
+                // as not plain (never one of the keys, which are short).
                 special = 1;
                 q = static_cast<const uchar *>(std::memchr(at, '"', m_end - at));
                 if (!q)
