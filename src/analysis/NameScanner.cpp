@@ -181,16 +181,20 @@ Prepared prepared(const QString &name)
 int NameScanner::add(const QString &name)
 {
     Prepared p = prepared(name);
-    m_names.append(Name{name, std::move(p.regex), std::move(p.fixed)});
+    const char first = p.fixed.isEmpty() ? '\0' : p.fixed.front();
+    const char second = p.fixed.size() > 1 ? p.fixed.at(1) : '\0';
+    m_names.append(Name{name, std::move(p.regex), std::move(p.fixed), first, second});
     return int(m_names.size()) - 1;
 }
 
 NameScanner::Verdict NameScanner::verify(const char16_t *t, qsizetype n, qsizetype at, const QByteArray &fixed)
 {
-    qsizetype j = at;
-    for (const char c : fixed) {
+    // The first character is the one at `at`.
+    qsizetype j = at + 1;
+    for (const char c : QByteArrayView(fixed).sliced(1)) {
         if (c == '\0') {
-            if (j < n && !QChar::isSurrogate(t[j]) && isSeparatorCharacter(t[j]))
+            if (j < n && (t[j] < 0x80 ? t[j] == u' ' || t[j] == u'-' || (t[j] >= 0x09 && t[j] <= 0x0D)
+                                      : !QChar::isSurrogate(t[j]) && isSeparatorCharacter(t[j])))
                 ++j;
             continue;
         }
@@ -238,15 +242,79 @@ struct Beginnings {
         char second; // lower-case printable ASCII, or 0 for any
     };
     Pair pairs[most];
+    // For the vector units: each character repeated over 64 bits, and how the
+    // second is compared.
+    enum class Second : quint8 { Any, Letter, Exact };
+    quint64 firsts[most];
+    quint64 seconds[most];
+    Second kinds[most];
     int count = 0;
     bool all = false; // more than `most`: every ASCII letter or digit (or case partner)
+
+    void add(Pair pair)
+    {
+        for (int b = 0; b < count; ++b) {
+            if (pairs[b].first == pair.first && pairs[b].second == pair.second)
+                return;
+        }
+        if (count == most) {
+            all = true;
+            return;
+        }
+        constexpr quint64 everyByte = 0x0101010101010101;
+        pairs[count] = pair;
+        firsts[count] = quint64(uchar(pair.first)) * everyByte;
+        seconds[count] = quint64(uchar(pair.second)) * everyByte;
+        kinds[count] = !pair.second                               ? Second::Any
+            : pair.second >= 'a' && pair.second <= 'z'            ? Second::Letter
+                                                                  : Second::Exact;
+        ++count;
+    }
+};
+
+// The classes of the 128 ASCII characters for the byte lookups of the VBMI
+// pass: a bit for each beginning (the seventh shared by any beyond six),
+// and the eighth for ASCII letters and digits.
+struct Classes {
+    static constexpr quint8 alnum = 0x80;
+    // Each beginning with its bit, the tables' makings.
+    QVarLengthArray<std::pair<Beginnings::Pair, quint8>, 16> beginnings;
+    quint8 anySecond = 0; // the beginnings whose second is not a character
+    quint8 live = 0;      // the beginnings still looked for
+
+    static quint8 bit(qsizetype pair) { return quint8(1 << std::min<qsizetype>(pair, 6)); }
+    void add(qsizetype pair, Beginnings::Pair beginning)
+    {
+        beginnings.append({beginning, bit(pair)});
+        if (!beginning.second)
+            anySecond |= bit(pair);
+    }
+    // The table of the first characters without any beginning.
+    static const quint8 *alnums()
+    {
+        alignas(64) static const auto table = [] {
+            std::array<quint8, 128> a{};
+            for (int u = 0; u < 128; ++u)
+                a[u] = isAsciiAlnum(char16_t(u)) ? alnum : 0;
+            return a;
+        }();
+        return table.data();
+    }
+};
+
+// Beginnings and their classes.
+struct Starts {
+    Beginnings beginnings;
+    Classes classes;
 };
 
 // Where a name may start in the 64 units from `t` on: one of the beginnings,
 // letters in either case (or a case partner of k or s), that no ASCII letter
 // or digit precedes. The unit before `t` is read unless `atStart`, and the
-// unit after the 64.
-using StartsOf64 = quint64 (*)(const char16_t *t, bool atStart, const Beginnings &beginnings);
+// unit after the 64. More places may be given, never fewer.
+// Each pass reads what it needs of `Starts` (below).
+struct Starts;
+using StartsOf64 = quint64 (*)(const char16_t *t, bool atStart, const Starts &starts);
 
 quint64 startsOf64Plain(const char16_t *t, bool atStart, const Beginnings &beginnings)
 {
@@ -270,7 +338,7 @@ quint64 startsOf64Plain(const char16_t *t, bool atStart, const Beginnings &begin
 
 #if defined(__x86_64__) || defined(__i386__)
 // 32 units from `t` on as bytes: ASCII as it is, any other unit as a byte of
-// no ASCII character (0xFF, or 0 from U+8000 on).
+// no ASCII character (its own up to U+00FF, 0xFF beyond, 0 from U+8000 on).
 __attribute__((target("avx2"))) inline __m256i bytesOf32(const char16_t *t)
 {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t));
@@ -349,29 +417,170 @@ __attribute__((target("avx2"))) quint64 startsOf64Avx2(const char16_t *t, bool a
     }
     return bits;
 }
+
+// The classes' tables, in vector registers for a whole text.
+struct VbmiTables {
+    __m512i first0, first1, second0, second1;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline quint64
+startsOf64Vbmi(const char16_t *t, bool atStart, const Starts &starts, const VbmiTables &tables)
+{
+    const __m512i v0 = _mm512_loadu_si512(t);
+    const __m512i v1 = _mm512_loadu_si512(t + 32);
+    // Packing works within each 128-bit lane; the permutation puts the bytes
+    // back in order (its masked form: the plain one trips GCC 12's warning of
+    // an uninitialized value). Units up to U+00FF stay as they are.
+    const __m512i b = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
+                                                     _mm512_packus_epi16(v0, v1));
+    const char16_t after = t[64];
+    // A case partner of k or s in the stretch or just after it (rare): the
+    // plain walk. Both are among the units that become 0xFF.
+    if (after == kelvinSign || after == longS)
+        return startsOf64Plain(t, atStart, starts.beginnings);
+    // (Looked for in every stretch: a branch on letters beyond ASCII, common
+    // enough in some texts, would be mispredicted often.)
+    const __m512i kelvin = _mm512_set1_epi16(short(kelvinSign));
+    const __m512i longSs = _mm512_set1_epi16(short(longS));
+    if (_mm512_cmpeq_epi16_mask(v0, kelvin) | _mm512_cmpeq_epi16_mask(v0, longSs)
+        | _mm512_cmpeq_epi16_mask(v1, kelvin) | _mm512_cmpeq_epi16_mask(v1, longSs))
+        return startsOf64Plain(t, atStart, starts.beginnings);
+    const __mmask64 ascii = ~_mm512_movepi8_mask(b);
+    // Each byte's classes, by its low seven bits; none for a byte beyond ASCII.
+    const Classes &classes = starts.classes;
+    const __m512i firsts = _mm512_maskz_permutex2var_epi8(ascii, tables.first0, b, tables.first1);
+    const __m512i anySecond = _mm512_set1_epi8(char(classes.anySecond));
+    const __m512i seconds = _mm512_or_si512(
+        _mm512_maskz_permutex2var_epi8(ascii, tables.second0, b, tables.second1), anySecond);
+    // The classes of the unit after each: the next byte's, and after the last
+    // the one of the unit after the stretch (DEL, of no class, for any beyond ASCII).
+    const __m512i afterSeconds = _mm512_or_si512(
+        _mm512_permutex2var_epi8(tables.second0, _mm512_set1_epi8(char(after < 0x80 ? after : 0x7F)), tables.second1),
+        anySecond);
+    const __m512i nextIndex = _mm512_add_epi8(
+        _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+                        40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+        _mm512_set1_epi8(1));
+    const __m512i next = _mm512_permutex2var_epi8(seconds, nextIndex, afterSeconds);
+    const quint64 begins =
+        _mm512_test_epi8_mask(_mm512_and_si512(firsts, next), _mm512_set1_epi8(char(classes.live)));
+    const quint64 alnum = _mm512_movepi8_mask(firsts);
+    return begins & ~((alnum << 1) | quint64(!atStart && isAsciiAlnum(t[-1])));
+}
 #endif
 
-std::atomic<bool> &vectorUnitAllowed()
+// Hands `candidate` each place of the text where a name may start, as
+// `pass` finds them in stretches of 64 units, until it gives true; gives
+// whether it did.
+template <typename Pass, typename Candidate>
+__attribute__((always_inline)) inline bool walk(const char16_t *t, qsizetype n, const Pass &pass,
+                                                const Candidate &candidate)
 {
-    static std::atomic<bool> allowed = true;
-    return allowed;
+    // Stretches of 64 units, each with the unit after it.
+    qsizetype i = 0;
+    for (; i + 65 <= n; i += 64) {
+        quint64 bits = pass(t + i, i == 0);
+        while (bits) {
+            const int at = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            if (candidate(i + at))
+                return true;
+        }
+    }
+    // The last units (up to 64) by the same pass, from a copy followed by
+    // units of no character: the unit before them, then theirs.
+    if (i < n) {
+        char16_t last[1 + 64 + 1] = {};
+        const qsizetype rest = n - i;
+        if (i > 0)
+            last[0] = t[i - 1];
+        std::memcpy(last + 1, t + i, size_t(rest) * sizeof(char16_t));
+        quint64 bits = pass(last + 1, i == 0);
+        if (rest < 64)
+            bits &= (quint64(1) << rest) - 1;
+        while (bits) {
+            const int at = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            if (candidate(i + at))
+                return true;
+        }
+    }
+    return false;
 }
 
-StartsOf64 startsOf64()
-{
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && vectorUnitAllowed())
-        return startsOf64Avx2;
+// Gives a character (a letter in both cases) `bits` in a table of two halves.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void markVbmi(__m512i &low, __m512i &high, char c,
+                                                                            quint8 bits)
+{
+    const __m512i set = _mm512_set1_epi8(char(bits));
+    const auto markOne = [&](uchar u) __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
+        __m512i &half = u < 64 ? low : high;
+        half = _mm512_mask_mov_epi8(half, __mmask64(1) << (u & 63), _mm512_or_si512(half, set));
+    };
+    markOne(uchar(c));
+    if (c >= 'a' && c <= 'z')
+        markOne(uchar(c - ('a' - 'A')));
+}
+
+// The walk of the VBMI pass, its tables made once.
+template <typename Candidate>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool walkVbmi(const char16_t *t, qsizetype n,
+                                                                     const Starts &starts, const Candidate &candidate)
+{
+    // The tables, made in registers: no narrow stores for wide loads to wait on.
+    const Classes &classes = starts.classes;
+    VbmiTables tables{_mm512_loadu_si512(Classes::alnums()), _mm512_loadu_si512(Classes::alnums() + 64),
+                      _mm512_setzero_si512(), _mm512_setzero_si512()};
+    for (const auto &[beginning, bit] : classes.beginnings) {
+        markVbmi(tables.first0, tables.first1, beginning.first, bit);
+        if (beginning.second)
+            markVbmi(tables.second0, tables.second1, beginning.second, bit);
+    }
+    const auto pass = [&](const char16_t *at, bool atStart) __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
+        return startsOf64Vbmi(at, atStart, starts, tables);
+    };
+    return walk(t, n, pass, candidate);
+}
 #endif
-    return startsOf64Plain;
+
+std::atomic<NameScanner::VectorUnit> &widestVectorUnit()
+{
+    static std::atomic<NameScanner::VectorUnit> widest = NameScanner::VectorUnit::Avx512;
+    return widest;
+}
+
+// The pass of the widest vector unit allowed that the processor has; or
+// whether the VBMI pass, reading the classes, is.
+std::pair<StartsOf64, bool> startsOf64()
+{
+    using Unit = NameScanner::VectorUnit;
+    const Unit widest = widestVectorUnit();
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512vbmi");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (vbmi && widest >= Unit::Avx512)
+        return {nullptr, true}; // walkVbmi()
+    if (avx2 && widest >= Unit::Avx2)
+        return {[](const char16_t *t, bool atStart, const Starts &s) { return startsOf64Avx2(t, atStart, s.beginnings); },
+                false};
+#endif
+    return {[](const char16_t *t, bool atStart, const Starts &s) { return startsOf64Plain(t, atStart, s.beginnings); },
+            false};
 }
 
 } // namespace
 
 void NameScanner::useVectorUnit(bool use)
 {
-    vectorUnitAllowed() = use;
+    useVectorUnit(use ? VectorUnit::Avx512 : VectorUnit::None);
+}
+
+void NameScanner::useVectorUnit(VectorUnit widest)
+{
+    widestVectorUnit() = widest;
 }
 
 bool NameScanner::scan(const QString &text, std::span<const int> wanted,
@@ -393,7 +602,15 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     bool found = false;
     bool groupFound = false;
     const auto inSettledGroup = [&](qsizetype k) { return groupFound && k >= anyFrom; };
-    QVarLengthArray<int, 16> pending;
+    // The fixed names still looked for, in their order at `wanted` (the first
+    // of a group found at one place is the one that counts).
+    struct Pending {
+        const Name *name;
+        int k;       // at `wanted`, -1 once settled
+        int pair;    // in `pairs`
+        quint8 letter; // in `letters`
+    };
+    QVarLengthArray<Pending, 16> pending;
     for (qsizetype k = 0; k < qsizetype(wanted.size()); ++k) {
         const Name &name = m_names.at(wanted[k]);
         if (!name.regex || inSettledGroup(k))
@@ -403,97 +620,143 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
             found |= offsets[k].has_value();
             groupFound |= k >= anyFrom && offsets[k];
         } else {
-            pending.append(int(k));
+            pending.append(Pending{&name, int(k), -1, 0});
         }
     }
-    pending.removeIf(inSettledGroup);
+    pending.removeIf([&](const Pending &p) { return inSettledGroup(p.k); });
     if (pending.isEmpty())
         return found;
+
+    // For each first character, the pending names with it (as bits of their
+    // place in `pending`; beyond 64 names, all are tried) and how many are
+    // left; for each beginning, how many names still have it.
+    struct Letter {
+        quint64 names;
+        qsizetype left;
+    };
+    struct Pair {
+        Beginnings::Pair pair;
+        qsizetype left;
+    };
+    const bool byBits = pending.size() <= 64;
+    std::array<quint8, 128> letterOf{}; // place in `letters`, from 1
+    QVarLengthArray<Letter, 16> letters;
+    QVarLengthArray<Pair, 16> pairs;
+    for (qsizetype p = 0; p < pending.size(); ++p) {
+        const Name &name = *pending[p].name;
+        quint8 &l = letterOf[uchar(name.first)];
+        if (!l) {
+            letters.append(Letter{0, 0});
+            l = quint8(letters.size());
+        }
+        pending[p].letter = quint8(l - 1);
+        Letter &letter = letters[l - 1];
+        if (byBits)
+            letter.names |= quint64(1) << p;
+        ++letter.left;
+        const Beginnings::Pair pair{name.first, name.second};
+        qsizetype q = 0;
+        while (q < pairs.size() && (pairs[q].pair.first != pair.first || pairs[q].pair.second != pair.second))
+            ++q;
+        if (q == pairs.size())
+            pairs.append(Pair{pair, 0});
+        ++pairs[q].left;
+        pending[p].pair = int(q);
+    }
+    qsizetype left = pending.size();
+    // Plain variables, not a structured binding: lambdas below capture them.
+    const std::pair<StartsOf64, bool> pass = startsOf64();
+    const StartsOf64 startsOf = pass.first;
+    const bool byClasses = pass.second;
+    Starts starts;
+    if (byClasses) {
+        for (qsizetype q = 0; q < pairs.size(); ++q)
+            starts.classes.add(q, pairs[q].pair);
+    }
+    const auto refresh = [&] {
+        Beginnings &beginnings = starts.beginnings;
+        beginnings.count = 0;
+        // The classes' pass falls back on the plain walk at a case partner of
+        // k or s (rare): it then looks at every word.
+        beginnings.all = byClasses;
+        starts.classes.live = 0;
+        for (qsizetype q = 0; q < pairs.size(); ++q) {
+            if (!pairs[q].left)
+                continue;
+            // The classes' pass reads only which are live.
+            if (byClasses)
+                starts.classes.live |= Classes::bit(q);
+            else
+                beginnings.add(pairs[q].pair);
+        }
+    };
+    refresh();
+    // Whether the beginnings have to be made again.
+    bool stale = false;
+    const auto settle = [&](qsizetype p) {
+        Letter &letter = letters[pending[p].letter];
+        letter.names &= ~(quint64(byBits) << (p & 63));
+        --letter.left;
+        stale |= --pairs[pending[p].pair].left == 0;
+        pending[p].k = -1;
+        --left;
+    };
 
     const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
 
-    // For each first character, the pending names (as bits of their place
-    // in `pending`) that start with it; and the beginnings for the vector unit.
-    std::array<quint32, 128> startingWith{};
-    QVarLengthArray<char, 32> letters;
-    Beginnings beginnings;
-    // Up to 32 names at once are picked by those bits; more are all tried.
-    const bool byBits = pending.size() <= 32;
-    const auto refresh = [&] {
-        for (const char c : letters)
-            startingWith[uchar(c)] = 0;
-        letters.clear();
-        beginnings = Beginnings{};
-        for (qsizetype p = 0; p < pending.size(); ++p) {
-            const QByteArray &fixed = m_names.at(wanted[pending[p]]).fixed;
-            const char c = fixed.front();
-            if (!letters.contains(c))
-                letters.append(c);
-            if (byBits)
-                startingWith[uchar(c)] |= quint32(1) << p;
-            const Beginnings::Pair pair{c, fixed.size() > 1 ? fixed.at(1) : '\0'};
-            bool known = false;
-            for (int b = 0; b < beginnings.count && !known; ++b)
-                known = beginnings.pairs[b].first == pair.first && beginnings.pairs[b].second == pair.second;
-            if (known)
-                continue;
-            if (beginnings.count == Beginnings::most)
-                beginnings.all = true;
-            else
-                beginnings.pairs[beginnings.count++] = pair;
+    // Whether the name at `p` in `pending` is found here.
+    const auto tryAt = [&](qsizetype p, qsizetype at) {
+        const int k = pending[p].k;
+        const Name &name = *pending[p].name;
+        const Verdict verdict = verify(t, n, at, name.fixed);
+        if (verdict == Verdict::No)
+            return;
+        // Every earlier place was no match, so the engine started here finds the first.
+        offsets[k] = verdict == Verdict::Yes ? std::optional<qsizetype>(at) : engine(*name.regex, at);
+        found |= offsets[k].has_value();
+        settle(p);
+        if (k >= anyFrom && offsets[k] && !groupFound) {
+            groupFound = true;
+            for (qsizetype other = 0; other < pending.size(); ++other) {
+                if (pending[other].k >= anyFrom)
+                    settle(other);
+            }
         }
     };
-    refresh();
-
     // A name may start here: true once nothing is left to find.
     const auto candidate = [&](qsizetype at) {
         const char c = foldedAscii(t[at]);
-        if (!c || !letters.contains(c))
+        const quint8 l = c ? letterOf[uchar(c)] : 0;
+        if (!l || !letters[l - 1].left)
             return false;
-        const quint32 names = startingWith[uchar(c)];
-        bool settled = false;
-        for (qsizetype p = 0; p < pending.size(); ++p) {
-            if (byBits && !(names >> p & 1))
-                continue;
-            const int k = pending[p];
-            const Name &name = m_names.at(wanted[k]);
-            if (name.fixed.front() != c || inSettledGroup(k))
-                continue;
-            const Verdict verdict = verify(t, n, at, name.fixed);
-            if (verdict == Verdict::No)
-                continue;
-            // Every earlier place was no match, so the engine started here finds the first.
-            offsets[k] = verdict == Verdict::Yes ? std::optional<qsizetype>(at) : engine(*name.regex, at);
-            found |= offsets[k].has_value();
-            groupFound |= k >= anyFrom && offsets[k];
-            pending[p] = -1;
-            settled = true;
+        if (byBits) {
+            // Names settled on the way drop out of the letter's bits.
+            for (quint64 names = letters[l - 1].names; names; names &= letters[l - 1].names) {
+                const int p = __builtin_ctzll(names);
+                tryAt(p, at);
+                names &= names - 1;
+            }
+        } else {
+            for (qsizetype p = 0; p < pending.size(); ++p) {
+                if (pending[p].k >= 0 && pending[p].name->first == c)
+                    tryAt(p, at);
+            }
         }
-        if (settled) {
-            pending.removeIf([&](int k) { return k < 0 || inSettledGroup(k); });
+        if (stale) {
             refresh();
+            stale = false;
         }
-        return pending.isEmpty();
+        return left == 0;
     };
 
-    // Stretches of 64 units, each with the unit after it.
-    const StartsOf64 starts = startsOf64();
-    qsizetype i = 0;
-    for (; i + 65 <= n; i += 64) {
-        quint64 bits = starts(t + i, i == 0, beginnings);
-        while (bits) {
-            const int at = __builtin_ctzll(bits);
-            bits &= bits - 1;
-            if (candidate(i + at))
-                return found;
-        }
+#if defined(__x86_64__) || defined(__i386__)
+    if (byClasses) {
+        walkVbmi(t, n, starts, candidate);
+        return found;
     }
-    for (; i < n; ++i) {
-        const char c = foldedAscii(t[i]);
-        if (c && letters.contains(c) && (i == 0 || !isAsciiAlnum(t[i - 1])) && candidate(i))
-            return found;
-    }
+#endif
+    walk(t, n, [&](const char16_t *at, bool atStart) { return startsOf(at, atStart, starts); }, candidate);
     return found;
 }
 

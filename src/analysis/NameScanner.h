@@ -54,9 +54,12 @@ public:
     // Whether any of the names at `wanted` matches `text`.
     bool matchesAny(const QString &text, std::span<const int> wanted) const;
 
-    // Whether the vector unit may look for where names start (when the
-    // processor has one); off, a plain walk does. For tests and benchmarks.
+    // Whether the vector unit may look for where names start (the widest
+    // the processor has); off, a plain walk does. Or the widest one that may.
+    // For tests and benchmarks.
+    enum class VectorUnit { None, Avx2, Avx512 };
     static void useVectorUnit(bool use);
+    static void useVectorUnit(VectorUnit widest);
 
     // The character rules of the fixed matcher, for units of the Basic
     // Multilingual Plane that are no surrogates.
@@ -74,8 +77,12 @@ private:
         // The fixed form: the name's characters in lower case, with 0 where a
         // blank or hyphen may stand; empty when the regex engine decides.
         QByteArray fixed;
+        // Its first two, the second 0 where a blank or hyphen may stand.
+        char first = 0;
+        char second = 0;
     };
     enum class Verdict { No, Yes, Undecided };
+    // Whether the name of `fixed` is at `at`, where its first character is.
     static Verdict verify(const char16_t *text, qsizetype size, qsizetype at, const QByteArray &fixed);
     // As firstMatches(); gives whether any name was found.
     bool scan(const QString &text, std::span<const int> wanted, std::span<std::optional<qsizetype>> offsets,

@@ -91,7 +91,7 @@ struct Project {
     void setPrompts(const QStringList &texts);
     // The load-time repair of cleaned competitors, brands named that the
     // answer's text bears out, and sentiments only where the brand is found.
-    // Returns whether anything changed; a second repair changes nothing.
+    // Returns whether anything changed; a second repair changes nothing (Repair.cpp).
     bool repair();
 
     friend bool operator==(const Project &, const Project &);

@@ -37,10 +37,12 @@ template <qsizetype N> inline bool is(QByteArrayView key, const char (&word)[N])
     return key.size() == N - 1 && std::memcmp(key.data(), word, N - 1) == 0;
 }
 
-// A string token: the bytes between its quotation marks.
+// A string token: the bytes between its quotation marks, and whether they
+// hold only ASCII and no escape.
 struct Raw {
     const uchar *begin;
     const uchar *end;
+    bool plain;
     QByteArrayView bytes() const { return QByteArrayView(begin, end - begin); }
 };
 
@@ -107,8 +109,19 @@ public:
             h ^= h >> 29;
         }
         if (left > 0) {
+            // The last bytes in one or two fixed-size reads, without a copy of varying length.
             quint64 word = 0;
-            std::memcpy(&word, p, size_t(left));
+            if (bytes.size() >= 8) {
+                std::memcpy(&word, bytes.data() + bytes.size() - 8, 8);
+            } else if (left >= 4) {
+                quint32 first;
+                quint32 last;
+                std::memcpy(&first, p, 4);
+                std::memcpy(&last, p + left - 4, 4);
+                word = quint64(first) << 32 | last;
+            } else {
+                word = quint64(uchar(p[0])) << 16 | quint64(uchar(p[left / 2])) << 8 | uchar(p[left - 1]);
+            }
             h = (h ^ word) * mix;
             h ^= h >> 29;
         }
@@ -408,7 +421,7 @@ private:
         // The answers of one prompt follow each other: the last identifier read often comes again.
         if (!m_lastUuidBytes.isEmpty() && r.bytes() == m_lastUuidBytes)
             return m_lastUuid;
-        const auto id = hasEscapeOrWide(r) ? text::parseUuid(decode(r)) : text::parseUuid(r.bytes());
+        const auto id = !r.plain ? text::parseUuid(decode(r)) : text::parseUuid(r.bytes());
         if (!id)
             giveUp();
         m_lastUuidBytes = r.bytes();
@@ -422,7 +435,7 @@ private:
         if (m_p == m_end || *m_p != '"')
             giveUp();
         const Raw r = raw();
-        const auto d = hasEscapeOrWide(r) ? text::parseDate(decode(r)) : text::parseDate(r.bytes());
+        const auto d = !r.plain ? text::parseDate(decode(r)) : text::parseDate(r.bytes());
         if (!d)
             giveUp();
         return *d;
@@ -488,20 +501,28 @@ private:
         if (m_p == m_end || !isSpace(*m_p))
             return;
         ++m_p;
+        // The one blank after a colon.
+        if (m_p != m_end && !isSpace(*m_p))
+            return;
 #if defined(__SSE2__)
-        // The indentation of a written file: sixteen bytes at a time.
-        while (m_end - m_p >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p));
+        // The indentation of a written file, up to 48 bytes deep, in one step:
+        // a loop that stopped after one, two or three steps of sixteen would
+        // guess wrong at almost every line.
+        const auto blanks = [](const uchar *at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
             const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
                                                             _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
                                                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
                                                             _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
-            const unsigned other = ~unsigned(_mm_movemask_epi8(blank)) & 0xFFFF;
+            return quint64(unsigned(_mm_movemask_epi8(blank)));
+        };
+        while (m_end - m_p >= 48) {
+            const quint64 other = ~(blanks(m_p) | blanks(m_p + 16) << 16 | blanks(m_p + 32) << 32) & 0xFFFFFFFFFFFFull;
             if (other) {
-                m_p += __builtin_ctz(other);
+                m_p += __builtin_ctzll(other);
                 return;
             }
-            m_p += 16;
+            m_p += 48;
         }
 #endif
         while (m_p != m_end && isSpace(*m_p))
@@ -545,7 +566,7 @@ private:
             // Our keys are plain ASCII: a key of other letters is skipped, once
             // checked; an escape might spell one of ours and is left to the
             // general reader.
-            if (hasEscapeOrWide(key)) {
+            if (!key.plain) {
                 if (std::memchr(key.begin, '\\', key.end - key.begin))
                     giveUp();
                 validate(key);
@@ -640,11 +661,44 @@ private:
     {
         const uchar *begin = ++m_p;
         const uchar *at = begin;
+        // Backslashes and bytes of other characters seen before the end.
+        unsigned special = 0;
         for (;;) {
-            const void *quote = std::memchr(at, '"', m_end - at);
-            if (!quote)
-                giveUp();
-            const uchar *q = static_cast<const uchar *>(quote);
+            const uchar *q = nullptr;
+#if defined(__SSE2__)
+            // Most strings are short (keys, names, addresses): their first
+            // bytes are looked at sixteen at a time, inline.
+            for (int step = 0; step < 4 && m_end - at >= 16; ++step) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+                const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+                const unsigned others = unsigned(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+                if (quotes) {
+                    // Only what stands before the quotation mark counts.
+                    special |= others & ((quotes & (0u - quotes)) - 1);
+                    q = at + __builtin_ctz(quotes);
+                    break;
+                }
+                special |= others;
+                at += 16;
+            }
+#endif
+            if (!q && m_end - at < 64) {
+                // Near the end of the document, byte by byte: a key there
+                // must still be known plain.
+                for (; at != m_end && *at != '"'; ++at)
+                    special |= *at == '\\' || *at >= 0x80;
+                if (at == m_end)
+                    giveUp();
+                q = at;
+            } else if (!q) {
+                // Longer text: the library's search, which takes larger steps.
+                // What it passes over is not looked at, so the string counts
+                // as not plain (never one of the keys, which are short).
+                special = 1;
+                q = static_cast<const uchar *>(std::memchr(at, '"', m_end - at));
+                if (!q)
+                    giveUp();
+            }
             // Escaped when an odd number of backslashes stands before it.
             qsizetype slashes = 0;
             while (q - slashes > begin && q[-1 - slashes] == '\\')
@@ -654,22 +708,18 @@ private:
                 // A string that ends the document is left to the general reader.
                 if (m_p == m_end)
                     giveUp();
-                return Raw{begin, q};
+                return Raw{begin, q, special == 0};
             }
+            special = 1;
             at = q + 1;
         }
     }
 
-    static bool hasEscapeOrWide(const Raw &r)
+    void validate(const Raw &r)
     {
-        for (const uchar *p = r.begin; p != r.end; ++p) {
-            if (*p == '\\' || *p >= 0x80)
-                return true;
-        }
-        return false;
+        if (!r.plain)
+            convert<false>(r, nullptr);
     }
-
-    void validate(const Raw &r) { convert<false>(r, nullptr); }
 
     QString decode(const Raw &r)
     {

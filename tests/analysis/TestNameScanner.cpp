@@ -81,13 +81,14 @@ private slots:
 
     void findsWhatTheEngineFinds_data()
     {
-        QTest::addColumn<bool>("vectorUnit");
-        QTest::newRow("vector unit") << true;
-        QTest::newRow("plain walk") << false;
+        QTest::addColumn<NameScanner::VectorUnit>("vectorUnit");
+        QTest::newRow("vector unit") << NameScanner::VectorUnit::Avx512;
+        QTest::newRow("narrower vector unit") << NameScanner::VectorUnit::Avx2;
+        QTest::newRow("plain walk") << NameScanner::VectorUnit::None;
     }
     void findsWhatTheEngineFinds()
     {
-        QFETCH(bool, vectorUnit);
+        QFETCH(NameScanner::VectorUnit, vectorUnit);
         NameScanner::useVectorUnit(vectorUnit);
         const auto restore = qScopeGuard([] { NameScanner::useVectorUnit(true); });
         const NameScanner scanner(names);
@@ -130,6 +131,35 @@ private slots:
             QCOMPARE(anyInGroup, anyInGroupExpected);
             QCOMPARE(scanner.matchesAny(text, all), anyExpected);
         }
+    }
+
+    // The vector units read a unit up to U+00FF as its low byte: a sign
+    // there is no letter, whatever ASCII letter shares its low seven bits.
+    void findsNamesAfterSignsBeyondAscii_data()
+    {
+        QTest::addColumn<NameScanner::VectorUnit>("vectorUnit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("offset");
+        const QString sign = QStringLiteral("\u00d7"); // as 'W' when the top bit goes
+        for (const auto unit : {NameScanner::VectorUnit::Avx512, NameScanner::VectorUnit::Avx2}) {
+            const QByteArray suffix = unit == NameScanner::VectorUnit::Avx2 ? " (narrower)" : "";
+            QTest::newRow("short text" + suffix) << unit << sign + QStringLiteral("HubSpot") << qsizetype(1);
+            QTest::newRow("long text" + suffix)
+                << unit << QString(70, u'.') + sign + QStringLiteral("HubSpot CRM") << qsizetype(71);
+        }
+    }
+    void findsNamesAfterSignsBeyondAscii()
+    {
+        QFETCH(NameScanner::VectorUnit, vectorUnit);
+        QFETCH(QString, text);
+        QFETCH(qsizetype, offset);
+        NameScanner::useVectorUnit(vectorUnit);
+        const auto restore = qScopeGuard([] { NameScanner::useVectorUnit(true); });
+        const NameScanner scanner(QStringList{QStringLiteral("HubSpot")});
+        const int first = 0;
+        std::optional<qsizetype> found;
+        scanner.firstMatches(text, std::span(&first, 1), std::span(&found, 1));
+        QCOMPARE(found, std::optional<qsizetype>(offset));
     }
 };
 

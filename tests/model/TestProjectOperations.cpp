@@ -186,6 +186,31 @@ private slots:
         QCOMPARE(p, expected);
     }
 
+    void repairKeepsEveryNameOfALongReading()
+    {
+        // A reading of many names, each new to the repair: the names met
+        // early must keep their spelling while later ones are prepared.
+        Project p = hubSpot();
+        const Prompt q = prompt(QStringLiteral("q"));
+        p.prompts = {q};
+        QStringList named;
+        QStringList borneOut;
+        QString text;
+        for (int i = 0; i < 200; ++i) {
+            const QString name = QStringLiteral("Vendor%1").arg(i);
+            named.append(name);
+            if (i % 2 == 0) {
+                borneOut.append(name);
+                text += name + u' ';
+            }
+        }
+        Answer a = answer(q, text);
+        a.brandsNamed = named;
+        p.runs = {run({a})};
+        QVERIFY(p.repair());
+        QCOMPARE(p.runs[0].answers[0].brandsNamed, std::optional<QStringList>(borneOut));
+    }
+
     void repairKeepsReadingsOfTextWithALoneSurrogate()
     {
         // Answer text from outside JSON can hold a lone surrogate; the names it
