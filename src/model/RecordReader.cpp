@@ -681,16 +681,23 @@ private:
                 special |= others;
                 at += 16;
             }
+            // Near the end of the document the rest is looked at byte by byte:
+            // a key there must still be known plain.
+            const qsizetype oneByOne = m_end - at < 64 ? m_end - at : 0;
+#else
+            // Without a vector unit the first bytes are looked at one by one.
+            const qsizetype oneByOne = std::min<qsizetype>(m_end - at, 64);
 #endif
-            if (!q && m_end - at < 64) {
-                // Near the end of the document, byte by byte: a key there
-                // must still be known plain.
-                for (; at != m_end && *at != '"'; ++at)
+            if (!q && oneByOne > 0) {
+                const uchar *const stop = at + oneByOne;
+                for (; at != stop && *at != '"'; ++at)
                     special |= *at == '\\' || *at >= 0x80;
-                if (at == m_end)
+                if (at != stop)
+                    q = at;
+                else if (at == m_end)
                     giveUp();
-                q = at;
-            } else if (!q) {
+            }
+            if (!q) {
                 // Longer text: the library's search, which takes larger steps.
                 // What it passes over is not looked at, so the string counts
                 // as not plain (never one of the keys, which are short).
