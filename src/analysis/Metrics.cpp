@@ -195,8 +195,13 @@ struct Detector::Names {
     void sweepIfGrown()
     {
         constexpr qsizetype fewest = 4096;
-        if (read.size() < 2 * keptAfterSweep + fewest)
-            return;
+        if (read.size() >= 2 * keptAfterSweep + fewest)
+            sweep();
+    }
+
+    // Called with the mutex held.
+    void sweep()
+    {
         for (auto it = read.begin(); it != read.end();) {
             if (it->text.data_ptr().isShared())
                 ++it;
@@ -243,6 +248,12 @@ public:
         return names;
     }
 
+    QList<std::shared_ptr<Detector::Names>> all()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_names;
+    }
+
 private:
     QMutex m_mutex;
     QList<QStringList> m_keys;
@@ -263,6 +274,24 @@ Detector::Detector(const Project &project)
 }
 
 Detector::~Detector() = default;
+
+qsizetype Detector::textsRemembered()
+{
+    qsizetype count = 0;
+    for (const std::shared_ptr<Names> &names : detectorNames().all()) {
+        QMutexLocker locker(&names->mutex);
+        count += names->read.size();
+    }
+    return count;
+}
+
+void Detector::forgetTextsLetGo()
+{
+    for (const std::shared_ptr<Names> &names : detectorNames().all()) {
+        QMutexLocker locker(&names->mutex);
+        names->sweep();
+    }
+}
 
 Detector::Mentions Detector::mentions(const QString &text) const
 {

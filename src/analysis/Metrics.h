@@ -73,6 +73,13 @@ public:
     // The same as indexes, in order of first mention.
     Mentions mentions(const QString &text) const;
 
+    // Lets go of what was remembered of texts kept nowhere else any more: a
+    // store that deletes a project or goes away calls it, so the project's
+    // texts leave memory with it.
+    static void forgetTextsLetGo();
+    // How many texts are remembered, by every detector. For tests.
+    static qsizetype textsRemembered();
+
     // The names' scanner and its findings, shared by every detector of the same names.
     struct Names;
 

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "RecordWriter.h"
 #include "Text.h"
+#include "analysis/Metrics.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,11 +183,18 @@ void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, 
     save({id});
 }
 
+Store::~Store()
+{
+    m_projects.clear();
+    Metrics::Detector::forgetTextsLetGo();
+}
+
 void Store::deleteProject(const QUuid &id)
 {
     if (m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0)
         emit projectsChanged();
     save({}, {id});
+    Metrics::Detector::forgetTextsLetGo();
 }
 
 void Store::record(const Run &run, const QUuid &projectId)
@@ -259,14 +267,17 @@ void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid
         }
         changed = true;
     }
+    bool deleted = false;
     for (const QUuid &id : deletions) {
         if (m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0)
-            changed = true;
+            deleted = true;
     }
-    if (!changed)
+    if (!changed && !deleted)
         return;
     emit projectsChanged();
     saveQuietly({});
+    if (deleted)
+        Metrics::Detector::forgetTextsLetGo();
 }
 
 } // namespace corvane

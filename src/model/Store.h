@@ -25,6 +25,7 @@ public:
     // Loads and repairs the file, and saves it when anything was repaired. A
     // file that exists but does not read is moved aside, never written over.
     explicit Store(QString fileURL, QObject *parent = nullptr);
+    ~Store() override;
     // ~/.local/share/Corvane/projects.json, computed afresh each call.
     static QString defaultStoreURL();
 
