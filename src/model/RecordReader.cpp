@@ -69,6 +69,29 @@ inline bool isNonCharacter(char32_t c)
     return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
+// Whether two short runs of bytes are the same, in a few fixed-size reads that
+// stay inside both: a call to the library costs more than the comparison.
+inline bool sameBytes(const char *a, const char *b, qsizetype n)
+{
+    const auto same = [&]<typename Word>(Word, qsizetype at) {
+        Word x;
+        Word y;
+        std::memcpy(&x, a + at, sizeof(Word));
+        std::memcpy(&y, b + at, sizeof(Word));
+        return x == y;
+    };
+    if (n >= 8) {
+        for (qsizetype at = 0; at + 8 < n; at += 8) {
+            if (!same(quint64(), at))
+                return false;
+        }
+        return same(quint64(), n - 8);
+    }
+    if (n >= 4)
+        return same(quint32(), 0) && same(quint32(), n - 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 // The texts shared between their repeats, by their bytes: a small open table
 // with a cheap hash, as the lookups come once for every short text read.
 class SharedTexts {
@@ -82,7 +105,7 @@ public:
             if (!slot.bytes.data())
                 return nullptr;
             if (slot.hash == hash && slot.bytes.size() == bytes.size()
-                && std::memcmp(slot.bytes.data(), bytes.data(), size_t(bytes.size())) == 0)
+                && sameBytes(slot.bytes.data(), bytes.data(), bytes.size()))
                 return &slot.text;
         }
     }
@@ -419,7 +442,8 @@ private:
             giveUp();
         const Raw r = raw();
         // The answers of one prompt follow each other: the last identifier read often comes again.
-        if (!m_lastUuidBytes.isEmpty() && r.bytes() == m_lastUuidBytes)
+        if (m_lastUuidBytes.size() == r.end - r.begin && !m_lastUuidBytes.isEmpty()
+            && sameBytes(m_lastUuidBytes.data(), r.bytes().data(), m_lastUuidBytes.size()))
             return m_lastUuid;
         const auto id = !r.plain ? text::parseUuid(decode(r)) : text::parseUuid(r.bytes());
         if (!id)
