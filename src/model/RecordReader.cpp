@@ -531,22 +531,22 @@ private:
 #if defined(__SSE2__)
         // The indentation of a written file, up to 48 bytes deep, in one step:
         // a loop that stopped after one, two or three steps of sixteen would
-        // guess wrong at almost every line.
-        const auto blanks = [](const uchar *at) {
+        // guess wrong at almost every line. Only spaces are passed here; any
+        // other blank is passed one by one.
+        const auto spaces = [](const uchar *at) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-            const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-                                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
-            return quint64(unsigned(_mm_movemask_epi8(blank)));
+            return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
         };
         while (m_end - m_p >= 48) {
-            const quint64 other = ~(blanks(m_p) | blanks(m_p + 16) << 16 | blanks(m_p + 32) << 32) & 0xFFFFFFFFFFFFull;
-            if (other) {
-                m_p += __builtin_ctzll(other);
-                return;
+            const quint64 other = ~(spaces(m_p) | spaces(m_p + 16) << 16 | spaces(m_p + 32) << 32) & 0xFFFFFFFFFFFFull;
+            if (!other) {
+                m_p += 48;
+                continue;
             }
-            m_p += 48;
+            m_p += __builtin_ctzll(other);
+            if (!isSpace(*m_p))
+                return;
+            ++m_p;
         }
 #endif
         while (m_p != m_end && isSpace(*m_p))
