@@ -520,10 +520,17 @@ private:
 
     static bool isSpace(uchar c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
+    // Most tokens follow the one before without a blank: that case is
+    // decided inline, where the position stays in a register.
     void space()
     {
-        if (m_p == m_end || !isSpace(*m_p))
-            return;
+        if (m_p != m_end && isSpace(*m_p))
+            blanks();
+    }
+
+    // At a blank: passes it and the blanks after it.
+    [[gnu::noinline]] void blanks()
+    {
         ++m_p;
         // The one blank after a colon.
         if (m_p != m_end && !isSpace(*m_p))
