@@ -69,6 +69,29 @@ inline bool isNonCharacter(char32_t c)
     return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
+// Whether two short runs of bytes are the same, in a few fixed-size reads that
+// stay inside both: a call to the library costs more than the comparison.
+inline bool sameBytes(const char *a, const char *b, qsizetype n)
+{
+    const auto same = [&]<typename Word>(Word, qsizetype at) {
+        Word x;
+        Word y;
+        std::memcpy(&x, a + at, sizeof(Word));
+        std::memcpy(&y, b + at, sizeof(Word));
+        return x == y;
+    };
+    if (n >= 8) {
+        for (qsizetype at = 0; at + 8 < n; at += 8) {
+            if (!same(quint64(), at))
+                return false;
+        }
+        return same(quint64(), n - 8);
+    }
+    if (n >= 4)
+        return same(quint32(), 0) && same(quint32(), n - 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 // The texts shared between their repeats, by their bytes: a small open table
 // with a cheap hash, as the lookups come once for every short text read.
 class SharedTexts {
@@ -82,7 +105,7 @@ public:
             if (!slot.bytes.data())
                 return nullptr;
             if (slot.hash == hash && slot.bytes.size() == bytes.size()
-                && std::memcmp(slot.bytes.data(), bytes.data(), size_t(bytes.size())) == 0)
+                && sameBytes(slot.bytes.data(), bytes.data(), bytes.size()))
                 return &slot.text;
         }
     }
@@ -419,7 +442,8 @@ private:
             giveUp();
         const Raw r = raw();
         // The answers of one prompt follow each other: the last identifier read often comes again.
-        if (!m_lastUuidBytes.isEmpty() && r.bytes() == m_lastUuidBytes)
+        if (m_lastUuidBytes.size() == r.end - r.begin && !m_lastUuidBytes.isEmpty()
+            && sameBytes(m_lastUuidBytes.data(), r.bytes().data(), m_lastUuidBytes.size()))
             return m_lastUuid;
         const auto id = !r.plain ? text::parseUuid(decode(r)) : text::parseUuid(r.bytes());
         if (!id)
@@ -496,10 +520,17 @@ private:
 
     static bool isSpace(uchar c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
+    // Most tokens follow the one before without a blank: that case is
+    // decided inline, where the position stays in a register.
     void space()
     {
-        if (m_p == m_end || !isSpace(*m_p))
-            return;
+        if (m_p != m_end && isSpace(*m_p))
+            blanks();
+    }
+
+    // At a blank: passes it and the blanks after it.
+    [[gnu::noinline]] void blanks()
+    {
         ++m_p;
         // The one blank after a colon.
         if (m_p != m_end && !isSpace(*m_p))
@@ -507,22 +538,22 @@ private:
 #if defined(__SSE2__)
         // The indentation of a written file, up to 48 bytes deep, in one step:
         // a loop that stopped after one, two or three steps of sixteen would
-        // guess wrong at almost every line.
-        const auto blanks = [](const uchar *at) {
+        // guess wrong at almost every line. Only spaces are passed here; any
+        // other blank is passed one by one.
+        const auto spaces = [](const uchar *at) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-            const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-                                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
-            return quint64(unsigned(_mm_movemask_epi8(blank)));
+            return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
         };
         while (m_end - m_p >= 48) {
-            const quint64 other = ~(blanks(m_p) | blanks(m_p + 16) << 16 | blanks(m_p + 32) << 32) & 0xFFFFFFFFFFFFull;
-            if (other) {
-                m_p += __builtin_ctzll(other);
-                return;
+            const quint64 other = ~(spaces(m_p) | spaces(m_p + 16) << 16 | spaces(m_p + 32) << 32) & 0xFFFFFFFFFFFFull;
+            if (!other) {
+                m_p += 48;
+                continue;
             }
-            m_p += 48;
+            m_p += __builtin_ctzll(other);
+            if (!isSpace(*m_p))
+                return;
+            ++m_p;
         }
 #endif
         while (m_p != m_end && isSpace(*m_p))

@@ -142,6 +142,14 @@ private slots:
         row("upper-case identifier", "0f8fad5b-d9cb-469f-a165-70867728950e", "0F8FAD5B-D9CB-469F-A165-70867728950E");
         row("identifier in braces", "\"0f8fad5b-d9cb-469f-a165-70867728950e\"", "\"{0f8fad5b-d9cb-469f-a165-70867728950e}\"");
         row("escaped identifier", "0f8fad5b-d9cb-469f-a165-70867728950e", "0f8fad5b-d9cb-469f-a165-70867728950\\u0065");
+        row("identifiers of answers one letter apart", "\"model\": null}]",
+            "\"model\": null}, {\"promptID\": \"11111111-2222-3333-4444-555555555556\", \"text\": \"b\"}, "
+            "{\"promptID\": \"11111111-2222-3333-4544-555555555556\", \"text\": \"c\"}]");
+        row("blanks of every kind in a deep indentation", "\"samples\": 3",
+            "\"samples\": 3,\n" + QByteArray(20, ' ') + "\t" + QByteArray(30, ' ') + "\r\n" + QByteArray(50, ' ')
+                + "\"x\": 1");
+        row("control character in a deep indentation", "\"samples\": 3",
+            "\"samples\": 3,\n" + QByteArray(30, ' ') + "\x0b" + QByteArray(30, ' ') + "\"x\": 1");
         row("trailing comma in a list", "[\"Globex\"]", "[\"Globex\",]");
         row("trailing comma in an object", "\"samples\": 3", "\"samples\": 3,");
         row("missing comma", "\"samples\": 3,", "\"samples\": 3");
