@@ -122,6 +122,8 @@ QList<NameScanner::Piece> NameScanner::pieces(const QString &name)
     return out;
 }
 
+NameScanner::NameScanner() = default;
+
 NameScanner::NameScanner(const QStringList &names)
 {
     for (const QString &name : names)
