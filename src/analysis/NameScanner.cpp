@@ -122,8 +122,6 @@ QList<NameScanner::Piece> NameScanner::pieces(const QString &name)
     return out;
 }
 
-NameScanner::NameScanner() = default;
-
 NameScanner::NameScanner(const QStringList &names)
 {
     for (const QString &name : names)

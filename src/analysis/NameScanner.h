@@ -33,7 +33,7 @@ public:
     // does a change from lower to upper case; none at either end.
     static QList<Piece> pieces(const QString &name);
 
-    NameScanner();
+    NameScanner() = default;
     explicit NameScanner(const QStringList &names);
 
     // Adds a name and gives its index.
