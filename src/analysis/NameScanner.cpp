@@ -185,7 +185,6 @@ int NameScanner::add(const QString &name)
     const char second = p.fixed.size() > 1 ? p.fixed.at(1) : '\0';
     Name n{name, std::move(p.regex), std::move(p.fixed), first, second};
     condense(n);
-    index(n);
     m_names.append(std::move(n));
     return int(m_names.size()) - 1;
 }
@@ -352,13 +351,29 @@ struct Beginnings {
 // and the eighth for ASCII letters and digits.
 struct Classes {
     static constexpr quint8 alnum = 0x80;
-    // The scanner's tables, of all its beginnings.
-    const quint8 *firsts = nullptr;
-    const quint8 *seconds = nullptr;
+    // Each beginning with its bit, the tables' makings.
+    QVarLengthArray<std::pair<Beginnings::Pair, quint8>, 16> beginnings;
     quint8 anySecond = 0; // the beginnings whose second is not a character
     quint8 live = 0;      // the beginnings still looked for
 
-    static quint8 bit(qsizetype beginning) { return quint8(1 << std::min<qsizetype>(beginning, 6)); }
+    static quint8 bit(qsizetype pair) { return quint8(1 << std::min<qsizetype>(pair, 6)); }
+    void add(qsizetype pair, Beginnings::Pair beginning)
+    {
+        beginnings.append({beginning, bit(pair)});
+        if (!beginning.second)
+            anySecond |= bit(pair);
+    }
+    // The table of the first characters without any beginning.
+    static const quint8 *alnums()
+    {
+        alignas(64) static const auto table = [] {
+            std::array<quint8, 128> a{};
+            for (int u = 0; u < 128; ++u)
+                a[u] = isAsciiAlnum(char16_t(u)) ? alnum : 0;
+            return a;
+        }();
+        return table.data();
+    }
 };
 
 // Beginnings and their classes.
@@ -569,14 +584,34 @@ __attribute__((always_inline)) inline bool walk(const char16_t *t, qsizetype n, 
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The walk of the VBMI pass, its tables loaded once.
+// Gives a character (a letter in both cases) `bits` in a table of two halves.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void markVbmi(__m512i &low, __m512i &high, char c,
+                                                                            quint8 bits)
+{
+    const __m512i set = _mm512_set1_epi8(char(bits));
+    const auto markOne = [&](uchar u) __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
+        __m512i &half = u < 64 ? low : high;
+        half = _mm512_mask_mov_epi8(half, __mmask64(1) << (u & 63), _mm512_or_si512(half, set));
+    };
+    markOne(uchar(c));
+    if (c >= 'a' && c <= 'z')
+        markOne(uchar(c - ('a' - 'A')));
+}
+
+// The walk of the VBMI pass, its tables made once.
 template <typename Candidate>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool walkVbmi(const char16_t *t, qsizetype n,
                                                                      const Starts &starts, const Candidate &candidate)
 {
+    // The tables, made in registers: no narrow stores for wide loads to wait on.
     const Classes &classes = starts.classes;
-    const VbmiTables tables{_mm512_loadu_si512(classes.firsts), _mm512_loadu_si512(classes.firsts + 64),
-                            _mm512_loadu_si512(classes.seconds), _mm512_loadu_si512(classes.seconds + 64)};
+    VbmiTables tables{_mm512_loadu_si512(Classes::alnums()), _mm512_loadu_si512(Classes::alnums() + 64),
+                      _mm512_setzero_si512(), _mm512_setzero_si512()};
+    for (const auto &[beginning, bit] : classes.beginnings) {
+        markVbmi(tables.first0, tables.first1, beginning.first, bit);
+        if (beginning.second)
+            markVbmi(tables.second0, tables.second1, beginning.second, bit);
+    }
     const auto pass = [&](const char16_t *at, bool atStart) __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
         return startsOf64Vbmi(at, atStart, starts, tables);
     };
@@ -612,41 +647,6 @@ std::pair<StartsOf64, bool> startsOf64()
 
 } // namespace
 
-std::array<quint8, 128> NameScanner::alnumClasses()
-{
-    std::array<quint8, 128> a{};
-    for (int u = 0; u < 128; ++u)
-        a[u] = isAsciiAlnum(char16_t(u)) ? Classes::alnum : 0;
-    return a;
-}
-
-void NameScanner::index(Name &name)
-{
-    if (name.fixed.isEmpty())
-        return;
-    quint8 &letter = m_letterOf[uchar(name.first)];
-    if (!letter)
-        letter = quint8(++m_letters);
-    name.letter = letter - 1;
-    const auto same = [&](const Beginning &b) { return b.first == name.first && b.second == name.second; };
-    name.beginning = int(std::find_if(m_beginnings.cbegin(), m_beginnings.cend(), same) - m_beginnings.cbegin());
-    if (name.beginning < m_beginnings.size())
-        return;
-    m_beginnings.append(Beginning{name.first, name.second});
-    // A letter in both cases.
-    const quint8 bit = Classes::bit(name.beginning);
-    const auto mark = [&](std::array<quint8, 128> &classes, char c) {
-        classes[uchar(c)] |= bit;
-        if (c >= 'a' && c <= 'z')
-            classes[uchar(c - ('a' - 'A'))] |= bit;
-    };
-    mark(m_firstClasses, name.first);
-    if (name.second)
-        mark(m_secondClasses, name.second);
-    else
-        m_anySecond |= bit;
-}
-
 void NameScanner::useVectorUnit(bool use)
 {
     useVectorUnit(use ? VectorUnit::Avx512 : VectorUnit::None);
@@ -680,7 +680,9 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     // of a group found at one place is the one that counts).
     struct Pending {
         const Name *name;
-        int k; // at `wanted`, -1 once settled
+        int k;       // at `wanted`, -1 once settled
+        int pair;    // in `pairs`
+        quint8 letter; // in `letters`
     };
     QVarLengthArray<Pending, 16> pending;
     for (qsizetype k = 0; k < qsizetype(wanted.size()); ++k) {
@@ -692,7 +694,7 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
             found |= offsets[k].has_value();
             groupFound |= k >= anyFrom && offsets[k];
         } else {
-            pending.append(Pending{&name, int(k)});
+            pending.append(Pending{&name, int(k), -1, 0});
         }
     }
     pending.removeIf([&](const Pending &p) { return inSettledGroup(p.k); });
@@ -701,22 +703,39 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
 
     // For each first character, the pending names with it (as bits of their
     // place in `pending`; beyond 64 names, all are tried) and how many are
-    // left; for each beginning, how many names still have it. Both by their
-    // places among all fixed names.
+    // left; for each beginning, how many names still have it.
     struct Letter {
         quint64 names;
         qsizetype left;
     };
+    struct Pair {
+        Beginnings::Pair pair;
+        qsizetype left;
+    };
     const bool byBits = pending.size() <= 64;
-    QVarLengthArray<Letter, 16> letters(m_letters, Letter{0, 0});
-    QVarLengthArray<qsizetype, 16> beginningsLeft(m_beginnings.size(), 0);
+    std::array<quint8, 128> letterOf{}; // place in `letters`, from 1
+    QVarLengthArray<Letter, 16> letters;
+    QVarLengthArray<Pair, 16> pairs;
     for (qsizetype p = 0; p < pending.size(); ++p) {
         const Name &name = *pending[p].name;
-        Letter &letter = letters[name.letter];
+        quint8 &l = letterOf[uchar(name.first)];
+        if (!l) {
+            letters.append(Letter{0, 0});
+            l = quint8(letters.size());
+        }
+        pending[p].letter = quint8(l - 1);
+        Letter &letter = letters[l - 1];
         if (byBits)
             letter.names |= quint64(1) << p;
         ++letter.left;
-        ++beginningsLeft[name.beginning];
+        const Beginnings::Pair pair{name.first, name.second};
+        qsizetype q = 0;
+        while (q < pairs.size() && (pairs[q].pair.first != pair.first || pairs[q].pair.second != pair.second))
+            ++q;
+        if (q == pairs.size())
+            pairs.append(Pair{pair, 0});
+        ++pairs[q].left;
+        pending[p].pair = int(q);
     }
     qsizetype left = pending.size();
     // Plain variables, not a structured binding: lambdas below capture them.
@@ -724,9 +743,10 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     const StartsOf64 startsOf = pass.first;
     const bool byClasses = pass.second;
     Starts starts;
-    starts.classes.firsts = m_firstClasses.data();
-    starts.classes.seconds = m_secondClasses.data();
-    starts.classes.anySecond = m_anySecond;
+    if (byClasses) {
+        for (qsizetype q = 0; q < pairs.size(); ++q)
+            starts.classes.add(q, pairs[q].pair);
+    }
     const auto refresh = [&] {
         Beginnings &beginnings = starts.beginnings;
         beginnings.count = 0;
@@ -734,25 +754,24 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
         // k or s (rare): it then looks at every word.
         beginnings.all = byClasses;
         starts.classes.live = 0;
-        for (qsizetype q = 0; q < beginningsLeft.size(); ++q) {
-            if (!beginningsLeft[q])
+        for (qsizetype q = 0; q < pairs.size(); ++q) {
+            if (!pairs[q].left)
                 continue;
             // The classes' pass reads only which are live.
             if (byClasses)
                 starts.classes.live |= Classes::bit(q);
             else
-                beginnings.add({m_beginnings[q].first, m_beginnings[q].second});
+                beginnings.add(pairs[q].pair);
         }
     };
     refresh();
     // Whether the beginnings have to be made again.
     bool stale = false;
     const auto settle = [&](qsizetype p) {
-        const Name &name = *pending[p].name;
-        Letter &letter = letters[name.letter];
+        Letter &letter = letters[pending[p].letter];
         letter.names &= ~(quint64(byBits) << (p & 63));
         --letter.left;
-        stale |= --beginningsLeft[name.beginning] == 0;
+        stale |= --pairs[pending[p].pair].left == 0;
         pending[p].k = -1;
         --left;
     };
@@ -782,7 +801,7 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     // A name may start here: true once nothing is left to find.
     const auto candidate = [&](qsizetype at) {
         const char c = foldedAscii(t[at]);
-        const quint8 l = c ? m_letterOf[uchar(c)] : 0;
+        const quint8 l = c ? letterOf[uchar(c)] : 0;
         if (!l || !letters[l - 1].left)
             return false;
         if (byBits) {

@@ -88,15 +88,6 @@ private:
         std::array<char16_t, 32> caseBits{};
         quint32 separatorBefore = 0;
         int condensedSize = 0;
-        // Its places among the first characters and the beginnings of all
-        // fixed names, -1 for no fixed form.
-        int letter = -1;
-        int beginning = -1;
-    };
-    // A fixed name's first character and its second, 0 where a blank or hyphen may stand.
-    struct Beginning {
-        char first;
-        char second;
     };
     enum class Verdict { No, Yes, Undecided };
     // Fills in the condensed form of a name from its fixed form.
@@ -112,24 +103,7 @@ private:
     bool scan(const QString &text, std::span<const int> wanted, std::span<std::optional<qsizetype>> offsets,
               qsizetype anyFrom) const;
 
-    // Places the name in the tables of all fixed names below.
-    void index(Name &name);
-    // The table of the first characters without any beginning.
-    static std::array<quint8, 128> alnumClasses();
-
     QList<Name> m_names;
-    // What every search needs of the fixed names, made as they are added:
-    // the place of each first character among them (from 1), and their
-    // beginnings.
-    std::array<quint8, 128> m_letterOf{};
-    int m_letters = 0;
-    QList<Beginning> m_beginnings;
-    // For the VBMI pass: the classes of the 128 ASCII characters as first
-    // and as second characters (see NameScanner.cpp), and the beginnings
-    // whose second is not a character.
-    std::array<quint8, 128> m_firstClasses = alnumClasses();
-    std::array<quint8, 128> m_secondClasses{};
-    quint8 m_anySecond = 0;
 };
 
 } // namespace corvane
