@@ -771,7 +771,15 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
         Letter &letter = letters[pending[p].letter];
         letter.names &= ~(quint64(byBits) << (p & 63));
         --letter.left;
-        stale |= --pairs[pending[p].pair].left == 0;
+        const int pair = pending[p].pair;
+        if (--pairs[pair].left == 0) {
+            // A bit of its own goes at once; the beginnings are made again
+            // only for the other passes or a shared bit.
+            if (byClasses && Classes::bit(pair) != Classes::bit(6))
+                starts.classes.live &= ~Classes::bit(pair);
+            else
+                stale = true;
+        }
         pending[p].k = -1;
         --left;
     };
