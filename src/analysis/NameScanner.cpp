@@ -183,8 +183,29 @@ int NameScanner::add(const QString &name)
     Prepared p = prepared(name);
     const char first = p.fixed.isEmpty() ? '\0' : p.fixed.front();
     const char second = p.fixed.size() > 1 ? p.fixed.at(1) : '\0';
-    m_names.append(Name{name, std::move(p.regex), std::move(p.fixed), first, second});
+    Name n{name, std::move(p.regex), std::move(p.fixed), first, second};
+    condense(n);
+    m_names.append(std::move(n));
     return int(m_names.size()) - 1;
+}
+
+void NameScanner::condense(Name &name)
+{
+    int size = 0;
+    quint32 separatorBefore = 0;
+    for (const char c : std::as_const(name.fixed)) {
+        if (c == '\0') {
+            separatorBefore |= quint32(1) << (size & 31);
+            continue;
+        }
+        if (size == int(name.condensed.size()))
+            return; // too long: verify() alone
+        name.condensed[size] = char16_t(uchar(c));
+        name.caseBits[size] = c >= 'a' && c <= 'z' ? 0x20 : 0;
+        ++size;
+    }
+    name.separatorBefore = separatorBefore;
+    name.condensedSize = size;
 }
 
 NameScanner::Verdict NameScanner::verify(const char16_t *t, qsizetype n, qsizetype at, const QByteArray &fixed)
@@ -202,6 +223,11 @@ NameScanner::Verdict NameScanner::verify(const char16_t *t, qsizetype n, qsizety
             return Verdict::No;
         ++j;
     }
+    return wordBounded(t, n, at, j);
+}
+
+NameScanner::Verdict NameScanner::wordBounded(const char16_t *t, qsizetype n, qsizetype at, qsizetype j)
+{
     if (j < n) {
         const auto word = isWord(t[j]);
         if (!word)
@@ -218,6 +244,54 @@ NameScanner::Verdict NameScanner::verify(const char16_t *t, qsizetype n, qsizety
     }
     return Verdict::Yes;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f,avx512bw"))) NameScanner::Verdict
+NameScanner::verifyWide(const char16_t *t, qsizetype n, qsizetype at, const Name &name)
+{
+    // The text is compared with the name as if no blank or hyphen stood in
+    // it; where they differ at a place one may, and one does, it is passed
+    // and the compare goes on after it. Letters beyond ASCII (case partners,
+    // other blanks) are left to verify().
+    const int size = name.condensedSize;
+    if (!size)
+        return verify(t, n, at, name.fixed);
+    quint32 separatorBefore = name.separatorBefore;
+    qsizetype j = at;
+    int k = 0;
+    for (;;) {
+        const int wanted = size - k;
+        const __mmask32 compared = wanted >= 32 ? ~__mmask32(0) : (__mmask32(1) << wanted) - 1;
+        const qsizetype there = n - j;
+        // Units beyond the text are read as 0, which no character of the name is.
+        const __mmask32 present = there >= 32 ? ~__mmask32(0) : (__mmask32(1) << there) - 1;
+        const __m512i text = _mm512_maskz_loadu_epi16(present, t + j);
+        const __m512i chars = _mm512_maskz_loadu_epi16(compared, name.condensed.data() + k);
+        const __m512i caseBits = _mm512_maskz_loadu_epi16(compared, name.caseBits.data() + k);
+        const __mmask32 differ = _mm512_mask_cmpneq_epi16_mask(compared, _mm512_or_si512(text, caseBits), chars);
+        if (!differ)
+            return wordBounded(t, n, at, j + wanted);
+        const int m = __builtin_ctz(differ);
+        if (j + m >= n)
+            return Verdict::No;
+        const char16_t u = t[j + m];
+        if (u >= 0x80)
+            return verify(t, n, at, name.fixed);
+        const bool separator = u == u' ' || u == u'-' || (u >= 0x09 && u <= 0x0D);
+        if (!separator || !(separatorBefore >> (k + m) & 1))
+            return Verdict::No;
+        // One blank or hyphen at this place, no more.
+        separatorBefore &= ~(quint32(1) << (k + m));
+        j += m + 1;
+        k += m;
+    }
+}
+#else
+NameScanner::Verdict NameScanner::verifyWide(const char16_t *t, qsizetype n, qsizetype at, const Name &name)
+{
+    return verify(t, n, at, name.fixed);
+}
+#endif
 
 void NameScanner::firstMatches(const QString &text, std::span<const int> wanted,
                                std::span<std::optional<qsizetype>> offsets, qsizetype anyFrom) const
@@ -697,7 +771,15 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
         Letter &letter = letters[pending[p].letter];
         letter.names &= ~(quint64(byBits) << (p & 63));
         --letter.left;
-        stale |= --pairs[pending[p].pair].left == 0;
+        const int pair = pending[p].pair;
+        if (--pairs[pair].left == 0) {
+            // A bit of its own goes at once; the beginnings are made again
+            // only for the other passes or a shared bit.
+            if (byClasses && Classes::bit(pair) != Classes::bit(6))
+                starts.classes.live &= ~Classes::bit(pair);
+            else
+                stale = true;
+        }
         pending[p].k = -1;
         --left;
     };
@@ -709,7 +791,7 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
     const auto tryAt = [&](qsizetype p, qsizetype at) {
         const int k = pending[p].k;
         const Name &name = *pending[p].name;
-        const Verdict verdict = verify(t, n, at, name.fixed);
+        const Verdict verdict = byClasses ? verifyWide(t, n, at, name) : verify(t, n, at, name.fixed);
         if (verdict == Verdict::No)
             return;
         // Every earlier place was no match, so the engine started here finds the first.

@@ -80,10 +80,25 @@ private:
         // Its first two, the second 0 where a blank or hyphen may stand.
         char first = 0;
         char second = 0;
+        // The fixed form without its places of blanks and hyphens, for the
+        // vector unit's check: each character, the case bit a letter may
+        // differ by, and a bit for each character a blank or hyphen may
+        // precede. `condensedSize` is 0 where the form does not fit.
+        std::array<char16_t, 32> condensed{};
+        std::array<char16_t, 32> caseBits{};
+        quint32 separatorBefore = 0;
+        int condensedSize = 0;
     };
     enum class Verdict { No, Yes, Undecided };
+    // Fills in the condensed form of a name from its fixed form.
+    static void condense(Name &name);
     // Whether the name of `fixed` is at `at`, where its first character is.
     static Verdict verify(const char16_t *text, qsizetype size, qsizetype at, const QByteArray &fixed);
+    // As verify(), by the vector unit's compares of whole stretches where the
+    // processor has one.
+    static Verdict verifyWide(const char16_t *text, qsizetype size, qsizetype at, const Name &name);
+    // Whether the match from `at` to `end` stands alone: no letter or number on either side.
+    static Verdict wordBounded(const char16_t *text, qsizetype size, qsizetype at, qsizetype end);
     // As firstMatches(); gives whether any name was found.
     bool scan(const QString &text, std::span<const int> wanted, std::span<std::optional<qsizetype>> offsets,
               qsizetype anyFrom) const;
