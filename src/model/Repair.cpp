@@ -188,6 +188,17 @@ private:
     QHash<QString, int> m_indexOfName;
 };
 
+// Asks for the first kilobyte of a text to be brought near while the answer
+// before it is repaired: the processor finds the rest of a text in order on
+// its own, but not where the next one starts.
+void prefetchStart(const QString &text)
+{
+    const char *bytes = reinterpret_cast<const char *>(text.constData());
+    const qsizetype size = std::min<qsizetype>(text.size() * qsizetype(sizeof(QChar)), 1024);
+    for (qsizetype at = 0; at < size; at += 64)
+        __builtin_prefetch(bytes + at);
+}
+
 } // namespace
 
 bool Project::repair()
@@ -201,8 +212,11 @@ bool Project::repair()
     }
     AnswerRepair answers(brandNames);
     for (Run &run : runs) {
-        for (Answer &answer : run.answers)
-            changed |= answers.repair(answer);
+        for (qsizetype i = 0; i < run.answers.size(); ++i) {
+            if (i + 1 < run.answers.size())
+                prefetchStart(run.answers.at(i + 1).text);
+            changed |= answers.repair(run.answers[i]);
+        }
     }
     return changed;
 }
