@@ -19,6 +19,12 @@ Store::Store(QString fileURL, QObject *parent) : QObject(parent), m_fileURL(std:
     load();
 }
 
+Store::~Store()
+{
+    m_projects.clear();
+    Metrics::Detector::forgetTextsLetGo();
+}
+
 QString Store::defaultStoreURL()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -181,12 +187,6 @@ void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, 
     if (!(m_projects.at(i) == before))
         emit projectsChanged();
     save({id});
-}
-
-Store::~Store()
-{
-    m_projects.clear();
-    Metrics::Detector::forgetTextsLetGo();
 }
 
 void Store::deleteProject(const QUuid &id)
