@@ -3,6 +3,7 @@
 #include "DailyReport.h"
 
 #include "model/AppError.h"
+#include "model/Dates.h"
 #include "model/JsonReader.h"
 #include "model/Text.h"
 
@@ -76,85 +77,7 @@ QString DailyReport::dayKey(const QDateTime &date, const QTimeZone &zone)
 
 QString DailyReport::shortDayLabel(QDate day, const QLocale &locale)
 {
-    // Qt offers no pattern for "month and day" alone, so it is cut out of the
-    // locale's long date format, keeping the locale's order and the words
-    // between the two fields: "MMMM d, yyyy" gives "MMM d", "d. MMMM yyyy"
-    // "d. MMM", "yyyy年M月d日" "M月d日".
-    struct Token {
-        QString text;
-        QChar field; // 0 for literal text
-    };
-    QList<Token> tokens;
-    const QString format = locale.dateFormat(QLocale::LongFormat);
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar c = format.at(i);
-        if (c == u'\'') {
-            qsizetype end = i + 1;
-            while (end < format.size()) {
-                if (format.at(end) == u'\'') {
-                    if (end + 1 < format.size() && format.at(end + 1) == u'\'') {
-                        end += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++end;
-            }
-            end = std::min(end + 1, format.size());
-            if (tokens.isEmpty() || !tokens.last().field.isNull())
-                tokens.append({QString(), QChar()});
-            tokens.last().text += format.mid(i, end - i);
-            i = end;
-        } else if (c.isLetter() && QStringLiteral("dMyg").contains(c)) {
-            qsizetype end = i;
-            while (end < format.size() && format.at(end) == c)
-                ++end;
-            tokens.append({format.mid(i, end - i), c});
-            i = end;
-        } else {
-            if (tokens.isEmpty() || !tokens.last().field.isNull())
-                tokens.append({QString(), QChar()});
-            tokens.last().text += c;
-            ++i;
-        }
-    }
-
-    const auto kept = [](const Token &t) { return t.field == u'M' || (t.field == u'd' && t.text.size() <= 2); };
-    qsizetype first = -1;
-    qsizetype last = -1;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (kept(tokens.at(i))) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    QString pattern;
-    if (first < 0 || first == last) {
-        pattern = QStringLiteral("MMM d");
-    } else {
-        for (qsizetype i = first; i <= last; ++i) {
-            const Token &t = tokens.at(i);
-            if (t.field == u'M')
-                pattern += t.text.size() >= 3 ? QStringLiteral("MMM") : t.text;
-            else if (t.field == u'd')
-                pattern += kept(t) ? QStringLiteral("d") : QString();
-            else if (t.field.isNull())
-                pattern += t.text;
-        }
-        // A word written right after the last field belongs to it ("7日").
-        if (last + 1 < tokens.size() && tokens.at(last + 1).field.isNull()) {
-            const QString after = tokens.at(last + 1).text;
-            const QString bare = after.startsWith(u'\'') ? after.mid(1) : after;
-            if (!bare.isEmpty() && bare.at(0).isLetter()) {
-                qsizetype end = after.size();
-                while (end > 0 && after.at(end - 1).isSpace())
-                    --end;
-                pattern += after.left(end);
-            }
-        }
-    }
-    return locale.toString(day, pattern);
+    return Dates::format(day, u"MMMd", locale);
 }
 
 // ---- JSON ----

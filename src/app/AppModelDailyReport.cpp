@@ -11,6 +11,7 @@
 #include "assistants/ReplyReader.h"
 #include "model/AppError.h"
 #include "model/Clock.h"
+#include "model/Dates.h"
 #include "model/Defaults.h"
 #include "model/JSON.h"
 #include "model/Store.h"
@@ -169,7 +170,7 @@ QCoro::Task<> AppModel::sendDailyReport(QDateTime now)
         // Sent all the same; the day stays open, so a later check of all brands may send again.
     }
     setDailyEmailStatus(QStringLiteral("Sent to ") + email + QStringLiteral(" at ")
-                        + QLocale().toString(now.toTimeZone(zone).time(), QLocale::ShortFormat) + u'.');
+                        + Dates::hourMinute(now, QLocale(), zone) + u'.');
 }
 
 QUrl AppModel::reportServiceURL(const QString &path) const

@@ -1,9 +1,9 @@
 #pragma once
 
-// A date told relative to now in plain English, naming the nearest days and
-// spelling units out: "just now", "5 minutes ago", "yesterday", "last week",
-// "in 2 hours". The largest whole unit wins; months count as 30 days and
-// years as 365.
+// A date told relative to now in English, the language of the sentences it sits in, naming the
+// nearest days and spelling units out: "just now", "5 minutes ago", "yesterday", "last week",
+// "in 2 hours". The largest whole unit wins; months count as 30 days and years as 365. ICU's
+// relative date formatter writes the words.
 
 #include <QDateTime>
 #include <QString>

@@ -294,6 +294,25 @@ private slots:
         QVERIFY(!glanceText(shown(snapshotOf({brand(QStringLiteral("A"))}), WidgetFamily::large).get(), QStringLiteral("checked")));
     }
 
+    void checkedTimeFollowsTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "checked 3:42 PM";
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "checked 15:42";
+    }
+    void checkedTimeFollowsTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        const QDateTime at = QDateTime(QDate(2026, 10, 1), QTime(15, 42, 30)).toUTC();
+        const WidgetSnapshot checked = snapshotOf({brand(QStringLiteral("A"), 40, 0, {}, at)});
+        QLocale::setDefault(locale);
+        const QString written = checkedText(checked);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(written, text);
+    }
+
     void sparklinePoints_data()
     {
         QTest::addColumn<QList<int>>("values");

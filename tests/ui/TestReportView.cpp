@@ -264,6 +264,26 @@ private slots:
         QVERIFY(!v->findChild<QWidget *>(QStringLiteral("trendChart")));
     }
 
+    void trendChartStartsWithTheFirstCheckDayInTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "Mar 9";
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("9. M\u00e4rz");
+    }
+    void trendChartStartsWithTheFirstCheckDayInTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, date);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        std::unique_ptr<ReportView> v(view(baseReport()));
+        QLocale::setDefault(before);
+        const auto *first = v->findChild<TextBlock *>(QStringLiteral("trendFirstDate"));
+        QVERIFY(first);
+        QCOMPARE(first->text(), date);
+    }
+
     void chips_data()
     {
         QTest::addColumn<Report>("report");

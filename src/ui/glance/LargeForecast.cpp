@@ -1,5 +1,6 @@
 #include "ui/glance/LargeForecast.h"
 
+#include "model/Dates.h"
 #include "ui/glance/ForecastWidgetView.h"
 #include "ui/glance/GlanceFonts.h"
 #include "ui/glance/GlanceText.h"
@@ -7,10 +8,8 @@
 #include "ui/theme/ConditionIcon.h"
 
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -143,15 +142,6 @@ QWidget *fogCard(const std::pair<QString, QString> &warning)
     return card;
 }
 
-// The locale's short time without seconds or zone: some locales' short form carries them.
-QString hourAndMinute(const QTime &time)
-{
-    const QLocale locale;
-    static const QRegularExpression extra(QStringLiteral("[^HhmAaPp]*(s+|z+|t+)"));
-    QString format = locale.timeFormat(QLocale::ShortFormat).remove(extra).trimmed();
-    return locale.toString(time, format);
-}
-
 } // namespace
 
 QString checkedText(const WidgetSnapshot &snapshot)
@@ -163,7 +153,7 @@ QString checkedText(const WidgetSnapshot &snapshot)
     }
     if (!latest)
         return QString();
-    return QStringLiteral("checked ") + hourAndMinute(latest->toLocalTime().time());
+    return QStringLiteral("checked ") + Dates::hourMinute(*latest);
 }
 
 std::optional<std::pair<QString, QString>> fogWarning(const WidgetSnapshot &snapshot)

@@ -1,6 +1,6 @@
 #include "ui/report/CheckBars.h"
 
-#include "ui/report/Dates.h"
+#include "model/Dates.h"
 #include "ui/report/SelectableRow.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Shapes.h"

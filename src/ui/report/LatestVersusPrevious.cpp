@@ -1,9 +1,9 @@
 #include "ui/report/LatestVersusPrevious.h"
 
 #include "analysis/Catalogue.h"
+#include "model/Dates.h"
 #include "model/Text.h"
 #include "ui/report/Chips.h"
-#include "ui/report/Dates.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/NamedMark.h"
 #include "ui/report/ReportParts.h"

@@ -1,5 +1,6 @@
 #include "ui/report/ReportView.h"
 
+#include "model/Dates.h"
 #include "model/Defaults.h"
 #include "ui/report/Chips.h"
 #include "ui/report/FlowLayout.h"
@@ -15,7 +16,6 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -351,8 +351,9 @@ QWidget *ReportView::trendChart()
     stack->addWidget(sparkline);
     auto *labels = new QHBoxLayout;
     labels->setSpacing(0);
-    const QString firstDate = QLocale().toString(m_report.trend.first().at.toLocalTime().date(), QStringLiteral("MMM d"));
-    labels->addWidget(new TextBlock(firstDate, mono(11), Theme::cloud, TextFit::line));
+    auto *firstDate = new TextBlock(Dates::monthDay(m_report.trend.first().at), mono(11), Theme::cloud, TextFit::line);
+    firstDate->setObjectName(QStringLiteral("trendFirstDate"));
+    labels->addWidget(firstDate);
     labels->addStretch();
     labels->addWidget(new TextBlock(QStringLiteral("latest ") + number(m_report.trend.last().visibility) + QStringLiteral("%"),
                                     mono(11), Theme::cloud, TextFit::line));
