@@ -130,7 +130,7 @@ private slots:
     {
         ResearchFixture f;
         f.reply = [] { return ideasReply; };
-        Project p = acme({QStringLiteral("best anvils for a small workshop"), QStringLiteral("old question")});
+        Project p = acme(anvils, {QStringLiteral("best anvils for a small workshop"), QStringLiteral("old question")});
         p.prompts[0].tags = QStringList{QStringLiteral("best")};
         p.prompts[1].archived = true;
         p.country = QStringLiteral("DE");
@@ -176,7 +176,7 @@ private slots:
     void suggestionsFailWithTheResearchersWords()
     {
         ResearchFixture f;
-        f.openStore({acme()});
+        f.openStore({acme(anvils)});
         AppModel &model = f.makeModel();
         const QUuid id = f.store->projects().first().id;
 

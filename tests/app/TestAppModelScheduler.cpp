@@ -41,7 +41,7 @@ private:
 
 Project scheduled(const QString &prompt, const std::optional<QString> &schedule)
 {
-    Project p = acme({prompt});
+    Project p = acme(anvils, {prompt});
     p.schedule = schedule;
     p.samples = 1;
     return p;
