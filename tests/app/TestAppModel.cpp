@@ -50,12 +50,9 @@ public:
 class TestAppModel : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void startsWithTheFirstProjectSelectedWhenThereIsOne_data()
     {
         QTest::addColumn<int>("projects");

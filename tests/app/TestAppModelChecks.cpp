@@ -126,12 +126,9 @@ struct Watch {
 class TestAppModelChecks : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void checkOfTwoModelsAsksEachAndSavesOneRun()
     {
         CheckFixture f;

@@ -80,16 +80,14 @@ QString sentAt(int hour, int minute)
 class TestAppModelDailyReport : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init()
     {
         m_clock.set(at(9, 0));
-        Clock::setInstance(&m_clock);
     }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void reportIsDueOnlyWhenItsRulesHold_data()
     {

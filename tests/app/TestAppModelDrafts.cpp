@@ -45,15 +45,13 @@ void unblockSaves(const AppFixture &f)
 class TestAppModelDrafts : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
     void init()
     {
         m_clock.set(QDateTime::fromSecsSinceEpoch(MockClock::defaultStart, Qt::UTC));
-        Clock::setInstance(&m_clock);
     }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void newProjectIsCleanedStoredAndSelected()
     {

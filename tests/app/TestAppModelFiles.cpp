@@ -92,12 +92,9 @@ QList<QUuid> ids(const QList<Project> &projects)
 class TestAppModelFiles : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void answersAreWrittenAsQuotedCSV()
     {
         QCOMPARE(AppModel::answersCSV(exported()), exportedCSV());

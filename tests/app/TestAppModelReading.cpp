@@ -128,12 +128,9 @@ public Q_SLOTS:
 class TestAppModelReading : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void unreadAnswersAreReadInOrderAndEachSavedAtOnce()
     {
         ReadingFixture f;

@@ -44,12 +44,9 @@ struct ResearchFixture : AppFixture {
 class TestAppModelResearch : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void researchAsksChatGPTThenClaude_data()
     {
         QTest::addColumn<bool>("plan");

@@ -97,15 +97,13 @@ struct SchedulerFixture : AppFixture {
 class TestAppModelScheduler : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
     void init()
     {
         m_clock.set(QDateTime::fromSecsSinceEpoch(MockClock::defaultStart, Qt::UTC));
-        Clock::setInstance(&m_clock);
     }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void dueOnceTheIntervalHasPassed_data()
     {

@@ -56,7 +56,7 @@ QString textOf(const QWidget &view, const QString &name)
 class TestBriefingView : public QObject {
     Q_OBJECT
 
-    MockClock m_clock{QDateTime(QDate(2026, 5, 14), QTime(10, 0))};
+    ScopedMockClock m_clock{QDateTime(QDate(2026, 5, 14), QTime(10, 0))};
 
 private slots:
     void initTestCase()
@@ -64,10 +64,7 @@ private slots:
         Theme::registerFonts();
         Theme::setAppearanceOverride(Appearance::light);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Clock::setInstance(&m_clock);
     }
-
-    void cleanupTestCase() { Clock::setInstance(nullptr); }
 
     void headline_data()
     {

@@ -58,15 +58,13 @@ struct Followed {
 class TestWidgetTimeline : public QObject {
     Q_OBJECT
 
-    MockClock m_clock{start};
+    ScopedMockClock m_clock{start};
 
 private slots:
     void init()
     {
         m_clock.set(start);
-        Clock::setInstance(&m_clock);
     }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void readsAgain1800SecondsAfterEachRead()
     {
