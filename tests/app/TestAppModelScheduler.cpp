@@ -238,6 +238,8 @@ private slots:
 
         f.model.reset();
         f.sleeper.wake();
+        // Nothing may happen from here on: a turn of the event loop gives a loop
+        // that outlived its model the chance to ask again.
         QTest::qWait(0);
 
         QCOMPARE(f.sleeper.asked.size(), 1);
