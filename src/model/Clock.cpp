@@ -23,9 +23,11 @@ QDateTime Clock::nowWholeSeconds()
     return text::wholeSeconds(now());
 }
 
-void Clock::setInstance(Clock *clock)
+Clock *Clock::setInstance(Clock *clock)
 {
+    Clock *previous = current;
     current = clock ? clock : &systemClock;
+    return previous;
 }
 
 } // namespace corvane

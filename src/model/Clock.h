@@ -17,7 +17,8 @@ public:
     static QDateTime nowWholeSeconds();
 
     // Installs `clock` for the whole process (not owned); nullptr restores the system clock.
-    static void setInstance(Clock *clock);
+    // Gives the clock that was in use before.
+    static Clock *setInstance(Clock *clock);
 
 protected:
     virtual QDateTime currentDateTimeUtc() const;
@@ -40,6 +41,20 @@ protected:
 
 private:
     QDateTime m_now;
+};
+
+// A clock that stands still, in use by the whole process while it lives; the
+// clock in use before comes back when it goes.
+class ScopedMockClock : public MockClock {
+public:
+    explicit ScopedMockClock(QDateTime start = QDateTime::fromSecsSinceEpoch(defaultStart, Qt::UTC))
+        : MockClock(std::move(start)), m_previous(Clock::setInstance(this)) {}
+    ~ScopedMockClock() override { Clock::setInstance(m_previous); }
+    ScopedMockClock(const ScopedMockClock &) = delete;
+    ScopedMockClock &operator=(const ScopedMockClock &) = delete;
+
+private:
+    Clock *m_previous;
 };
 
 } // namespace corvane

@@ -12,18 +12,16 @@ namespace {
 
 const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
 
+using testing::acme;
 using testing::answer;
 using testing::namingAcme;
 using testing::prompt;
 using testing::run;
 
-Project acme()
-{
-    Project p = testing::acme();
-    p.aliases = {QStringLiteral("Acme CRM")};
-    p.prompts = {prompt(QStringLiteral("Best CRM for startups")), prompt(QStringLiteral("Cheapest CRM"))};
-    return p;
-}
+// CRM software as these briefings see it: Acme is also "Acme CRM", and is asked two prompts.
+const testing::Market briefed{testing::crm.competitors,
+                              {QStringLiteral("Acme CRM")},
+                              {QStringLiteral("Best CRM for startups"), QStringLiteral("Cheapest CRM")}};
 
 // An answer whose reading found these brands named in it.
 Answer answerNaming(const Prompt &to, const QString &text, const QStringList &brandsNamed)
@@ -34,7 +32,7 @@ Answer answerNaming(const Prompt &to, const QString &text, const QStringList &br
 }
 
 // The project with a previous and a latest check of one assistant.
-Project checked(const QList<Answer> &previous, const QList<Answer> &latest, Project p = acme())
+Project checked(const QList<Answer> &previous, const QList<Answer> &latest, Project p = acme(briefed))
 {
     p.runs = {run(t0, previous), run(t0.addDays(1), latest)};
     return p;
@@ -67,7 +65,7 @@ class TestBriefing : public QObject {
 private slots:
     void droppedOutReadsWordForWord()
     {
-        Project p = acme();
+        Project p = acme(briefed);
         const Prompt &best = p.prompts.first();
         QList<Answer> latest{answer(best, QStringLiteral("Zoho, then Pipedrive.")),
                              answer(best, QStringLiteral("Zoho, then Pipedrive.")),
@@ -141,7 +139,7 @@ private slots:
         QFETCH(int, latestTotal);
         QFETCH(QString, title);
         QFETCH(QString, detail);
-        const Project base = acme();
+        const Project base = acme(briefed);
         const Prompt best = base.prompts.first();
         const Project p =
             checked(namingAcme(best, prevNamed, prevTotal), namingAcme(best, latestNamed, latestTotal), base);
@@ -163,7 +161,7 @@ private slots:
 
     void singleAnswersNameTheOrdinalWithoutShares()
     {
-        const Project base = acme();
+        const Project base = acme(briefed);
         const Prompt best = base.prompts.first();
         Project p = checked({answer(best, QStringLiteral("No idea."))}, {answer(best, QStringLiteral("Zoho or Acme."))}, base);
         const QList<Change> changes = promptChanges(Insights::briefing({p}));
@@ -187,7 +185,7 @@ private slots:
 
     void unaskedAndArchivedPromptsAreNotCompared()
     {
-        Project p = acme();
+        Project p = acme(briefed);
         const Prompt best = p.prompts.at(0);
         const Prompt cheap = p.prompts.at(1);
         Prompt old = prompt(QStringLiteral("Old question"), true);
@@ -221,7 +219,7 @@ private slots:
         QFETCH(int, latest);
         QFETCH(QString, title);
         QFETCH(bool, bad);
-        Project p = acme();
+        Project p = acme(briefed);
         p = checked(namingAcme(p.prompts.first(), previous, 100), namingAcme(p.prompts.first(), latest, 100), p);
         const QList<Change> moved = ofKind(Insights::briefing({p}), Change::Kind::moved);
         if (title.isEmpty()) {
@@ -241,7 +239,7 @@ private slots:
 
     void newNamesKeepTheTopTwoOfTheirAssistant()
     {
-        Project p = acme();
+        Project p = acme(briefed);
         const Prompt &best = p.prompts.first();
         const auto named = [&](QStringList names) { return answerNaming(best, QStringLiteral("No idea."), names); };
         const QDateTime t1 = t0.addDays(1);
@@ -284,7 +282,7 @@ private slots:
     {
         // Each project fades on one prompt, clears on the other and moves; the second project checked later.
         const auto project = [](const QString &brand, const QDateTime &at) {
-            Project p = acme();
+            Project p = acme(briefed);
             p.brand = brand;
             const Prompt a = p.prompts.at(0);
             const Prompt b = p.prompts.at(1);
@@ -311,14 +309,14 @@ private slots:
     void lastCheckIsTheNewestLatestRun()
     {
         QCOMPARE(Insights::briefing({}).lastCheck, std::nullopt);
-        QCOMPARE(Insights::briefing({acme()}).lastCheck, std::nullopt);
+        QCOMPARE(Insights::briefing({acme(briefed)}).lastCheck, std::nullopt);
 
-        const Project base = acme();
+        const Project base = acme(briefed);
         const Project twoChecks =
             checked(namingAcme(base.prompts.first(), 1, 1), namingAcme(base.prompts.first(), 1, 1), base);
-        Project oneCheck = acme();
+        Project oneCheck = acme(briefed);
         oneCheck.runs = {run(t0.addDays(5), namingAcme(oneCheck.prompts.first(), 1, 1), QStringLiteral("claude"))};
-        const Briefing b = Insights::briefing({twoChecks, acme(), oneCheck});
+        const Briefing b = Insights::briefing({twoChecks, acme(briefed), oneCheck});
         QCOMPARE(b.lastCheck, t0.addDays(5));
         QCOMPARE(b.steady, 1);
 
@@ -353,7 +351,7 @@ private slots:
 
     void promptIDsAndShareOfARun()
     {
-        Project p = acme();
+        Project p = acme(briefed);
         const Prompt a = p.prompts.at(0);
         const Prompt b = p.prompts.at(1);
         const Run r = run(t0, {answer(b, QStringLiteral("Acme CRM")), answer(a, QStringLiteral("Zoho")),

@@ -21,16 +21,19 @@ QDateTime on(int daysBack, QTime time = QTime(12, 0))
 
 const QDateTime reportDate = on(0, QTime(21, 0));
 
+using testing::acme;
 using testing::answer;
+using testing::crm;
 using testing::namingAcme;
 using testing::prompt;
 
-Project acme(int prompts = 1)
+// The prompts "Question 1" to "Question `count`".
+QStringList questions(int count)
 {
-    Project p = testing::acme();
-    for (int i = 1; i <= prompts; ++i)
-        p.prompts << prompt(QStringLiteral("Question %1").arg(i));
-    return p;
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << QStringLiteral("Question %1").arg(i);
+    return out;
 }
 
 // A check `daysBack` days ago at `time`, Berlin time.
@@ -66,21 +69,21 @@ class TestDailyReportBuilder : public QObject {
 private slots:
     void reportHoldsBrandsCheckedOnChatGPTThatDay()
     {
-        Project claudeOnly = acme();
+        Project claudeOnly = acme(crm, questions(1));
         claudeOnly.brand = QStringLiteral("Claude only");
         claudeOnly.runs = {
             chat(0, namingAcme(claudeOnly.prompts.first(), 1, 1), QTime(9, 0), QStringLiteral("claude"))};
-        Project archivedOnly = acme();
+        Project archivedOnly = acme(crm, questions(1));
         archivedOnly.brand = QStringLiteral("Archived only");
         archivedOnly.prompts.first().archived = true;
         archivedOnly.runs = {chat(0, namingAcme(archivedOnly.prompts.first(), 1, 1))};
-        Project later = acme();
+        Project later = acme(crm, questions(1));
         later.brand = QStringLiteral("Checked tomorrow");
         later.runs = {chat(-1, namingAcme(later.prompts.first(), 1, 1))};
-        Project first = acme();
+        Project first = acme(crm, questions(1));
         first.brand = QStringLiteral("First");
         first.runs = {chat(0, namingAcme(first.prompts.first(), 1, 1))};
-        Project second = acme();
+        Project second = acme(crm, questions(1));
         second.brand = QStringLiteral("Second");
         second.runs = {chat(0, namingAcme(second.prompts.first(), 1, 1))};
 
@@ -98,7 +101,7 @@ private slots:
 
     void daysFollowTheTimeZone()
     {
-        Project p = acme();
+        Project p = acme(crm, questions(1));
         // 00:30 in Berlin on the 20th is still the 19th in UTC.
         p.runs = {chat(1, namingAcme(p.prompts.first(), 0, 1), QTime(23, 30)),
                   chat(0, namingAcme(p.prompts.first(), 1, 1), QTime(0, 30))};
@@ -118,7 +121,7 @@ private slots:
 
     void checksOfTheDayArePooled()
     {
-        Project p = acme(2);
+        Project p = acme(crm, questions(2));
         const Prompt a = p.prompts.at(0);
         const Prompt b = p.prompts.at(1);
         p.runs = {chat(0, namingAcme(a, 2, 10), QTime(8, 0)), chat(0, namingAcme(b, 5, 10), QTime(12, 0)),
@@ -152,7 +155,7 @@ private slots:
         QFETCH(QList<int>, daysBack);
         QFETCH(QString, previousLabel);
         QFETCH(int, weekShare);
-        Project p = acme();
+        Project p = acme(crm, questions(1));
         const Prompt q = p.prompts.first();
         p.runs = {chat(0, namingAcme(q, 0, 10))};
         for (int k : daysBack)
@@ -208,7 +211,7 @@ private slots:
 
     void comparisonsUseTheSharedModels()
     {
-        Project p = acme();
+        Project p = acme(crm, questions(1));
         const Prompt q = p.prompts.first();
         const QString sol = QStringLiteral("gpt-5-sol");
         const QString luna = QStringLiteral("gpt-5-luna");
@@ -236,7 +239,7 @@ private slots:
         QFETCH(int, today);
         QFETCH(int, before);
         QFETCH(bool, sure);
-        Project p = acme();
+        Project p = acme(crm, questions(1));
         p.runs = {chat(1, namingAcme(p.prompts.first(), before, 10)),
                   chat(0, namingAcme(p.prompts.first(), today, 10))};
         const auto brand = brandOf(p);
@@ -261,7 +264,7 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(int, latest);
         QFETCH(double, position);
-        Project p = acme();
+        Project p = acme(crm, questions(1));
         QList<Answer> answers;
         for (const QString &t : texts)
             answers << answer(p.prompts.first(), t);
@@ -274,7 +277,7 @@ private slots:
 
     void sharesPerKnownModel()
     {
-        Project p = acme();
+        Project p = acme(crm, questions(1));
         const Prompt q = p.prompts.first();
         Run withRunModel = chat(0, namingAcme(q, 0, 1) + namingAcme(q, 1, 2, QStringLiteral("o9")));
         withRunModel.model = QStringLiteral("o9");
@@ -292,7 +295,7 @@ private slots:
 
     void rivalsNamedOrChanged()
     {
-        Project p = acme();
+        Project p = acme(crm, questions(1));
         const Prompt q = p.prompts.first();
         p.runs = {chat(1,
                        namingAcme(q, 0, 8, std::nullopt, QStringLiteral("Zoho"))
@@ -316,7 +319,7 @@ private slots:
 
     void rivalsStopAtSix()
     {
-        Project p = acme();
+        Project p = acme(crm, questions(1));
         p.competitors.clear();
         for (int i = 1; i <= 7; ++i)
             p.competitors << QStringLiteral("Rival%1").arg(i);
@@ -351,7 +354,7 @@ private slots:
         QFETCH(int, beforeNamed);
         QFETCH(int, beforeTotal);
         QFETCH(bool, moved);
-        Project p = acme();
+        Project p = acme(crm, questions(1));
         const Prompt q = p.prompts.first();
         p.runs = {chat(1, namingAcme(q, beforeNamed, beforeTotal)), chat(0, namingAcme(q, todayNamed, todayTotal))};
         const auto brand = brandOf(p);
@@ -367,7 +370,7 @@ private slots:
 
     void moversLargestFirstAtMostFive()
     {
-        Project p = acme(6);
+        Project p = acme(crm, questions(6));
         const QList<int> todayNamed{2, 10, 4, 0, 6, 1}; // of 10; before, 0 of 10 except the fourth, 8 of 10
         Run before = chat(1, {});
         Run now = chat(0, {});
@@ -387,7 +390,7 @@ private slots:
 
     void gapsWhereOnlyCompetitorsAreNamed()
     {
-        Project p = acme(6);
+        Project p = acme(crm, questions(6));
         p.competitors << QStringLiteral("Close");
         const auto q = [&](int i) { return p.prompts.at(i - 1); };
         QList<Answer> answers;
@@ -411,7 +414,7 @@ private slots:
 
     void trendOfTheLastFourteenCheckDays()
     {
-        Project p = acme();
+        Project p = acme(crm, questions(1));
         const Prompt q = p.prompts.first();
         for (int k = 0; k <= 20; ++k) {
             if (k != 3)

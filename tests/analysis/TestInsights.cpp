@@ -113,8 +113,7 @@ private slots:
     {
         QFETCH(Report::Filter, filter);
         QFETCH(QList<int>, rates);
-        MockClock clock(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
-        Clock::setInstance(&clock);
+        ScopedMockClock clock(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
         const QDateTime now = Clock::now();
 
         Project p = acme();
@@ -129,7 +128,6 @@ private slots:
         p.runs = {old, run(now.addDays(-1), {answer(q, QStringLiteral("Zoho"))}, QStringLiteral("claude")), recent};
 
         const Insights::Matrix m = Insights::matrix(p, filter);
-        Clock::setInstance(nullptr);
         QCOMPARE(m.rows.size(), 1);
         QCOMPARE(m.rows.first().rates, rates);
         QCOMPARE(m.totals, rates);

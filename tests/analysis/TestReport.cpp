@@ -63,12 +63,9 @@ QList<int> trendOf(const Report &r)
 class TestReport : public QObject {
     Q_OBJECT
 
-    MockClock m_clock{now};
+    ScopedMockClock m_clock{now};
 
 private slots:
-    void initTestCase() { Clock::setInstance(&m_clock); }
-    void cleanupTestCase() { Clock::setInstance(nullptr); }
-
     void twoChecksOnTwoAssistants()
     {
         Fixture f;

@@ -57,16 +57,14 @@ class TestWidgetSnapshot : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
-    MockClock m_clock{now};
+    ScopedMockClock m_clock{now};
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
         testing::useHome(m_home.path());
-        Clock::setInstance(&m_clock);
     }
-    void cleanupTestCase() { Clock::setInstance(nullptr); }
 
     void chatGPTChecksArePreferred()
     {

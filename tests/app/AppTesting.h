@@ -4,6 +4,7 @@
 // settings file in a temporary folder, the keyring and the ChatGPT account in
 // memory, the stub network, a notifier that keeps what it was given, and a
 // scripted on-device model. Nothing reaches the user's own files or desktop.
+// The projects are Acme among anvils (see common/Fixtures.h).
 
 #include "app/AppModel.h"
 #include "app/MemoryNotifier.h"
@@ -17,6 +18,8 @@
 #include "model/Store.h"
 #include "model/Text.h"
 
+#include "common/Fixtures.h"
+
 #include <QCoroTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,21 +29,6 @@
 #include <memory>
 
 namespace corvane::testing {
-
-inline Answer answer(const QUuid &prompt, const QString &text)
-{
-    Answer a;
-    a.promptID = prompt;
-    a.text = text;
-    return a;
-}
-
-inline Prompt prompt(const QString &text)
-{
-    Prompt p;
-    p.text = text;
-    return p;
-}
 
 // A ChatGPT run in which `named` of `count` answers to the prompt name the brand "Acme".
 inline Run runNaming(const QUuid &prompt, int named, int count, const QString &host = QStringLiteral("chatgpt"))
@@ -54,7 +42,6 @@ inline Run runNaming(const QUuid &prompt, int named, int count, const QString &h
     return run;
 }
 
-// The brand "Acme" with the competitor "Globex" and the given prompts.
 // A link written from `pattern`: %1 is the brand's UUID as stored (upper case), %2 the same in lower
 // case, %3 a UUID no project has, %4 the brand's UUID cut short by one character.
 inline QString brandLink(QString pattern, const QUuid &brand)
@@ -64,17 +51,6 @@ inline QString brandLink(QString pattern, const QUuid &brand)
         .replace(QStringLiteral("%2"), uuid.toLower())
         .replace(QStringLiteral("%3"), text::formatUuid(QUuid::createUuid()))
         .replace(QStringLiteral("%4"), uuid.chopped(1));
-}
-
-inline Project acme(const QStringList &prompts = {QStringLiteral("best anvils")})
-{
-    Project p;
-    p.name = QStringLiteral("Acme");
-    p.brand = QStringLiteral("Acme");
-    p.competitors = QStringList{QStringLiteral("Globex")};
-    for (const QString &text : prompts)
-        p.prompts.append(prompt(text));
-    return p;
 }
 
 // A back end named and billed like the real one of its choice; what it answers

@@ -50,12 +50,9 @@ public:
 class TestAppModel : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void startsWithTheFirstProjectSelectedWhenThereIsOne_data()
     {
         QTest::addColumn<int>("projects");
@@ -68,7 +65,7 @@ private slots:
         AppFixture f;
         QList<Project> list;
         for (int i = 0; i < projects; ++i)
-            list.append(acme());
+            list.append(acme(anvils));
         f.openStore(list);
         AppModel &model = f.makeModel();
 
@@ -177,8 +174,8 @@ private slots:
     void selectionFollowsTheSidebarAndResetsTheFilter()
     {
         AppFixture f;
-        const Project a = acme();
-        const Project b = acme();
+        const Project a = acme(anvils);
+        const Project b = acme(anvils);
         f.openStore({a, b});
         AppModel &model = f.makeModel();
         Report::Filter claude;
@@ -417,7 +414,7 @@ private slots:
         const auto widget = WidgetSnapshot::fileURL();
         QVERIFY(widget && widget->startsWith(home.path()));
         QVERIFY(!QFile::exists(*widget));
-        store.add(acme());
+        store.add(acme(anvils));
         QVERIFY(QFile::exists(*widget));
         // The save is queued for upload by the sync itself.
         QCOMPARE(model.sync()->dirty().size(), 1);

@@ -125,12 +125,9 @@ struct ChatGPTFixture : AppFixture {
 class TestAppModelChatGPT : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void billingPathFollowsThePlanThenTheKey_data()
     {
         QTest::addColumn<int>("account"); // 0 none, 1 without plan use, 2 with it

@@ -67,7 +67,7 @@ ProviderAnswer namingOnQ1(const QString &prompt, int)
 
 Project twoModelProject()
 {
-    Project p = acme({QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3")});
+    Project p = acme(anvils, {QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3")});
     p.models = QStringList{QStringLiteral("gpt-6.1-sol"), QStringLiteral("gpt-6-luna")};
     p.samples = 2;
     return p;
@@ -126,12 +126,9 @@ struct Watch {
 class TestAppModelChecks : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void checkOfTwoModelsAsksEachAndSavesOneRun()
     {
         CheckFixture f;
@@ -270,7 +267,7 @@ private slots:
     {
         QFETCH(std::optional<qint64>, samples);
         QFETCH(int, asked);
-        Project p = acme({QStringLiteral("q1")});
+        Project p = acme(anvils, {QStringLiteral("q1")});
         p.samples = samples;
         CheckFixture f(namingOnQ1, {p});
         await(f.model->startCheck(QStringLiteral("chatgpt"), p.id, true));
@@ -364,7 +361,7 @@ private slots:
     void onlyAnswersOnThePlanCountTowardsToday()
     {
         QFETCH(bool, plan);
-        Project p = acme({QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3")});
+        Project p = acme(anvils, {QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3")});
         p.samples = 1;
         const Script script = [](const QString &prompt, int) {
             if (prompt == QStringLiteral("q2"))
@@ -441,7 +438,7 @@ private slots:
 
     void checkInTheBackgroundReadsTheAnswersAndPostsTheAlert()
     {
-        Project p = acme({QStringLiteral("q1")});
+        Project p = acme(anvils, {QStringLiteral("q1")});
         p.samples = 10;
         Run earlier = runNaming(p.prompts.first().id, 4, 10);
         for (Answer &a : earlier.answers)

@@ -22,9 +22,9 @@ QDateTime at(int hour, int minute, int day = 1)
     return QDateTime(QDate(2026, 10, day), QTime(hour, minute), Qt::UTC);
 }
 
-Project brand(const QString &prompt, const QString &schedule = QStringLiteral("daily"))
+Project scheduled(const QString &prompt, const QString &schedule = QStringLiteral("daily"))
 {
-    Project p = acme({prompt});
+    Project p = acme(anvils, {prompt});
     p.schedule = schedule;
     p.samples = 1;
     return p;
@@ -80,16 +80,14 @@ QString sentAt(int hour, int minute)
 class TestAppModelDailyReport : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init()
     {
         m_clock.set(at(9, 0));
-        Clock::setInstance(&m_clock);
     }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void reportIsDueOnlyWhenItsRulesHold_data()
     {
@@ -120,10 +118,10 @@ private slots:
         QFETCH(bool, dailyEmail);
         QFETCH(int, account);
         QFETCH(bool, sends);
-        Project first = brand(QStringLiteral("q1"));
+        Project first = scheduled(QStringLiteral("q1"));
         first.runs.append(checkAt(first, at(8, 0)));
         first.runs.append(checkAt(first, at(12, 0))); // a later check the same day counts once
-        Project second = brand(QStringLiteral("q2"), secondSchedule);
+        Project second = scheduled(QStringLiteral("q2"), secondSchedule);
         second.runs.append(checkAt(second, at(8, 0).addDays(-1)));
         if (!secondHost.isEmpty())
             second.runs.append(checkAt(second, at(7, 0), secondHost));
@@ -146,7 +144,7 @@ private slots:
 
     void withoutADailyBrandNothingGoesOutByItself()
     {
-        Project weekly = brand(QStringLiteral("q1"), QStringLiteral("weekly"));
+        Project weekly = scheduled(QStringLiteral("q1"), QStringLiteral("weekly"));
         weekly.runs.append(checkAt(weekly, at(8, 0)));
         ReportFixture f;
         AppModel &model = f.start({weekly});
@@ -162,12 +160,12 @@ private slots:
 
     void checkOfAllBrandsPassesOverBrandsWithoutActivePromptsAndThenReports()
     {
-        Project archived = brand(QStringLiteral("q2"));
+        Project archived = scheduled(QStringLiteral("q2"));
         archived.prompts.first().archived = true;
         ReportFixture f;
         m_clock.set(at(19, 59));
-        AppModel &model = f.start({brand(QStringLiteral("q1")), archived,
-                                   brand(QStringLiteral("q3"), QStringLiteral("off"))});
+        AppModel &model = f.start({scheduled(QStringLiteral("q1")), archived,
+                                   scheduled(QStringLiteral("q3"), QStringLiteral("off"))});
 
         await(model.checkAllBrands());
 
@@ -200,7 +198,7 @@ private slots:
 
     void reportGoesToTheServiceWithTheIDToken()
     {
-        Project p = brand(QStringLiteral("q1"));
+        Project p = scheduled(QStringLiteral("q1"));
         p.runs.append(checkAt(p, at(8, 0)));
         ReportFixture f;
         f.defaults->setString(AppModel::reportServerKey, QStringLiteral("https://reports.corvane.test/corvane/"));
@@ -254,7 +252,7 @@ private slots:
         QFETCH(StubNetwork::Response, reply);
         QFETCH(QString, status);
         QFETCH(bool, closesTheDay);
-        Project p = brand(QStringLiteral("q1"));
+        Project p = scheduled(QStringLiteral("q1"));
         p.runs.append(checkAt(p, at(8, 0)));
         ReportFixture f;
         f.reply = reply;
@@ -289,7 +287,7 @@ private slots:
         QFETCH(bool, checkedToday);
         QFETCH(QString, server);
         QFETCH(QString, status);
-        Project p = brand(QStringLiteral("q1"));
+        Project p = scheduled(QStringLiteral("q1"));
         p.runs.append(checkAt(p, checkedToday ? at(8, 0) : at(8, 0).addDays(-1)));
         p.runs.append(checkAt(p, at(9, 0), QStringLiteral("claude")));
         ReportFixture f;
@@ -312,7 +310,7 @@ private slots:
 
     void failedRenewalOfTheSignInIsShown()
     {
-        Project p = brand(QStringLiteral("q1"));
+        Project p = scheduled(QStringLiteral("q1"));
         p.runs.append(checkAt(p, at(8, 0)));
         ReportFixture f;
         AppModel &model = f.start({p});

@@ -45,15 +45,13 @@ void unblockSaves(const AppFixture &f)
 class TestAppModelDrafts : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
     void init()
     {
         m_clock.set(QDateTime::fromSecsSinceEpoch(MockClock::defaultStart, Qt::UTC));
-        Clock::setInstance(&m_clock);
     }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void newProjectIsCleanedStoredAndSelected()
     {
@@ -131,11 +129,11 @@ private slots:
     void editKeepsListedPromptsAndTheirAnswers()
     {
         AppFixture f;
-        Project stored = acme({QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3")});
+        Project stored = acme(anvils, {QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3")});
         stored.runs.append(runNaming(stored.prompts[0].id, 1, 1));
         stored.runs.first().answers.append(answer(stored.prompts[1].id, QStringLiteral("Acme.")));
         stored.schedule = QStringLiteral("off");
-        f.openStore({stored, acme()});
+        f.openStore({stored, acme(anvils)});
         AppModel &model = f.makeModel();
         m_clock.advance(60);
 
@@ -172,8 +170,8 @@ private slots:
     void editOfAProjectThatIsGoneIsRefused()
     {
         AppFixture f;
-        const Project gone = acme();
-        f.openStore({gone, acme()});
+        const Project gone = acme(anvils);
+        f.openStore({gone, acme(anvils)});
         AppModel &model = f.makeModel();
         const QUuid other = f.store->projects().at(1).id;
         model.setSidebar(AppModel::SidebarItem::project(other));
@@ -192,7 +190,7 @@ private slots:
     void refusedCreateLeavesNothingBehindAndARetryAddsOneCopy()
     {
         AppFixture f;
-        f.openStore({acme()});
+        f.openStore({acme(anvils)});
         AppModel &model = f.makeModel();
         const QUuid first = f.store->projects().first().id;
         blockSaves(f);
@@ -215,8 +213,8 @@ private slots:
     void refusedEditKeepsTheSelection()
     {
         AppFixture f;
-        const Project a = acme();
-        const Project b = acme();
+        const Project a = acme(anvils);
+        const Project b = acme(anvils);
         f.openStore({a, b});
         AppModel &model = f.makeModel();
         blockSaves(f);
@@ -253,7 +251,7 @@ private slots:
         AppFixture f;
         QList<Project> list;
         for (int i = 0; i < projects; ++i)
-            list.append(acme());
+            list.append(acme(anvils));
         f.openStore(list);
         AppModel &model = f.makeModel();
         if (onSidebar)
@@ -278,8 +276,8 @@ private slots:
     void failedSavesOfProjectEditsAreShown()
     {
         AppFixture f;
-        const Project a = acme({QStringLiteral("q1")});
-        const Project b = acme();
+        const Project a = acme(anvils, {QStringLiteral("q1")});
+        const Project b = acme(anvils);
         f.openStore({a, b});
         AppModel &model = f.makeModel();
         blockSaves(f);
@@ -301,7 +299,7 @@ private slots:
     void trackingACompetitorAgainStillMarksTheProjectEdited()
     {
         AppFixture f;
-        const Project a = acme();
+        const Project a = acme(anvils);
         f.openStore({a});
         AppModel &model = f.makeModel();
         m_clock.advance(3600);
@@ -317,7 +315,7 @@ private slots:
     void promptsTabRenamesInPlace()
     {
         AppFixture f;
-        Project a = acme({QStringLiteral("q1"), QStringLiteral("q2")});
+        Project a = acme(anvils, {QStringLiteral("q1"), QStringLiteral("q2")});
         a.runs.append(runNaming(a.prompts[1].id, 1, 2));
         f.openStore({a});
         AppModel &model = f.makeModel();

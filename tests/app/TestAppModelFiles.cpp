@@ -21,7 +21,7 @@ QDateTime at(const QString &iso)
 // Two runs over an active, an archived and an unknown prompt.
 Project exported()
 {
-    Project p = acme({QStringLiteral("best anvils"), QStringLiteral("cheap anvils")});
+    Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")});
     p.prompts[0].tags = QStringList{QStringLiteral("tools"), QStringLiteral("smb")};
     p.prompts[1].archived = true;
     const QUuid best = p.prompts[0].id;
@@ -92,22 +92,19 @@ QList<QUuid> ids(const QList<Project> &projects)
 class TestAppModelFiles : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void answersAreWrittenAsQuotedCSV()
     {
         QCOMPARE(AppModel::answersCSV(exported()), exportedCSV());
-        QCOMPARE(AppModel::answersCSV(acme()), header);
+        QCOMPARE(AppModel::answersCSV(acme(anvils)), header);
     }
 
     void exportWritesTheSelectedProjectAtomically()
     {
         AppFixture f;
-        f.openStore({acme(), exported()});
+        f.openStore({acme(anvils), exported()});
         AppModel &model = f.makeModel();
         const Project &selected = f.store->projects().at(1);
         model.setSelectedProjectID(selected.id);
@@ -150,7 +147,7 @@ private slots:
 
     void suggestedFileNameIsNeverAPath()
     {
-        Project p = acme();
+        Project p = acme(anvils);
         p.brand = QStringLiteral("AC/DC");
         QCOMPARE(AppModel::answersFileName(p), QStringLiteral("AC-DC answers.csv"));
     }
@@ -177,7 +174,7 @@ private slots:
         AppFixture f;
         QList<Project> stored;
         for (int i = 0; i < known; ++i)
-            stored.append(acme());
+            stored.append(acme(anvils));
         f.openStore(stored);
         AppModel &model = f.makeModel();
         QList<Project> file = f.store->projects();
@@ -213,7 +210,7 @@ private slots:
     void importWhileAProjectIsSelectedKeepsIt()
     {
         AppFixture f;
-        f.openStore({acme(), acme()});
+        f.openStore({acme(anvils), acme(anvils)});
         AppModel &model = f.makeModel();
         const QUuid second = f.store->projects().at(1).id;
         model.setSidebar(AppModel::SidebarItem::project(second));
@@ -241,7 +238,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
         AppFixture f;
-        f.openStore({acme()});
+        f.openStore({acme(anvils)});
         AppModel &model = f.makeModel();
         model.setSelectedProjectID(std::nullopt);
         const QString folder = f.dir.filePath(QStringLiteral("earlier"));

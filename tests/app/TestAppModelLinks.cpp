@@ -11,7 +11,7 @@ private slots:
     void openProjectSelectsItAndShowsTheTab()
     {
         AppFixture f;
-        Store &store = f.openStore({acme(), acme()});
+        Store &store = f.openStore({acme(anvils), acme(anvils)});
         const QUuid second = store.projects().at(1).id;
         AppModel &model = f.makeModel();
         model.setTab(AppModel::ProjectTab::prompts);
@@ -25,7 +25,7 @@ private slots:
     void openAnswersOnTheSelectedProjectKeepsTheFilterButTheAssistant()
     {
         AppFixture f;
-        Store &store = f.openStore({acme()});
+        Store &store = f.openStore({acme(anvils)});
         const QUuid id = store.projects().first().id;
         const QUuid prompt = store.projects().first().prompts.first().id;
         AppModel &model = f.makeModel();
@@ -44,7 +44,7 @@ private slots:
     void openAnswersOnAnotherProjectResetsTheFilterFirst()
     {
         AppFixture f;
-        Store &store = f.openStore({acme(), acme()});
+        Store &store = f.openStore({acme(anvils), acme(anvils)});
         const QUuid first = store.projects().at(0).id;
         const QUuid second = store.projects().at(1).id;
         AppModel &model = f.makeModel();
@@ -64,7 +64,7 @@ private slots:
     void openAnswersWithoutAPromptClearsThePrompt()
     {
         AppFixture f;
-        Store &store = f.openStore({acme()});
+        Store &store = f.openStore({acme(anvils)});
         const QUuid id = store.projects().first().id;
         AppModel &model = f.makeModel();
         model.setEvidencePromptID(store.projects().first().prompts.first().id);

@@ -61,7 +61,7 @@ private:
 // A project of three unread answers in one run, after one that was read.
 Project unreadProject()
 {
-    Project p = acme({QStringLiteral("q1"), QStringLiteral("q2")});
+    Project p = acme(anvils, {QStringLiteral("q1"), QStringLiteral("q2")});
     Run run;
     run.host = QStringLiteral("chatgpt");
     run.mode = QStringLiteral("api");
@@ -128,12 +128,9 @@ public Q_SLOTS:
 class TestAppModelReading : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void unreadAnswersAreReadInOrderAndEachSavedAtOnce()
     {
         ReadingFixture f;
@@ -325,7 +322,7 @@ private slots:
         QFETCH(QString, body);
         // Out of 10 answers, or out of 100 for the finer steps.
         const int count = from > 10 || to > 10 ? 100 : 10;
-        Project p = acme();
+        Project p = acme(anvils);
         const QUuid prompt = p.prompts.first().id;
         p.runs = {runNaming(prompt, from, count), runNaming(prompt, to, count)};
         // The other assistant's runs play no part, even the latest one.
@@ -343,7 +340,7 @@ private slots:
 
     void noAlertWithoutTwoChecksOrProject()
     {
-        Project p = acme();
+        Project p = acme(anvils);
         p.runs = {runNaming(p.prompts.first().id, 10, 10), runNaming(p.prompts.first().id, 0, 10,
                                                                      QStringLiteral("claude"))};
         ReadingFixture f({p});

@@ -37,19 +37,16 @@ QList<QUuid> changeIDs(const Briefing &briefing)
 class TestAppModelReports : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     // A report is built from the project value handed in, so handing in a
     // different value of the same project shows whether it was built again.
     void reportIsBuiltOncePerProjectFilterAndRevision()
     {
         AppFixture f;
-        const Project stored = namedIn(acme(), 4);
-        const Project other = acme();
+        const Project stored = namedIn(acme(anvils), 4);
+        const Project other = acme(anvils);
         f.openStore({stored, other});
         AppModel &model = f.makeModel();
         const Project changed = namedIn(stored, 10);
@@ -69,7 +66,7 @@ private slots:
     void failedSaveAlsoMakesReportsStale()
     {
         AppFixture f;
-        const Project stored = namedIn(acme(), 4);
+        const Project stored = namedIn(acme(anvils), 4);
         f.openStore({stored});
         AppModel &model = f.makeModel();
         QCOMPARE(model.report(stored, {}).totals.visibility, 40);
@@ -83,7 +80,7 @@ private slots:
     void selectedReportFollowsTheSelectionAndFilter()
     {
         AppFixture f;
-        const Project a = namedIn(acme(), 4);
+        const Project a = namedIn(acme(anvils), 4);
         f.openStore({a});
         AppModel &model = f.makeModel();
         QCOMPARE(model.selectedReport()->totals.visibility, 40);
@@ -99,7 +96,7 @@ private slots:
     void briefingIsBuiltOncePerRevision()
     {
         // The brand was named for the prompt, and no longer is: one foggier change.
-        Project p = acme();
+        Project p = acme(anvils);
         const QUuid prompt = p.prompts.first().id;
         p.runs = {runNaming(prompt, 1, 1), runNaming(prompt, 0, 1)};
         p.runs[0].at = Clock::now().addDays(-1);

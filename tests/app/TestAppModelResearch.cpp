@@ -44,12 +44,9 @@ struct ResearchFixture : AppFixture {
 class TestAppModelResearch : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
-
     void researchAsksChatGPTThenClaude_data()
     {
         QTest::addColumn<bool>("plan");
@@ -130,7 +127,7 @@ private slots:
     {
         ResearchFixture f;
         f.reply = [] { return ideasReply; };
-        Project p = acme({QStringLiteral("best anvils for a small workshop"), QStringLiteral("old question")});
+        Project p = acme(anvils, {QStringLiteral("best anvils for a small workshop"), QStringLiteral("old question")});
         p.prompts[0].tags = QStringList{QStringLiteral("best")};
         p.prompts[1].archived = true;
         p.country = QStringLiteral("DE");
@@ -176,7 +173,7 @@ private slots:
     void suggestionsFailWithTheResearchersWords()
     {
         ResearchFixture f;
-        f.openStore({acme()});
+        f.openStore({acme(anvils)});
         AppModel &model = f.makeModel();
         const QUuid id = f.store->projects().first().id;
 

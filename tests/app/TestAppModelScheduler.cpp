@@ -41,7 +41,7 @@ private:
 
 Project scheduled(const QString &prompt, const std::optional<QString> &schedule)
 {
-    Project p = acme({prompt});
+    Project p = acme(anvils, {prompt});
     p.schedule = schedule;
     p.samples = 1;
     return p;
@@ -97,15 +97,13 @@ struct SchedulerFixture : AppFixture {
 class TestAppModelScheduler : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
     void init()
     {
         m_clock.set(QDateTime::fromSecsSinceEpoch(MockClock::defaultStart, Qt::UTC));
-        Clock::setInstance(&m_clock);
     }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void dueOnceTheIntervalHasPassed_data()
     {
@@ -240,6 +238,8 @@ private slots:
 
         f.model.reset();
         f.sleeper.wake();
+        // Nothing may happen from here on: a turn of the event loop gives a loop
+        // that outlived its model the chance to ask again.
         QTest::qWait(0);
 
         QCOMPARE(f.sleeper.asked.size(), 1);

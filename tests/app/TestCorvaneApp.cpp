@@ -87,7 +87,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(bool, opens);
         AppFixture f;
-        Store &store = f.openStore({acme(), acme()});
+        Store &store = f.openStore({acme(anvils), acme(anvils)});
         const QUuid brand = store.projects().at(1).id;
         AppModel &model = f.makeModel();
         CorvaneApp app(model, {false, [](const QList<Project> &) {}});
@@ -122,7 +122,7 @@ private slots:
     void everyShowOfTheMainWindowRefreshesTheWidget()
     {
         AppFixture f;
-        f.openStore({acme()});
+        f.openStore({acme(anvils)});
         AppModel &model = f.makeModel();
         QList<QList<Project>> refreshes;
         CorvaneApp app(model, {true, [&refreshes](const QList<Project> &projects) { refreshes.append(projects); }});

@@ -1,19 +1,15 @@
 #include "app/ProjectDraft.h"
 #include "model/Project.h"
 
+#include "common/Fixtures.h"
+
 #include <QTest>
 
 using namespace corvane;
 
 namespace {
 
-Prompt prompt(const QString &text, bool archived = false)
-{
-    Prompt p;
-    p.text = text;
-    p.archived = archived;
-    return p;
-}
+using testing::prompt;
 
 // A project with the given prompts, each of `answered` with one stored answer.
 Project withPrompts(const QStringList &texts, const QStringList &answered = {})

@@ -13,7 +13,7 @@ using namespace corvane::testing;
 struct RunningApp {
     RunningApp()
     {
-        Store &store = app.openStore({acme(), acme()});
+        Store &store = app.openStore({acme(anvils), acme(anvils)});
         brand = store.projects().at(1).id;
         AppModel &model = app.makeModel();
         corvane = std::make_unique<CorvaneApp>(model, CorvaneApp::Options{false, [](const QList<Project> &) {}});

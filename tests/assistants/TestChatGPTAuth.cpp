@@ -113,7 +113,7 @@ ChatGPTAccount signedInAccount(qint64 secondsLeft = 3600)
 class TestChatGPTAuth : public QObject {
     Q_OBJECT
 
-    MockClock m_clock; // installed for the whole run, so the _data tables see it too
+    ScopedMockClock m_clock; // installed for the whole run, so the _data tables see it too
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Defaults> m_defaults;
     std::unique_ptr<MemoryCredentialStore> m_store;
@@ -197,9 +197,6 @@ class TestChatGPTAuth : public QObject {
     }
 
 private slots:
-    void initTestCase() { Clock::setInstance(&m_clock); }
-    void cleanupTestCase() { Clock::setInstance(nullptr); }
-
     void init()
     {
         m_clock.set(QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC));

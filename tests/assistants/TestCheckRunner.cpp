@@ -121,15 +121,13 @@ class TestCheckRunner : public QObject {
 private slots:
     void everySampleOfEveryPromptWithAtMostThreeInFlight()
     {
-        MockClock clock;
-        Clock::setInstance(&clock);
+        ScopedMockClock clock;
         auto provider = std::make_shared<ScriptedProvider>(
             [](int call, const QString &prompt) { return answered(prompt + QStringLiteral(" answer"), call == 0 ? "x-served" : "x"); });
         Recorder recorder;
         recorder.provider = provider.get();
         const QList<Prompt> list = prompts(3);
         const auto result = runChecks(provider, list, 5, recorder);
-        Clock::setInstance(nullptr);
         QVERIFY2(!result.error, qPrintable(result.description()));
 
         QCOMPARE(provider->asked, (QStringList{"p1", "p2", "p3", "p1", "p2", "p3", "p1", "p2", "p3", "p1", "p2", "p3",

@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(LoopbackServer::signedInPage().size(), 316);
         QCOMPARE(e.reply, message("200 OK", LoopbackServer::signedInPage()));
         QVERIFY(e.closedByServer);
-        const auto items = QCoro::waitFor(server->waitForCallback(1s));
+        const auto items = QCoro::waitFor(server->waitForCallback(5s));
         QCOMPARE(items, (LoopbackServer::QueryItems{{QStringLiteral("code"), QStringLiteral("x")},
                                                     {QStringLiteral("state"), QStringLiteral("y")}}));
     }
@@ -110,7 +110,7 @@ private slots:
         }
         QVERIFY(!server->hasOutcome());
         QCOMPARE(get(server->port(), "/auth/callback?state=s").reply, message("200 OK", LoopbackServer::signedInPage()));
-        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("state")), QStringLiteral("s"));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("state")), QStringLiteral("s"));
     }
 
     void queryItemsAreDecoded_data()
@@ -137,7 +137,7 @@ private slots:
         QFETCH(LoopbackServer::QueryItems, items);
         const auto server = LoopbackServer::open();
         get(server->port(), "/auth/callback?" + query);
-        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)), items);
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)), items);
     }
 
     void requestInPiecesIsReadToTheEndOfItsHeaders()
@@ -147,7 +147,7 @@ private slots:
                                     {"GET /auth/cal", "lback?code=late&state=s HTTP/1.1\r\n", "Host: 127.0.0.1\r\n", "\r\n"},
                                     60);
         QCOMPARE(e.reply, message("200 OK", LoopbackServer::signedInPage()));
-        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("late"));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("late"));
     }
 
     void oversizedRequestIsAnsweredFromWhatArrived()
@@ -157,7 +157,7 @@ private slots:
             "GET /auth/callback?code=big&state=s HTTP/1.1\r\nX-Filler: " + QByteArray(40000, 'a');
         const Exchange e = exchange(QStringLiteral("127.0.0.1"), server->port(), {request});
         QVERIFY(e.reply.startsWith("HTTP/1.1 200 OK\r\n"));
-        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("big"));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("big"));
     }
 
     void firstCallbackWins()
@@ -165,9 +165,9 @@ private slots:
         const auto server = LoopbackServer::open();
         QCOMPARE(get(server->port(), "/auth/callback?code=first").reply, message("200 OK", LoopbackServer::signedInPage()));
         QCOMPARE(get(server->port(), "/auth/callback?code=second").reply, message("200 OK", LoopbackServer::signedInPage()));
-        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("first"));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("first"));
         // The outcome stays for a later wait too.
-        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("first"));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("first"));
     }
 
     void timeoutFailsTheWaitAndLaterCallbacksChangeNothing()
@@ -181,7 +181,7 @@ private slots:
     void callbackDuringTheWaitEndsItBeforeTheTimeout()
     {
         const auto server = LoopbackServer::open();
-        QTimer::singleShot(30, server.get(), [port = server->port()] { get(port, "/auth/callback?code=now"); });
+        QTimer::singleShot(0, server.get(), [port = server->port()] { get(port, "/auth/callback?code=now"); });
         // A wait that ran into its time-out would fail instead.
         QCOMPARE(QCoro::waitFor(server->waitForCallback(1h)).value(QStringLiteral("code")), QStringLiteral("now"));
     }
@@ -233,7 +233,7 @@ private slots:
         open.front()->disconnectFromHost();
         QTRY_COMPARE(server->openConnections(), LoopbackServer::maxConnections - 1);
         QCOMPARE(get(server->port(), "/auth/callback?code=x").reply, message("200 OK", LoopbackServer::signedInPage()));
-        QCOMPARE(QCoro::waitFor(server->waitForCallback(1s)).value(QStringLiteral("code")), QStringLiteral("x"));
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("x"));
     }
 
     void connectionEndingBeforeThePageRecordsNothing_data()

@@ -25,11 +25,47 @@ inline Project brand(const QString &name, const QStringList &competitors = {}, c
     return p;
 }
 
-// Acme against Zoho, Pipedrive and Salesforce.
-inline Project acme()
+inline Prompt prompt(const QString &text, bool archived = false, std::optional<QStringList> tags = std::nullopt)
 {
-    return brand(QStringLiteral("Acme"),
-                 {QStringLiteral("Zoho"), QStringLiteral("Pipedrive"), QStringLiteral("Salesforce")});
+    Prompt p;
+    p.text = text;
+    p.archived = archived;
+    p.tags = std::move(tags);
+    return p;
+}
+
+// Whom Acme is tracked against in a family of tests, the other names it goes
+// by there, and the prompts it is asked unless a test names its own.
+struct Market {
+    QStringList competitors;
+    QStringList aliases = {};
+    QStringList prompts = {};
+};
+
+// CRM software: against Zoho, Pipedrive and Salesforce, no other name, no prompts.
+inline const Market crm{{QStringLiteral("Zoho"), QStringLiteral("Pipedrive"), QStringLiteral("Salesforce")}, {}, {}};
+
+// Project boards: also "Acme Boards", against Bolt and Crane, asked "Best boards?".
+inline const Market boards{{QStringLiteral("Bolt"), QStringLiteral("Crane")},
+                           {QStringLiteral("Acme Boards")},
+                           {QStringLiteral("Best boards?")}};
+
+// Anvils: against Globex, asked "best anvils".
+inline const Market anvils{{QStringLiteral("Globex")}, {}, {QStringLiteral("best anvils")}};
+
+// Acme in `market`, asked `prompts`, one prompt of each text.
+inline Project acme(const Market &market, const QStringList &prompts)
+{
+    Project p = brand(QStringLiteral("Acme"), market.competitors, market.aliases);
+    for (const QString &text : prompts)
+        p.prompts.append(prompt(text));
+    return p;
+}
+
+// Acme in `market`, asked the market's own prompts.
+inline Project acme(const Market &market = crm)
+{
+    return acme(market, market.prompts);
 }
 
 // HubSpot, also called "HubSpot CRM", against Salesforce, Pipedrive and Zoho.
@@ -38,15 +74,6 @@ inline Project hubSpot()
     return brand(QStringLiteral("HubSpot"),
                  {QStringLiteral("Salesforce"), QStringLiteral("Pipedrive"), QStringLiteral("Zoho")},
                  {QStringLiteral("HubSpot CRM")});
-}
-
-inline Prompt prompt(const QString &text, bool archived = false, std::optional<QStringList> tags = std::nullopt)
-{
-    Prompt p;
-    p.text = text;
-    p.archived = archived;
-    p.tags = std::move(tags);
-    return p;
 }
 
 // An answer to the prompt `to`, from `model` when one is named.
@@ -92,6 +119,14 @@ inline Run run(const QDateTime &at, QList<Answer> answers, const QString &host =
     r.host = host;
     r.mode = QStringLiteral("plan");
     r.answers = std::move(answers);
+    return r;
+}
+
+// A check through the ChatGPT plan (or `host`) at `at` that names the model it used.
+inline Run run(const QDateTime &at, QList<Answer> answers, const QString &host, const QString &model)
+{
+    Run r = run(at, std::move(answers), host);
+    r.model = model;
     return r;
 }
 

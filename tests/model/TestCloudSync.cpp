@@ -232,8 +232,7 @@ struct Machine {
 int runMachine(const QString &action)
 {
     const QString data = qEnvironmentVariable("CORVANE_CLOUD_DATA");
-    MockClock clock(t0.addSecs(qEnvironmentVariableIntValue("CORVANE_CLOUD_MINUTE") * 60));
-    Clock::setInstance(&clock);
+    ScopedMockClock clock(t0.addSecs(qEnvironmentVariableIntValue("CORVANE_CLOUD_MINUTE") * 60));
     QStandardPaths::setTestModeEnabled(true);
     Defaults defaults(data + QStringLiteral("/defaults.json"));
     defaults.setString(FolderCloudDatabase::folderKey, qEnvironmentVariable("CORVANE_CLOUD_FOLDER"));
@@ -277,16 +276,14 @@ int runMachine(const QString &action)
 
 class TestCloudSync : public QObject {
     Q_OBJECT
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
         m_clock.set(t0);
-        Clock::setInstance(&m_clock);
     }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void equalCopiesMergeToEitherCopy()
     {

@@ -82,7 +82,7 @@ class TestStore : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
-    MockClock m_clock{start};
+    ScopedMockClock m_clock{start};
 
 private slots:
     void initTestCase()
@@ -92,9 +92,7 @@ private slots:
         QVERIFY(m_home.isValid());
         testing::useHome(m_home.path());
         QVERIFY(Store::defaultStoreURL().startsWith(m_home.path()));
-        Clock::setInstance(&m_clock);
     }
-    void cleanupTestCase() { Clock::setInstance(nullptr); }
     void init() { m_clock.set(start); }
 
     void missingFileGivesEmptyStoreAndFirstSaveCreatesIt()

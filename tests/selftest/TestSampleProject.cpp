@@ -16,12 +16,9 @@ const QDateTime now = QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC);
 class TestSampleProject : public QObject {
     Q_OBJECT
 private:
-    MockClock m_clock{now};
+    ScopedMockClock m_clock{now};
 
 private slots:
-    void initTestCase() { Clock::setInstance(&m_clock); }
-    void cleanupTestCase() { Clock::setInstance(nullptr); }
-
     void answerBuildersPairUpToTheShorterList()
     {
         const QList<QUuid> ids{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};

@@ -56,7 +56,7 @@ QString textOf(const QWidget &view, const QString &name)
 class TestBriefingView : public QObject {
     Q_OBJECT
 
-    MockClock m_clock{QDateTime(QDate(2026, 5, 14), QTime(10, 0))};
+    ScopedMockClock m_clock{QDateTime(QDate(2026, 5, 14), QTime(10, 0))};
 
 private slots:
     void initTestCase()
@@ -64,10 +64,7 @@ private slots:
         Theme::registerFonts();
         Theme::setAppearanceOverride(Appearance::light);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Clock::setInstance(&m_clock);
     }
-
-    void cleanupTestCase() { Clock::setInstance(nullptr); }
 
     void headline_data()
     {
@@ -135,7 +132,7 @@ private slots:
 
     void emptyStateTextDependsOnASecondCheck()
     {
-        Project once = acme();
+        Project once = acme(boards);
         once.runs = {run(day0, shareAnswers(once.prompts[0].id, 1, 1))};
         QCOMPARE(BriefingView::emptyStateText({once}), QStringLiteral("Changes show up here after a brand's second check."));
         Project twice = once;
@@ -152,8 +149,8 @@ private slots:
     // with one check counts towards now only. Runs are taken by date, not by stored place.
     void averagesPerAssistant()
     {
-        Project a = acme();
-        Project b = acme();
+        Project a = acme(boards);
+        Project b = acme(boards);
         const QUuid pa = a.prompts[0].id;
         const QUuid pb = b.prompts[0].id;
         a.runs = {run(day0, shareAnswers(pa, 1, 3))};   // 33
@@ -171,7 +168,7 @@ private slots:
 
     void assistantsSortAsPlainStrings()
     {
-        Project p = acme();
+        Project p = acme(boards);
         const QUuid id = p.prompts[0].id;
         p.runs = {run(day0, shareAnswers(id, 1, 1), QStringLiteral("claude")), run(day0, shareAnswers(id, 1, 1)),
                   run(day0, shareAnswers(id, 1, 1), QStringLiteral("claude"))};
@@ -265,10 +262,10 @@ private slots:
     // Each brand row shows the latest check's visibility, or a dash without one, and opens its project.
     void brandRowsOpenTheirProject()
     {
-        Project checkedProject = acme();
+        Project checkedProject = acme(boards);
         checkedProject.runs = {run(day0, shareAnswers(checkedProject.prompts[0].id, 1, 4)),
                                run(day0.addDays(1), shareAnswers(checkedProject.prompts[0].id, 3, 4))};
-        Project fresh = acme();
+        Project fresh = acme(boards);
         fresh.brand = QStringLiteral("Bolt");
         QList<QUuid> opened;
         BriefingView view(Insights::briefing({checkedProject, fresh}), {checkedProject, fresh}, {}, {},
@@ -293,7 +290,7 @@ private slots:
     void rendersABriefingWorthALook()
     {
         Project sample = SelfTest::sampleProject(true);
-        Project fresh = acme();
+        Project fresh = acme(boards);
         fresh.brand = QStringLiteral("Acme Boards International");
         Change down = change(Change::Kind::moved, 60, 20);
         down.title = QStringLiteral("Acme slipped in ChatGPT for \u201CWhich project tracker do agencies recommend?\u201D");

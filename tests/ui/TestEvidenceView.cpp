@@ -45,7 +45,7 @@ namespace {
 // With `model`, the run records it.
 Check checkOf(const QStringList &texts, const QString &model = QString())
 {
-    Project p = acme();
+    Project p = acme(boards);
     QList<Answer> answers;
     for (const QString &text : texts)
         answers.append(answer(p.prompts[0].id, text));
@@ -59,7 +59,7 @@ Check checkOf(const QStringList &texts, const QString &model = QString())
 // Acme with two prompts and four runs: two of ChatGPT on the same day, one of Claude a day later,
 // and one of ChatGPT two days later that asked only the second prompt.
 struct History {
-    Project project = acme({QStringLiteral("Best boards?"), QStringLiteral("Cheap boards?")});
+    Project project = acme(boards, {QStringLiteral("Best boards?"), QStringLiteral("Cheap boards?")});
     QUuid first = project.prompts[0].id;
     QUuid second = project.prompts[1].id;
 
@@ -268,7 +268,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, sentiment);
         QFETCH(QList<EvidenceView::Chip>, chips);
-        Project p = acme();
+        Project p = acme(boards);
         Answer a = answer(p.prompts[0].id, text);
         if (!sentiment.isEmpty())
             a.sentiment = sentiment;
@@ -289,7 +289,7 @@ private slots:
     // inside a longer word it is not; an alias counts as the brand, a competitor is underlined.
     void highlightMarksMentionsInTheRenderedText()
     {
-        const Project p = acme();
+        const Project p = acme(boards);
         const Markdown::StyledText styled = EvidenceView::highlight(
             QStringLiteral("**Acme** beats Bolt; Acmes and xAcme and Acme2 do not. [Acme Boards](https://acme.io) too."), p);
         const QString &text = styled.text;
@@ -366,7 +366,7 @@ private slots:
                                      << QList<C>{{QStringLiteral("Dropped out"), QStringLiteral("xmark.circle"), true}};
 
         // Rivals spelled as the project spells them; upper case sorts first; two at most each way.
-        Project p = acme();
+        Project p = acme(boards);
         p.competitors = {QStringLiteral("beta"), QStringLiteral("Zed"), QStringLiteral("alpha"), QStringLiteral("Gone")};
         const auto checkIn = [&p](const QString &text) {
             Project q = p;
@@ -615,7 +615,7 @@ private slots:
 
     void noPromptsShowsTwoPlaceholders()
     {
-        Project p = acme({});
+        Project p = acme(boards, {});
         Recorded recorded;
         auto view = recorded.view(p);
         view->show();
@@ -698,7 +698,7 @@ private slots:
     // answer pane is built anew.
     void keyboardFocusStaysOnTheChosenAnswer()
     {
-        Project p = acme();
+        Project p = acme(boards);
         p.runs = {run(day0, shareAnswers(p.prompts[0].id, 2, 4))};
         Recorded recorded;
         auto view = recorded.view(p, p.prompts[0].id);
@@ -755,7 +755,7 @@ private slots:
     // One check: no bars; one answer: a mark and no buttons; five answers: five buttons, one ringed.
     void samplesAndBarsFollowTheChecks()
     {
-        Project p = acme();
+        Project p = acme(boards);
         p.runs = {run(day0, {answer(p.prompts[0].id, QStringLiteral("Acme."))})};
         Recorded recorded;
         auto single = recorded.view(p, p.prompts[0].id);
@@ -772,7 +772,7 @@ private slots:
     // with a host are links, and a click opens exactly that address.
     void sourcesLinkOnlyWebAddresses()
     {
-        Project p = acme();
+        Project p = acme(boards);
         Answer a = answer(p.prompts[0].id, QStringLiteral("Acme."));
         a.sources = QList<Source>{{QStringLiteral("https://www.g2.com/boards"), QStringLiteral("Boards & more")},
                                   {QStringLiteral("https://acme.io/x"), std::nullopt},
@@ -805,7 +805,7 @@ private slots:
     // Links inside the answer open through the same action, and only web ones are links.
     void answerLinksOpenThroughTheHost()
     {
-        Project p = acme();
+        Project p = acme(boards);
         p.runs = {run(day0, {answer(p.prompts[0].id, QStringLiteral("See [Acme](https://acme.io) or [this](javascript:x)."))})};
         Recorded recorded;
         auto view = recorded.view(p, p.prompts[0].id);
@@ -836,11 +836,11 @@ private slots:
     // Picking another check or answer keeps the prompt list where it was scrolled to.
     void scrollingPanesKeepTheirPlace()
     {
-        Project p = acme();
+        Project p = acme(boards);
         QStringList prompts;
         for (int i = 0; i < 30; ++i)
             prompts << QStringLiteral("Prompt number %1 about boards?").arg(i);
-        p = acme(prompts);
+        p = acme(boards, prompts);
         QList<Answer> answers;
         for (const Prompt &prompt : std::as_const(p.prompts))
             answers << answer(prompt.id, QStringLiteral("Acme."));
@@ -872,7 +872,7 @@ private slots:
     // Several answers per check, with Markdown, links and sources, and a split by model.
     void rendersAnswersWithSamples()
     {
-        Project p = acme({QStringLiteral("Which project board do agencies with many freelancers recommend for client work?"),
+        Project p = acme(boards, {QStringLiteral("Which project board do agencies with many freelancers recommend for client work?"),
                           QStringLiteral("Cheapest boards?")});
         const QUuid id = p.prompts[0].id;
         const QString rich = QStringLiteral(

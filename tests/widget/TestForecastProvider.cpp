@@ -35,7 +35,7 @@ WidgetSnapshot named(const QString &name)
 class TestForecastProvider : public QObject {
     Q_OBJECT
 
-    MockClock m_clock{start};
+    ScopedMockClock m_clock{start};
     QTemporaryDir m_dir;
 
     QString file() const { return m_dir.filePath(QStringLiteral("widget.json")); }
@@ -44,10 +44,8 @@ private slots:
     void init()
     {
         m_clock.set(start);
-        Clock::setInstance(&m_clock);
         QFile::remove(file());
     }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void faultyFilesGiveTheEmptySnapshot_data()
     {

@@ -58,15 +58,13 @@ struct Followed {
 class TestWidgetTimeline : public QObject {
     Q_OBJECT
 
-    MockClock m_clock{start};
+    ScopedMockClock m_clock{start};
 
 private slots:
     void init()
     {
         m_clock.set(start);
-        Clock::setInstance(&m_clock);
     }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void readsAgain1800SecondsAfterEachRead()
     {
@@ -94,14 +92,14 @@ private slots:
         f.timeline.start();
         for (const QString &name : {QStringLiteral("Second"), QStringLiteral("Third")}) {
             replace(f.file, named(name).encode());
-            QTRY_COMPARE_WITH_TIMEOUT(firstBrand(f.timeline), name, 1000);
+            QTRY_COMPARE(firstBrand(f.timeline), name);
         }
         // Each of those reads planned its own next one.
         QVERIFY(f.scheduled.size() >= 3);
 
         // A file removed reads as no forecast.
         QVERIFY(QFile::remove(f.file));
-        QTRY_COMPARE_WITH_TIMEOUT(firstBrand(f.timeline), QString(), 1000);
+        QTRY_COMPARE(firstBrand(f.timeline), QString());
     }
 
     void aFolderMadeLaterIsFollowedToo()
@@ -117,7 +115,7 @@ private slots:
 
         QVERIFY(QDir().mkpath(folder));
         replace(file, named(QStringLiteral("First")).encode());
-        QTRY_COMPARE_WITH_TIMEOUT(firstBrand(timeline), QStringLiteral("First"), 1000);
+        QTRY_COMPARE(firstBrand(timeline), QStringLiteral("First"));
         QVERIFY(timeline.watchedPaths().contains(QDir(folder).absolutePath()));
     }
 

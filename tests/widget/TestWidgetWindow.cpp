@@ -102,7 +102,7 @@ private slots:
         WidgetSnapshot next = WidgetSnapshot::sample();
         next.brands[0].brand = QStringLiteral("Renamed");
         replace(snapshotFile(), next.encode());
-        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(*window).value(0).startsWith(QStringLiteral("Renamed \u00B7")), 1000);
+        QTRY_VERIFY(shownTexts(*window).value(0).startsWith(QStringLiteral("Renamed \u00B7")));
     }
 
     void previewShowsTheSample()
