@@ -8,16 +8,10 @@
 #include "assistants/ChatGPTPlanProvider.h"
 #include "assistants/OpenAIKeyProvider.h"
 #include "model/AppError.h"
+#include "model/Assistant.h"
 #include "model/Store.h"
 
 namespace corvane {
-
-namespace {
-
-const QString chatGPTHost = QStringLiteral("chatgpt");
-const QString claudeHost = QStringLiteral("claude");
-
-} // namespace
 
 std::shared_ptr<const AnswerProvider> AppModel::makeProvider(const QString &assistant, std::optional<bool> webSearch,
                                                              const std::optional<QString> &country,
@@ -26,7 +20,7 @@ std::shared_ptr<const AnswerProvider> AppModel::makeProvider(const QString &assi
     ProviderChoice choice;
     choice.webSearch = webSearch.value_or(m_webSearch);
     choice.country = country;
-    if (assistant == chatGPTHost) {
+    if (assistant == toRaw(Assistant::chatGPT)) {
         choice.model = model.value_or(m_chatGPTModel);
         const auto &account = m_chatGPT.account();
         if (account && account->canUsePlan()) {
@@ -37,7 +31,7 @@ std::shared_ptr<const AnswerProvider> AppModel::makeProvider(const QString &assi
         } else {
             return nullptr;
         }
-    } else if (assistant == claudeHost) {
+    } else if (assistant == toRaw(Assistant::claude)) {
         if (m_anthropicKey.value.isEmpty())
             return nullptr;
         choice.kind = ProviderChoice::Kind::anthropicKey;

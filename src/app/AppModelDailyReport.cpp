@@ -9,8 +9,10 @@
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/DailyReportClient.h"
 #include "model/AppError.h"
+#include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
+#include "model/Schedule.h"
 #include "model/Store.h"
 
 #include <QLocale>
@@ -29,7 +31,7 @@ bool hasEmail(const std::optional<ChatGPTAccount> &account)
 bool checkedOnChatGPT(const Project &project, const QDate &day, const QTimeZone &zone)
 {
     return std::any_of(project.runs.cbegin(), project.runs.cend(), [&](const Run &run) {
-        return run.host == QStringLiteral("chatgpt") && run.at.toTimeZone(zone).date() == day;
+        return run.host == toRaw(Assistant::chatGPT) && run.at.toTimeZone(zone).date() == day;
     });
 }
 
@@ -43,7 +45,7 @@ QCoro::Task<> AppModel::checkAllBrands()
         // A brand without an active prompt has nothing to ask; its schedule does not matter.
         if (project.activePrompts().isEmpty())
             continue;
-        co_await startCheck(QStringLiteral("chatgpt"), project.id, true, false);
+        co_await startCheck(toRaw(Assistant::chatGPT), project.id, true, false);
         if (!self)
             co_return;
     }
@@ -61,7 +63,7 @@ QCoro::Task<> AppModel::sendDailyReportIfDue(QDateTime now)
     int daily = 0;
     int checked = 0;
     for (const Project &project : m_store.projects()) {
-        if (project.schedule != QStringLiteral("daily"))
+        if (scheduleFromRaw(project.schedule) != Schedule::daily)
             continue;
         ++daily;
         if (checkedOnChatGPT(project, local.date(), zone))

@@ -2,6 +2,7 @@
 
 #include "AppModel.h"
 
+#include "model/Assistant.h"
 #include "model/CloudSync.h"
 
 namespace corvane {
@@ -12,7 +13,7 @@ std::unique_ptr<CheckScheduler> AppModel::makeScheduler()
     if (CloudSync *sync = m_sync.get())
         hooks.sync = [sync] { return sync->sync(); };
     hooks.canCheck = [this] { return billingPath().has_value(); };
-    hooks.check = [this](QUuid project) { return startCheck(QStringLiteral("chatgpt"), project, true, false); };
+    hooks.check = [this](QUuid project) { return startCheck(toRaw(Assistant::chatGPT), project, true, false); };
     auto scheduler = std::make_unique<CheckScheduler>(m_store, std::move(hooks), m_services.sleep);
     connect(scheduler.get(), &CheckScheduler::startedChanged, this, &AppModel::schedulerStartedChanged);
     return scheduler;

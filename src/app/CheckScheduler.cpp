@@ -1,7 +1,9 @@
 #include "CheckScheduler.h"
 
+#include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/Coroutines.h"
+#include "model/Schedule.h"
 #include "model/Store.h"
 
 namespace corvane {
@@ -13,10 +15,14 @@ CheckScheduler::CheckScheduler(const Store &store, Hooks hooks, Sleep sleep, QOb
 
 std::optional<std::chrono::seconds> CheckScheduler::interval(const std::optional<QString> &schedule)
 {
-    if (schedule == QStringLiteral("daily"))
+    switch (scheduleFromRaw(schedule).value_or(Schedule::off)) {
+    case Schedule::daily:
         return dailyInterval;
-    if (schedule == QStringLiteral("weekly"))
+    case Schedule::weekly:
         return weeklyInterval;
+    case Schedule::off:
+        break;
+    }
     return std::nullopt;
 }
 
@@ -25,9 +31,10 @@ bool CheckScheduler::isDue(const Project &project, const QDateTime &now)
     const std::optional<std::chrono::seconds> every = interval(project.schedule);
     if (!every)
         return false;
+    const QString chatGPT = toRaw(Assistant::chatGPT);
     std::optional<QDateTime> last;
     for (const Run &run : project.runs) {
-        if (run.host == QStringLiteral("chatgpt") && (!last || run.at > *last))
+        if (run.host == chatGPT && (!last || run.at > *last))
             last = run.at;
     }
     return !last || last->msecsTo(now) >= std::chrono::milliseconds(*every).count();

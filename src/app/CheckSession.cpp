@@ -3,6 +3,7 @@
 #include "analysis/Catalogue.h"
 #include "analysis/Metrics.h"
 #include "model/AppError.h"
+#include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/Store.h"
 
@@ -11,8 +12,6 @@
 namespace corvane {
 
 namespace {
-
-const QString chatGPTHost = QStringLiteral("chatgpt");
 
 // What a check asks, worked out once before the first request. Built outside
 // the coroutine, whose braced lists GCC 12 gets wrong.
@@ -27,7 +26,7 @@ CheckPlan planCheck(const QString &assistant, const Project &project, const QStr
                     const AnswerProvider &provider, bool firstCheck)
 {
     CheckPlan plan;
-    if (assistant == chatGPTHost) {
+    if (assistant == toRaw(Assistant::chatGPT)) {
         if (project.models && !project.models->isEmpty()) {
             for (const QString &slug : *project.models)
                 plan.slugs.append(slug);
@@ -122,7 +121,7 @@ QCoro::Task<> CheckSession::run(QString assistant, Project project, bool backgro
     const auto provider = m_hooks.provider(assistant, project.country, std::nullopt);
     if (!provider) {
         if (!background) {
-            notice(assistant == chatGPTHost
+            notice(assistant == toRaw(Assistant::chatGPT)
                        ? QStringLiteral("Continue with ChatGPT in Settings, or add an OpenAI API key.")
                        : QStringLiteral("Add an Anthropic API key in Settings to check Claude."));
         }
