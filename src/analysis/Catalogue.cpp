@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 
+#include "model/Assistant.h"
 #include "model/Text.h"
 
 #include <QStringList>
@@ -19,10 +20,14 @@ QString capitalFirst(const QString &word)
 
 QString assistantName(const QString &identifier)
 {
-    if (identifier == QLatin1String("chatgpt"))
-        return QStringLiteral("ChatGPT");
-    if (identifier == QLatin1String("claude"))
-        return QStringLiteral("Claude");
+    if (const std::optional<Assistant> known = assistantFromRaw(identifier)) {
+        switch (*known) {
+        case Assistant::chatGPT:
+            return QStringLiteral("ChatGPT");
+        case Assistant::claude:
+            return QStringLiteral("Claude");
+        }
+    }
     if (identifier == QLatin1String("apple"))
         return QStringLiteral("Apple Intelligence");
     // Word capitalization: each word's first letter upper-case, the rest lower-case,

@@ -5,6 +5,7 @@
 
 #include "Catalogue.h"
 #include "Metrics.h"
+#include "model/Assistant.h"
 #include "model/Text.h"
 
 #include <QSet>
@@ -16,7 +17,7 @@ namespace corvane {
 
 namespace {
 
-const QString chatgpt = QStringLiteral("chatgpt");
+const QString chatgpt = toRaw(Assistant::chatGPT);
 
 // A check day this many calendar days back counts as "last week".
 constexpr qint64 weekBackFrom = 5;

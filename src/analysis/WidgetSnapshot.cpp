@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Report.h"
 #include "model/AppError.h"
+#include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/JsonReader.h"
 #include "model/Text.h"
@@ -41,9 +42,10 @@ WidgetSnapshot::Brand::Brand(const Project &project) : id(project.id), brand(pro
 {
     // ChatGPT's checks whenever there are any, else the assistant of the last
     // check: an entry never mixes assistants.
+    const QString chatGPT = toRaw(Assistant::chatGPT);
     std::optional<QString> host;
     for (const Run &run : project.runs) {
-        if (run.host == QLatin1String("chatgpt")) {
+        if (run.host == chatGPT) {
             host = run.host;
             break;
         }

@@ -54,7 +54,13 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     , m_services(std::move(services))
     , m_autostart(m_services.autostartFolder, m_services.autostartProgram)
     , m_secretWriter(new SecretWriter(m_services.secrets, this))
+    , m_checks(std::make_unique<CheckSession>(m_store, checkHooks()))
+    , m_reports(m_store)
 {
+    connect(m_checks.get(), &CheckSession::runningChanged, this, &AppModel::runningChanged);
+    connect(m_checks.get(), &CheckSession::checkProgressChanged, this, &AppModel::checkProgressChanged);
+    connect(m_checks.get(), &CheckSession::liveChanged, this, &AppModel::liveChanged);
+    connect(m_checks.get(), &CheckSession::showCheckChanged, this, &AppModel::showCheckChanged);
     m_planToday = loadPlanUsage(Clock::now());
 
     if (m_store.isDefaultStore()) {
@@ -62,6 +68,7 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
         m_sync = std::make_unique<CloudSync>(m_store, m_cloudDatabase, m_services.defaults);
         m_widgetConnection = WidgetHost::connectStore(m_store);
     }
+    m_scheduler = makeScheduler();
 
     readSettings();
 
@@ -243,27 +250,7 @@ void AppModel::setFilter(const Report::Filter &filter)
     assign(m_filter, filter, &AppModel::filterChanged);
 }
 
-// Check state -------------------------------------------------------------
-
-void AppModel::setRunning(const std::optional<QString> &running)
-{
-    assign(m_running, running, &AppModel::runningChanged);
-}
-
-void AppModel::setCheckProgress(const std::optional<double> &progress)
-{
-    assign(m_checkProgress, progress, &AppModel::checkProgressChanged);
-}
-
-void AppModel::setLive(const std::optional<LiveCheck> &live)
-{
-    assign(m_live, live, &AppModel::liveChanged);
-}
-
-void AppModel::setShowCheck(bool show)
-{
-    assign(m_showCheck, show, &AppModel::showCheckChanged);
-}
+// Observed state ----------------------------------------------------------
 
 void AppModel::setPlanToday(const PlanUsage &usage)
 {

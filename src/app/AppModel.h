@@ -9,30 +9,39 @@
 // the value differs. An assignment's own effect (writing a setting or a key,
 // following the selection) runs on every assignment, equal or not.
 //
+// The jobs with a state and a lifetime of their own are classes the model
+// owns: the check session, the check scheduler and the report cache. The
+// model keeps their public face (the properties and calls below) and gives
+// them what they need of the rest of it.
+//
 // One class, split over files by job:
 //   AppModel.cpp         state, settings, keys, plan usage, Open at Login
-//   AppModelChecks.cpp   checks: the back end, progress, the saved run, stopping
+//   AppModelChecks.cpp   checks: the back end, and the check session's hooks
 //   AppModelReading.cpp  reading stored answers on the device; visibility alerts
-//   AppModelReports.cpp  the report and briefing caches
+//   AppModelReports.cpp  the reports, through the report cache
 //   AppModelDrafts.cpp   creating, editing and deleting projects
 //   AppModelFiles.cpp    importing an earlier version's data; the CSV export
 //   AppModelChatGPT.cpp  the ChatGPT connection and its model list
 //   AppModelResearch.cpp drafting a brand from its website; prompt ideas
-//   AppModelScheduler.cpp  the 15-minute loop of sync and due checks
-//   AppModelDailyReport.cpp  the daily report and the sign-up with the report service
+//   AppModelScheduler.cpp  what the check scheduler syncs and checks
+//   AppModelDailyReport.cpp  when the daily report is due, and its status
 //   AppModelLinks.cpp    bringing a project's tab or a prompt's answers into view
 
 #include "AppServices.h"
 #include "Autostart.h"
 #include "ChatGPTModel.h"
+#include "CheckScheduler.h"
+#include "CheckSession.h"
+#include "EvidenceAnswer.h"
 #include "LiveCheck.h"
 #include "PlanUsage.h"
 #include "ProjectDraft.h"
+#include "ReportCache.h"
 #include "analysis/Briefing.h"
 #include "analysis/Report.h"
 #include "assistants/BrandProfile.h"
 #include "assistants/CancelToken.h"
-#include "assistants/CheckRunner.h"
+#include "assistants/DailyReportClient.h"
 #include "assistants/SecretStore.h"
 
 #include <QCoroTask>
@@ -72,7 +81,7 @@ class AppModel : public QObject {
     Q_PROPERTY(corvane::AppModel::ProjectTab tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(std::optional<QUuid> evidencePromptID READ evidencePromptID WRITE setEvidencePromptID NOTIFY
                    evidencePromptIDChanged)
-    Q_PROPERTY(std::optional<corvane::AppModel::EvidenceAnswer> evidenceAnswer READ evidenceAnswer WRITE
+    Q_PROPERTY(std::optional<corvane::EvidenceAnswer> evidenceAnswer READ evidenceAnswer WRITE
                    setEvidenceAnswer NOTIFY evidenceAnswerChanged)
     Q_PROPERTY(std::optional<QUuid> selectedProjectID READ selectedProjectID WRITE setSelectedProjectID NOTIFY
                    selectedProjectIDChanged)
@@ -120,13 +129,7 @@ public:
     static std::optional<ProjectTab> projectTab(const QString &raw);
 
     // The answer opened as evidence on the Answers tab.
-    struct EvidenceAnswer {
-        QUuid run;
-        QUuid prompt;
-        int sample = 0;
-
-        friend bool operator==(const EvidenceAnswer &, const EvidenceAnswer &) = default;
-    };
+    using EvidenceAnswer = corvane::EvidenceAnswer;
 
     // Defaults keys and values of the settings.
     static inline const QString chatGPTModelKey = QStringLiteral("chatGPTModel");
@@ -144,14 +147,14 @@ public:
     // Followed by the account's e-mail address in lower case.
     static inline const QString signupSentKey = QStringLiteral("signupSent-");
     static constexpr std::chrono::seconds modelListTimeout{60};
-    static constexpr std::chrono::seconds reportTimeout{60};
-    static constexpr std::chrono::seconds signupTimeout{20};
+    static constexpr std::chrono::seconds reportTimeout = DailyReportClient::reportTimeout;
+    static constexpr std::chrono::seconds signupTimeout = DailyReportClient::signupTimeout;
     // The scheduler's wait after each pass, and how long after its last
     // ChatGPT check a project on a schedule is due again (ten minutes early,
     // so a pass a little before the same time of day still catches it).
-    static constexpr std::chrono::seconds schedulerPeriod{900};
-    static constexpr std::chrono::seconds dailyInterval{85'800};
-    static constexpr std::chrono::seconds weeklyInterval{604'200};
+    static constexpr std::chrono::seconds schedulerPeriod = CheckScheduler::period;
+    static constexpr std::chrono::seconds dailyInterval = CheckScheduler::dailyInterval;
+    static constexpr std::chrono::seconds weeklyInterval = CheckScheduler::weeklyInterval;
     // Keychain accounts of the API keys.
     static inline const QString openAIAccount = QStringLiteral("openai");
     static inline const QString anthropicAccount = QStringLiteral("anthropic");
@@ -221,14 +224,14 @@ public:
     void openAnswers(const QUuid &project, const std::optional<QUuid> &prompt,
                      const std::optional<QString> &host = std::nullopt);
 
-    // The running check, written by the check itself.
-    const std::optional<QString> &running() const { return m_running; }
-    const std::optional<double> &checkProgress() const { return m_checkProgress; }
-    const std::optional<LiveCheck> &live() const { return m_live; }
-    bool showCheck() const { return m_showCheck; }
+    // The running check, written by the check session.
+    const std::optional<QString> &running() const { return m_checks->running(); }
+    const std::optional<double> &checkProgress() const { return m_checks->checkProgress(); }
+    const std::optional<LiveCheck> &live() const { return m_checks->live(); }
+    bool showCheck() const { return m_checks->showCheck(); }
     void setShowCheck(bool show);
     // Whether a check's task exists (from its start to its end).
-    bool hasCheckTask() const { return m_checkTask.has_value(); }
+    bool hasCheckTask() const { return m_checks->hasTask(); }
 
     const PlanUsage &planToday() const { return m_planToday; }
     bool analyzing() const { return m_analyzing; }
@@ -307,7 +310,7 @@ public:
     // runs at once. Later calls do nothing. The loop never keeps the model
     // alive, and ends once it is gone.
     void startScheduler();
-    bool schedulerStarted() const { return m_schedulerStarted; }
+    bool schedulerStarted() const { return m_scheduler->started(); }
     // Checks each project on a "daily" or "weekly" schedule whose last
     // ChatGPT check is at least its interval old, one after another in store
     // order, in the background, while ChatGPT can be checked at all.
@@ -421,25 +424,6 @@ private:
         bool assigned = false;
     };
 
-    // One model pass of a check, as its ticks need it.
-    struct Pass {
-        QString displayName;
-        QString suffix; // " · model 2 of 2", or empty
-        int index = 0;
-        int modelCount = 1;
-        int requestsPerModel = 0;
-        Project project;
-    };
-
-    struct ReportKey {
-        QUuid project;
-        Report::Filter filter;
-        qint64 revision = 0;
-
-        friend bool operator==(const ReportKey &, const ReportKey &) = default;
-    };
-    friend size_t qHash(const ReportKey &key, size_t seed);
-
     template <typename T, typename Signal>
     bool assign(T &field, const T &value, Signal changed);
 
@@ -450,29 +434,25 @@ private:
     void takeReadKey(Key &key, const SecretRead &read, void (AppModel::*changed)());
     void keyWritten(const QString &account, KeychainStatus status, bool removal);
 
-    void setRunning(const std::optional<QString> &running);
-    void setCheckProgress(const std::optional<double> &progress);
-    void setLive(const std::optional<LiveCheck> &live);
     void setPlanToday(const PlanUsage &usage);
     void setAnalyzing(bool analyzing);
     void setAvailableModels(const QList<ChatGPTModel> &models);
-    // A path on the report service; throws AppError (in lower case, to follow
-    // "Couldn't send: ") when no usable address is set.
-    QUrl reportServiceURL(const QString &path) const;
+    // The report service at the address set now.
+    DailyReportClient reportService() const;
 
     std::shared_ptr<const AnswerProvider> realProvider(const ProviderChoice &choice) const;
     // ChatGPT, else Claude, without a country; none when neither can be asked.
     std::shared_ptr<const AnswerProvider> researchProvider(bool webSearch) const;
-    QCoro::Task<> runCheck(QString assistant, std::optional<QUuid> project, bool background, bool firstCheck,
-                           CancelToken cancel);
-    static QCoro::Task<> deliverTick(QPointer<AppModel> self, Pass pass, CheckRunner::Tick tick);
-    void apply(const CheckRunner::Tick &tick, const Pass &pass);
-    void finishCheck();
+    // What a check asks of the model.
+    CheckSession::Hooks checkHooks();
+    // The assistant's visibility in the project's last check; none without one.
+    std::optional<int> lastVisibility(const Project &project, const QString &assistant);
+    // What follows a stored run: reading its answers on the device, then the visibility alert.
+    QCoro::Task<> afterSavedRun(QUuid project, QString assistant);
 
     // Takes a new project whose first save failed back out of the store.
     void dropUnsavedProject(const QUuid &id);
-    static QCoro::Task<> schedulerLoop(QPointer<AppModel> self,
-                                       std::function<QCoro::Task<>(std::chrono::seconds)> sleep);
+    std::unique_ptr<CheckScheduler> makeScheduler();
 
     // A store update, touching the project; a failed save shows in `notice`.
     bool updateProject(const QUuid &project, const std::function<void(Project &)> &edit);
@@ -489,6 +469,8 @@ private:
     std::unique_ptr<CloudSync> m_sync;
     QMetaObject::Connection m_widgetConnection;
     SecretWriter *m_secretWriter = nullptr;
+    std::unique_ptr<CheckSession> m_checks;
+    std::unique_ptr<CheckScheduler> m_scheduler;
 
     QString m_chatGPTModel = defaultChatGPTModel;
     QString m_anthropicModel = defaultAnthropicModel;
@@ -503,19 +485,12 @@ private:
     std::optional<EvidenceAnswer> m_evidenceAnswer;
     std::optional<QUuid> m_selectedProjectID;
     Report::Filter m_filter;
-    std::optional<QString> m_running;
-    std::optional<double> m_checkProgress;
-    std::optional<LiveCheck> m_live;
-    bool m_showCheck = false;
-    std::optional<CancelToken> m_checkTask;
     PlanUsage m_planToday;
     bool m_analyzing = false;
     std::optional<QString> m_notice;
     QList<ChatGPTModel> m_availableModels;
-    bool m_schedulerStarted = false;
 
-    QHash<ReportKey, Report> m_reportCache;
-    std::optional<std::pair<qint64, Briefing>> m_briefingCache;
+    ReportCache m_reports;
 };
 
 size_t qHash(const AppModel::SidebarItem &item, size_t seed = 0);

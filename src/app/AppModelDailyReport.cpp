@@ -1,39 +1,27 @@
-// The check of all brands, and the vendor's report service: the day's report,
-// e-mailed to the signed-in account, and the one-time sign-up of that
-// account. The service's address is the setting "reportServer", an https://
-// base address; without one nothing is posted. The account's ID token goes
-// nowhere else.
+// The check of all brands, and what the model keeps of the vendor's report
+// service: when the day's report is due, the status line of the last send, the
+// day it went and the addresses already signed up. The posts themselves are
+// the report service client's.
 
 #include "AppModel.h"
 
 #include "analysis/DailyReport.h"
 #include "assistants/ChatGPTAuth.h"
-#include "assistants/ReplyReader.h"
+#include "assistants/DailyReportClient.h"
 #include "model/AppError.h"
+#include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/Dates.h"
 #include "model/Defaults.h"
-#include "model/JSON.h"
+#include "model/Schedule.h"
 #include "model/Store.h"
 
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace corvane {
 
 namespace {
-
-// A POST of JSON to the service that keeps the token on the service's own origin.
-QNetworkRequest jsonPost(const QUrl &url, std::chrono::seconds timeout)
-{
-    QNetworkRequest request(url);
-    request.setTransferTimeout(std::chrono::milliseconds(timeout).count());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    return request;
-}
 
 bool hasEmail(const std::optional<ChatGPTAccount> &account)
 {
@@ -44,20 +32,8 @@ bool hasEmail(const std::optional<ChatGPTAccount> &account)
 bool checkedOnChatGPT(const Project &project, const QDate &day, const QTimeZone &zone)
 {
     return std::any_of(project.runs.cbegin(), project.runs.cend(), [&](const Run &run) {
-        return run.host == QStringLiteral("chatgpt") && run.at.toTimeZone(zone).date() == day;
+        return run.host == toRaw(Assistant::chatGPT) && run.at.toTimeZone(zone).date() == day;
     });
-}
-
-// Why the service turned the report down: its own "error" text when it gave one.
-QString refusal(const QByteArray &body, int status)
-{
-    try {
-        if (const std::optional<QString> error = JSON::decode(body).stringAt({QStringLiteral("error")}))
-            return *error;
-    } catch (const Error &) {
-        // Not JSON: the status says it.
-    }
-    return QStringLiteral("The report server answered %1.").arg(status);
 }
 
 } // namespace
@@ -70,7 +46,7 @@ QCoro::Task<> AppModel::checkAllBrands()
         // A brand without an active prompt has nothing to ask; its schedule does not matter.
         if (project.activePrompts().isEmpty())
             continue;
-        co_await startCheck(QStringLiteral("chatgpt"), project.id, true, false);
+        co_await startCheck(toRaw(Assistant::chatGPT), project.id, true, false);
         if (!self)
             co_return;
     }
@@ -88,7 +64,7 @@ QCoro::Task<> AppModel::sendDailyReportIfDue(QDateTime now)
     int daily = 0;
     int checked = 0;
     for (const Project &project : m_store.projects()) {
-        if (project.schedule != QStringLiteral("daily"))
+        if (scheduleFromRaw(project.schedule) != Schedule::daily)
             continue;
         ++daily;
         if (checkedOnChatGPT(project, local.date(), zone))
@@ -116,6 +92,7 @@ QCoro::Task<> AppModel::sendDailyReport(QDateTime now)
         setDailyEmailStatus(QStringLiteral("Couldn't send: ") + reason);
     };
 
+    const DailyReportClient service = reportService();
     std::optional<DailyReport> report;
     QUrl url;
     try {
@@ -124,7 +101,7 @@ QCoro::Task<> AppModel::sendDailyReport(QDateTime now)
             setDailyEmailStatus(QStringLiteral("No checks today yet, so there's nothing to send."));
             co_return;
         }
-        url = reportServiceURL(QStringLiteral("/api/report"));
+        url = service.reportURL();
     } catch (const Error &error) {
         failed(error.description());
         co_return;
@@ -149,19 +126,16 @@ QCoro::Task<> AppModel::sendDailyReport(QDateTime now)
         co_return;
     }
 
-    const QByteArray body = QByteArrayLiteral("{\"idToken\":") + JSON(account->idToken).encode()
-                            + QByteArrayLiteral(",\"report\":") + report->encode() + '}';
-    ReplyReader reader(m_services.network.post(jsonPost(url, reportTimeout), body), CancelToken());
-    const QByteArray reply = co_await reader.readAll();
+    std::optional<QString> refused;
+    try {
+        co_await service.sendReport(url, account->idToken, *report);
+    } catch (const Error &error) {
+        refused = error.description();
+    }
     if (!self)
         co_return;
-    if (const std::exception_ptr transport = reader.failure()) {
-        failed(describe(transport, QStringLiteral("The report couldn't be sent.")));
-        co_return;
-    }
-    const int status = reader.status().value_or(0);
-    if (status != 200) {
-        failed(refusal(reply, status));
+    if (refused) {
+        failed(*refused);
         co_return;
     }
     try {
@@ -173,21 +147,9 @@ QCoro::Task<> AppModel::sendDailyReport(QDateTime now)
                         + Dates::hourMinute(now, QLocale(), zone) + u'.');
 }
 
-QUrl AppModel::reportServiceURL(const QString &path) const
+DailyReportClient AppModel::reportService() const
 {
-    const QString base = m_services.defaults.string(reportServerKey).value_or(QString()).trimmed();
-    if (base.isEmpty())
-        throw AppError(QStringLiteral("no report server is set."));
-    QUrl url(base, QUrl::StrictMode);
-    // A base address only: the service's origin and perhaps a folder on it.
-    if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host().isEmpty()
-        || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-        throw AppError(QStringLiteral("the report server must be an https:// address."));
-    QString folder = url.path();
-    while (folder.endsWith(u'/'))
-        folder.chop(1);
-    url.setPath(folder + path);
-    return url;
+    return DailyReportClient(m_services.network, m_services.defaults.string(reportServerKey));
 }
 
 QCoro::Task<> AppModel::registerSignup()
@@ -199,19 +161,16 @@ QCoro::Task<> AppModel::registerSignup()
     const QString key = signupSentKey + account->email->toLower();
     if (m_services.defaults.boolValue(key, false))
         co_return;
+    const DailyReportClient service = reportService();
     QUrl url;
     try {
-        url = reportServiceURL(QStringLiteral("/api/signup"));
+        url = service.signupURL();
     } catch (const AppError &) {
         co_return; // no service to register with
     }
 
-    const QByteArray body = JSON::object({{QStringLiteral("idToken"), account->idToken},
-                                          {QStringLiteral("platform"), QStringLiteral("direct")}})
-                                .encode();
-    ReplyReader reader(m_services.network.post(jsonPost(url, signupTimeout), body), CancelToken());
-    co_await reader.readAll();
-    if (!self || reader.failure() || reader.status() != 200)
+    const bool taken = co_await service.signUp(url, account->idToken);
+    if (!self || !taken)
         co_return;
     try {
         m_services.defaults.setBool(key, true);

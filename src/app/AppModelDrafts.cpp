@@ -6,6 +6,7 @@
 #include "Notifier.h"
 #include "model/AppError.h"
 #include "model/Cleaning.h"
+#include "model/Schedule.h"
 #include "model/Store.h"
 #include "model/Text.h"
 
@@ -71,7 +72,7 @@ bool AppModel::save(const ProjectDraft &draft, const std::optional<QUuid> &editi
 
     setSelectedProjectID(project.id);
     setSidebar(SidebarItem::project(project.id));
-    if (draft.schedule != QStringLiteral("off"))
+    if (draft.schedule != toRaw(Schedule::off))
         m_services.notifier.requestPermission();
     return true;
 }

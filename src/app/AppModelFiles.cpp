@@ -4,53 +4,14 @@
 
 #include "AppModel.h"
 
-#include "analysis/Metrics.h"
+#include "analysis/AnswersCSV.h"
 #include "model/AppError.h"
 #include "model/Store.h"
-#include "model/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QSaveFile>
 
 namespace corvane {
-
-namespace {
-
-const QString csvHeader = QStringLiteral(
-    "date,assistant,mode,model,prompt,ask,tags,brand_named,position,sentiment,brands_named,sources,answer");
-
-// Every field in double quotes, a quote inside written twice; commas and line
-// breaks stay as they are inside the quotes.
-QString quoted(QString field)
-{
-    return u'"' + field.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-QString answerLine(const Run &run, const Answer &answer, int ask, const Prompt *prompt, const Project &project)
-{
-    const Metrics::Detection detection = Metrics::detect(answer.text, project);
-    const std::optional<int> position = detection.position();
-    QStringList sources;
-    for (const Source &source : answer.sources.value_or(QList<Source>()))
-        sources.append(source.url);
-
-    QStringList fields;
-    fields.reserve(13);
-    fields << text::formatDate(run.at) << run.host << run.mode << run.model.value_or(QString())
-           << (prompt ? prompt->text : QString()) << QString::number(ask)
-           << (prompt ? prompt->tags.value_or(QStringList()).join(u' ') : QString())
-           << (detection.namesBrand() ? QStringLiteral("yes") : QStringLiteral("no"))
-           << (position ? QString::number(*position) : QString()) << answer.sentiment.value_or(QString())
-           << answer.brandsNamed.value_or(QStringList()).join(QStringLiteral("; ")) << sources.join(u' ')
-           << answer.text;
-    for (QString &field : fields)
-        field = quoted(field);
-    return fields.join(u',');
-}
-
-} // namespace
 
 void AppModel::importEarlierData(const QString &path)
 {
@@ -80,11 +41,7 @@ void AppModel::importEarlierData(const QString &path)
 
 QString AppModel::answersFileName(const Project &project)
 {
-    // A suggested name, never a path: a slash in the brand would name a folder.
-    QString brand = project.brand;
-    brand.replace(u'/', u'-');
-    brand.remove(QChar(0));
-    return brand + QStringLiteral(" answers.csv");
+    return AnswersCSV::fileName(project);
 }
 
 bool AppModel::exportAnswersCSV(const QString &path)
@@ -93,15 +50,7 @@ bool AppModel::exportAnswersCSV(const QString &path)
     if (!project)
         return false;
     try {
-        const QByteArray bytes = answersCSV(*project).toUtf8();
-        // Written aside and moved into place, so a failed write leaves an earlier file whole.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            throw AppError(QStringLiteral("Couldn't save the answers as %1 (%2).")
-                               .arg(QFileInfo(path).fileName(), reason));
-        }
+        AnswersCSV::write(*project, path);
     } catch (const AppError &error) {
         setNotice(error.description());
         return false;
@@ -111,20 +60,7 @@ bool AppModel::exportAnswersCSV(const QString &path)
 
 QString AppModel::answersCSV(const Project &project)
 {
-    QHash<QUuid, const Prompt *> prompts;
-    for (const Prompt &prompt : project.prompts) {
-        if (!prompts.contains(prompt.id))
-            prompts.insert(prompt.id, &prompt);
-    }
-    QStringList lines{csvHeader};
-    for (const Run &run : project.runs) {
-        QHash<QUuid, int> asks;
-        for (const Answer &answer : run.answers) {
-            const int ask = ++asks[answer.promptID];
-            lines.append(answerLine(run, answer, ask, prompts.value(answer.promptID), project));
-        }
-    }
-    return lines.join(u'\n');
+    return AnswersCSV::text(project);
 }
 
 } // namespace corvane

@@ -9,6 +9,7 @@
 #include "assistants/Homepage.h"
 #include "assistants/PromptIdeas.h"
 #include "model/AppError.h"
+#include "model/Assistant.h"
 #include "model/PromptLine.h"
 #include "model/Store.h"
 
@@ -17,9 +18,9 @@ namespace corvane {
 std::shared_ptr<const AnswerProvider> AppModel::researchProvider(bool webSearch) const
 {
     // Never a country: research and ideas are about the brand, not one market.
-    if (auto chatGPT = makeProvider(QStringLiteral("chatgpt"), webSearch, std::nullopt, std::nullopt))
+    if (auto chatGPT = makeProvider(toRaw(Assistant::chatGPT), webSearch, std::nullopt, std::nullopt))
         return chatGPT;
-    return makeProvider(QStringLiteral("claude"), webSearch, std::nullopt, std::nullopt);
+    return makeProvider(toRaw(Assistant::claude), webSearch, std::nullopt, std::nullopt);
 }
 
 QCoro::Task<BrandProfile> AppModel::research(QString website, CancelToken cancel)

@@ -3,6 +3,7 @@
 #include "analysis/Markdown.h"
 #include "analysis/Metrics.h"
 #include "analysis/Report.h"
+#include "app/EvidenceAnswer.h"
 #include "model/Project.h"
 
 #include <QPointer>
@@ -67,13 +68,8 @@ public:
         QList<std::optional<int>> positions() const;
     };
 
-    // The selected answer: a run, the prompt it answered and the answer's sample index in it.
-    struct Selection {
-        QUuid run;
-        QUuid prompt;
-        int sample = 0;
-        friend bool operator==(const Selection &, const Selection &) = default;
-    };
+    // The selected answer: the app model's evidence answer.
+    using Selection = EvidenceAnswer;
 
     struct Chip {
         QString text;
