@@ -95,11 +95,9 @@ struct SchedulerFixture {
 class TestCheckScheduler : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void dueOnceTheIntervalHasPassed_data()
     {

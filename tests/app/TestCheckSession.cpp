@@ -119,11 +119,9 @@ struct SessionFixture {
 class TestCheckSession : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     void checkAsksEveryModelAndSavesOneRun()
     {

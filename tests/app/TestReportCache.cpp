@@ -59,11 +59,9 @@ QList<QUuid> changeIDs(const Briefing &briefing)
 class TestReportCache : public QObject {
     Q_OBJECT
 
-    MockClock m_clock;
+    ScopedMockClock m_clock;
 
 private slots:
-    void init() { Clock::setInstance(&m_clock); }
-    void cleanup() { Clock::setInstance(nullptr); }
 
     // A report is built from the project value handed in, so handing in a
     // different value of the same project shows whether it was built again.
