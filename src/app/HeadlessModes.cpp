@@ -2,7 +2,6 @@
 
 #include "AppModel.h"
 #include "AppParts.h"
-#include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
 #include "assistants/Analyzer.h"
 #include "assistants/BrandResearch.h"
@@ -100,7 +99,6 @@ QCoro::Task<> widgetCheck()
             // Whatever file is there is read back below.
         }
     }
-    WidgetHost::reloadAllTimelines();
     const auto path = WidgetSnapshot::fileURL();
     if (!path)
         throw AppError(QStringLiteral("No snapshot in the App Group"));
