@@ -1,8 +1,8 @@
 #include "HeadlessModes.h"
 
-#include "AppModel.h"
 #include "AppParts.h"
 #include "analysis/WidgetSnapshot.h"
+#include "app/AppModel.h"
 #include "assistants/Analyzer.h"
 #include "assistants/BrandResearch.h"
 #include "assistants/Homepage.h"
