@@ -38,27 +38,6 @@ function(corvane_check_all_built)
   endforeach()
 endfunction()
 
-# Stops the build when the objects of `caller` use anything defined in the objects of `callee`
-# other than the functions named after ALLOWED (qualified names, without parameters). The
-# check reads the symbol tables, so it holds whatever the headers let the caller include.
-function(corvane_restrict_calls caller callee)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ALLOWED")
-  set(dir "${CMAKE_CURRENT_BINARY_DIR}/calls")
-  file(GENERATE OUTPUT "${dir}/${caller}-objects.txt" CONTENT "$<JOIN:$<TARGET_OBJECTS:${caller}>,\n>\n")
-  file(GENERATE OUTPUT "${dir}/${callee}-objects.txt" CONTENT "$<JOIN:$<TARGET_OBJECTS:${callee}>,\n>\n")
-  set(stamp "${dir}/${caller}-calls-${callee}.checked")
-  add_custom_command(OUTPUT "${stamp}"
-    COMMAND "${CMAKE_COMMAND}" "-DNM=${CMAKE_NM}" "-DCALLER=${dir}/${caller}-objects.txt"
-            "-DCALLEE=${dir}/${callee}-objects.txt" "-DALLOWED=${arg_ALLOWED}" "-DSTAMP=${stamp}"
-            -P "${PROJECT_SOURCE_DIR}/cmake/CheckCalls.cmake"
-    DEPENDS $<TARGET_OBJECTS:${caller}> $<TARGET_OBJECTS:${callee}> "${PROJECT_SOURCE_DIR}/cmake/CheckCalls.cmake"
-    COMMENT "Checking what ${caller} uses of ${callee}"
-    VERBATIM)
-  # The target ${caller}_calls_${callee}: make what links the objects depend on it.
-  add_custom_target(${caller}_calls_${callee} DEPENDS "${stamp}")
-  add_dependencies(${caller}_calls_${callee} ${caller} ${callee})
-endfunction()
-
 # One Qt Test executable per tests/<folder>/Test*.cpp, labelled by its folder. A folder that
 # is missing or holds no tests stops the configure step.
 # A test that needs a prepared environment names a launcher script in

@@ -4,11 +4,11 @@
 #include "AppModel.h"
 
 #include "analysis/Catalogue.h"
-#include "analysis/Metrics.h"
 #include "assistants/AnthropicProvider.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/ChatGPTPlanProvider.h"
 #include "assistants/OpenAIKeyProvider.h"
+#include "matching/Detector.h"
 #include "model/AppError.h"
 #include "model/Clock.h"
 #include "model/Store.h"

@@ -4,7 +4,7 @@
 
 #include "AppModel.h"
 
-#include "analysis/Metrics.h"
+#include "matching/Detector.h"
 #include "model/AppError.h"
 #include "model/Store.h"
 #include "model/Text.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/Markdown.h"
-#include "analysis/Metrics.h"
 #include "analysis/Report.h"
+#include "matching/Detector.h"
 #include "model/Project.h"
 
 #include <QPointer>
