@@ -4,7 +4,7 @@
 // x 365 days, 36,500 answers of about 1,500 characters): the data every
 // benchmark of the data layer runs on.
 
-#include "analysis/Metrics.h"
+#include "matching/Patterns.h"
 #include "model/Project.h"
 
 #include <QDateTime>

@@ -3,7 +3,8 @@
 // building each pattern again for every answer. Prints answers per second and
 // fails when the cache is less than 5 times faster.
 
-#include "analysis/Metrics.h"
+#include "matching/Detector.h"
+#include "matching/Patterns.h"
 #include "model/Project.h"
 
 #include <QElapsedTimer>

@@ -8,10 +8,10 @@
 #include "YearOfChecks.h"
 
 #include "analysis/Insights.h"
-#include "analysis/Metrics.h"
 #include "analysis/Report.h"
 #include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
+#include "matching/Detector.h"
 #include "model/Clock.h"
 #include "model/Store.h"
 
@@ -115,6 +115,8 @@ int main(int argc, char **argv)
         timer.start();
         Store store(path);
         load.add(timer);
+        // What the reports remember of the texts goes with the round's store, as in the app.
+        QObject::connect(&store, &QObject::destroyed, &Metrics::Detector::forgetTextsLetGo);
         loadedAsWritten &= store.projects().size() == 1 && store.revision() == 0 && store.loadProblem().isEmpty();
         const QList<Project> &projects = store.projects();
         const Project &loaded = projects.first();

@@ -1,6 +1,7 @@
 #include "AnswersCSV.h"
 
 #include "Metrics.h"
+#include "matching/Detector.h"
 #include "model/AppError.h"
 #include "model/Text.h"
 

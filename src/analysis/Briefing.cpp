@@ -5,6 +5,7 @@
 
 #include "Catalogue.h"
 #include "Metrics.h"
+#include "matching/Detector.h"
 #include "model/Cleaning.h"
 
 #include <QHash>

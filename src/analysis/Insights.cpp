@@ -4,6 +4,7 @@
 #include "Insights.h"
 
 #include "Metrics.h"
+#include "matching/Detector.h"
 #include "model/Text.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "Metrics.h"
+#include "matching/Detector.h"
 #include "model/Cleaning.h"
 #include "model/Clock.h"
 #include "model/Text.h"

@@ -6,14 +6,6 @@
 
 namespace corvane::WidgetHost {
 
-namespace {
-std::function<void()> &handler()
-{
-    static std::function<void()> h;
-    return h;
-}
-} // namespace
-
 void refresh(const QList<Project> &projects)
 {
     try {
@@ -21,7 +13,6 @@ void refresh(const QList<Project> &projects)
     } catch (const AppError &) {
         // The previous file stays whole; the widget shows it until the next save.
     }
-    reloadAllTimelines();
 }
 
 QMetaObject::Connection connectStore(Store &store)
@@ -29,17 +20,6 @@ QMetaObject::Connection connectStore(Store &store)
     if (store.revision() > 0)
         refresh(store.projects());
     return QObject::connect(&store, &Store::saved, &store, [&store] { refresh(store.projects()); });
-}
-
-void reloadAllTimelines()
-{
-    if (handler())
-        handler()();
-}
-
-void setReloadHandler(std::function<void()> handler_)
-{
-    handler() = std::move(handler_);
 }
 
 } // namespace corvane::WidgetHost

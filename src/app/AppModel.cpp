@@ -4,6 +4,7 @@
 #include "analysis/DailyReport.h"
 #include "analysis/WidgetHost.h"
 #include "assistants/ChatGPTAuth.h"
+#include "matching/Detector.h"
 #include "model/AppError.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
@@ -73,6 +74,11 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     readSettings();
 
     connect(m_secretWriter, &SecretWriter::written, this, &AppModel::keyWritten);
+    // What the reports remember of answers' texts leaves memory with the
+    // projects the store lets go, and with the store itself, which outlives
+    // the model: the second connection has no receiver that could end it.
+    connect(&m_store, &Store::projectsRemoved, this, &Metrics::Detector::forgetTextsLetGo);
+    connect(&m_store, &QObject::destroyed, &Metrics::Detector::forgetTextsLetGo);
 
     const QList<Project> &projects = m_store.projects();
     setSelectedProjectID(projects.isEmpty() ? std::nullopt : std::optional(projects.first().id));

@@ -3,10 +3,12 @@
 
 #include "AppModel.h"
 
+#include "analysis/Catalogue.h"
 #include "assistants/AnthropicProvider.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/ChatGPTPlanProvider.h"
 #include "assistants/OpenAIKeyProvider.h"
+#include "matching/Detector.h"
 #include "model/AppError.h"
 #include "model/Assistant.h"
 #include "model/Store.h"

@@ -5,6 +5,7 @@
 #include "AppModel.h"
 
 #include "analysis/AnswersCSV.h"
+#include "matching/Detector.h"
 #include "model/AppError.h"
 #include "model/Store.h"
 

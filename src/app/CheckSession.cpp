@@ -1,7 +1,7 @@
 #include "CheckSession.h"
 
 #include "analysis/Catalogue.h"
-#include "analysis/Metrics.h"
+#include "matching/Detector.h"
 #include "model/AppError.h"
 #include "model/Assistant.h"
 #include "model/Clock.h"

@@ -1,7 +1,7 @@
 #include "Analyzer.h"
 
 #include "ProviderError.h"
-#include "analysis/Metrics.h"
+#include "matching/Patterns.h"
 #include "model/Cleaning.h"
 #include "model/Text.h"
 

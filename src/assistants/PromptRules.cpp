@@ -1,7 +1,7 @@
 #include "PromptRules.h"
 
 #include "OutsideJSON.h"
-#include "analysis/Metrics.h"
+#include "matching/Patterns.h"
 #include "model/AppError.h"
 #include "model/Cleaning.h"
 #include "model/PromptLine.h"

@@ -7,8 +7,8 @@
 #include "AppError.h"
 #include "Cleaning.h"
 #include "Text.h"
-#include "analysis/Metrics.h"
-#include "analysis/NameScanner.h"
+#include "matching/NameScanner.h"
+#include "matching/Patterns.h"
 
 #include <QHash>
 #include <QVarLengthArray>

@@ -4,7 +4,6 @@
 #include "Clock.h"
 #include "RecordWriter.h"
 #include "Text.h"
-#include "analysis/Metrics.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +18,7 @@ Store::Store(QString fileURL, QObject *parent) : QObject(parent), m_fileURL(std:
     load();
 }
 
-Store::~Store()
-{
-    m_projects.clear();
-    Metrics::Detector::forgetTextsLetGo();
-}
+Store::~Store() = default;
 
 QString Store::defaultStoreURL()
 {
@@ -191,10 +186,12 @@ void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, 
 
 void Store::deleteProject(const QUuid &id)
 {
-    if (m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0)
+    const bool removed = m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0;
+    if (removed)
         emit projectsChanged();
     save({}, {id});
-    Metrics::Detector::forgetTextsLetGo();
+    if (removed)
+        emit projectsRemoved();
 }
 
 void Store::record(const Run &run, const QUuid &projectId)
@@ -277,7 +274,7 @@ void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid
     emit projectsChanged();
     saveQuietly({});
     if (deleted)
-        Metrics::Detector::forgetTextsLetGo();
+        emit projectsRemoved();
 }
 
 } // namespace corvane

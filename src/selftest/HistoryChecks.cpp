@@ -7,7 +7,6 @@
 
 #include "RotatingProvider.h"
 #include "RunContext.h"
-#include "SampleProject.h"
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "analysis/Report.h"
@@ -17,6 +16,7 @@
 #include "model/AppError.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
+#include "sample/SampleProject.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,12 +4,12 @@
 // then the store and the providers that the store group works with.
 
 #include "RunContext.h"
-#include "SampleProject.h"
-#include "analysis/Metrics.h"
 #include "analysis/Report.h"
 #include "assistants/Hosts.h"
+#include "matching/Patterns.h"
 #include "model/AppError.h"
 #include "model/Clock.h"
+#include "sample/SampleProject.h"
 
 #include <QDir>
 

@@ -4,16 +4,16 @@
 // mentions on the sample project; the sample count of a new brand.
 
 #include "RunContext.h"
-#include "SampleProject.h"
 #include "analysis/Insights.h"
-#include "app/AppModel.h"
-#include "app/ProjectDraft.h"
 #include "analysis/Markdown.h"
 #include "analysis/Report.h"
 #include "analysis/Sources.h"
+#include "app/AppModel.h"
+#include "app/ProjectDraft.h"
 #include "assistants/CheckRunner.h"
 #include "model/Clock.h"
 #include "model/PromptLine.h"
+#include "sample/SampleProject.h"
 
 #include <QMap>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "assistants/Hosts.h"
 #include "model/Clock.h"
 #include "model/JSON.h"
-#include "selftest/SampleProject.h"
+#include "sample/SampleProject.h"
 
 #include <QMutexLocker>
 #include <QUrl>

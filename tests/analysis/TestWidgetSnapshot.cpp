@@ -276,22 +276,17 @@ private slots:
 
         Fixture f;
         f.check(QStringLiteral("chatgpt"), {QStringLiteral("HubSpot.")});
-        int reloads = 0;
-        WidgetHost::setReloadHandler([&] { ++reloads; });
         WidgetHost::refresh({f.project});
-        QCOMPARE(reloads, 1);
         const auto read = WidgetSnapshot::read();
         QVERIFY(read);
         QCOMPARE(*read, WidgetSnapshot(QList<Project>{f.project}));
 
-        // A failed write is ignored and the reload is still asked for.
+        // A failed write is ignored.
         QFile::remove(*path);
         QVERIFY(QDir().mkpath(*path));
         WidgetHost::refresh({});
-        QCOMPARE(reloads, 2);
         QVERIFY_THROWS_EXCEPTION(AppError, WidgetSnapshot(QList<Project>{}).write());
         QVERIFY(QDir(*path).removeRecursively());
-        WidgetHost::setReloadHandler({});
     }
 };
 

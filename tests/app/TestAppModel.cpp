@@ -1,8 +1,10 @@
 #include "AppTesting.h"
 
+#include "analysis/Report.h"
 #include "analysis/WidgetSnapshot.h"
 #include "app/Autostart.h"
 #include "common/Await.h"
+#include "matching/Detector.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
 
@@ -92,6 +94,40 @@ private slots:
         for (const QString &key : {AppModel::chatGPTModelKey, AppModel::anthropicModelKey, AppModel::webSearchKey,
                                    AppModel::dailyEmailKey})
             QVERIFY2(!stored.contains(key), qPrintable(key));
+    }
+
+    // What reports remember of an answer's text must not keep the text in
+    // memory once the store has let it go.
+    void aProjectsTextsLeaveMemoryWithIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the store goes") << QStringLiteral("store");
+        QTest::newRow("the project is deleted") << QStringLiteral("delete");
+        QTest::newRow("the project is deleted elsewhere") << QStringLiteral("remote");
+    }
+
+    void aProjectsTextsLeaveMemoryWithIt()
+    {
+        QFETCH(QString, how);
+        AppFixture f;
+        Project project = acme();
+        project.runs = {runNaming(project.prompts.first().id, 1, 1)};
+        f.openStore({project});
+        // Read back from the file, as at a start, the texts are the store's own.
+        f.openStore();
+        f.makeModel();
+        const qsizetype before = Metrics::Detector::textsRemembered();
+        QCOMPARE(Report(f.store->projects().first()).totals.answers, 1);
+        QCOMPARE(Metrics::Detector::textsRemembered(), before + 1);
+        if (how == QLatin1String("store")) {
+            f.model.reset();
+            f.store.reset();
+        } else if (how == QLatin1String("delete")) {
+            f.store->deleteProject(project.id);
+        } else {
+            f.store->applyRemoteDelete(project.id);
+        }
+        QVERIFY(Metrics::Detector::textsRemembered() <= before);
     }
 
     void settingsWrittenByOneModelReadBackInTheNext()

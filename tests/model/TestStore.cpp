@@ -1,5 +1,3 @@
-#include "analysis/Metrics.h"
-#include "analysis/Report.h"
 #include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
 #include "model/AppError.h"
@@ -310,40 +308,6 @@ private slots:
         QVERIFY(store.projects().isEmpty());
         QCOMPARE(changes.size(), 1);
         QCOMPARE(log.calls.last().second, QSet<QUuid>{kept.id});
-    }
-
-    // What reports remember of an answer's text must not keep the text in
-    // memory once the store has let it go.
-    void aProjectsTextsLeaveMemoryWithIt_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("the store goes") << QStringLiteral("store");
-        QTest::newRow("the project is deleted") << QStringLiteral("delete");
-        QTest::newRow("the project is deleted elsewhere") << QStringLiteral("remote");
-    }
-
-    void aProjectsTextsLeaveMemoryWithIt()
-    {
-        QFETCH(QString, how);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("projects.json"));
-        Project project = sampleProject();
-        project.runs = {sampleRun(project, QStringLiteral("Globex and Acme ").repeated(20))};
-        {
-            Store writer(path);
-            writer.add(project);
-        }
-        auto store = std::make_unique<Store>(path);
-        const qsizetype before = Metrics::Detector::textsRemembered();
-        QCOMPARE(Report(store->projects().first()).totals.answers, 1);
-        QCOMPARE(Metrics::Detector::textsRemembered(), before + 1);
-        if (how == QLatin1String("store"))
-            store.reset();
-        else if (how == QLatin1String("delete"))
-            store->deleteProject(project.id);
-        else
-            store->applyRemoteDelete(project.id);
-        QVERIFY(Metrics::Detector::textsRemembered() <= before);
     }
 
     void recordLeavesEditedAtAndRefusesAGoneProject()

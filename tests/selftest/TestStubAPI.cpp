@@ -4,9 +4,9 @@
 
 #include "common/Await.h"
 #include "model/JSON.h"
+#include "sample/SampleProject.h"
 #include "selftest/FakeBrowser.h"
 #include "selftest/RotatingProvider.h"
-#include "selftest/SampleProject.h"
 #include "selftest/StubAPI.h"
 
 #include <QTest>

@@ -3,7 +3,7 @@
 
 #include "analysis/Insights.h"
 #include "model/Clock.h"
-#include "selftest/SampleProject.h"
+#include "sample/SampleProject.h"
 #include "ui/ProjectFixtures.h"
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"

@@ -1,7 +1,7 @@
 #include "Rendering.h"
 #include "ScreenChecks.h"
 #include "app/AppTesting.h"
-#include "selftest/SampleProject.h"
+#include "sample/SampleProject.h"
 #include "ui/main/MainPlaceholder.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/SettingsWindow.h"

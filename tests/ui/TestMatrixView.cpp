@@ -2,7 +2,7 @@
 // prompts and cells, and renders over the sample project.
 
 #include "analysis/Insights.h"
-#include "selftest/SampleProject.h"
+#include "sample/SampleProject.h"
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "ui/report/MatrixView.h"

@@ -3,7 +3,7 @@
 
 #include "common/Renders.h"
 #include "model/Defaults.h"
-#include "selftest/SampleProject.h"
+#include "sample/SampleProject.h"
 #include "ui/Rendering.h"
 #include "ui/report/Chips.h"
 #include "ui/report/ReportView.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "analysis/Markdown.h"
-#include "analysis/Metrics.h"
 #include "analysis/Report.h"
 #include "app/EvidenceAnswer.h"
+#include "matching/Detector.h"
 #include "model/Project.h"
 
 #include <QPointer>

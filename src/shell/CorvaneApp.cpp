@@ -1,8 +1,8 @@
 #include "CorvaneApp.h"
 
-#include "AppModel.h"
 #include "SingleInstance.h"
 #include "analysis/WidgetHost.h"
+#include "app/AppModel.h"
 #include "model/Store.h"
 #include "model/Text.h"
 #include "ui/main/MainWindow.h"

@@ -1,5 +1,5 @@
-#include "analysis/Metrics.h"
-#include "analysis/NameScanner.h"
+#include "matching/NameScanner.h"
+#include "matching/Patterns.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "AppTesting.h"
 #include "ProgramRuns.h"
-#include "app/CorvaneApp.h"
-#include "app/SingleInstance.h"
+#include "app/AppTesting.h"
 #include "model/Text.h"
+#include "shell/CorvaneApp.h"
+#include "shell/SingleInstance.h"
 
 #include <QLocalSocket>
 

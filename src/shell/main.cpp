@@ -1,11 +1,11 @@
 // corvane: the app, or one headless command-line mode.
 
-#include "AppModel.h"
 #include "AppParts.h"
 #include "CommandLine.h"
 #include "CorvaneApp.h"
 #include "HeadlessModes.h"
 #include "SingleInstance.h"
+#include "app/AppModel.h"
 #include "model/Coroutines.h"
 #include "ui/theme/Theme.h"
 

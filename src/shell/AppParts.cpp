@@ -1,7 +1,7 @@
 #include "AppParts.h"
 
-#include "AppModel.h"
-#include "DBusNotifier.h"
+#include "app/AppModel.h"
+#include "app/DBusNotifier.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/KeychainCredentialStore.h"
 #include "assistants/KeychainSecretStore.h"

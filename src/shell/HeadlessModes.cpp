@@ -1,9 +1,8 @@
 #include "HeadlessModes.h"
 
-#include "AppModel.h"
 #include "AppParts.h"
-#include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
+#include "app/AppModel.h"
 #include "assistants/Analyzer.h"
 #include "assistants/BrandResearch.h"
 #include "assistants/Homepage.h"
@@ -100,7 +99,6 @@ QCoro::Task<> widgetCheck()
             // Whatever file is there is read back below.
         }
     }
-    WidgetHost::reloadAllTimelines();
     const auto path = WidgetSnapshot::fileURL();
     if (!path)
         throw AppError(QStringLiteral("No snapshot in the App Group"));

@@ -1,7 +1,7 @@
 #include "ProgramRuns.h"
-#include "app/HeadlessModes.h"
 #include "model/Defaults.h"
 #include "model/Store.h"
+#include "shell/HeadlessModes.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>

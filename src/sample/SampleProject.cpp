@@ -1,4 +1,4 @@
-#include "selftest/SampleProject.h"
+#include "SampleProject.h"
 
 #include "model/Clock.h"
 

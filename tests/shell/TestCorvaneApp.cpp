@@ -1,9 +1,9 @@
 // Runs on a virtual display with a private session bus (run-with-desktop.sh),
 // where a stand-in panel offers the tray.
 
-#include "AppTesting.h"
-#include "app/CorvaneApp.h"
+#include "app/AppTesting.h"
 #include "model/Text.h"
+#include "shell/CorvaneApp.h"
 
 #include <QDialog>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "NameScanner.h"
 
-#include "Metrics.h"
+#include "Patterns.h"
 #include "model/Text.h"
 
 #include <QHash>

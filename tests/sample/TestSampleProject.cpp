@@ -3,7 +3,7 @@
 #include "analysis/Report.h"
 #include "analysis/Sources.h"
 #include "model/Clock.h"
-#include "selftest/SampleProject.h"
+#include "sample/SampleProject.h"
 
 #include <QTest>
 

@@ -1,0 +1,211 @@
+#include "Detector.h"
+
+#include "NameScanner.h"
+#include "model/Project.h"
+#include "model/Text.h"
+
+#include <QHash>
+#include <QMutex>
+#include <algorithm>
+#include <numeric>
+
+namespace corvane::Metrics {
+
+bool Detection::namesBrand() const
+{
+    return position().has_value();
+}
+
+std::optional<int> Detection::position() const
+{
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (text::equal(order[i], brand))
+            return int(i) + 1;
+    }
+    return std::nullopt;
+}
+
+Detection detect(const QString &text, const Project &project)
+{
+    return Detector(project).detect(text);
+}
+
+// The scanner of one project's names and what it found in the texts read so far.
+struct Detector::Names {
+    NameScanner scanner; // the brand, its aliases, then the competitors
+    int brandNames = 0;
+    int competitors = 0;
+
+    QMutex mutex;
+    // By the text's storage, which the copy kept here holds on to, so no other
+    // text can take its place while the entry lives.
+    struct Read {
+        QString text;
+        Mentions mentions;
+    };
+    QHash<std::pair<const void *, qsizetype>, Read> read;
+    qsizetype keptAfterSweep = 0;
+
+    Mentions scan(const QString &text) const
+    {
+        const qsizetype count = scanner.size();
+        QVarLengthArray<int, 16> all(count);
+        std::iota(all.begin(), all.end(), 0);
+        QVarLengthArray<std::optional<qsizetype>, 16> offsets(count);
+        scanner.firstMatches(text, all, offsets);
+        struct Found {
+            int name;
+            qsizetype offset;
+        };
+        QVarLengthArray<Found, 8> found;
+        std::optional<qsizetype> brand;
+        for (int i = 0; i < brandNames; ++i) {
+            if (offsets[i] && (!brand || *offsets[i] < *brand))
+                brand = offsets[i];
+        }
+        if (brand)
+            found.append({0, *brand});
+        for (int c = 0; c < competitors; ++c) {
+            if (const auto &offset = offsets[brandNames + c])
+                found.append({1 + c, *offset});
+        }
+        std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.offset < b.offset; });
+        Mentions mentions;
+        for (const Found &f : found)
+            mentions.append(f.name);
+        return mentions;
+    }
+
+    // Texts no longer kept anywhere else are let go once the table has doubled.
+    void sweepIfGrown()
+    {
+        constexpr qsizetype fewest = 4096;
+        if (read.size() >= 2 * keptAfterSweep + fewest)
+            sweep();
+    }
+
+    // Called with the mutex held.
+    void sweep()
+    {
+        for (auto it = read.begin(); it != read.end();) {
+            if (it->text.data_ptr().isShared())
+                ++it;
+            else
+                it = read.erase(it);
+        }
+        keptAfterSweep = read.size();
+    }
+};
+
+namespace {
+
+// One scanner and its findings per set of tracked names, for the few
+// projects in use; the least recently used set goes first.
+class DetectorNames {
+public:
+    std::shared_ptr<Detector::Names> get(const Project &project)
+    {
+        QStringList key{QString::number(project.aliases.size()), project.brand};
+        key += project.aliases;
+        key += project.competitors;
+        QMutexLocker locker(&m_mutex);
+        const qsizetype at = m_keys.indexOf(key);
+        if (at >= 0) {
+            m_keys.move(at, m_keys.size() - 1);
+            m_names.move(at, m_names.size() - 1);
+            return m_names.last();
+        }
+        auto names = std::make_shared<Detector::Names>();
+        names->scanner.add(project.brand);
+        for (const QString &alias : project.aliases)
+            names->scanner.add(alias);
+        for (const QString &competitor : project.competitors)
+            names->scanner.add(competitor);
+        names->brandNames = 1 + int(project.aliases.size());
+        names->competitors = int(project.competitors.size());
+        constexpr qsizetype kept = 16;
+        if (m_keys.size() == kept) {
+            m_keys.removeFirst();
+            m_names.removeFirst();
+        }
+        m_keys.append(key);
+        m_names.append(names);
+        return names;
+    }
+
+    QList<std::shared_ptr<Detector::Names>> all()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_names;
+    }
+
+private:
+    QMutex m_mutex;
+    QList<QStringList> m_keys;
+    QList<std::shared_ptr<Detector::Names>> m_names;
+};
+
+DetectorNames &detectorNames()
+{
+    static DetectorNames names;
+    return names;
+}
+
+} // namespace
+
+Detector::Detector(const Project &project)
+    : m_names(detectorNames().get(project)), m_brand(project.brand), m_competitors(project.competitors)
+{
+}
+
+Detector::~Detector() = default;
+
+qsizetype Detector::textsRemembered()
+{
+    qsizetype count = 0;
+    for (const std::shared_ptr<Names> &names : detectorNames().all()) {
+        QMutexLocker locker(&names->mutex);
+        count += names->read.size();
+    }
+    return count;
+}
+
+void Detector::forgetTextsLetGo()
+{
+    for (const std::shared_ptr<Names> &names : detectorNames().all()) {
+        QMutexLocker locker(&names->mutex);
+        names->sweep();
+    }
+}
+
+Detector::Mentions Detector::mentions(const QString &text) const
+{
+    Names &names = *m_names;
+    // Only a text with storage of its own is remembered: borrowed characters
+    // could be followed by other characters at the same place.
+    if (!text.data_ptr().isMutable())
+        return names.scan(text);
+    const std::pair<const void *, qsizetype> key{text.constData(), text.size()};
+    {
+        QMutexLocker locker(&names.mutex);
+        const auto it = names.read.constFind(key);
+        if (it != names.read.cend())
+            return it->mentions;
+    }
+    const Mentions found = names.scan(text);
+    QMutexLocker locker(&names.mutex);
+    names.sweepIfGrown();
+    names.read.insert(key, Names::Read{text, found});
+    return found;
+}
+
+Detection Detector::detect(const QString &text) const
+{
+    Detection detection;
+    detection.brand = m_brand;
+    for (int name : mentions(text))
+        detection.order.append(name == 0 ? m_brand : m_competitors.at(name - 1));
+    return detection;
+}
+
+} // namespace corvane::Metrics
