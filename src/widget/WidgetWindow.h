@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -50,16 +51,23 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
     std::optional<QPoint> rememberedPosition() const;
+    // Runs a settings write; one that fails keeps the value for this session and says so on the
+    // widget, since menus, timers and the mouse call in here and nothing may be thrown at Qt.
+    void storeSettings(const std::function<void()> &write);
+    void showSettingsProblem();
 
     Defaults &m_settings;
     WidgetFamily m_family;
     WidgetSnapshot m_snapshot;
     ForecastTile *m_tile = nullptr;
     QTimer m_saveTimer;
+    // Why the settings weren't stored, until the widget is on screen to say so.
+    std::optional<QString> m_settingsProblem;
 
     // Dragging: where the press was, where the window was then, and whether it has moved since.
     std::optional<QPoint> m_pressGlobal;

@@ -621,6 +621,44 @@ private slots:
         QCOMPARE(again->findChild<FilterMenu *>(QStringLiteral("sortMenu"))->title(), QStringLiteral("Best position"));
     }
 
+    // A settings file that can't be written: the menu's choice still sorts, for this session, and
+    // the card says why it won't be remembered; nothing is thrown at the menu.
+    void aSortThatCannotBeStoredSaysSo()
+    {
+        QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Defaults unwritable(blocker.fileName() + QStringLiteral("/defaults.json"));
+        Report r = baseReport();
+        r.prompts = {promptRow("Gap", 10, std::nullopt, true), promptRow("Top", 90, 1.0)};
+        ReportView v(r, QStringLiteral("ChatGPT"), unwritable);
+        auto *notice = v.findChild<QWidget *>(QStringLiteral("sortNotice"));
+        QVERIFY(notice);
+        QVERIFY(notice->isHidden());
+
+        QMenu *popup = v.findChild<FilterMenu *>(QStringLiteral("sortMenu"))->menu();
+        emit popup->aboutToShow();
+        QAction *best = nullptr;
+        for (QAction *action : popup->actions()) {
+            if (action->text() == QLatin1String("Best position"))
+                best = action;
+        }
+        QVERIFY(best);
+        best->trigger();
+
+        QCOMPARE(v.sort(), Sort::position);
+        QVERIFY(!notice->isHidden());
+        auto *text = notice->findChild<TextBlock *>(QStringLiteral("sortNoticeText"));
+        QVERIFY(text);
+        QCOMPARE(text->text(), QStringLiteral("Couldn't create the folder for your settings."));
+        QStringList shown;
+        for (TextBlock *block : v.findChildren<TextBlock *>()) {
+            if (block->parentWidget()->objectName() == QLatin1String("promptBlock"))
+                shown.append(block->text());
+        }
+        QCOMPARE(shown, (QStringList{"Top", "Gap"}));
+    }
+
     void dotsLegendFollowsTheSampleCount()
     {
         Report r = baseReport();

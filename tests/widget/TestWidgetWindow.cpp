@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -191,6 +192,30 @@ private slots:
         settings.setInteger(WidgetWindow::xKey(), 100000);
         WidgetWindow fourth(settings, std::nullopt);
         QCOMPARE(fourth.pos(), fourth.defaultPosition());
+    }
+
+    // Settings that can't be written: the size chosen and the place moved to hold for the session,
+    // the widget says why they won't be remembered, and nothing is thrown at the menu or the timer.
+    void unwritableSettingsKeepTheWidgetRunning()
+    {
+        QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Defaults settings(blocker.fileName() + QStringLiteral("/corvane-widget.json"));
+        const QString sentence = QStringLiteral("Couldn't create the folder for your settings.");
+        const auto window = shownWindow(settings, WidgetFamily::small);
+        QVERIFY2(QToolTip::text().contains(sentence), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+
+        window->setFamily(WidgetFamily::large);
+        QCOMPARE(window->family(), WidgetFamily::large);
+        QVERIFY2(QToolTip::text().contains(sentence), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+
+        // The place is stored a moment after the last move, from a timer.
+        window->move(window->pos() + QPoint(30, 20));
+        QTRY_VERIFY(QToolTip::text().contains(sentence));
+        QCOMPARE(settings.integer(WidgetWindow::xKey()), std::optional<qint64>(window->pos().x()));
     }
 };
 

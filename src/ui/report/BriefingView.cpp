@@ -2,6 +2,7 @@
 
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
+#include "model/AppError.h"
 #include "model/Clock.h"
 #include "ui/report/Chips.h"
 #include "ui/report/Dates.h"
@@ -399,8 +400,17 @@ QWidget *BriefingView::sideColumn()
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);
-    stack->addWidget(assistantsPanel());
-    stack->addWidget(brandsCard());
+    // Both read every brand's answers again; a search the matcher gives up on is said here, since
+    // a host rebuilds the screen from its model's signals and nothing may be thrown at Qt.
+    try {
+        stack->addWidget(assistantsPanel());
+        stack->addWidget(brandsCard());
+    } catch (const AppError &error) {
+        auto *card = new Card;
+        card->setObjectName(QStringLiteral("sideFailure"));
+        card->addWidget(new TextBlock(error.message(), Theme::textFont(TextStyle::callout), Theme::muted));
+        stack->addWidget(card);
+    }
     return column;
 }
 

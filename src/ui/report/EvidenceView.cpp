@@ -3,6 +3,7 @@
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "analysis/Sources.h"
+#include "model/AppError.h"
 #include "ui/report/CheckBars.h"
 #include "ui/report/Chips.h"
 #include "ui/report/Dates.h"
@@ -260,8 +261,9 @@ private:
     qreal m_radius;
 };
 
-// A pane with nothing to show: a pictogram over a short title, centred in the pane.
-QWidget *placeholder(const QString &title)
+// A pane with nothing to show: a pictogram over a short title, centred in the pane; a sentence
+// wraps.
+QWidget *placeholder(const QString &title, TextFit fit = TextFit::line)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("placeholder"));
@@ -271,7 +273,7 @@ QWidget *placeholder(const QString &title)
     stack->addStretch(1);
     stack->addWidget(new SymbolIcon(QStringLiteral("text.magnifyingglass"), 36, Theme::muted, Theme::muted), 0,
                      Qt::AlignHCenter);
-    auto *text = new TextBlock(title, Theme::textFont(TextStyle::title3, QFont::Bold), Theme::ink, TextFit::line);
+    auto *text = new TextBlock(title, Theme::textFont(TextStyle::title3, QFont::Bold), Theme::ink, fit);
     text->setObjectName(QStringLiteral("placeholderTitle"));
     stack->addWidget(text, 0, Qt::AlignHCenter);
     stack->addStretch(1);
@@ -490,7 +492,15 @@ void EvidenceView::refresh(bool dataChanged)
 
     bool checksBuilt = false;
     if (dataChanged || !m_checkContent || m_checksFor != m_promptID) {
-        m_checks = checks(m_project, m_host, m_promptID);
+        // Clicks, the host's setters and the show event lead here: a search the matcher gives up
+        // on is said in the panes, never thrown at Qt.
+        try {
+            m_checks = checks(m_project, m_host, m_promptID);
+            m_failure.reset();
+        } catch (const AppError &error) {
+            m_checks.clear();
+            m_failure = error.message();
+        }
         m_checksFor = m_promptID;
         buildCheckPane();
         checksBuilt = true;
@@ -597,7 +607,7 @@ void EvidenceView::buildCheckPane()
     m_bars = nullptr;
 
     if (m_checks.isEmpty()) {
-        m_checkContent = placeholder(QStringLiteral("No checks yet"));
+        m_checkContent = m_failure ? placeholder(*m_failure, TextFit::wrapped) : placeholder(QStringLiteral("No checks yet"));
         m_checkPane->addWidget(m_checkContent, 1);
         return;
     }
@@ -774,7 +784,8 @@ void EvidenceView::buildAnswerPane()
     const std::optional<qsizetype> index = selectedCheck(m_checks, m_selected);
     const std::optional<Item> shown = index ? shownItem(m_checks[*index], m_selected) : std::nullopt;
     if (!shown) {
-        m_answerContent = placeholder(QStringLiteral("No answers for this prompt yet"));
+        m_answerContent = m_failure ? placeholder(*m_failure, TextFit::wrapped)
+                                    : placeholder(QStringLiteral("No answers for this prompt yet"));
         m_answerPane->addWidget(m_answerContent, 1);
         return;
     }

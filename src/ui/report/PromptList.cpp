@@ -146,6 +146,13 @@ Card *ReportView::promptList()
     header->addWidget(m_sortMenu, 0, Qt::AlignTop);
     card->content()->addLayout(header);
 
+    // Where a sort that couldn't be stored says so.
+    m_sortNotice = new QWidget;
+    m_sortNotice->setObjectName(QStringLiteral("sortNotice"));
+    (new QVBoxLayout(m_sortNotice))->setContentsMargins(0, 0, 0, 0);
+    m_sortNotice->hide();
+    card->addWidget(m_sortNotice);
+
     m_promptGrid = new QWidget;
     auto *holder = new QVBoxLayout(m_promptGrid);
     holder->setContentsMargins(0, 0, 0, 0);

@@ -1,8 +1,10 @@
 #include "ui/report/ReportView.h"
 
+#include "model/AppError.h"
 #include "model/Defaults.h"
 #include "ui/report/Chips.h"
 #include "ui/report/FlowLayout.h"
+#include "ui/report/ReportParts.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
 #include "ui/theme/Condition.h"
@@ -129,7 +131,22 @@ ReportView::PromptSort ReportView::sort() const
 
 void ReportView::setSort(PromptSort sort)
 {
-    m_defaults.setString(sortKey, rawValue(sort));
+    // The menu's action calls this: a settings file that can't be written must not end the app.
+    std::optional<QString> failure;
+    try {
+        m_defaults.setString(sortKey, rawValue(sort));
+    } catch (const AppError &error) {
+        failure = error.message();
+    }
+    if (m_sortNotice) {
+        clearLayout(m_sortNotice->layout());
+        if (failure) {
+            auto *line = new TextBlock(*failure, Theme::textFont(TextStyle::callout), Theme::amber);
+            line->setObjectName(QStringLiteral("sortNoticeText"));
+            m_sortNotice->layout()->addWidget(line);
+        }
+        m_sortNotice->setVisible(failure.has_value());
+    }
     if (m_sortMenu)
         m_sortMenu->setTitle(rawValue(sort));
     fillPromptGrid();
@@ -157,6 +174,7 @@ void ReportView::rebuild()
         m_content->deleteLater();
     }
     m_sortMenu = nullptr;
+    m_sortNotice = nullptr;
     m_promptGrid = nullptr;
     m_content = new QWidget(this);
     auto *stack = new QVBoxLayout(m_content);
