@@ -494,6 +494,45 @@ private slots:
         QVERIFY2(std::abs(filled - 45) <= 1, qPrintable(QString::number(filled)));
     }
 
+    // "Who's visible" bars are 14 points tall and "Cited in" bars 8, after a brand's first check
+    // (no tick) as after later ones (a tick at the latest check).
+    void barsAreAsTallWithOrWithoutATick_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("first check") << false;
+        QTest::newRow("later checks") << true;
+    }
+    void barsAreAsTallWithOrWithoutATick()
+    {
+        QFETCH(bool, ticked);
+        Report r = baseReport();
+        Report::Voice brand{QStringLiteral("Acme"), true, 4, 40, std::nullopt};
+        Report::Voice rival{QStringLiteral("Bolt"), false, 6, 60, std::nullopt};
+        if (ticked) {
+            brand.latest = 30;
+            rival.latest = 70;
+        }
+        r.shareOfVoice = {brand, rival};
+        r.sources.domains = {domainRow(QStringLiteral("a.example"), 40)};
+        r.sources.answersWithSources = 4;
+        std::unique_ptr<ReportView> v(view(r));
+        // The rows a bar paints at its leading edge, where the fill always is.
+        const auto drawnHeight = [](Bar *bar) {
+            const QImage image = renderOn(*bar, bar->size(), Qt::white);
+            int rows = 0;
+            for (int y = 0; y < image.height(); ++y)
+                rows += image.pixelColor(2, y) != QColor(Qt::white);
+            return rows;
+        };
+        const QList<Bar *> visible = v->findChild<QWidget *>(QStringLiteral("whosVisible"))->findChildren<Bar *>();
+        QCOMPARE(visible.size(), 2);
+        for (Bar *bar : visible)
+            QCOMPARE(drawnHeight(bar), 14);
+        const QList<Bar *> cited = named<Bar>(*v, QStringLiteral("sourceBar"));
+        QCOMPARE(cited.size(), 1);
+        QCOMPARE(drawnHeight(cited.first()), 8);
+    }
+
     void sourcesWithAllSharesZeroDrawStubBars()
     {
         Report r = baseReport();

@@ -170,7 +170,7 @@ Card *ReportView::whosVisibleCard()
                         row, 0, Qt::AlignVCenter);
         auto *bar = new Bar(voice.visibility, 100, voice.latest ? std::optional<double>(*voice.latest) : std::nullopt,
                             voice.isBrand ? Theme::sun : Theme::fog);
-        // The frame keeps room above and below the bar for the tick.
+        // A 14-point bar; its frame keeps room above and below for the tick.
         bar->setFixedHeight(14 + 2 * Bar::overhang);
         rows->addWidget(bar, row, 1, Qt::AlignVCenter);
         rows->addWidget(new TextBlock(percent(voice.visibility), mono(13, voice.isBrand), Theme::ink, TextFit::line), row, 2,

@@ -94,7 +94,7 @@ void ReportView::sourceRow(QGridLayout *grid, int row, const Sources::DomainRow 
                     row, 2, Qt::AlignRight | Qt::AlignVCenter);
     auto *bar = new Bar(domain.share, scale, std::nullopt, Theme::fog);
     bar->setObjectName(QStringLiteral("sourceBar"));
-    // Bar keeps room for a tick above and below the bar itself.
+    // An 8-point bar; its frame keeps the tick's room above and below, as every bar's does.
     bar->setFixedSize(barWidth, barHeight + 2 * Bar::overhang);
     grid->addWidget(bar, row, 3, Qt::AlignVCenter);
     auto *split = new SplitBar(domain.withBrand, domain.withoutBrand, isGapSource(domain));
