@@ -62,6 +62,27 @@ private slots:
         writeLightAndDark(window, QStringLiteral("settings-window"));
     }
 
+    void settingsCloseWithEscOrCtrlW_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+    void settingsCloseWithEscOrCtrlW()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        SettingsWindow window(model);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!window.isVisible());
+    }
+
     void rendersTheCheckSheet()
     {
         AppFixture f;
