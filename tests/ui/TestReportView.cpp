@@ -15,6 +15,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -445,6 +446,30 @@ private slots:
         QCOMPARE(capsules.size(), 4);
         QCOMPARE(capsules[3]->text(), QStringLiteral("Four (2)"));
         QVERIFY(capsules[3]->toolTip().isEmpty());
+    }
+
+    // A chip given focus by the window opening or by a click looks as one without focus; focus
+    // moved with the keyboard draws the ring.
+    void chipsRingOnlyKeyboardFocus()
+    {
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *first = new BorderedButton(QStringLiteral("+ One (2)"));
+        auto *second = new BorderedButton(QStringLiteral("+ One (2)"));
+        row->addWidget(first);
+        row->addWidget(second);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(first->hasFocus());
+        QCOMPARE(first->grab().toImage(), second->grab().toImage());
+        QTest::mouseClick(second, Qt::LeftButton);
+        QVERIFY(second->hasFocus());
+        QCOMPARE(second->grab().toImage(), first->grab().toImage());
+        QTest::keyClick(&window, Qt::Key_Backtab);
+        QVERIFY(first->hasFocus());
+        QVERIFY(first->grab().toImage() != second->grab().toImage());
     }
 
     void promptsOpenTheirAnswers()
