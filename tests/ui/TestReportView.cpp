@@ -11,6 +11,7 @@
 #include "ui/theme/Bar.h"
 #include "ui/theme/DotStrip.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/SectionTitle.h"
 #include "ui/theme/SplitBar.h"
 #include "ui/theme/Theme.h"
 
@@ -947,6 +948,8 @@ private:
                 QVERIFY2(block->width() >= block->minimumSizeHint().width() && block->height() >= block->sizeHint().height(),
                          qPrintable(what));
         }
+        for (SectionTitle *title : v->findChildren<SectionTitle *>())
+            QVERIFY(title->height() >= title->heightForWidth(title->width()));
         for (QWidget *child : v->findChildren<QWidget *>()) {
             if (child->isVisible() && child->minimumSizeHint().isValid())
                 QVERIFY2(child->width() >= child->minimumSizeHint().width(), child->metaObject()->className());
