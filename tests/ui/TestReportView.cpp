@@ -655,7 +655,8 @@ private slots:
         QCOMPARE(shownToolTip(menu), QStringLiteral("Sort prompts"));
         QCOMPARE(m_defaults->string(ReportView::sortKey), QStringLiteral("a to z"));
 
-        // The menu offers the four orders with the current one checked; choosing one stores it.
+        // The menu offers the four orders with a mark by the current one only (the others have no
+        // box to check); choosing one stores it.
         QMenu *popup = menu->menu();
         emit popup->aboutToShow();
         QStringList labels;
@@ -663,6 +664,7 @@ private slots:
         for (QAction *action : popup->actions()) {
             labels.append(action->text());
             QCOMPARE(action->isChecked(), action->text() == QLatin1String("Foggiest first"));
+            QCOMPARE(action->isCheckable(), action->text() == QLatin1String("Foggiest first"));
             if (action->text() == QLatin1String("Best position"))
                 best = action;
         }

@@ -136,7 +136,8 @@ Card *ReportView::promptList()
         const PromptSort current = sort();
         for (PromptSort option : allPromptSorts()) {
             QAction *action = menu->addAction(rawValue(option));
-            action->setCheckable(true);
+            // Only the current order is checkable: a menu draws an empty box by every other one.
+            action->setCheckable(option == current);
             action->setChecked(option == current);
             connect(action, &QAction::triggered, this, [this, option] { setSort(option); });
         }
