@@ -726,6 +726,38 @@ private slots:
         QCOMPARE(shown, (QStringList{"Top", "Gap"}));
     }
 
+    // A prompt that wraps keeps its tags beside its first line, on that line's baseline, rather
+    // than halfway down its height.
+    void tagsStayWithAWrappedPrompt()
+    {
+        Report r = baseReport();
+        Row row = promptRow(QStringLiteral("Which project tracker do agencies with more than fifty freelancers and several "
+                                           "time zones recommend for client work across the whole year?"));
+        row.tags = {QStringLiteral("usecase")};
+        r.prompts = {row};
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *v = new ReportView(r, QStringLiteral("ChatGPT"), *m_defaults);
+        layout->addWidget(v);
+        const int width = page.minimumSizeHint().width();
+        page.resize(width, page.heightForWidth(width));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        TextBlock *prompt = textBlock(*v, row.prompt);
+        auto *tag = v->findChild<TextBlock *>(QStringLiteral("promptTag"));
+        QVERIFY(prompt && tag);
+        QCOMPARE(tag->text(), QStringLiteral("#usecase"));
+        QVERIFY2(prompt->height() > 2 * QFontMetrics(prompt->font()).height(), "the prompt wraps");
+        const QPoint promptTop = prompt->mapTo(v, QPoint(0, 0));
+        const QPoint tagTop = tag->mapTo(v, QPoint(0, 0));
+        const qreal promptBaseline = promptTop.y() + QFontMetricsF(prompt->font()).ascent();
+        const qreal tagBaseline = tagTop.y() + QFontMetricsF(tag->font()).ascent();
+        QVERIFY2(std::abs(promptBaseline - tagBaseline) <= 1, qPrintable(QStringLiteral("%1 vs %2").arg(promptBaseline).arg(tagBaseline)));
+        QVERIFY(tagTop.x() >= promptTop.x() + prompt->width());
+        QVERIFY(tagTop.x() <= promptTop.x() + prompt->width() + 12);
+    }
+
     void dotsLegendFollowsTheSampleCount()
     {
         Report r = baseReport();

@@ -15,6 +15,7 @@
 #include "ui/theme/TextLinkStyle.h"
 
 #include <QCollator>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
@@ -205,9 +207,23 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
     stack->setSpacing(3);
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
-    title->addWidget(new TextBlock(prompt.prompt, Theme::textFont(TextStyle::body, QFont::Medium), Theme::ink), 0, Qt::AlignVCenter);
-    for (const QString &tag : prompt.tags)
-        title->addWidget(new TextBlock(QStringLiteral("#") + tag, mono(11), Theme::muted, TextFit::line), 0, Qt::AlignVCenter);
+    const QFont promptFont = Theme::textFont(TextStyle::body, QFont::Medium);
+    const QFont tagFont = mono(11);
+    title->addWidget(new TextBlock(prompt.prompt, promptFont, Theme::ink), 0, Qt::AlignTop);
+    if (!prompt.tags.isEmpty()) {
+        // The tags stand on the first line's baseline, beside the text however many lines it takes.
+        auto *tags = new QHBoxLayout;
+        tags->setSpacing(6);
+        tags->setContentsMargins(
+            0, std::max(0, int(std::lround(QFontMetricsF(promptFont).ascent() - QFontMetricsF(tagFont).ascent()))), 0, 0);
+        for (const QString &tag : prompt.tags) {
+            auto *label = new TextBlock(QStringLiteral("#") + tag, tagFont, Theme::muted, TextFit::line);
+            label->setObjectName(QStringLiteral("promptTag"));
+            tags->addWidget(label);
+        }
+        title->addLayout(tags);
+        title->setAlignment(tags, Qt::AlignTop);
+    }
     title->addStretch(1);
     stack->addLayout(title);
     if (!prompt.snippet.isEmpty()) {
