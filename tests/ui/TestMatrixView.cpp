@@ -7,11 +7,16 @@
 #include "ui/ScreenChecks.h"
 #include "ui/report/MatrixView.h"
 #include "ui/report/TextBlock.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QHelpEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -210,10 +215,10 @@ private slots:
     void totalsCarryAPercentSign()
     {
         MatrixView view(matrix());
-        QStringList cells;
+        QList<int> cells;
         for (const MatrixCell *cell : view.findChildren<MatrixCell *>())
-            cells << cell->accessibleName();
-        QCOMPARE(cells.mid(0, 3), (QStringList{QStringLiteral("80"), QStringLiteral("60"), QStringLiteral("0")}));
+            cells << cell->rate();
+        QCOMPARE(cells.mid(0, 3), (QList<int>{80, 60, 0}));
         QStringList totals;
         QList<int> sizes;
         for (const QWidget *total : view.findChildren<QWidget *>(QStringLiteral("total"))) {
@@ -222,6 +227,67 @@ private slots:
         }
         QCOMPARE(totals, (QStringList{QStringLiteral("73%"), QStringLiteral("43%"), QStringLiteral("7%")}));
         QCOMPARE(sizes, (QList<int>{18, 13, 13}));
+    }
+
+    // The grid is one Tab stop: the arrow keys, Home and End walk its prompts and cells, a click
+    // moves the stop, and Tab leaves the grid. A screen reader hears each cell's prompt, brand and
+    // value.
+    void gridIsOneTabStopWalkedWithArrows()
+    {
+        const Insights::Matrix m = matrix();
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *view = new MatrixView(m, [](const QUuid &) {});
+        layout->addWidget(view);
+        auto *after = new QPushButton(QStringLiteral("After"));
+        layout->addWidget(after);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+
+        const QList<TextButton *> prompts = view->findChildren<TextButton *>(QStringLiteral("prompt"));
+        const QList<MatrixCell *> cells = view->findChildren<MatrixCell *>(QStringLiteral("cell"));
+        QCOMPARE(cells.size(), 9);
+        int stops = 0;
+        for (QWidget *item : view->findChildren<QAbstractButton *>())
+            stops += (item->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+        QCOMPARE(stops, 1);
+
+        after->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&page, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), prompts[0]);
+        const auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        press(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), cells[0]);
+        QVERIFY(Focus::shown(cells[0]));
+        press(Qt::Key_Right);
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), cells[4]);
+        press(Qt::Key_End);
+        press(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), cells[5]);
+        press(Qt::Key_Home);
+        QCOMPARE(QApplication::focusWidget(), prompts[1]);
+        press(Qt::Key_Left);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), prompts[2]);
+        press(Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), prompts[1]);
+
+        // Tab leaves the grid and Shift+Tab comes back to where the walk stopped.
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), prompts[1]);
+        QTest::mouseClick(cells[7], Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), cells[7]);
+        QVERIFY(cells[7]->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!(prompts[1]->focusPolicy() & Qt::TabFocus));
+
+        QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(cells[4]);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Cheapest boards?, Bolt, 59%"));
     }
 
     // A matrix whose rows or totals hold fewer figures than it has brands shows what it has.
@@ -268,7 +334,7 @@ private slots:
     }
 
 private:
-    // Lays the screen out 1000 points wide, checks that no text is cut and every button takes Tab,
+    // Lays the screen out 1000 points wide, checks that no text is cut and Tab reaches the grid,
     // and writes it in light and dark at device pixel ratio 2 to build/ui-renders/<name>[-dark].png.
     void render(const Insights::Matrix &matrix, const QString &name)
     {
@@ -276,7 +342,11 @@ private:
         auto *view = new MatrixView(matrix, [](const QUuid &) {});
         showOnPage(page, view, 1000, 24);
         verifyNoTextCut(*view);
-        verifyTabReachesButtons(*view);
+        // Tab reaches the grid once; the arrows walk the rest of it.
+        int stops = 0;
+        for (const QAbstractButton *button : view->findChildren<QAbstractButton *>())
+            stops += (button->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+        QCOMPARE(stops, matrix.rows.isEmpty() ? 0 : 1);
         writeLightAndDark(page, name);
     }
 };
