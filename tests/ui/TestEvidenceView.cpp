@@ -862,6 +862,24 @@ private slots:
         QCOMPARE(list->verticalScrollBar()->value(), 100);
     }
 
+    // The three scrolling panes are no Tab stops: Tab goes first to a prompt row.
+    void scrollAreasTakeNoFocus()
+    {
+        const History h;
+        Recorded recorded;
+        auto view = recorded.view(h.project, std::nullopt, std::nullopt, std::nullopt, true);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const QList<QScrollArea *> areas = view->findChildren<QScrollArea *>();
+        QCOMPARE(areas.size(), 3);
+        for (QScrollArea *area : areas)
+            QVERIFY(!(area->focusPolicy() & Qt::TabFocus));
+        QWidget *first = view->nextInFocusChain();
+        while (first != view.get() && !((first->focusPolicy() & Qt::TabFocus) && first->isVisibleTo(view.get())))
+            first = first->nextInFocusChain();
+        QCOMPARE(first->objectName(), QStringLiteral("promptRow"));
+    }
+
     // ---- renders --------------------------------------------------------------------
 
     void rendersTheSampleAnswers()

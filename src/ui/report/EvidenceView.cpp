@@ -380,6 +380,8 @@ QScrollArea *EvidenceView::scrollArea(QWidget *pane)
 {
     auto *scroll = new QScrollArea(pane);
     scroll->hide();
+    // The rows inside take focus and scroll into view; the area itself would be an empty Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
