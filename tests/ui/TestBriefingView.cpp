@@ -233,6 +233,7 @@ private slots:
         named.newBrand = QStringLiteral("Tom & Jerry");
         Change prompt = change(Change::Kind::foggier, 60, 20);
         prompt.promptID = QUuid::createUuid();
+        prompt.title = QStringLiteral("Acme dropped out of \u201CBest boards?\u201D");
         QList<QUuid> opened;
         QList<QUuid> tracked;
         BriefingView view(briefing({named, prompt}, 1), {}, [&](const Change &c) { opened << c.id; },
@@ -247,6 +248,9 @@ private slots:
         QVERIFY(!cards[1]->findChild<BorderedButton *>(QStringLiteral("track")));
         auto *read = cards[1]->findChild<QPushButton *>(QStringLiteral("open"));
         QCOMPARE(read->text(), QStringLiteral("Read the answers"));
+        // Repeated on every card, each link's name says which card it is on.
+        QCOMPARE(see->accessibleName(), QStringLiteral("See the forecast: ") + named.title);
+        QCOMPARE(read->accessibleName(), QStringLiteral("Read the answers: ") + prompt.title);
 
         QTest::mouseClick(track, Qt::LeftButton);
         QTest::mouseClick(see, Qt::LeftButton);

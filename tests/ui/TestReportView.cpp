@@ -493,6 +493,9 @@ private slots:
 
         const QList<QPushButton *> links = named<QPushButton>(*v, QStringLiteral("readAnswers"));
         QCOMPARE(links.size(), 2);
+        // One on every row: each link's name says whose answers.
+        QCOMPARE(links[0]->accessibleName(), QStringLiteral("Read the answers to \u201CWhere is Acme?\u201D"));
+        QCOMPARE(links[1]->accessibleName(), QStringLiteral("Read the answers to \u201CFine\u201D"));
         links[1]->click();
         QCOMPARE(opened.last(), r.prompts[1].id);
 

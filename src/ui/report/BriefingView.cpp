@@ -160,6 +160,11 @@ QString ChangeCard::linkTitle(const Change &change)
     return change.promptID ? QStringLiteral("Read the answers") : QStringLiteral("See the forecast");
 }
 
+QString ChangeCard::linkName(const Change &change)
+{
+    return linkTitle(change) + QStringLiteral(": ") + change.title;
+}
+
 ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::function<void()> onTrack, QWidget *parent)
     : RoundedPanel(Theme::card, 16, 18, 8, parent), m_change(std::move(change))
 {
@@ -199,6 +204,7 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
     }
     auto *link = new QPushButton(linkTitle(m_change));
     link->setObjectName(QStringLiteral("open"));
+    link->setAccessibleName(linkName(m_change));
     TextLinkStyle::apply(link);
     connect(link, &QPushButton::clicked, this, [onOpen] {
         if (onOpen)

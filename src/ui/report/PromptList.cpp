@@ -241,6 +241,8 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
     if (m_onOpenPrompt) {
         auto *link = new QPushButton(QStringLiteral("Read the answers"));
         link->setObjectName(QStringLiteral("readAnswers"));
+        // Every row has one: the name says whose answers.
+        link->setAccessibleName(QStringLiteral("Read the answers to \u201C") + prompt.prompt + QStringLiteral("\u201D"));
         TextLinkStyle::apply(link);
         const QUuid id = prompt.id;
         connect(link, &QPushButton::clicked, this, [this, id] { openPrompt(id); });
