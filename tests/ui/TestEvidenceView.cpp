@@ -20,6 +20,7 @@
 #include "ui/theme/MarkdownView.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -586,6 +587,14 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&row, &leave);
         QVERIFY(!row.isHovering());
+
+        // Assistive tools learn that the row can be selected and whether it is.
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(&row);
+        QVERIFY(item);
+        QVERIFY(item->state().selectable);
+        QVERIFY(!item->state().selected);
+        row.setSelected(true);
+        QVERIFY(item->state().selected);
     }
 
     // ---- the screen ---------------------------------------------------------------
