@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -225,6 +226,19 @@ void WidgetWindow::contextMenuEvent(QContextMenuEvent *event)
     menu.addSeparator();
     connect(menu.addAction(tr("Close Widget")), &QAction::triggered, this, &QWidget::close);
     menu.exec(event->globalPos());
+}
+
+void WidgetWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        // From the keyboard the menu opens over the middle of the widget.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, rect().center(), mapToGlobal(rect().center()));
+        contextMenuEvent(&menu);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WidgetWindow::closeEvent(QCloseEvent *event)

@@ -17,7 +17,7 @@ class WidgetTimeline;
 // The desktop widget's own window: frameless, on the widget's tile, moved by dragging it
 // anywhere. It keeps its size family and its place in its settings, and a click on a linked part
 // of the forecast asks for that brand's link to be opened. The context menu changes the size and
-// closes it.
+// closes it; the menu key (or Shift+F10) opens it from the keyboard.
 class WidgetWindow : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +50,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

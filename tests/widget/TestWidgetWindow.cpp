@@ -8,10 +8,13 @@
 #include "widget/WidgetTimeline.h"
 #include "widget/WidgetWindow.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolTip>
 
@@ -140,6 +143,59 @@ private slots:
         QCOMPARE(opened.size(), 1);
         const int brand = family == WidgetFamily::large ? 1 : 0;
         QCOMPARE(opened[0][0].toUrl(), brandLink(WidgetSnapshot::sample().brands[brand].id));
+    }
+
+    // Without a mouse: the widget takes focus, Return and Space open the first brand, the menu key
+    // opens the menu and Esc closes it.
+    void theKeyboardOpensTheBrandAndTheMenu_data()
+    {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::newRow("small") << WidgetFamily::small;
+        QTest::newRow("large") << WidgetFamily::large;
+    }
+    void theKeyboardOpensTheBrandAndTheMenu()
+    {
+        QFETCH(WidgetFamily, family);
+        Defaults settings(settingsFile());
+        const auto window = shownWindow(settings, family);
+        window->setSnapshot(WidgetSnapshot::sample());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget *view = window->tile()->view();
+        QVERIFY(view->focusPolicy() & Qt::TabFocus);
+        view->setFocus(Qt::ActiveWindowFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+
+        QSignalSpy opened(window.get(), &WidgetWindow::linkActivated);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Space);
+        const QUrl first = brandLink(WidgetSnapshot::sample().brands[0].id);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[0][0].toUrl(), first);
+        QCOMPARE(opened[1][0].toUrl(), first);
+
+        // The menu runs its own loop: what it shows is looked at, and Esc sent, from inside it.
+        QStringList shown;
+        bool closedByEscape = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (const QAction *action : menu->actions())
+                shown << action->text();
+            QTest::keyClick(menu, Qt::Key_Escape);
+            closedByEscape = !menu->isVisible();
+        });
+        // Should the menu stay open, it is closed all the same so the test ends.
+        QTimer::singleShot(5000, window.get(), [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QTest::keyClick(view, Qt::Key_Menu);
+        QVERIFY2(shown.contains(QStringLiteral("Close Widget")), qPrintable(shown.join(u'|')));
+        QVERIFY(closedByEscape);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(window->isVisible());
     }
 
     // Dragging moves the window and is no click; the place is kept.
