@@ -255,13 +255,13 @@ private slots:
         QTest::addColumn<QList<EvidenceView::Chip>>("chips");
         using Chip = EvidenceView::Chip;
         QTest::newRow("rival, then the brand") << "Bolt or Acme." << QString()
-                                               << QList<Chip>{{QStringLiteral("1. Bolt"), false}, {QStringLiteral("2. Acme"), true}};
+                                               << QList<Chip>{{QStringLiteral("1. \u2068Bolt\u2069"), false}, {QStringLiteral("2. \u2068Acme\u2069"), true}};
         QTest::newRow("only a rival") << "Bolt." << QString()
-                                      << QList<Chip>{{QStringLiteral("Acme not named"), false}, {QStringLiteral("1. Bolt"), false}};
+                                      << QList<Chip>{{QStringLiteral("\u2068Acme\u2069 not named"), false}, {QStringLiteral("1. \u2068Bolt\u2069"), false}};
         QTest::newRow("with a tone") << "Acme Boards." << "positive"
-                                     << QList<Chip>{{QStringLiteral("1. Acme"), true}, {QStringLiteral("Tone: positive"), false}};
+                                     << QList<Chip>{{QStringLiteral("1. \u2068Acme\u2069"), true}, {QStringLiteral("Tone: positive"), false}};
         QTest::newRow("nothing named") << "No idea." << "neutral"
-                                       << QList<Chip>{{QStringLiteral("Acme not named"), false},
+                                       << QList<Chip>{{QStringLiteral("\u2068Acme\u2069 not named"), false},
                                                       {QStringLiteral("Tone: neutral"), false}};
     }
     void chips()
@@ -430,7 +430,7 @@ private slots:
         QVERIFY(!alone.findChild<DeltaBadge *>());
         QVERIFY(!alone.findChild<QWidget *>(QStringLiteral("previous")));
         QCOMPARE(shownToolTip(alone.findChild<QWidget *>(QStringLiteral("latest"))),
-                 QStringLiteral("Acme named in %1 of %2 answers").arg(latestNamed).arg(latestOf));
+                 QStringLiteral("\u2068Acme\u2069 named in %1 of %2 answers").arg(latestNamed).arg(latestOf));
     }
 
     // ---- building blocks --------------------------------------------------------
@@ -673,8 +673,8 @@ private slots:
         // Its sample buttons move between its answers.
         const QList<QAbstractButton *> samples = view->findChildren<QAbstractButton *>(QStringLiteral("sample"));
         QCOMPARE(samples.size(), 2);
-        QCOMPARE(shownToolTip(samples[1]), QStringLiteral("Answer 2: Acme named first"));
-        QCOMPARE(shownToolTip(samples[0]), QStringLiteral("Answer 1: Acme named second"));
+        QCOMPARE(shownToolTip(samples[1]), QStringLiteral("Answer 2: \u2068Acme\u2069 named first"));
+        QCOMPARE(shownToolTip(samples[0]), QStringLiteral("Answer 1: \u2068Acme\u2069 named second"));
         QTest::mouseClick(samples[1], Qt::LeftButton);
         QCOMPARE(recorded.selections.last(), std::optional(Selection{h.runID(0), h.first, 1}));
         QCOMPARE(view->findChild<MarkdownView *>()->text(), QStringLiteral("Acme!"));

@@ -33,7 +33,7 @@ private slots:
         QCOMPARE(window.size(), MainWindow::minimumContentSize);
         auto *placeholder = window.findChild<MainPlaceholder *>();
         QVERIFY(placeholder);
-        QCOMPARE(placeholder->selectionLine(), store.projects().first().name + QStringLiteral(" \u00B7 Forecast"));
+        QCOMPARE(placeholder->selectionLine(), QStringLiteral("\u2068") + store.projects().first().name + QStringLiteral("\u2069 \u00B7 Forecast"));
         writeLightAndDark(window, QStringLiteral("main-window"), [&](const QImage &image) {
             // The content fills the window on the theme's background.
             const QPoint corner = placeholder->mapTo(&window, QPoint(4, placeholder->height() - 4)) * 2;

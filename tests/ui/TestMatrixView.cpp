@@ -1,6 +1,7 @@
 // The matrix screen: its summary, owners, cell shading and borders, legend, the callbacks of its
 // prompts and cells, and renders over the sample project.
 
+#include "analysis/Bidi.h"
 #include "analysis/Insights.h"
 #include "selftest/SampleProject.h"
 #include "ui/Rendering.h"
@@ -78,10 +79,25 @@ private slots:
     void summaryCountsTheBrandsRows()
     {
         const Insights::Matrix m = matrix();
-        QCOMPARE(MatrixView::summary(m), QStringLiteral("Acme owns 2 of 3"));
+        QCOMPARE(MatrixView::summary(m), QStringLiteral("\u2068Acme\u2069 owns 2 of 3"));
         MatrixView view(m);
-        QCOMPARE(texts(view, QStringLiteral("summary")), QStringList{QStringLiteral("Acme owns 2 of 3")});
+        QCOMPARE(texts(view, QStringLiteral("summary")), QStringList{QStringLiteral("\u2068Acme\u2069 owns 2 of 3")});
         QVERIFY(view.findChild<QWidget *>(QStringLiteral("legend")));
+    }
+
+    // A brand in a right-to-left script is isolated in the summary, which still reads left to right.
+    void rightToLeftBrandKeepsTheSummaryInOrder()
+    {
+        Insights::Matrix m = matrix();
+        m.brands[0] = QStringLiteral("\u05D0\u05D5\u05E8");
+        for (Row &r : m.rows) {
+            if (r.owner == QStringLiteral("Acme"))
+                r.owner = m.brands[0];
+        }
+        const QString summary = MatrixView::summary(m);
+        QCOMPARE(summary, isolated(m.brands[0]) + QStringLiteral(" owns 2 of 3"));
+        QVERIFY(!summary.isRightToLeft());
+        QVERIFY(!MatrixView::cellToolTip(m.brands[0], 40, QStringLiteral("Best boards?")).isRightToLeft());
     }
 
     // Without rows there is only the title and the card asking for a check: no summary, no legend.
@@ -207,7 +223,7 @@ private slots:
         cells[8]->setFocus();
         QTest::keyClick(cells[8], Qt::Key_Space);
         QCOMPARE(opened, (QList<QUuid>{m.rows[1].id, m.rows[1].id, m.rows[1].id, m.rows[2].id}));
-        QCOMPARE(shownToolTip(cells[4]), QStringLiteral("Bolt named in 59% of answers to \u201CCheapest boards?\u201D"));
+        QCOMPARE(shownToolTip(cells[4]), QStringLiteral("\u2068Bolt\u2069 named in 59% of answers to \u201C\u2068Cheapest boards?\u2069\u201D"));
         QCOMPARE(cells[4]->rate(), 59);
     }
 
@@ -287,7 +303,7 @@ private slots:
 
         QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(cells[4]);
         QVERIFY(cell);
-        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Cheapest boards?, Bolt, 59%"));
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("\u2068Cheapest boards?\u2069, \u2068Bolt\u2069, 59%"));
     }
 
     // A matrix whose rows or totals hold fewer figures than it has brands shows what it has.

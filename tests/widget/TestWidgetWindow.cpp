@@ -106,7 +106,7 @@ private slots:
         WidgetSnapshot next = WidgetSnapshot::sample();
         next.brands[0].brand = QStringLiteral("Renamed");
         replace(snapshotFile(), next.encode());
-        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(*window).value(0).startsWith(QStringLiteral("Renamed \u00B7")), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(*window).value(0).startsWith(QStringLiteral("\u2068Renamed\u2069 \u00B7")), 1000);
     }
 
     void previewShowsTheSample()
@@ -260,7 +260,7 @@ private slots:
         Defaults settings(blocker.fileName() + QStringLiteral("/corvane-widget.json"));
         const QString sentence = QStringLiteral("Couldn't create the folder for your settings.");
         const auto window = shownWindow(settings, WidgetFamily::small);
-        QVERIFY2(QToolTip::text().contains(sentence), qPrintable(QToolTip::text()));
+        QTRY_VERIFY2(QToolTip::text().contains(sentence), qPrintable(QToolTip::text()));
         QToolTip::hideText();
 
         window->setFamily(WidgetFamily::large);
@@ -270,8 +270,8 @@ private slots:
 
         // The place is stored a moment after the last move, from a timer.
         window->move(window->pos() + QPoint(30, 20));
-        QTRY_VERIFY(QToolTip::text().contains(sentence));
-        QCOMPARE(settings.integer(WidgetWindow::xKey()), std::optional<qint64>(window->pos().x()));
+        QTRY_COMPARE(settings.integer(WidgetWindow::xKey()).value_or(-1), qint64(window->pos().x()));
+        QVERIFY(QToolTip::text().contains(sentence));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ui/report/BriefingView.h"
 
+#include "analysis/Bidi.h"
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "model/AppError.h"
@@ -76,7 +77,7 @@ public:
     BrandRow(QString brand, std::optional<int> visibility) : m_brand(std::move(brand)), m_visibility(visibility)
     {
         setObjectName(QStringLiteral("brandRow"));
-        setAccessibleName(m_brand + QStringLiteral(", ") + value());
+        setAccessibleName(isolated(m_brand) + QStringLiteral(", ") + value());
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -145,7 +146,7 @@ QString ChangeCard::label(const Change &change)
     case Change::Kind::clearer: kind = QStringLiteral("CLEARER"); break;
     }
     const QString separator = QStringLiteral(" \u00B7 ");
-    return kind + separator + change.brand.toUpper() + separator + assistantName(change.host).toUpper();
+    return kind + separator + isolated(change.brand.toUpper()) + separator + assistantName(change.host).toUpper();
 }
 
 QString ChangeCard::figures(const Change &change)
@@ -194,7 +195,7 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
     actions->setContentsMargins(0, 2, 0, 0);
     actions->setSpacing(12);
     if (m_change.newBrand) {
-        auto *track = new BorderedButton(QStringLiteral("Track ") + *m_change.newBrand);
+        auto *track = new BorderedButton(QStringLiteral("Track ") + isolated(*m_change.newBrand));
         track->setObjectName(QStringLiteral("track"));
         connect(track, &QAbstractButton::clicked, this, [onTrack] {
             if (onTrack)

@@ -1,5 +1,6 @@
 #include "ui/report/EvidenceView.h"
 
+#include "analysis/Bidi.h"
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "analysis/Sources.h"
@@ -166,9 +167,9 @@ QList<EvidenceView::Chip> EvidenceView::chips(const Item &item, const Project &p
     QList<Chip> chips;
     const QStringList &order = item.detection.order;
     if (!order.contains(item.detection.brand))
-        chips.append({project.brand + QStringLiteral(" not named"), false});
+        chips.append({isolated(project.brand) + QStringLiteral(" not named"), false});
     for (qsizetype i = 0; i < order.size(); ++i)
-        chips.append({QString::number(i + 1) + QStringLiteral(". ") + order[i], order[i] == project.brand});
+        chips.append({QString::number(i + 1) + QStringLiteral(". ") + isolated(order[i]), order[i] == project.brand});
     if (item.answer.sentiment)
         chips.append({QStringLiteral("Tone: ") + *item.answer.sentiment, false});
     return chips;
@@ -205,7 +206,7 @@ QString EvidenceView::modelPart(const Item &item)
 QString EvidenceView::sampleToolTip(const Item &item, const QString &brand)
 {
     const std::optional<int> position = item.position();
-    return QStringLiteral("Answer ") + QString::number(item.sample + 1) + modelPart(item) + QStringLiteral(": ") + brand
+    return QStringLiteral("Answer ") + QString::number(item.sample + 1) + modelPart(item) + QStringLiteral(": ") + isolated(brand)
         + (position ? QStringLiteral(" named ") + Insights::ordinal(*position) : QStringLiteral(" not named"));
 }
 
@@ -358,7 +359,7 @@ EvidenceView::EvidenceView(Project project, Report report, std::optional<QString
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("promptsHeader"));
     header->setToolTip(plainToolTip(QStringLiteral("Least visible first. The ring is the share of answers that named ")
-                                    + m_project.brand + QLatin1Char('.')));
+                                    + isolated(m_project.brand) + QLatin1Char('.')));
     auto *headerStack = new QVBoxLayout(header);
     headerStack->setContentsMargins(14, 14, 14, 14);
     headerStack->addWidget(new TextBlock(QStringLiteral("PROMPTS"), monoFont(11, true), Theme::muted, TextFit::line));

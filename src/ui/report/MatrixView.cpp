@@ -1,5 +1,6 @@
 #include "ui/report/MatrixView.h"
 
+#include "analysis/Bidi.h"
 #include "ui/report/ReportParts.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
@@ -165,7 +166,7 @@ QString MatrixView::summary(const Insights::Matrix &matrix)
 {
     if (matrix.rows.isEmpty() || matrix.brands.isEmpty())
         return QString();
-    return matrix.brands.first() + QStringLiteral(" owns ") + QString::number(matrix.ledCount()) + QStringLiteral(" of ")
+    return isolated(matrix.brands.first()) + QStringLiteral(" owns ") + QString::number(matrix.ledCount()) + QStringLiteral(" of ")
         + QString::number(matrix.rows.size());
 }
 
@@ -181,13 +182,13 @@ bool MatrixView::ownedByBrand(const Insights::Matrix &matrix, const Insights::Ma
 
 QString MatrixView::cellName(const QString &prompt, const QString &brand, int rate)
 {
-    return prompt + QStringLiteral(", ") + brand + QStringLiteral(", ") + QString::number(rate) + QLatin1Char('%');
+    return isolated(prompt) + QStringLiteral(", ") + isolated(brand) + QStringLiteral(", ") + QString::number(rate) + QLatin1Char('%');
 }
 
 QString MatrixView::cellToolTip(const QString &brand, int rate, const QString &prompt)
 {
-    return brand + QStringLiteral(" named in ") + QString::number(rate) + QStringLiteral("% of answers to \u201C") + prompt
-        + QStringLiteral("\u201D");
+    return isolated(brand) + QStringLiteral(" named in ") + QString::number(rate) + QStringLiteral("% of answers to \u201C")
+        + isolated(prompt) + QStringLiteral("\u201D");
 }
 
 // ---- the screen -------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "ui/report/ReportView.h"
 
+#include "analysis/Bidi.h"
 #include "model/Defaults.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
@@ -80,9 +81,9 @@ QString ReportView::dotsLegend(const Report &report)
 {
     const int samples = report.maxSamples();
     if (samples < 2)
-        return QStringLiteral("Dots: one per check, filled when ") + report.brand + QStringLiteral(" was named");
+        return QStringLiteral("Dots: one per check, filled when ") + isolated(report.brand) + QStringLiteral(" was named");
     return QStringLiteral("Dots: the latest check's ") + QString::number(samples) + QStringLiteral(" answers, filled when ")
-        + report.brand + QStringLiteral(" was named");
+        + isolated(report.brand) + QStringLiteral(" was named");
 }
 
 QString ReportView::oddsLine(const Report::PromptRow &row)
@@ -97,7 +98,7 @@ QString ReportView::oddsLine(const Report::PromptRow &row)
 QString ReportView::oddsHelp(const Report::PromptRow &row, const QString &brand)
 {
     return QStringLiteral("The latest check asked this ") + QString::number(row.samples.size()) + QStringLiteral(" times. ")
-        + brand + QStringLiteral(" was named in ") + QString::number(row.namedSamples()) + QStringLiteral(".");
+        + isolated(brand) + QStringLiteral(" was named in ") + QString::number(row.namedSamples()) + QStringLiteral(".");
 }
 
 QString ReportView::positionLabel(const Report::PromptRow &row)
@@ -114,16 +115,19 @@ QString ReportView::competitorLine(const Report::PromptRow &row)
     if (row.competitors.isEmpty())
         return QString();
     QStringList steady;
+    QStringList flickering;
     for (const QString &name : row.competitors) {
         if (!row.flickering.contains(name))
-            steady.append(name);
+            steady.append(isolated(name));
     }
+    for (const QString &name : row.flickering)
+        flickering.append(isolated(name));
     QString text;
     if (!steady.isEmpty())
         text = QStringLiteral("Also named: ") + steady.join(QStringLiteral(", "));
-    if (!row.flickering.isEmpty())
+    if (!flickering.isEmpty())
         text += (steady.isEmpty() ? QStringLiteral("Sometimes: ") : QStringLiteral(" \u00B7 sometimes "))
-            + row.flickering.join(QStringLiteral(", "));
+            + flickering.join(QStringLiteral(", "));
     return text;
 }
 
@@ -217,7 +221,7 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
         tags->setContentsMargins(
             0, std::max(0, int(std::lround(QFontMetricsF(promptFont).ascent() - QFontMetricsF(tagFont).ascent()))), 0, 0);
         for (const QString &tag : prompt.tags) {
-            auto *label = new TextBlock(QStringLiteral("#") + tag, tagFont, Theme::muted, TextFit::line);
+            auto *label = new TextBlock(QStringLiteral("#") + isolated(tag), tagFont, Theme::muted, TextFit::line);
             label->setObjectName(QStringLiteral("promptTag"));
             tags->addWidget(label);
         }
@@ -242,7 +246,7 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
         auto *link = new QPushButton(QStringLiteral("Read the answers"));
         link->setObjectName(QStringLiteral("readAnswers"));
         // Every row has one: the name says whose answers.
-        link->setAccessibleName(QStringLiteral("Read the answers to \u201C") + prompt.prompt + QStringLiteral("\u201D"));
+        link->setAccessibleName(QStringLiteral("Read the answers to \u201C") + isolated(prompt.prompt) + QStringLiteral("\u201D"));
         TextLinkStyle::apply(link);
         const QUuid id = prompt.id;
         connect(link, &QPushButton::clicked, this, [this, id] { openPrompt(id); });
