@@ -751,9 +751,12 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         TextBlock *prompt = textBlock(*v, row.prompt);
-        auto *tag = v->findChild<TextBlock *>(QStringLiteral("promptTag"));
+        TextBlock *tag = nullptr;
+        for (TextBlock *block : v->findChildren<TextBlock *>()) {
+            if (block->text().startsWith(u'#'))
+                tag = block;
+        }
         QVERIFY(prompt && tag);
-        QCOMPARE(tag->text(), QStringLiteral("#\u2068usecase\u2069"));
         QVERIFY2(prompt->height() > 2 * QFontMetrics(prompt->font()).height(), "the prompt wraps");
         const QPoint promptTop = prompt->mapTo(v, QPoint(0, 0));
         const QPoint tagTop = tag->mapTo(v, QPoint(0, 0));
@@ -762,6 +765,7 @@ private slots:
         QVERIFY2(std::abs(promptBaseline - tagBaseline) <= 1, qPrintable(QStringLiteral("%1 vs %2").arg(promptBaseline).arg(tagBaseline)));
         QVERIFY(tagTop.x() >= promptTop.x() + prompt->width());
         QVERIFY(tagTop.x() <= promptTop.x() + prompt->width() + 12);
+        QCOMPARE(tag->text(), QStringLiteral("#\u2068usecase\u2069"));
     }
 
     void dotsLegendFollowsTheSampleCount()
