@@ -3,6 +3,7 @@
 
 #include "Insights.h"
 
+#include "Bidi.h"
 #include "Catalogue.h"
 #include "Metrics.h"
 #include "matching/Detector.h"
@@ -133,20 +134,21 @@ void comparePrompts(const Project &project, const Run &previous, const Run &late
             change.to = vL;
         }
         if (change.kind == Change::Kind::foggier) {
-            change.title = project.brand
+            change.title = isolated(project.brand)
                 + (vL == 0 ? QStringLiteral(" dropped out of ") : QStringLiteral(" faded on ")) + openQuote
-                + name + closeQuote;
+                + isolated(name) + closeQuote;
             QString tail;
             if (vL == 0) {
                 const auto instead = mostNamedFirst(L, project.brand);
-                tail = instead ? QStringLiteral(" ") + *instead + QStringLiteral(" is named first instead.")
+                tail = instead ? QStringLiteral(" ") + isolated(*instead) + QStringLiteral(" is named first instead.")
                                : QStringLiteral(" No tracked brand is named now.");
             }
             change.detail = QStringLiteral("In the previous ") + assistant + QStringLiteral(" check ")
                 + phrase(nP, P.size()) + QStringLiteral("; now ") + phrase(nL, L.size()) + QStringLiteral(".")
                 + tail;
         } else {
-            change.title = project.brand + QStringLiteral(" is now named for ") + openQuote + name + closeQuote;
+            change.title = isolated(project.brand) + QStringLiteral(" is now named for ") + openQuote + isolated(name)
+                + closeQuote;
             if (L.size() == 1) {
                 change.detail = QStringLiteral("Named ") + ordinal(L.first().detection.position().value_or(0))
                     + QStringLiteral(" in the latest ") + assistant
@@ -221,7 +223,8 @@ void newNames(const Project &project, const QList<const Run *> &earlier, const R
         Change change;
         change.kind = Change::Kind::newName;
         change.newBrand = name;
-        change.title = name + QStringLiteral(" is showing up in ") + project.brand + QStringLiteral("'s answers");
+        change.title = isolated(name) + QStringLiteral(" is showing up in ") + isolated(project.brand)
+            + QStringLiteral("'s answers");
         change.detail = QStringLiteral("First seen in the latest ") + assistant + QStringLiteral(" check (")
             + QString::number(count) + QStringLiteral(" answer") + (count == 1 ? QString() : QStringLiteral("s"))
             + QStringLiteral("). It isn't on the competitor list.");
@@ -293,7 +296,7 @@ Briefing briefing(const QList<Project> &projects)
                 moved.kind = Change::Kind::moved;
                 moved.from = sPrev;
                 moved.to = sLatest;
-                moved.title = project.brand + u' '
+                moved.title = isolated(project.brand) + u' '
                     + (sPrev < sLatest ? QStringLiteral("clearer") : QStringLiteral("foggier"))
                     + QStringLiteral(" in ") + assistant;
                 moved.detail = QStringLiteral("Named in %1% of answers, from %2% the check before.")

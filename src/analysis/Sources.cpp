@@ -1,5 +1,6 @@
 #include "Sources.h"
 
+#include "Bidi.h"
 #include "Report.h"
 #include "model/Text.h"
 
@@ -320,19 +321,19 @@ QStringList recommendations(const Report &report, const Project &project)
         const QString w = QString::number(row.withoutBrand);
         switch (row.kind) {
         case Kind::reviews:
-            texts.append(QStringLiteral("Get listed and reviewed on ") + row.domain + QStringLiteral(". It's cited in ")
-                         + w + QStringLiteral(" answers that name competitors but not ") + brand + u'.');
+            texts.append(QStringLiteral("Get listed and reviewed on ") + isolated(row.domain) + QStringLiteral(". It's cited in ")
+                         + w + QStringLiteral(" answers that name competitors but not ") + isolated(brand) + u'.');
             break;
         case Kind::community:
-            texts.append(QStringLiteral("Show up in discussions on ") + row.domain
-                         + QStringLiteral(". Answers that skip ") + brand + QStringLiteral(" cite it ") + w
+            texts.append(QStringLiteral("Show up in discussions on ") + isolated(row.domain)
+                         + QStringLiteral(". Answers that skip ") + isolated(brand) + QStringLiteral(" cite it ") + w
                          + QStringLiteral(" times."));
             break;
         case Kind::reference:
         case Kind::institutional:
         case Kind::editorial:
-            texts.append(QStringLiteral("Earn a mention on ") + row.domain + QStringLiteral(". It's cited in ") + w
-                         + QStringLiteral(" answers that name competitors but not ") + brand + u'.');
+            texts.append(QStringLiteral("Earn a mention on ") + isolated(row.domain) + QStringLiteral(". It's cited in ") + w
+                         + QStringLiteral(" answers that name competitors but not ") + isolated(brand) + u'.');
             break;
         case Kind::owned:
         case Kind::competitor:
@@ -344,13 +345,13 @@ QStringList recommendations(const Report &report, const Project &project)
                                       [](const DomainRow &row) { return row.kind == Kind::owned; });
     if (report.sources.answersWithSources >= 1 && !ownCited) {
         const std::optional<QString> own = project.website ? domain(*project.website) : std::nullopt;
-        texts.append(QStringLiteral("No answer cites ") + own.value_or(QStringLiteral("your own site"))
+        texts.append(QStringLiteral("No answer cites ") + (own ? isolated(*own) : QStringLiteral("your own site"))
                      + QStringLiteral(". Publish pages that answer your gap prompts directly."));
     }
 
     for (const Report::PromptRow &row : report.prompts) {
         if (row.gap) {
-            texts.append(QStringLiteral("Nobody names ") + brand + QStringLiteral(" for \"") + row.prompt
+            texts.append(QStringLiteral("Nobody names ") + isolated(brand) + QStringLiteral(" for \"") + isolated(row.prompt)
                          + QStringLiteral("\". Write the page that answers it, and get listed where those "
                                           "answers' sources are."));
             break;
@@ -359,7 +360,7 @@ QStringList recommendations(const Report &report, const Project &project)
 
     if (!report.discovered.isEmpty()) {
         const Report::Discovered &first = report.discovered.first();
-        texts.append(first.name + QStringLiteral(" comes up in ") + QString::number(first.answers)
+        texts.append(isolated(first.name) + QStringLiteral(" comes up in ") + QString::number(first.answers)
                      + QStringLiteral(" answers but isn't on your competitor list. Track it to compare."));
     }
 

@@ -1,5 +1,6 @@
 #include "widget/WidgetWindow.h"
 
+#include "model/AppError.h"
 #include "model/Defaults.h"
 #include "widget/ForecastProvider.h"
 #include "widget/ForecastWidget.h"
@@ -8,9 +9,11 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -34,7 +37,7 @@ WidgetWindow::WidgetWindow(Defaults &settings, std::optional<WidgetFamily> famil
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (family)
-        m_settings.setString(familyKey(), familyName(*family));
+        storeSettings([&] { m_settings.setString(familyKey(), familyName(*family)); });
 
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelay);
@@ -58,7 +61,7 @@ void WidgetWindow::follow(WidgetTimeline *timeline)
 
 void WidgetWindow::setFamily(WidgetFamily family)
 {
-    m_settings.setString(familyKey(), familyName(family));
+    storeSettings([&] { m_settings.setString(familyKey(), familyName(family)); });
     if (family == m_family)
         return;
     m_family = family;
@@ -115,10 +118,43 @@ void WidgetWindow::savePosition()
 {
     m_saveTimer.stop();
     const QPoint position = pos();
-    if (m_settings.integer(xKey()) != position.x())
-        m_settings.setInteger(xKey(), position.x());
-    if (m_settings.integer(yKey()) != position.y())
-        m_settings.setInteger(yKey(), position.y());
+    storeSettings([&] {
+        if (m_settings.integer(xKey()) != position.x())
+            m_settings.setInteger(xKey(), position.x());
+        if (m_settings.integer(yKey()) != position.y())
+            m_settings.setInteger(yKey(), position.y());
+    });
+}
+
+void WidgetWindow::storeSettings(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const AppError &error) {
+        m_settingsProblem = error.message();
+        if (isVisible())
+            showSettingsProblem();
+    }
+}
+
+void WidgetWindow::showSettingsProblem()
+{
+    if (!m_settingsProblem)
+        return;
+    // Escaped rich text: a tooltip would otherwise guess whether the sentence is markup.
+    QToolTip::showText(mapToGlobal(rect().center()),
+                       QStringLiteral("<p style='white-space:pre-wrap'>") + m_settingsProblem->toHtmlEscaped()
+                           + QStringLiteral("</p>"),
+                       this);
+    m_settingsProblem.reset();
+}
+
+void WidgetWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Once the window has settled: its activation would take a tooltip shown now straight down.
+    if (m_settingsProblem)
+        QTimer::singleShot(saveDelay, this, &WidgetWindow::showSettingsProblem);
 }
 
 bool WidgetWindow::eventFilter(QObject *watched, QEvent *event)
@@ -190,6 +226,19 @@ void WidgetWindow::contextMenuEvent(QContextMenuEvent *event)
     menu.addSeparator();
     connect(menu.addAction(tr("Close Widget")), &QAction::triggered, this, &QWidget::close);
     menu.exec(event->globalPos());
+}
+
+void WidgetWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        // From the keyboard the menu opens over the middle of the widget.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, rect().center(), mapToGlobal(rect().center()));
+        contextMenuEvent(&menu);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WidgetWindow::closeEvent(QCloseEvent *event)

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -16,7 +17,7 @@ class WidgetTimeline;
 // The desktop widget's own window: frameless, on the widget's tile, moved by dragging it
 // anywhere. It keeps its size family and its place in its settings, and a click on a linked part
 // of the forecast asks for that brand's link to be opened. The context menu changes the size and
-// closes it.
+// closes it; the menu key (or Shift+F10) opens it from the keyboard.
 class WidgetWindow : public QWidget {
     Q_OBJECT
 public:
@@ -49,17 +50,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
     std::optional<QPoint> rememberedPosition() const;
+    // Runs a settings write; one that fails keeps the value for this session and says so on the
+    // widget, since menus, timers and the mouse call in here and nothing may be thrown at Qt.
+    void storeSettings(const std::function<void()> &write);
+    void showSettingsProblem();
 
     Defaults &m_settings;
     WidgetFamily m_family;
     WidgetSnapshot m_snapshot;
     ForecastTile *m_tile = nullptr;
     QTimer m_saveTimer;
+    // Why the settings weren't stored, until the widget is on screen to say so.
+    std::optional<QString> m_settingsProblem;
 
     // Dragging: where the press was, where the window was then, and whether it has moved since.
     std::optional<QPoint> m_pressGlobal;

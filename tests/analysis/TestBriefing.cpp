@@ -1,3 +1,4 @@
+#include "analysis/Bidi.h"
 #include "analysis/Insights.h"
 #include "analysis/Metrics.h"
 #include "model/Project.h"
@@ -78,10 +79,11 @@ private slots:
         QCOMPARE(changes.size(), 1);
         const Change &c = changes.first();
         QCOMPARE(c.kind, Change::Kind::foggier);
-        QCOMPARE(c.title, QStringLiteral("Acme dropped out of \u201CBest CRM for startups\u201D"));
+        QCOMPARE(c.title, isolated(QStringLiteral("Acme")) + QStringLiteral(" dropped out of \u201C")
+                              + isolated(QStringLiteral("Best CRM for startups")) + QStringLiteral("\u201D"));
         // Only the first name of each answer counts: Pipedrive is named more often, Zoho first more often.
         QCOMPARE(c.detail, QStringLiteral("In the previous ChatGPT check named in 3 of 5 answers; now named in 0 of "
-                                          "5 answers. Zoho is named first instead."));
+                                          "5 answers. \u2068Zoho\u2069 is named first instead."));
         QCOMPARE(c.from, 60);
         QCOMPARE(c.to, 0);
         QCOMPARE(c.promptID, best.id);
@@ -103,9 +105,11 @@ private slots:
         QTest::addColumn<QString>("title"); // empty: steady
         QTest::addColumn<QString>("detail");
 
-        const QString dropped = QStringLiteral("Acme dropped out of \u201CBest CRM for startups\u201D");
-        const QString faded = QStringLiteral("Acme faded on \u201CBest CRM for startups\u201D");
-        const QString clearer = QStringLiteral("Acme is now named for \u201CBest CRM for startups\u201D");
+        const QString acme = isolated(QStringLiteral("Acme"));
+        const QString best = QStringLiteral("\u201C") + isolated(QStringLiteral("Best CRM for startups")) + QStringLiteral("\u201D");
+        const QString dropped = acme + QStringLiteral(" dropped out of ") + best;
+        const QString faded = acme + QStringLiteral(" faded on ") + best;
+        const QString clearer = acme + QStringLiteral(" is now named for ") + best;
         QTest::newRow("40 to 0, nothing named instead")
             << 2 << 5 << 0 << 5 << dropped
             << "In the previous ChatGPT check named in 2 of 5 answers; now named in 0 of 5 answers. No tracked "
@@ -209,8 +213,8 @@ private slots:
         QTest::addColumn<int>("latest");
         QTest::addColumn<QString>("title"); // empty: no move
         QTest::addColumn<bool>("bad");
-        QTest::newRow("43 to 33") << 43 << 33 << "Acme foggier in ChatGPT" << true;
-        QTest::newRow("33 to 43") << 33 << 43 << "Acme clearer in ChatGPT" << false;
+        QTest::newRow("43 to 33") << 43 << 33 << "\u2068Acme\u2069 foggier in ChatGPT" << true;
+        QTest::newRow("33 to 43") << 33 << 43 << "\u2068Acme\u2069 clearer in ChatGPT" << false;
         QTest::newRow("43 to 34") << 43 << 34 << QString() << false;
     }
     void moveOfTheOverallShare()
@@ -266,9 +270,9 @@ private slots:
             QVERIFY(!c.promptID && !c.from && !c.to);
             QVERIFY(c.isBad());
         }
-        QCOMPARE(titles, (QStringList{QStringLiteral("Notion is showing up in Acme's answers"),
-                                      QStringLiteral("Airtable is showing up in Acme's answers"),
-                                      QStringLiteral("Coda is showing up in Acme's answers")}));
+        QCOMPARE(titles, (QStringList{QStringLiteral("\u2068Notion\u2069 is showing up in \u2068Acme\u2069's answers"),
+                                      QStringLiteral("\u2068Airtable\u2069 is showing up in \u2068Acme\u2069's answers"),
+                                      QStringLiteral("\u2068Coda\u2069 is showing up in \u2068Acme\u2069's answers")}));
         QCOMPARE(details,
                  (QStringList{
                      QStringLiteral("First seen in the latest ChatGPT check (3 answers). It isn't on the competitor list."),

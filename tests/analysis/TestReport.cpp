@@ -290,7 +290,7 @@ private slots:
                                    {QStringLiteral("MONDAY")}});
         QCOMPARE(r.discovered, (QList<Report::Discovered>{{QStringLiteral("Monday"), 2}}));
         QCOMPARE(r.recommendations.last(),
-                 QStringLiteral("Monday comes up in 2 answers but isn't on your competitor list. Track it to compare."));
+                 QStringLiteral("\u2068Monday\u2069 comes up in 2 answers but isn't on your competitor list. Track it to compare."));
     }
 
     void discoveredKeepsTheEightMostCounted()
@@ -369,9 +369,9 @@ private slots:
         const Report r = f.report();
         QCOMPARE(r.recommendations,
                  (QStringList{
-                     "Show up in discussions on reddit.com. Answers that skip HubSpot cite it 2 times.",
-                     "No answer cites hubspot.com. Publish pages that answer your gap prompts directly.",
-                     "Nobody names HubSpot for \"crm for agencies\". Write the page that answers it, and get "
+                     "Show up in discussions on \u2068reddit.com\u2069. Answers that skip \u2068HubSpot\u2069 cite it 2 times.",
+                     "No answer cites \u2068hubspot.com\u2069. Publish pages that answer your gap prompts directly.",
+                     "Nobody names \u2068HubSpot\u2069 for \"\u2068crm for agencies\u2069\". Write the page that answers it, and get "
                      "listed where those answers' sources are.",
                  }));
         QCOMPARE(r.sources.answersWithSources, 3);
@@ -394,14 +394,14 @@ private slots:
         QCOMPARE(r.discovered.size(), 1);
         QCOMPARE(r.recommendations.size(), 5);
         QCOMPARE(r.recommendations.at(0),
-                 QStringLiteral("Get listed and reviewed on capterra.com. It's cited in 1 answers that name "
-                                "competitors but not HubSpot."));
+                 QStringLiteral("Get listed and reviewed on \u2068capterra.com\u2069. It's cited in 1 answers that name "
+                                "competitors but not \u2068HubSpot\u2069."));
         QCOMPARE(r.recommendations.at(2),
-                 QStringLiteral("Get listed and reviewed on getapp.com. It's cited in 1 answers that name "
-                                "competitors but not HubSpot."));
+                 QStringLiteral("Get listed and reviewed on \u2068getapp.com\u2069. It's cited in 1 answers that name "
+                                "competitors but not \u2068HubSpot\u2069."));
         QCOMPARE(r.recommendations.at(3),
                  QStringLiteral("No answer cites your own site. Publish pages that answer your gap prompts directly."));
-        QVERIFY(r.recommendations.at(4).startsWith(QStringLiteral("Nobody names HubSpot for ")));
+        QVERIFY(r.recommendations.at(4).startsWith(QStringLiteral("Nobody names \u2068HubSpot\u2069 for ")));
     }
 
     void noOwnSiteTextWithoutCitations()

@@ -189,11 +189,11 @@ private slots:
         QTest::addColumn<int>("to");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("bad");
-        QTest::newRow("moved down") << int(Change::Kind::moved) << 60 << 20 << "FOGGIER \u00B7 ACME \u00B7 CHATGPT" << true;
-        QTest::newRow("moved up") << int(Change::Kind::moved) << 20 << 60 << "CLEARER \u00B7 ACME \u00B7 CHATGPT" << false;
-        QTest::newRow("foggier") << int(Change::Kind::foggier) << 80 << 40 << "FOGGIER \u00B7 ACME \u00B7 CHATGPT" << true;
-        QTest::newRow("new name") << int(Change::Kind::newName) << -1 << -1 << "NEW NAME \u00B7 ACME \u00B7 CHATGPT" << true;
-        QTest::newRow("clearer") << int(Change::Kind::clearer) << 40 << 80 << "CLEARER \u00B7 ACME \u00B7 CHATGPT" << false;
+        QTest::newRow("moved down") << int(Change::Kind::moved) << 60 << 20 << "FOGGIER \u00B7 \u2068ACME\u2069 \u00B7 CHATGPT" << true;
+        QTest::newRow("moved up") << int(Change::Kind::moved) << 20 << 60 << "CLEARER \u00B7 \u2068ACME\u2069 \u00B7 CHATGPT" << false;
+        QTest::newRow("foggier") << int(Change::Kind::foggier) << 80 << 40 << "FOGGIER \u00B7 \u2068ACME\u2069 \u00B7 CHATGPT" << true;
+        QTest::newRow("new name") << int(Change::Kind::newName) << -1 << -1 << "NEW NAME \u00B7 \u2068ACME\u2069 \u00B7 CHATGPT" << true;
+        QTest::newRow("clearer") << int(Change::Kind::clearer) << 40 << 80 << "CLEARER \u00B7 \u2068ACME\u2069 \u00B7 CHATGPT" << false;
     }
     void changeCardsMarkBadNews()
     {
@@ -230,6 +230,7 @@ private slots:
         named.newBrand = QStringLiteral("Tom & Jerry");
         Change prompt = change(Change::Kind::foggier, 60, 20);
         prompt.promptID = QUuid::createUuid();
+        prompt.title = QStringLiteral("Acme dropped out of \u201CBest boards?\u201D");
         QList<QUuid> opened;
         QList<QUuid> tracked;
         BriefingView view(briefing({named, prompt}, 1), {}, [&](const Change &c) { opened << c.id; },
@@ -238,12 +239,15 @@ private slots:
         QCOMPARE(cards.size(), 2);
         auto *track = cards[0]->findChild<BorderedButton *>(QStringLiteral("track"));
         QVERIFY(track);
-        QCOMPARE(track->title(), QStringLiteral("Track Tom & Jerry"));
+        QCOMPARE(track->title(), QStringLiteral("Track \u2068Tom & Jerry\u2069"));
         auto *see = cards[0]->findChild<QPushButton *>(QStringLiteral("open"));
         QCOMPARE(see->text(), QStringLiteral("See the forecast"));
         QVERIFY(!cards[1]->findChild<BorderedButton *>(QStringLiteral("track")));
         auto *read = cards[1]->findChild<QPushButton *>(QStringLiteral("open"));
         QCOMPARE(read->text(), QStringLiteral("Read the answers"));
+        // Repeated on every card, each link's name says which card it is on.
+        QCOMPARE(see->accessibleName(), QStringLiteral("See the forecast: ") + named.title);
+        QCOMPARE(read->accessibleName(), QStringLiteral("Read the answers: ") + prompt.title);
 
         QTest::mouseClick(track, Qt::LeftButton);
         QTest::mouseClick(see, Qt::LeftButton);
@@ -272,8 +276,8 @@ private slots:
                           [&](const QUuid &id) { opened << id; });
         const QList<QAbstractButton *> rows = view.findChildren<QAbstractButton *>(QStringLiteral("brandRow"));
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0]->accessibleName(), QStringLiteral("Acme, 75%"));
-        QCOMPARE(rows[1]->accessibleName(), QStringLiteral("Bolt, \u2013"));
+        QCOMPARE(rows[0]->accessibleName(), QStringLiteral("\u2068Acme\u2069, 75%"));
+        QCOMPARE(rows[1]->accessibleName(), QStringLiteral("\u2068" "Bolt\u2069, \u2013"));
         QTest::mouseClick(rows[1], Qt::LeftButton);
         rows[0]->setFocus();
         QTest::keyClick(rows[0], Qt::Key_Space);

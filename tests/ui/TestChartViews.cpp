@@ -82,28 +82,26 @@ private slots:
         COMPARE_PIXEL(image, 100, 7, track);
     }
 
-    // Without a tick nothing stands out of the bar, so track and bar take the frame's full height;
-    // with one, both leave the tick's overhang free above and below.
-    void barFillsItsFrameHeightUnlessATickStandsOut_data()
+    // Track and bar leave the tick's overhang free above and below whether or not a tick is drawn,
+    // so a bar's height never depends on having one.
+    void barKeepsTheTickRoomWithOrWithoutATick_data()
     {
         QTest::addColumn<bool>("ticked");
-        QTest::addColumn<int>("top");
-        QTest::newRow("no tick") << false << 0;
-        QTest::newRow("tick") << true << Bar::overhang;
+        QTest::newRow("no tick") << false;
+        QTest::newRow("tick") << true;
     }
-    void barFillsItsFrameHeightUnlessATickStandsOut()
+    void barKeepsTheTickRoomWithOrWithoutATick()
     {
         QFETCH(bool, ticked);
-        QFETCH(int, top);
         Bar bar(50, 100, ticked ? std::optional<double>(90.0) : std::nullopt, red);
         const QImage image = renderOn(bar, QSize(200, 20));
         const QColor track = Theme::inset.color();
         for (int y = 0; y < 20; ++y) {
-            const bool inside = y >= top && y < 20 - top;
+            const bool inside = y >= Bar::overhang && y < 20 - Bar::overhang;
             COMPARE_PIXEL(image, 50, y, inside ? red : white);
             COMPARE_PIXEL(image, 150, y, inside ? track : white);
         }
-        QCOMPARE(bar.sizeHint().height(), ticked ? 8 + 2 * Bar::overhang : 8);
+        QCOMPARE(bar.sizeHint().height(), 8 + 2 * Bar::overhang);
     }
 
     void barIsFullAtOrAboveUpperAndTicksAtComparative()

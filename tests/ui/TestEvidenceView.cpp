@@ -20,6 +20,7 @@
 #include "ui/theme/MarkdownView.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -254,13 +255,13 @@ private slots:
         QTest::addColumn<QList<EvidenceView::Chip>>("chips");
         using Chip = EvidenceView::Chip;
         QTest::newRow("rival, then the brand") << "Bolt or Acme." << QString()
-                                               << QList<Chip>{{QStringLiteral("1. Bolt"), false}, {QStringLiteral("2. Acme"), true}};
+                                               << QList<Chip>{{QStringLiteral("1. \u2068Bolt\u2069"), false}, {QStringLiteral("2. \u2068Acme\u2069"), true}};
         QTest::newRow("only a rival") << "Bolt." << QString()
-                                      << QList<Chip>{{QStringLiteral("Acme not named"), false}, {QStringLiteral("1. Bolt"), false}};
+                                      << QList<Chip>{{QStringLiteral("\u2068Acme\u2069 not named"), false}, {QStringLiteral("1. \u2068Bolt\u2069"), false}};
         QTest::newRow("with a tone") << "Acme Boards." << "positive"
-                                     << QList<Chip>{{QStringLiteral("1. Acme"), true}, {QStringLiteral("Tone: positive"), false}};
+                                     << QList<Chip>{{QStringLiteral("1. \u2068Acme\u2069"), true}, {QStringLiteral("Tone: positive"), false}};
         QTest::newRow("nothing named") << "No idea." << "neutral"
-                                       << QList<Chip>{{QStringLiteral("Acme not named"), false},
+                                       << QList<Chip>{{QStringLiteral("\u2068Acme\u2069 not named"), false},
                                                       {QStringLiteral("Tone: neutral"), false}};
     }
     void chips()
@@ -429,7 +430,7 @@ private slots:
         QVERIFY(!alone.findChild<DeltaBadge *>());
         QVERIFY(!alone.findChild<QWidget *>(QStringLiteral("previous")));
         QCOMPARE(shownToolTip(alone.findChild<QWidget *>(QStringLiteral("latest"))),
-                 QStringLiteral("Acme named in %1 of %2 answers").arg(latestNamed).arg(latestOf));
+                 QStringLiteral("\u2068Acme\u2069 named in %1 of %2 answers").arg(latestNamed).arg(latestOf));
     }
 
     // ---- building blocks --------------------------------------------------------
@@ -586,6 +587,14 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&row, &leave);
         QVERIFY(!row.isHovering());
+
+        // Assistive tools learn that the row can be selected and whether it is.
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(&row);
+        QVERIFY(item);
+        QVERIFY(item->state().selectable);
+        QVERIFY(!item->state().selected);
+        row.setSelected(true);
+        QVERIFY(item->state().selected);
     }
 
     // ---- the screen ---------------------------------------------------------------
@@ -664,8 +673,8 @@ private slots:
         // Its sample buttons move between its answers.
         const QList<QAbstractButton *> samples = view->findChildren<QAbstractButton *>(QStringLiteral("sample"));
         QCOMPARE(samples.size(), 2);
-        QCOMPARE(shownToolTip(samples[1]), QStringLiteral("Answer 2: Acme named first"));
-        QCOMPARE(shownToolTip(samples[0]), QStringLiteral("Answer 1: Acme named second"));
+        QCOMPARE(shownToolTip(samples[1]), QStringLiteral("Answer 2: \u2068Acme\u2069 named first"));
+        QCOMPARE(shownToolTip(samples[0]), QStringLiteral("Answer 1: \u2068Acme\u2069 named second"));
         QTest::mouseClick(samples[1], Qt::LeftButton);
         QCOMPARE(recorded.selections.last(), std::optional(Selection{h.runID(0), h.first, 1}));
         QCOMPARE(view->findChild<MarkdownView *>()->text(), QStringLiteral("Acme!"));
@@ -860,6 +869,24 @@ private slots:
         QTest::mousePress(rows(*view, QStringLiteral("checkRow"))[1], Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(list->verticalScrollBar()->value(), 100);
+    }
+
+    // The three scrolling panes are no Tab stops: Tab goes first to a prompt row.
+    void scrollAreasTakeNoFocus()
+    {
+        const History h;
+        Recorded recorded;
+        auto view = recorded.view(h.project, std::nullopt, std::nullopt, std::nullopt, true);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const QList<QScrollArea *> areas = view->findChildren<QScrollArea *>();
+        QCOMPARE(areas.size(), 3);
+        for (QScrollArea *area : areas)
+            QVERIFY(!(area->focusPolicy() & Qt::TabFocus));
+        QWidget *first = view->nextInFocusChain();
+        while (first != view.get() && !((first->focusPolicy() & Qt::TabFocus) && first->isVisibleTo(view.get())))
+            first = first->nextInFocusChain();
+        QCOMPARE(first->objectName(), QStringLiteral("promptRow"));
     }
 
     // ---- renders --------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The desktop widget's views: what each size shows of a snapshot, where it links, and how its
 // parts fit inside it.
 
+#include "analysis/Bidi.h"
 #include "common/GlanceTexts.h"
 #include "common/Renders.h"
 #include "ui/Rendering.h"
@@ -115,7 +116,7 @@ private slots:
         QFETCH(QString, symbol);
         const auto view = ::shown(snapshotOf({brand(QStringLiteral("Acme"), visibility, 0)}), WidgetFamily::small);
         QCOMPARE(glanceTexts(view.get()),
-                 (QStringList{QStringLiteral("Acme \u00B7 ChatGPT"), shown, label, QStringLiteral("No change")}));
+                 (QStringList{QStringLiteral("\u2068Acme\u2069 \u00B7 ChatGPT"), shown, label, QStringLiteral("No change")}));
         QCOMPARE(view->findChild<ConditionIcon *>()->condition().symbol, symbol);
     }
 
@@ -218,7 +219,7 @@ private slots:
         const WidgetSnapshot snapshot = snapshotOf({brand(QStringLiteral("First")), brand(QStringLiteral("Second"))});
         for (WidgetFamily family : {WidgetFamily::small, WidgetFamily::medium}) {
             const QStringList texts = glanceTexts(shown(snapshot, family).get());
-            QVERIFY2(texts.first().startsWith(QStringLiteral("First")), qPrintable(texts.join(u'|')));
+            QVERIFY2(texts.first().startsWith(QStringLiteral("\u2068First\u2069")), qPrintable(texts.join(u'|')));
             QVERIFY2(!texts.join(u'|').contains(QStringLiteral("Second")), qPrintable(texts.join(u'|')));
         }
     }
@@ -228,13 +229,13 @@ private slots:
         QTest::addColumn<QList<Fog>>("fog");
         QTest::addColumn<QStringList>("column");
         QTest::newRow("none") << QList<Fog>{}
-                              << QStringList{"FOG WARNINGS", "None. Every prompt names Acme."};
+                              << QStringList{"FOG WARNINGS", "None. Every prompt names \u2068Acme\u2069."};
         QList<Fog> five;
         for (int i = 1; i <= 5; ++i)
             five.append(Fog{QStringLiteral("prompt %1").arg(i), {QStringLiteral("Rival"), QStringLiteral("Other")}});
         QTest::newRow("five") << five
-                              << QStringList{"FOG WARNINGS", "prompt 1", "Visible instead: Rival, Other", "prompt 2",
-                                             "Visible instead: Rival, Other", "prompt 3", "Visible instead: Rival, Other"};
+                              << QStringList{"FOG WARNINGS", "prompt 1", "Visible instead: \u2068Rival\u2069, \u2068Other\u2069", "prompt 2",
+                                             "Visible instead: \u2068Rival\u2069, \u2068Other\u2069", "prompt 3", "Visible instead: \u2068Rival\u2069, \u2068Other\u2069"};
         QTest::newRow("without names") << QList<Fog>{Fog{QStringLiteral("lonely prompt"), {}}}
                                        << QStringList{"FOG WARNINGS", "lonely prompt"};
     }
@@ -247,7 +248,7 @@ private slots:
         // The reading column comes first at each height; the fog column is what remains.
         QStringList fogColumn;
         for (const QString &t : texts) {
-            if (!QStringList{"Acme \u00B7 ChatGPT", "40%", "Hazy", "\u25B2 2 on last check"}.contains(t))
+            if (!QStringList{"\u2068Acme\u2069 \u00B7 ChatGPT", "40%", "Hazy", "\u25B2 2 on last check"}.contains(t))
                 fogColumn.append(t);
         }
         QCOMPARE(fogColumn, column);
@@ -264,16 +265,16 @@ private slots:
         for (QWidget *row : view->findChildren<QWidget *>(QStringLiteral("row")))
             names.append(glanceText(row, QStringLiteral("brand"))->text());
         QCOMPARE(names, (QStringList{"Brand 1", "Brand 2", "Brand 3", "Brand 4"}));
-        QCOMPARE(glanceText(view.get(), QStringLiteral("fogTitle"))->text(), QStringLiteral("FOG WARNING \u00B7 BRAND 6"));
+        QCOMPARE(glanceText(view.get(), QStringLiteral("fogTitle"))->text(), QStringLiteral("FOG WARNING \u00B7 \u2068BRAND 6\u2069"));
         QCOMPARE(glanceText(view.get(), QStringLiteral("fogLine"))->text(),
-                 QStringLiteral("\u201CBest tool\u201D: Rival visible instead."));
+                 QStringLiteral("\u201C\u2068Best tool\u2069\u201D: \u2068Rival\u2069 visible instead."));
     }
 
     void fogCardWithoutNamesQuotesOnlyThePrompt()
     {
         const auto warning = fogWarning(snapshotOf({brand(QStringLiteral("Acme"), 40, 0, {Fog{QStringLiteral("p"), {}}})}));
         QVERIFY(warning);
-        QCOMPARE(warning->second, QStringLiteral("\u201Cp\u201D"));
+        QCOMPARE(warning->second, QStringLiteral("\u201C\u2068p\u2069\u201D"));
         QVERIFY(!fogWarning(snapshotOf({brand(QStringLiteral("Acme"))})));
     }
 
@@ -361,9 +362,9 @@ private slots:
                         + (row->property("falling").toBool() ? QStringLiteral(" falling") : QString()));
         }
         QCOMPARE(rows, (QStringList{"Brightlane 58%", "Northwind 76%", "Kitepost 22% falling"}));
-        QCOMPARE(glanceText(view.get(), QStringLiteral("fogTitle"))->text(), QStringLiteral("FOG WARNING \u00B7 BRIGHTLANE"));
+        QCOMPARE(glanceText(view.get(), QStringLiteral("fogTitle"))->text(), QStringLiteral("FOG WARNING \u00B7 \u2068BRIGHTLANE\u2069"));
         QCOMPARE(glanceText(view.get(), QStringLiteral("fogLine"))->text(),
-                 QStringLiteral("\u201C" "Cheapest CRM with email tracking\u201D: Corvia visible instead."));
+                 QStringLiteral("\u201C\u2068" "Cheapest CRM with email tracking\u2069\u201D: \u2068" "Corvia\u2069 visible instead."));
     }
 
     // Every run of text stays inside the widget and clear of the others, and is cut with "…"
@@ -412,6 +413,38 @@ private slots:
             for (const auto &[other, run] : std::as_const(runs))
                 QVERIFY2(!other.intersects(box), qPrintable(run->text().left(30) + QStringLiteral(" overlaps ") + t->text().left(30)));
             runs.append({box, t});
+        }
+    }
+
+    // An Arabic brand and a Hebrew rival are isolated inside the widget's sentences, so the header
+    // and the fog lines read left to right around them; each size is drawn to look at.
+    void rightToLeftNamesKeepTheirSentencesInOrder()
+    {
+        const QString arabic = QStringLiteral("\u0634\u0631\u0643\u0629 \u0627\u0644\u0646\u0648\u0631");
+        const QString hebrew = QStringLiteral("\u05D0\u05D5\u05E8 \u05EA\u05D5\u05DB\u05E0\u05D4");
+        WidgetSnapshot::Brand first = brand(arabic, 31, -12, {Fog{QStringLiteral("Best tracker for agencies?"), {hebrew}}});
+        WidgetSnapshot::Brand second = brand(hebrew, 64, 5);
+        const WidgetSnapshot snapshot = snapshotOf({first, second});
+
+        const auto small = shown(snapshot, WidgetFamily::small);
+        const auto medium = shown(snapshotOf({brand(hebrew, 40)}), WidgetFamily::medium);
+        const auto large = shown(snapshot, WidgetFamily::large);
+        const QList<std::pair<QString, QString>> sentences{
+            {glanceText(small.get(), QStringLiteral("header"))->text(), arabic},
+            {glanceText(medium.get(), QStringLiteral("noFog"))->text(), hebrew},
+            {glanceText(large.get(), QStringLiteral("fogTitle"))->text(), arabic.toUpper()},
+            {glanceText(large.get(), QStringLiteral("fogLine"))->text(), hebrew},
+        };
+        for (const auto &[sentence, name] : sentences) {
+            QVERIFY2(sentence.contains(isolated(name)), qPrintable(sentence));
+            QVERIFY2(!sentence.isRightToLeft(), qPrintable(sentence));
+        }
+
+        const QDir out = testing::renderFolder();
+        for (WidgetFamily family : {WidgetFamily::small, WidgetFamily::medium, WidgetFamily::large}) {
+            ForecastTile tile(snapshot, family, false);
+            const QString path = out.filePath(QStringLiteral("forecast-widget-view-%1-rtl.png").arg(familyName(family)));
+            QVERIFY2(tile.render(2.0).save(path), qPrintable(path));
         }
     }
 

@@ -33,7 +33,7 @@ private slots:
         QCOMPARE(window.size(), MainWindow::minimumContentSize);
         auto *placeholder = window.findChild<MainPlaceholder *>();
         QVERIFY(placeholder);
-        QCOMPARE(placeholder->selectionLine(), store.projects().first().name + QStringLiteral(" \u00B7 Forecast"));
+        QCOMPARE(placeholder->selectionLine(), QStringLiteral("\u2068") + store.projects().first().name + QStringLiteral("\u2069 \u00B7 Forecast"));
         writeLightAndDark(window, QStringLiteral("main-window"), [&](const QImage &image) {
             // The content fills the window on the theme's background.
             const QPoint corner = placeholder->mapTo(&window, QPoint(4, placeholder->height() - 4)) * 2;
@@ -60,6 +60,27 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         writeLightAndDark(window, QStringLiteral("settings-window"));
+    }
+
+    void settingsCloseWithEscOrCtrlW_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+    void settingsCloseWithEscOrCtrlW()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        SettingsWindow window(model);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!window.isVisible());
     }
 
     void rendersTheCheckSheet()

@@ -1,17 +1,23 @@
 // The matrix screen: its summary, owners, cell shading and borders, legend, the callbacks of its
 // prompts and cells, and renders over the sample project.
 
+#include "analysis/Bidi.h"
 #include "analysis/Insights.h"
 #include "sample/SampleProject.h"
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "ui/report/MatrixView.h"
 #include "ui/report/TextBlock.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QHelpEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -73,10 +79,25 @@ private slots:
     void summaryCountsTheBrandsRows()
     {
         const Insights::Matrix m = matrix();
-        QCOMPARE(MatrixView::summary(m), QStringLiteral("Acme owns 2 of 3"));
+        QCOMPARE(MatrixView::summary(m), QStringLiteral("\u2068Acme\u2069 owns 2 of 3"));
         MatrixView view(m);
-        QCOMPARE(texts(view, QStringLiteral("summary")), QStringList{QStringLiteral("Acme owns 2 of 3")});
+        QCOMPARE(texts(view, QStringLiteral("summary")), QStringList{QStringLiteral("\u2068Acme\u2069 owns 2 of 3")});
         QVERIFY(view.findChild<QWidget *>(QStringLiteral("legend")));
+    }
+
+    // A brand in a right-to-left script is isolated in the summary, which still reads left to right.
+    void rightToLeftBrandKeepsTheSummaryInOrder()
+    {
+        Insights::Matrix m = matrix();
+        m.brands[0] = QStringLiteral("\u05D0\u05D5\u05E8");
+        for (Row &r : m.rows) {
+            if (r.owner == QStringLiteral("Acme"))
+                r.owner = m.brands[0];
+        }
+        const QString summary = MatrixView::summary(m);
+        QCOMPARE(summary, isolated(m.brands[0]) + QStringLiteral(" owns 2 of 3"));
+        QVERIFY(!summary.isRightToLeft());
+        QVERIFY(!MatrixView::cellToolTip(m.brands[0], 40, QStringLiteral("Best boards?")).isRightToLeft());
     }
 
     // Without rows there is only the title and the card asking for a check: no summary, no legend.
@@ -202,7 +223,7 @@ private slots:
         cells[8]->setFocus();
         QTest::keyClick(cells[8], Qt::Key_Space);
         QCOMPARE(opened, (QList<QUuid>{m.rows[1].id, m.rows[1].id, m.rows[1].id, m.rows[2].id}));
-        QCOMPARE(shownToolTip(cells[4]), QStringLiteral("Bolt named in 59% of answers to \u201CCheapest boards?\u201D"));
+        QCOMPARE(shownToolTip(cells[4]), QStringLiteral("\u2068Bolt\u2069 named in 59% of answers to \u201C\u2068Cheapest boards?\u2069\u201D"));
         QCOMPARE(cells[4]->rate(), 59);
     }
 
@@ -210,10 +231,10 @@ private slots:
     void totalsCarryAPercentSign()
     {
         MatrixView view(matrix());
-        QStringList cells;
+        QList<int> cells;
         for (const MatrixCell *cell : view.findChildren<MatrixCell *>())
-            cells << cell->accessibleName();
-        QCOMPARE(cells.mid(0, 3), (QStringList{QStringLiteral("80"), QStringLiteral("60"), QStringLiteral("0")}));
+            cells << cell->rate();
+        QCOMPARE(cells.mid(0, 3), (QList<int>{80, 60, 0}));
         QStringList totals;
         QList<int> sizes;
         for (const QWidget *total : view.findChildren<QWidget *>(QStringLiteral("total"))) {
@@ -222,6 +243,67 @@ private slots:
         }
         QCOMPARE(totals, (QStringList{QStringLiteral("73%"), QStringLiteral("43%"), QStringLiteral("7%")}));
         QCOMPARE(sizes, (QList<int>{18, 13, 13}));
+    }
+
+    // The grid is one Tab stop: the arrow keys, Home and End walk its prompts and cells, a click
+    // moves the stop, and Tab leaves the grid. A screen reader hears each cell's prompt, brand and
+    // value.
+    void gridIsOneTabStopWalkedWithArrows()
+    {
+        const Insights::Matrix m = matrix();
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *view = new MatrixView(m, [](const QUuid &) {});
+        layout->addWidget(view);
+        auto *after = new QPushButton(QStringLiteral("After"));
+        layout->addWidget(after);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+
+        const QList<TextButton *> prompts = view->findChildren<TextButton *>(QStringLiteral("prompt"));
+        const QList<MatrixCell *> cells = view->findChildren<MatrixCell *>(QStringLiteral("cell"));
+        QCOMPARE(cells.size(), 9);
+        int stops = 0;
+        for (QWidget *item : view->findChildren<QAbstractButton *>())
+            stops += (item->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+        QCOMPARE(stops, 1);
+
+        after->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&page, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), prompts[0]);
+        const auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        press(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), cells[0]);
+        QVERIFY(Focus::shown(cells[0]));
+        press(Qt::Key_Right);
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), cells[4]);
+        press(Qt::Key_End);
+        press(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), cells[5]);
+        press(Qt::Key_Home);
+        QCOMPARE(QApplication::focusWidget(), prompts[1]);
+        press(Qt::Key_Left);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), prompts[2]);
+        press(Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), prompts[1]);
+
+        // Tab leaves the grid and Shift+Tab comes back to where the walk stopped.
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), prompts[1]);
+        QTest::mouseClick(cells[7], Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), cells[7]);
+        QVERIFY(cells[7]->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!(prompts[1]->focusPolicy() & Qt::TabFocus));
+
+        QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(cells[4]);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("\u2068Cheapest boards?\u2069, \u2068Bolt\u2069, 59%"));
     }
 
     // A matrix whose rows or totals hold fewer figures than it has brands shows what it has.
@@ -268,7 +350,7 @@ private slots:
     }
 
 private:
-    // Lays the screen out 1000 points wide, checks that no text is cut and every button takes Tab,
+    // Lays the screen out 1000 points wide, checks that no text is cut and Tab reaches the grid,
     // and writes it in light and dark at device pixel ratio 2 to build/ui-renders/<name>[-dark].png.
     void render(const Insights::Matrix &matrix, const QString &name)
     {
@@ -276,7 +358,11 @@ private:
         auto *view = new MatrixView(matrix, [](const QUuid &) {});
         showOnPage(page, view, 1000, 24);
         verifyNoTextCut(*view);
-        verifyTabReachesButtons(*view);
+        // Tab reaches the grid once; the arrows walk the rest of it.
+        int stops = 0;
+        for (const QAbstractButton *button : view->findChildren<QAbstractButton *>())
+            stops += (button->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+        QCOMPARE(stops, matrix.rows.isEmpty() ? 0 : 1);
         writeLightAndDark(page, name);
     }
 };

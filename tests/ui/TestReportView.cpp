@@ -1,6 +1,7 @@
 // The forecast screen over built reports: the sentences and chips it derives, what each card lists,
 // the prompt order it keeps, the actions it hands back, and a render of the whole screen.
 
+#include "analysis/Bidi.h"
 #include "common/Renders.h"
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
@@ -11,10 +12,12 @@
 #include "ui/theme/Bar.h"
 #include "ui/theme/DotStrip.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/SectionTitle.h"
 #include "ui/theme/SplitBar.h"
 #include "ui/theme/Theme.h"
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -181,10 +184,10 @@ private slots:
         Report single = baseReport();
         single.totals.runs = 1;
         setChange(single, std::nullopt);
-        QTest::newRow("one check") << single << "Hazy for Acme in ChatGPT: named in 42% of answers.";
+        QTest::newRow("one check") << single << "Hazy for \u2068Acme\u2069 in ChatGPT: named in 42% of answers.";
 
         Report unchanged = baseReport();
-        QTest::newRow("no change") << unchanged << "Hazy for Acme in ChatGPT: named in 42% of answers across 5 checks.";
+        QTest::newRow("no change") << unchanged << "Hazy for \u2068Acme\u2069 in ChatGPT: named in 42% of answers across 5 checks.";
 
         Report shape = baseReport();
         shape.brand = QStringLiteral("BRAND");
@@ -193,31 +196,31 @@ private slots:
                          promptRow(QStringLiteral("third"), 0, {}, true), promptRow(QStringLiteral("clear"), 90)};
         QTest::newRow("clearer with three gaps")
             << shape
-            << "Hazy for BRAND in ChatGPT: named in 42% of answers across 5 checks. The latest check was 8 points clearer "
-               "than the one before. Fog on \u201CPROMPT\u201D and 2 more.";
+            << "Hazy for \u2068BRAND\u2069 in ChatGPT: named in 42% of answers across 5 checks. The latest check was 8 points clearer "
+               "than the one before. Fog on \u201C\u2068PROMPT\u2069\u201D and 2 more.";
 
         Report foggier = baseReport();
         setChange(foggier, -9);
         QTest::newRow("foggier") << foggier
-                                 << "Hazy for Acme in ChatGPT: named in 42% of answers across 5 checks. The latest check "
+                                 << "Hazy for \u2068Acme\u2069 in ChatGPT: named in 42% of answers across 5 checks. The latest check "
                                     "was 9 points foggier than the one before.";
 
         Report oneGap = baseReport();
         oneGap.prompts = {promptRow(QStringLiteral("clear"), 90), promptRow(QStringLiteral("Cheapest CRM?"), 0, {}, true)};
         QTest::newRow("one gap") << oneGap
-                                 << "Hazy for Acme in ChatGPT: named in 42% of answers across 5 checks. Fog on \u201CCheapest CRM?\u201D.";
+                                 << "Hazy for \u2068Acme\u2069 in ChatGPT: named in 42% of answers across 5 checks. Fog on \u201C\u2068Cheapest CRM?\u2069\u201D.";
 
         Report twoGaps = oneGap;
         twoGaps.prompts.append(promptRow(QStringLiteral("Other"), 0, {}, true));
         QTest::newRow("two gaps") << twoGaps
-                                  << "Hazy for Acme in ChatGPT: named in 42% of answers across 5 checks. Fog on "
-                                     "\u201CCheapest CRM?\u201D and 1 more.";
+                                  << "Hazy for \u2068Acme\u2069 in ChatGPT: named in 42% of answers across 5 checks. Fog on "
+                                     "\u201C\u2068" "Cheapest CRM?\u2069\u201D and 1 more.";
 
         Report clear = baseReport();
         clear.totals.visibility = 70;
-        QTest::newRow("70 is clear") << clear << "Clear for Acme in ChatGPT: named in 70% of answers across 5 checks.";
+        QTest::newRow("70 is clear") << clear << "Clear for \u2068Acme\u2069 in ChatGPT: named in 70% of answers across 5 checks.";
         clear.totals.visibility = 69;
-        QTest::newRow("69 is mostly clear") << clear << "Mostly clear for Acme in ChatGPT: named in 69% of answers across 5 checks.";
+        QTest::newRow("69 is mostly clear") << clear << "Mostly clear for \u2068Acme\u2069 in ChatGPT: named in 69% of answers across 5 checks.";
     }
     void headline()
     {
@@ -310,7 +313,7 @@ private slots:
 
         r = baseReport();
         r.discovered = {{QStringLiteral("Zed"), 3}, {QStringLiteral("Yak"), 2}};
-        QTest::newRow("discovered names the first") << r << QStringList{"Zed keeps showing up"};
+        QTest::newRow("discovered names the first") << r << QStringList{"\u2068Zed\u2069 keeps showing up"};
 
         // Every condition at once: only the first four in their fixed order remain.
         r.prompts = {promptRow(QStringLiteral("gap"), 0, {}, true), sampledRow(QStringLiteral("flip"), {true, false})};
@@ -319,7 +322,7 @@ private slots:
         r.sources.domains = {domainRow(QStringLiteral("fine.example"), 40), domainRow(QStringLiteral("rival.example"), 20,
                                                                                        Sources::Kind::reviews, 0, 3)};
         QTest::newRow("all six") << r
-                                 << QStringList{"1 fog warning", "Down 12 pts", "Cool sentiment", "rival.example cites rivals, not you"};
+                                 << QStringList{"1 fog warning", "Down 12 pts", "Cool sentiment", "\u2068rival.example\u2069 cites rivals, not you"};
     }
     void chips()
     {
@@ -411,7 +414,7 @@ private slots:
         std::unique_ptr<ReportView> v(view(r));
         QVERIFY(v->findChild<QWidget *>(QStringLiteral("emptyState")));
         QVERIFY(textBlock(*v, QStringLiteral("No forecast yet")));
-        QVERIFY(textBlock(*v, QStringLiteral("Run your first check to see how visible Acme is in ChatGPT, and who shows up instead.")));
+        QVERIFY(textBlock(*v, QStringLiteral("Run your first check to see how visible \u2068Acme\u2069 is in ChatGPT, and who shows up instead.")));
         for (const char *section : {"forecastHeader", "readings", "fogWarnings", "whosVisible", "clearingAhead", "everyPrompt", "sourcesTable"})
             QVERIFY2(!v->findChild<QWidget *>(QLatin1String(section)), section);
     }
@@ -431,7 +434,7 @@ private slots:
         auto *card = v->findChild<QWidget *>(QStringLiteral("fogWarnings"));
         QVERIFY(textBlock(*card, QStringLiteral("Gap 4")));
         QVERIFY(!textBlock(*card, QStringLiteral("Gap 5")));
-        QVERIFY(textBlock(*card, QStringLiteral("Visible instead: Bolt")));
+        QVERIFY(textBlock(*card, QStringLiteral("Visible instead: \u2068Bolt\u2069")));
         // Without the open action the prompts are plain text.
         QVERIFY(v->findChildren<TextButton *>().isEmpty());
 
@@ -440,7 +443,7 @@ private slots:
         auto *none = v->findChild<TextBlock *>(QStringLiteral("fogWarningCount"));
         QCOMPARE(none->text(), QStringLiteral("0"));
         QVERIFY(none->color() == Theme::muted);
-        QVERIFY(textBlock(*v, QStringLiteral("None. Every prompt names Acme at least once.")));
+        QVERIFY(textBlock(*v, QStringLiteral("None. Every prompt names \u2068Acme\u2069 at least once.")));
     }
 
     void discoveredChipsTrackOnlyWithAnAction()
@@ -452,19 +455,43 @@ private slots:
         std::unique_ptr<ReportView> v(view(r, [&](const QString &name) { tracked.append(name); }));
         const QList<BorderedButton *> buttons = named<BorderedButton>(*v, QStringLiteral("discoveredChip"));
         QCOMPARE(buttons.size(), 4);
-        QCOMPARE(buttons[0]->title(), QStringLiteral("+ One (2)"));
-        QCOMPARE(shownToolTip(buttons[0]), QStringLiteral("Track One as a competitor"));
+        QCOMPARE(buttons[0]->title(), QStringLiteral("+ \u2068One\u2069 (2)"));
+        QCOMPARE(shownToolTip(buttons[0]), QStringLiteral("Track \u2068One\u2069 as a competitor"));
         QTest::mouseClick(buttons[2], Qt::LeftButton);
         QCOMPARE(tracked, QStringList{QStringLiteral("Three")});
         // The hero still names only the first.
-        QVERIFY(chipTexts(r).contains(QStringLiteral("One keeps showing up")));
+        QVERIFY(chipTexts(r).contains(QStringLiteral("\u2068One\u2069 keeps showing up")));
 
         std::unique_ptr<ReportView> plain(view(r));
         QVERIFY(plain->findChildren<BorderedButton *>().isEmpty());
         const QList<NameCapsule *> capsules = named<NameCapsule>(*plain, QStringLiteral("discoveredChip"));
         QCOMPARE(capsules.size(), 4);
-        QCOMPARE(capsules[3]->text(), QStringLiteral("Four (2)"));
+        QCOMPARE(capsules[3]->text(), QStringLiteral("\u2068Four\u2069 (2)"));
         QVERIFY(capsules[3]->toolTip().isEmpty());
+    }
+
+    // A chip given focus by the window opening or by a click looks as one without focus; focus
+    // moved with the keyboard draws the ring.
+    void chipsRingOnlyKeyboardFocus()
+    {
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *first = new BorderedButton(QStringLiteral("+ One (2)"));
+        auto *second = new BorderedButton(QStringLiteral("+ One (2)"));
+        row->addWidget(first);
+        row->addWidget(second);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(first->hasFocus());
+        QCOMPARE(first->grab().toImage(), second->grab().toImage());
+        QTest::mouseClick(second, Qt::LeftButton);
+        QVERIFY(second->hasFocus());
+        QCOMPARE(second->grab().toImage(), first->grab().toImage());
+        QTest::keyClick(&window, Qt::Key_Backtab);
+        QVERIFY(first->hasFocus());
+        QVERIFY(first->grab().toImage() != second->grab().toImage());
     }
 
     void promptsOpenTheirAnswers()
@@ -487,6 +514,9 @@ private slots:
 
         const QList<QPushButton *> links = named<QPushButton>(*v, QStringLiteral("readAnswers"));
         QCOMPARE(links.size(), 2);
+        // One on every row: each link's name says whose answers.
+        QCOMPARE(links[0]->accessibleName(), QStringLiteral("Read the answers to \u201C\u2068Where is Acme?\u2069\u201D"));
+        QCOMPARE(links[1]->accessibleName(), QStringLiteral("Read the answers to \u201C\u2068Fine\u2069\u201D"));
         links[1]->click();
         QCOMPARE(opened.last(), r.prompts[1].id);
 
@@ -512,6 +542,45 @@ private slots:
         QCOMPARE(bars.size(), 10);
         const int filled = filledWidth(bars[0], Theme::fog.color());
         QVERIFY2(std::abs(filled - 45) <= 1, qPrintable(QString::number(filled)));
+    }
+
+    // "Who's visible" bars are 14 points tall and "Cited in" bars 8, after a brand's first check
+    // (no tick) as after later ones (a tick at the latest check).
+    void barsAreAsTallWithOrWithoutATick_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("first check") << false;
+        QTest::newRow("later checks") << true;
+    }
+    void barsAreAsTallWithOrWithoutATick()
+    {
+        QFETCH(bool, ticked);
+        Report r = baseReport();
+        Report::Voice brand{QStringLiteral("Acme"), true, 4, 40, std::nullopt};
+        Report::Voice rival{QStringLiteral("Bolt"), false, 6, 60, std::nullopt};
+        if (ticked) {
+            brand.latest = 30;
+            rival.latest = 70;
+        }
+        r.shareOfVoice = {brand, rival};
+        r.sources.domains = {domainRow(QStringLiteral("a.example"), 40)};
+        r.sources.answersWithSources = 4;
+        std::unique_ptr<ReportView> v(view(r));
+        // The rows a bar paints across its middle, where its track or fill is at full height.
+        const auto drawnHeight = [](Bar *bar) {
+            const QImage image = renderOn(*bar, bar->size(), Qt::white);
+            int rows = 0;
+            for (int y = 0; y < image.height(); ++y)
+                rows += image.pixelColor(image.width() / 2, y) != QColor(Qt::white);
+            return rows;
+        };
+        const QList<Bar *> visible = v->findChild<QWidget *>(QStringLiteral("whosVisible"))->findChildren<Bar *>();
+        QCOMPARE(visible.size(), 2);
+        for (Bar *bar : visible)
+            QCOMPARE(drawnHeight(bar), 14);
+        const QList<Bar *> cited = named<Bar>(*v, QStringLiteral("sourceBar"));
+        QCOMPARE(cited.size(), 1);
+        QCOMPARE(drawnHeight(cited.first()), 8);
     }
 
     void sourcesWithAllSharesZeroDrawStubBars()
@@ -555,7 +624,7 @@ private slots:
         auto *symbol = v->findChild<SymbolIcon *>(QStringLiteral("gapSymbol"));
         QCOMPARE(symbol != nullptr, flagged);
         if (symbol)
-            QCOMPARE(shownToolTip(symbol), QStringLiteral("Cited for competitors, never for <b>Acme</b> & Co"));
+            QCOMPARE(shownToolTip(symbol), QStringLiteral("Cited for competitors, never for \u2068<b>Acme</b> & Co\u2069"));
         auto *split = v->findChild<SplitBar *>(QStringLiteral("sourceSplit"));
         QVERIFY(split);
         QCOMPARE(split->toolTip(), QStringLiteral("%1 with you \u00B7 %2 without").arg(withBrand).arg(withoutBrand));
@@ -610,7 +679,8 @@ private slots:
         QCOMPARE(shownToolTip(menu), QStringLiteral("Sort prompts"));
         QCOMPARE(m_defaults->string(ReportView::sortKey), QStringLiteral("a to z"));
 
-        // The menu offers the four orders with the current one checked; choosing one stores it.
+        // The menu offers the four orders with a mark by the current one only (the others have no
+        // box to check); choosing one stores it.
         QMenu *popup = menu->menu();
         emit popup->aboutToShow();
         QStringList labels;
@@ -618,6 +688,7 @@ private slots:
         for (QAction *action : popup->actions()) {
             labels.append(action->text());
             QCOMPARE(action->isChecked(), action->text() == QLatin1String("Foggiest first"));
+            QCOMPARE(action->isCheckable(), action->text() == QLatin1String("Foggiest first"));
             if (action->text() == QLatin1String("Best position"))
                 best = action;
         }
@@ -641,13 +712,89 @@ private slots:
         QCOMPARE(again->findChild<FilterMenu *>(QStringLiteral("sortMenu"))->title(), QStringLiteral("Best position"));
     }
 
+    // A settings file that can't be written: the menu's choice still sorts, for this session, and
+    // the card says why it won't be remembered; nothing is thrown at the menu.
+    void aSortThatCannotBeStoredSaysSo()
+    {
+        QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Defaults unwritable(blocker.fileName() + QStringLiteral("/defaults.json"));
+        Report r = baseReport();
+        r.prompts = {promptRow("Gap", 10, std::nullopt, true), promptRow("Top", 90, 1.0)};
+        ReportView v(r, QStringLiteral("ChatGPT"), unwritable);
+        auto *notice = v.findChild<QWidget *>(QStringLiteral("sortNotice"));
+        QVERIFY(notice);
+        QVERIFY(notice->isHidden());
+
+        QMenu *popup = v.findChild<FilterMenu *>(QStringLiteral("sortMenu"))->menu();
+        emit popup->aboutToShow();
+        QAction *best = nullptr;
+        for (QAction *action : popup->actions()) {
+            if (action->text() == QLatin1String("Best position"))
+                best = action;
+        }
+        QVERIFY(best);
+        best->trigger();
+
+        QCOMPARE(v.sort(), Sort::position);
+        QVERIFY(!notice->isHidden());
+        auto *text = notice->findChild<TextBlock *>(QStringLiteral("sortNoticeText"));
+        QVERIFY(text);
+        QCOMPARE(text->text(), QStringLiteral("Couldn't create the folder for your settings."));
+        QStringList shown;
+        for (TextBlock *block : v.findChildren<TextBlock *>()) {
+            if (block->parentWidget()->objectName() == QLatin1String("promptBlock") && prompts(r.prompts).contains(block->text()))
+                shown.append(block->text());
+        }
+        QCOMPARE(shown, (QStringList{"Top", "Gap"}));
+    }
+
+    // A prompt that wraps keeps its tags beside its first line, on that line's baseline, rather
+    // than halfway down its height.
+    void tagsStayWithAWrappedPrompt()
+    {
+        Report r = baseReport();
+        Row row = promptRow(QStringLiteral("Which project tracker do agencies with more than fifty freelancers and several "
+                                           "time zones recommend for client work across the whole year, when half the team "
+                                           "works part time, the clients want weekly reports and every board needs its own "
+                                           "permissions for contractors who come and go?"));
+        row.tags = {QStringLiteral("usecase")};
+        r.prompts = {row};
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *v = new ReportView(r, QStringLiteral("ChatGPT"), *m_defaults);
+        layout->addWidget(v);
+        const int width = page.minimumSizeHint().width();
+        page.resize(width, page.heightForWidth(width));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        TextBlock *prompt = textBlock(*v, row.prompt);
+        TextBlock *tag = nullptr;
+        for (TextBlock *block : v->findChildren<TextBlock *>()) {
+            if (block->text().startsWith(u'#'))
+                tag = block;
+        }
+        QVERIFY(prompt && tag);
+        QVERIFY2(prompt->height() > 2 * QFontMetrics(prompt->font()).height(), "the prompt wraps");
+        const QPoint promptTop = prompt->mapTo(v, QPoint(0, 0));
+        const QPoint tagTop = tag->mapTo(v, QPoint(0, 0));
+        const qreal promptBaseline = promptTop.y() + QFontMetricsF(prompt->font()).ascent();
+        const qreal tagBaseline = tagTop.y() + QFontMetricsF(tag->font()).ascent();
+        QVERIFY2(std::abs(promptBaseline - tagBaseline) <= 1, qPrintable(QStringLiteral("%1 vs %2").arg(promptBaseline).arg(tagBaseline)));
+        QVERIFY(tagTop.x() >= promptTop.x() + prompt->width());
+        QVERIFY(tagTop.x() <= promptTop.x() + prompt->width() + 12);
+        QCOMPARE(tag->text(), QStringLiteral("#\u2068usecase\u2069"));
+    }
+
     void dotsLegendFollowsTheSampleCount()
     {
         Report r = baseReport();
         r.prompts = {sampledRow("one", {true})};
-        QCOMPARE(ReportView::dotsLegend(r), QStringLiteral("Dots: one per check, filled when Acme was named"));
+        QCOMPARE(ReportView::dotsLegend(r), QStringLiteral("Dots: one per check, filled when \u2068Acme\u2069 was named"));
         r.prompts.append(sampledRow("five", {true, false, true, true, false}));
-        QCOMPARE(ReportView::dotsLegend(r), QStringLiteral("Dots: the latest check's 5 answers, filled when Acme was named"));
+        QCOMPARE(ReportView::dotsLegend(r), QStringLiteral("Dots: the latest check's 5 answers, filled when \u2068Acme\u2069 was named"));
     }
 
     void oddsLineAndDots()
@@ -660,7 +807,7 @@ private slots:
             once.history.append(i % 2 == 0);
         r.prompts = {coinFlip, never, once};
         QCOMPARE(ReportView::oddsLine(coinFlip), QStringLiteral("3 of 5 \u00B7 coin flip"));
-        QCOMPARE(ReportView::oddsHelp(coinFlip, r.brand), QStringLiteral("The latest check asked this 5 times. Acme was named in 3."));
+        QCOMPARE(ReportView::oddsHelp(coinFlip, r.brand), QStringLiteral("The latest check asked this 5 times. \u2068Acme\u2069 was named in 3."));
         QCOMPARE(ReportView::oddsLine(never), QStringLiteral("0 of 5 \u00B7 never"));
         QCOMPARE(ReportView::oddsLine(once), QString());
 
@@ -671,7 +818,7 @@ private slots:
         QVERIFY(odds[0]->color() == Theme::muted);
         QCOMPARE(odds[1]->text(), QStringLiteral("0 of 5 \u00B7 never"));
         QVERIFY(odds[1]->color() == Theme::amber);
-        QCOMPARE(shownToolTip(odds[0]->parentWidget()), QStringLiteral("The latest check asked this 5 times. Acme was named in 3."));
+        QCOMPARE(shownToolTip(odds[0]->parentWidget()), QStringLiteral("The latest check asked this 5 times. \u2068Acme\u2069 was named in 3."));
         const QList<DotStrip *> history = named<DotStrip>(*v, QStringLiteral("historyDots"));
         QCOMPARE(history.size(), 1);
         QCOMPARE(history[0]->accessibleName(), QStringLiteral("Named in 6 of 12 checks"));
@@ -702,9 +849,9 @@ private slots:
         QTest::addColumn<QStringList>("flickering");
         QTest::addColumn<QString>("line");
         QTest::newRow("none") << QStringList() << QStringList() << QString();
-        QTest::newRow("steady") << QStringList{"Acme", "Bolt"} << QStringList() << "Also named: Acme, Bolt";
-        QTest::newRow("one flickers") << QStringList{"Acme", "Bolt"} << QStringList{"Bolt"} << "Also named: Acme \u00B7 sometimes Bolt";
-        QTest::newRow("all flicker") << QStringList{"Acme", "Bolt"} << QStringList{"Acme", "Bolt"} << "Sometimes: Acme, Bolt";
+        QTest::newRow("steady") << QStringList{"Acme", "Bolt"} << QStringList() << "Also named: \u2068Acme\u2069, \u2068Bolt\u2069";
+        QTest::newRow("one flickers") << QStringList{"Acme", "Bolt"} << QStringList{"Bolt"} << "Also named: \u2068Acme\u2069 \u00B7 sometimes \u2068Bolt\u2069";
+        QTest::newRow("all flicker") << QStringList{"Acme", "Bolt"} << QStringList{"Acme", "Bolt"} << "Sometimes: \u2068Acme\u2069, \u2068Bolt\u2069";
     }
     void competitorLines()
     {
@@ -746,9 +893,9 @@ private slots:
         std::unique_ptr<ReportView> v(view(r, [](const QString &) {}, [](const QUuid &) {}));
         QCOMPARE(v->findChildren<TextButton *>().first()->label(), gap.prompt);
         auto *chip = v->findChild<BorderedButton *>(QStringLiteral("discoveredChip"));
-        QCOMPARE(chip->title(), QStringLiteral("+ Tom&Jerry (2)"));
-        QCOMPARE(shownToolTip(chip), QStringLiteral("Track Tom&Jerry as a competitor"));
-        QVERIFY(textBlock(*v, QStringLiteral("<i>Acme</i> \u00B7 ChatGPT")));
+        QCOMPARE(chip->title(), QStringLiteral("+ \u2068Tom&Jerry\u2069 (2)"));
+        QCOMPARE(shownToolTip(chip), QStringLiteral("Track \u2068Tom&Jerry\u2069 as a competitor"));
+        QVERIFY(textBlock(*v, QStringLiteral("\u2068<i>Acme</i>\u2069 \u00B7 ChatGPT")));
     }
 
     // The whole screen over the sample project in both appearances, as a person would look at it.
@@ -768,6 +915,32 @@ private slots:
         renderScreen(stormyReport(), QStringLiteral("ChatGPT"), QStringLiteral("report-view-stormy-narrow"), 0);
     }
 
+    // Brand, rival and site names in right-to-left scripts are isolated inside the screen's
+    // sentences, so a sentence that opens with one still reads left to right around it.
+    void rightToLeftNamesKeepTheirSentencesInOrder()
+    {
+        const Report r = rightToLeftReport();
+        const QString arabic = r.brand;
+        const QString hebrew = r.discovered.first().name;
+        std::unique_ptr<ReportView> v(view(r, [](const QString &) {}, [](const QUuid &) {}));
+        TextBlock *hero = textBlock(*v, isolated(arabic) + QStringLiteral(" \u00B7 ChatGPT"));
+        QVERIFY(hero);
+        const QList<std::pair<QString, QString>> sentences{
+            {ReportView::headline(r, QStringLiteral("ChatGPT")), arabic},
+            {hero->text(), arabic},
+            {ReportView::chips(r).value(1).text, r.sources.domains.first().domain},
+            {ReportView::chips(r).value(2).text, hebrew},
+            {ReportView::dotsLegend(r), arabic},
+            {ReportView::competitorLine(r.prompts.first()), hebrew},
+            {ReportView::oddsHelp(r.prompts.first(), arabic), arabic},
+        };
+        for (const auto &[sentence, name] : sentences) {
+            QVERIFY2(sentence.contains(isolated(name)), qPrintable(sentence));
+            QVERIFY2(!sentence.isRightToLeft(), qPrintable(sentence));
+        }
+        renderScreen(r, QStringLiteral("ChatGPT"), QStringLiteral("report-view-rtl"), 0, true);
+    }
+
     void rendersTheEmptyState()
     {
         Project project = SelfTest::sampleProject(false);
@@ -778,6 +951,30 @@ private slots:
     }
 
 private:
+    // An Arabic brand against a Hebrew rival, on an Arabic site that cites only the rival.
+    static Report rightToLeftReport()
+    {
+        const QString arabic = QStringLiteral("\u0634\u0631\u0643\u0629 \u0627\u0644\u0646\u0648\u0631");
+        const QString hebrew = QStringLiteral("\u05D0\u05D5\u05E8 \u05EA\u05D5\u05DB\u05E0\u05D4");
+        Report r = baseReport();
+        r.brand = arabic;
+        r.totals.firstMentionRate = 30;
+        r.totals.avgPosition = 2.4;
+        r.totals.sentiment = 62;
+        Row gap = promptRow(QStringLiteral("Which tracker do small agencies use?"), 0, {}, true);
+        gap.competitors = {hebrew};
+        gap.samples = {false, false, false};
+        r.prompts = {gap, promptRow(QStringLiteral("Best boards?"), 60, 2.0)};
+        r.shareOfVoice = {{arabic, true, 4, 40, 30}, {hebrew, false, 6, 60, 70}};
+        r.sources.domains = {domainRow(QStringLiteral("\u0645\u0631\u0627\u062C\u0639\u0627\u062A.example"), 30,
+                                       Sources::Kind::reviews, 0, 3)};
+        r.sources.answersWithSources = 3;
+        r.discovered = {{hebrew, 3}};
+        r.recommendations = {QStringLiteral("Nobody names ") + isolated(arabic)
+                             + QStringLiteral(" for \"Which tracker do small agencies use?\".")};
+        return r;
+    }
+
     static Report stormyReport()
     {
         Report r;
@@ -834,7 +1031,10 @@ private:
     // Lays the screen out `width` points wide (0: as narrow as it goes) on the window background,
     // checks that no text is cut, and writes it in light and dark at device pixel ratio 2 to
     // build/ui-renders/<name>[-dark].png.
-    void renderScreen(const Report &report, const QString &assistant, const QString &name, int width = 1000)
+    // Text in a script the app's fonts lack is drawn in a fallback font whose taller lines can
+    // leave the page a point taller than its height for width: `fallbackFonts` allows that point.
+    void renderScreen(const Report &report, const QString &assistant, const QString &name, int width = 1000,
+                      bool fallbackFonts = false)
     {
         const QDir out = testing::renderFolder();
         QVERIFY(out.exists());
@@ -847,11 +1047,13 @@ private:
         Theme::applyPalette(&page);
         if (width == 0)
             width = page.minimumSizeHint().width();
-        const int height = page.heightForWidth(width);
+        int height = page.heightForWidth(width);
         QVERIFY(height > 0);
         page.resize(width, height);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (fallbackFonts && page.height() == height + 1)
+            height = page.height();
         QCOMPARE(page.height(), height);
 
         // No text is cut: every block is at least as large as its text needs at the width it got.
@@ -865,6 +1067,8 @@ private:
                 QVERIFY2(block->width() >= block->minimumSizeHint().width() && block->height() >= block->sizeHint().height(),
                          qPrintable(what));
         }
+        for (SectionTitle *title : v->findChildren<SectionTitle *>())
+            QVERIFY(title->height() >= title->heightForWidth(title->width()));
         for (QWidget *child : v->findChildren<QWidget *>()) {
             if (child->isVisible() && child->minimumSizeHint().isValid())
                 QVERIFY2(child->width() >= child->minimumSizeHint().width(), child->metaObject()->className());

@@ -3,6 +3,7 @@
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/SectionTitle.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextLinkStyle.h"
@@ -298,6 +299,28 @@ private slots:
                 if (image.pixelColor(x, y).lightness() < darkest.lightness())
                     darkest = image.pixelColor(x, y);
         QVERIFY2(near(darkest, over(Theme::ink.color(0.5), white), 4), qPrintable(describe(darkest)));
+    }
+
+    // A narrow card wraps its heading's detail onto more lines instead of cutting it with "…".
+    void sectionSubtitleWrapsWhenNarrow()
+    {
+        SectionTitle title(QStringLiteral("Who's visible"),
+                           QStringLiteral("Share of answers naming each brand \u00B7 tick = latest check"));
+        const int oneLine = title.sizeHint().height();
+        QVERIFY(title.hasHeightForWidth());
+        QCOMPARE(title.heightForWidth(title.sizeHint().width()), oneLine);
+        const int narrow = title.sizeHint().width() / 3;
+        const int wrapped = title.heightForWidth(narrow);
+        QVERIFY2(wrapped >= oneLine + 2 * QFontMetrics(Theme::customFont(QStringLiteral("DMMono-Regular"), 11)).height(),
+                 qPrintable(QString::number(wrapped)));
+        // Drawn: the detail's last line has ink well below the first line's place.
+        const QImage image = renderOn(title, QSize(narrow, wrapped), white);
+        bool inked = false;
+        for (int y = oneLine + 2; y < wrapped && !inked; ++y) {
+            for (int x = 0; x < narrow && !inked; ++x)
+                inked = !near(image.pixelColor(x, y), white, 40);
+        }
+        QVERIFY(inked);
     }
 
     void filterMenuFillFollowsActiveOnly()

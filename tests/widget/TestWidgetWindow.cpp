@@ -8,11 +8,15 @@
 #include "widget/WidgetTimeline.h"
 #include "widget/WidgetWindow.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -102,7 +106,7 @@ private slots:
         WidgetSnapshot next = WidgetSnapshot::sample();
         next.brands[0].brand = QStringLiteral("Renamed");
         replace(snapshotFile(), next.encode());
-        QTRY_VERIFY(shownTexts(*window).value(0).startsWith(QStringLiteral("Renamed \u00B7")));
+        QTRY_VERIFY(shownTexts(*window).value(0).startsWith(QStringLiteral("\u2068Renamed\u2069 \u00B7")));
     }
 
     void previewShowsTheSample()
@@ -139,6 +143,59 @@ private slots:
         QCOMPARE(opened.size(), 1);
         const int brand = family == WidgetFamily::large ? 1 : 0;
         QCOMPARE(opened[0][0].toUrl(), brandLink(WidgetSnapshot::sample().brands[brand].id));
+    }
+
+    // Without a mouse: the widget takes focus, Return and Space open the first brand, the menu key
+    // opens the menu and Esc closes it.
+    void theKeyboardOpensTheBrandAndTheMenu_data()
+    {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::newRow("small") << WidgetFamily::small;
+        QTest::newRow("large") << WidgetFamily::large;
+    }
+    void theKeyboardOpensTheBrandAndTheMenu()
+    {
+        QFETCH(WidgetFamily, family);
+        Defaults settings(settingsFile());
+        const auto window = shownWindow(settings, family);
+        window->setSnapshot(WidgetSnapshot::sample());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget *view = window->tile()->view();
+        QVERIFY(view->focusPolicy() & Qt::TabFocus);
+        view->setFocus(Qt::ActiveWindowFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+
+        QSignalSpy opened(window.get(), &WidgetWindow::linkActivated);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Space);
+        const QUrl first = brandLink(WidgetSnapshot::sample().brands[0].id);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[0][0].toUrl(), first);
+        QCOMPARE(opened[1][0].toUrl(), first);
+
+        // The menu runs its own loop: what it shows is looked at, and Esc sent, from inside it.
+        QStringList shown;
+        bool closedByEscape = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (const QAction *action : menu->actions())
+                shown << action->text();
+            QTest::keyClick(menu, Qt::Key_Escape);
+            closedByEscape = !menu->isVisible();
+        });
+        // Should the menu stay open, it is closed all the same so the test ends.
+        QTimer::singleShot(5000, window.get(), [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QTest::keyClick(view, Qt::Key_Menu);
+        QVERIFY2(shown.contains(QStringLiteral("Close Widget")), qPrintable(shown.join(u'|')));
+        QVERIFY(closedByEscape);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(window->isVisible());
     }
 
     // Dragging moves the window and is no click; the place is kept.
@@ -191,6 +248,30 @@ private slots:
         settings.setInteger(WidgetWindow::xKey(), 100000);
         WidgetWindow fourth(settings, std::nullopt);
         QCOMPARE(fourth.pos(), fourth.defaultPosition());
+    }
+
+    // Settings that can't be written: the size chosen and the place moved to hold for the session,
+    // the widget says why they won't be remembered, and nothing is thrown at the menu or the timer.
+    void unwritableSettingsKeepTheWidgetRunning()
+    {
+        QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Defaults settings(blocker.fileName() + QStringLiteral("/corvane-widget.json"));
+        const QString sentence = QStringLiteral("Couldn't create the folder for your settings.");
+        const auto window = shownWindow(settings, WidgetFamily::small);
+        QTRY_VERIFY2(QToolTip::text().contains(sentence), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+
+        window->setFamily(WidgetFamily::large);
+        QCOMPARE(window->family(), WidgetFamily::large);
+        QVERIFY2(QToolTip::text().contains(sentence), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+
+        // The place is stored a moment after the last move, from a timer.
+        window->move(window->pos() + QPoint(30, 20));
+        QTRY_COMPARE(settings.integer(WidgetWindow::xKey()).value_or(-1), qint64(window->pos().x()));
+        QVERIFY(QToolTip::text().contains(sentence));
     }
 };
 

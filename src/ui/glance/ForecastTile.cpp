@@ -1,5 +1,7 @@
 #include "ui/glance/ForecastTile.h"
 
+#include "ui/theme/Focus.h"
+
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,6 +49,13 @@ void ForecastTile::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     p.fillPath(shape, Theme::night.color());
+    // Keyboard focus rings the whole tile, inside its edge.
+    if (Focus::shown(m_view)) {
+        const qreal inset = 3 + Focus::ringWidth / 2;
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
+        p.strokePath(ring, QPen(Theme::sun.color(), Focus::ringWidth));
+    }
 }
 
 } // namespace corvane

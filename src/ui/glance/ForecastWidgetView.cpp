@@ -6,6 +6,7 @@
 #include "ui/glance/MediumForecast.h"
 #include "ui/glance/SmallForecast.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -85,6 +86,15 @@ ForecastWidgetView::ForecastWidgetView(WidgetSnapshot snapshot, WidgetFamily fam
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
     setMouseTracking(true);
+    if (keyboardLink())
+        setFocusPolicy(Qt::StrongFocus);
+}
+
+std::optional<QUrl> ForecastWidgetView::keyboardLink() const
+{
+    if (m_snapshot.brands.isEmpty() || (m_family == WidgetFamily::large && !m_links))
+        return std::nullopt;
+    return brandLink(m_snapshot.brands.first().id);
 }
 
 std::optional<QUrl> ForecastWidgetView::linkAt(const QPoint &pos) const
@@ -137,6 +147,33 @@ void ForecastWidgetView::mouseMoveEvent(QMouseEvent *event)
 {
     setCursor(linkAt(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     event->ignore();
+}
+
+void ForecastWidgetView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && event->modifiers() == Qt::NoModifier) {
+        if (const std::optional<QUrl> link = keyboardLink()) {
+            emit linkActivated(*link);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// The tile behind the view draws the focus ring around the whole widget.
+void ForecastWidgetView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (parentWidget())
+        parentWidget()->update();
+}
+
+void ForecastWidgetView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (parentWidget())
+        parentWidget()->update();
 }
 
 } // namespace corvane

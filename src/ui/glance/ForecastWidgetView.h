@@ -44,7 +44,8 @@ inline constexpr DynamicColor slate{qRgb(27, 42, 56)};
 // up to four brands and a fog warning in the large one, and an invitation to open the app when
 // the snapshot holds no brand. It draws no background of its own; its texts are for the night
 // colour. A click on a linked part emits that brand's link: the whole small and medium widget
-// links to its brand, and with `links` on each row of the large widget links to its own.
+// links to its brand, and with `links` on each row of the large widget links to its own. A view
+// with a link takes keyboard focus, and Return or Space opens its first brand.
 class ForecastWidgetView : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +57,8 @@ public:
 
     // The link a click at `pos` opens, if any.
     std::optional<QUrl> linkAt(const QPoint &pos) const;
+    // The link Return or Space opens: the first brand's, where it is linked.
+    std::optional<QUrl> keyboardLink() const;
 
     // The room the content of a family has inside the widget's margins.
     static QSize contentSize(WidgetFamily family);
@@ -68,6 +71,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     WidgetSnapshot m_snapshot;

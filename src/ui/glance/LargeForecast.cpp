@@ -1,5 +1,6 @@
 #include "ui/glance/LargeForecast.h"
 
+#include "analysis/Bidi.h"
 #include "model/Dates.h"
 #include "ui/glance/ForecastWidgetView.h"
 #include "ui/glance/GlanceFonts.h"
@@ -162,10 +163,14 @@ std::optional<std::pair<QString, QString>> fogWarning(const WidgetSnapshot &snap
         if (brand.fog.isEmpty())
             continue;
         const WidgetSnapshot::Fog &fog = brand.fog.first();
-        QString line = QStringLiteral("\u201C") + fog.prompt + QStringLiteral("\u201D");
-        if (!fog.instead.isEmpty())
-            line += QStringLiteral(": ") + fog.instead.join(QStringLiteral(", ")) + QStringLiteral(" visible instead.");
-        return std::pair{QStringLiteral("FOG WARNING \u00B7 ") + brand.brand.toUpper(), line};
+        QString line = QStringLiteral("\u201C") + isolated(fog.prompt) + QStringLiteral("\u201D");
+        if (!fog.instead.isEmpty()) {
+            QStringList names;
+            for (const QString &name : fog.instead)
+                names.append(isolated(name));
+            line += QStringLiteral(": ") + names.join(QStringLiteral(", ")) + QStringLiteral(" visible instead.");
+        }
+        return std::pair{QStringLiteral("FOG WARNING \u00B7 ") + isolated(brand.brand.toUpper()), line};
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "ui/glance/MediumForecast.h"
 
+#include "analysis/Bidi.h"
 #include "ui/glance/ForecastWidgetView.h"
 #include "ui/glance/GlanceFonts.h"
 #include "ui/glance/GlanceText.h"
@@ -51,7 +52,7 @@ MediumForecast::MediumForecast(const WidgetSnapshot::Brand &brand, QWidget *pare
     title->setObjectName(QStringLiteral("fogTitle"));
     column->addWidget(title);
     if (brand.fog.isEmpty()) {
-        auto *none = new GlanceText(QStringLiteral("None. Every prompt names ") + brand.brand + QLatin1Char('.'), caption(),
+        auto *none = new GlanceText(QStringLiteral("None. Every prompt names ") + isolated(brand.brand) + QLatin1Char('.'), caption(),
                                     GlanceColours::white, 0.85);
         none->setObjectName(QStringLiteral("noFog"));
         none->setMaximumLines(0);
@@ -64,7 +65,10 @@ MediumForecast::MediumForecast(const WidgetSnapshot::Brand &brand, QWidget *pare
         prompt->setObjectName(QStringLiteral("fogPrompt"));
         entry->addWidget(prompt);
         if (!fog.instead.isEmpty()) {
-            auto *instead = new GlanceText(QStringLiteral("Visible instead: ") + fog.instead.join(QStringLiteral(", ")), mono(9),
+            QStringList names;
+            for (const QString &name : fog.instead)
+                names.append(isolated(name));
+            auto *instead = new GlanceText(QStringLiteral("Visible instead: ") + names.join(QStringLiteral(", ")), mono(9),
                                            Theme::cloud);
             instead->setObjectName(QStringLiteral("fogInstead"));
             entry->addWidget(instead);

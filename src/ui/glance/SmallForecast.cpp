@@ -1,5 +1,6 @@
 #include "ui/glance/SmallForecast.h"
 
+#include "analysis/Bidi.h"
 #include "ui/glance/ForecastWidgetView.h"
 #include "ui/glance/GlanceFonts.h"
 #include "ui/glance/GlanceText.h"
@@ -66,7 +67,7 @@ SmallForecast::SmallForecast(const WidgetSnapshot::Brand &brand, QWidget *parent
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    auto *header = new GlanceText(brand.brand + QStringLiteral(" \u00B7 ") + brand.assistant, mono(10), Theme::cloud);
+    auto *header = new GlanceText(isolated(brand.brand) + QStringLiteral(" \u00B7 ") + brand.assistant, mono(10), Theme::cloud);
     header->setObjectName(QStringLiteral("header"));
     stack->addWidget(header);
     stack->addSpacerItem(new QSpacerItem(0, 4, QSizePolicy::Minimum, QSizePolicy::Expanding));

@@ -1,5 +1,6 @@
 #include "CheckSheetPlaceholder.h"
 
+#include "analysis/Bidi.h"
 #include "app/AppModel.h"
 #include "ui/theme/Theme.h"
 
@@ -56,7 +57,7 @@ void CheckSheetPlaceholder::refresh()
         m_progress->setText(m_model.running().value_or(QString()));
         return;
     }
-    m_title->setText(live->brand + QStringLiteral(" on ") + live->assistant);
+    m_title->setText(isolated(live->brand) + QStringLiteral(" on ") + live->assistant);
     m_progress->setText(live->finishedAt ? QStringLiteral("Done: %1 answers saved.").arg(live->saved.value_or(0))
                                          : QStringLiteral("%1 of %2").arg(live->done).arg(live->total));
 }

@@ -1,5 +1,6 @@
 #include "MainPlaceholder.h"
 
+#include "analysis/Bidi.h"
 #include "app/AppModel.h"
 #include "model/Store.h"
 #include "ui/theme/CorvaneMark.h"
@@ -35,7 +36,7 @@ QString MainPlaceholder::selectionLine() const
     const auto project = m_model.store().project(sidebar->id);
     if (!project)
         return QStringLiteral("Briefing");
-    return project->name + QStringLiteral(" \u00B7 ") + AppModel::rawValue(m_model.tab());
+    return isolated(project->name) + QStringLiteral(" \u00B7 ") + AppModel::rawValue(m_model.tab());
 }
 
 void MainPlaceholder::paintEvent(QPaintEvent *)

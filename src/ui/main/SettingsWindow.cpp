@@ -3,7 +3,9 @@
 #include "ui/theme/Theme.h"
 
 #include <QEvent>
+#include <QKeySequence>
 #include <QPainter>
+#include <QShortcut>
 
 namespace corvane {
 
@@ -13,6 +15,11 @@ SettingsWindow::SettingsWindow(AppModel &, QWidget *parent) : QWidget(parent, Qt
     setWindowTitle(QStringLiteral("Settings"));
     resize(520, 360);
     Theme::applyPalette(this);
+    // A settings window closes as a dialog does, with Esc, and as a document window does.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 void SettingsWindow::paintEvent(QPaintEvent *)

@@ -6,7 +6,8 @@ namespace corvane {
 
 class AppModel;
 
-// The Settings window. Its content is a placeholder until the settings screen exists.
+// The Settings window; Esc and Ctrl+W close it. Its content is a placeholder until the settings
+// screen exists.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:

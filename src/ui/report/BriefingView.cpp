@@ -1,7 +1,9 @@
 #include "ui/report/BriefingView.h"
 
+#include "analysis/Bidi.h"
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
+#include "model/AppError.h"
 #include "model/Clock.h"
 #include "model/Dates.h"
 #include "ui/report/Chips.h"
@@ -75,7 +77,7 @@ public:
     BrandRow(QString brand, std::optional<int> visibility) : m_brand(std::move(brand)), m_visibility(visibility)
     {
         setObjectName(QStringLiteral("brandRow"));
-        setAccessibleName(m_brand + QStringLiteral(", ") + value());
+        setAccessibleName(isolated(m_brand) + QStringLiteral(", ") + value());
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -144,7 +146,7 @@ QString ChangeCard::label(const Change &change)
     case Change::Kind::clearer: kind = QStringLiteral("CLEARER"); break;
     }
     const QString separator = QStringLiteral(" \u00B7 ");
-    return kind + separator + change.brand.toUpper() + separator + assistantName(change.host).toUpper();
+    return kind + separator + isolated(change.brand.toUpper()) + separator + assistantName(change.host).toUpper();
 }
 
 QString ChangeCard::figures(const Change &change)
@@ -157,6 +159,11 @@ QString ChangeCard::figures(const Change &change)
 QString ChangeCard::linkTitle(const Change &change)
 {
     return change.promptID ? QStringLiteral("Read the answers") : QStringLiteral("See the forecast");
+}
+
+QString ChangeCard::linkName(const Change &change)
+{
+    return linkTitle(change) + QStringLiteral(": ") + change.title;
 }
 
 ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::function<void()> onTrack, QWidget *parent)
@@ -188,7 +195,7 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
     actions->setContentsMargins(0, 2, 0, 0);
     actions->setSpacing(12);
     if (m_change.newBrand) {
-        auto *track = new BorderedButton(QStringLiteral("Track ") + *m_change.newBrand);
+        auto *track = new BorderedButton(QStringLiteral("Track ") + isolated(*m_change.newBrand));
         track->setObjectName(QStringLiteral("track"));
         connect(track, &QAbstractButton::clicked, this, [onTrack] {
             if (onTrack)
@@ -198,6 +205,7 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
     }
     auto *link = new QPushButton(linkTitle(m_change));
     link->setObjectName(QStringLiteral("open"));
+    link->setAccessibleName(linkName(m_change));
     TextLinkStyle::apply(link);
     connect(link, &QPushButton::clicked, this, [onOpen] {
         if (onOpen)
@@ -399,8 +407,17 @@ QWidget *BriefingView::sideColumn()
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);
-    stack->addWidget(assistantsPanel());
-    stack->addWidget(brandsCard());
+    // Both read every brand's answers again; a search the matcher gives up on is said here, since
+    // a host rebuilds the screen from its model's signals and nothing may be thrown at Qt.
+    try {
+        stack->addWidget(assistantsPanel());
+        stack->addWidget(brandsCard());
+    } catch (const AppError &error) {
+        auto *card = new Card;
+        card->setObjectName(QStringLiteral("sideFailure"));
+        card->addWidget(new TextBlock(error.message(), Theme::textFont(TextStyle::callout), Theme::muted));
+        stack->addWidget(card);
+    }
     return column;
 }
 

@@ -33,6 +33,9 @@ public:
     static QString figures(const Change &change);
     // "Read the answers" for a change about one prompt, else "See the forecast".
     static QString linkTitle(const Change &change);
+    // The link's name for screen readers, which says which card it belongs to:
+    // "Read the answers: Acme dropped out of “Best boards?”".
+    static QString linkName(const Change &change);
 
 private:
     Change m_change;

@@ -1,6 +1,7 @@
 #include "ui/report/Chips.h"
 
 #include "ui/report/TextBlock.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 
@@ -186,7 +187,8 @@ void BorderedButton::paintEvent(QPaintEvent *)
     p.fillPath(roundedRect(frame, 6), isDown() ? Theme::selection.color() : Theme::inset.color());
     p.setPen(QPen(Theme::line.color(), 1));
     p.drawPath(roundedRect(frame, 6));
-    if (hasFocus())
+    // Only focus that came from the keyboard is drawn: a click, or the window opening, draws none.
+    if (Focus::shown(this))
         paintFocusRing(p, QRectF(rect()), 6);
     drawPaddedText(p, m_title, font(), height(), isEnabled() ? Theme::ink.color() : Theme::muted.color());
 }

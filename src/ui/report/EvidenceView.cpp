@@ -1,8 +1,10 @@
 #include "ui/report/EvidenceView.h"
 
+#include "analysis/Bidi.h"
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "analysis/Sources.h"
+#include "model/AppError.h"
 #include "model/Dates.h"
 #include "ui/report/CheckBars.h"
 #include "ui/report/Chips.h"
@@ -165,9 +167,9 @@ QList<EvidenceView::Chip> EvidenceView::chips(const Item &item, const Project &p
     QList<Chip> chips;
     const QStringList &order = item.detection.order;
     if (!order.contains(item.detection.brand))
-        chips.append({project.brand + QStringLiteral(" not named"), false});
+        chips.append({isolated(project.brand) + QStringLiteral(" not named"), false});
     for (qsizetype i = 0; i < order.size(); ++i)
-        chips.append({QString::number(i + 1) + QStringLiteral(". ") + order[i], order[i] == project.brand});
+        chips.append({QString::number(i + 1) + QStringLiteral(". ") + isolated(order[i]), order[i] == project.brand});
     if (item.answer.sentiment)
         chips.append({QStringLiteral("Tone: ") + *item.answer.sentiment, false});
     return chips;
@@ -204,7 +206,7 @@ QString EvidenceView::modelPart(const Item &item)
 QString EvidenceView::sampleToolTip(const Item &item, const QString &brand)
 {
     const std::optional<int> position = item.position();
-    return QStringLiteral("Answer ") + QString::number(item.sample + 1) + modelPart(item) + QStringLiteral(": ") + brand
+    return QStringLiteral("Answer ") + QString::number(item.sample + 1) + modelPart(item) + QStringLiteral(": ") + isolated(brand)
         + (position ? QStringLiteral(" named ") + Insights::ordinal(*position) : QStringLiteral(" not named"));
 }
 
@@ -260,8 +262,9 @@ private:
     qreal m_radius;
 };
 
-// A pane with nothing to show: a pictogram over a short title, centred in the pane.
-QWidget *placeholder(const QString &title)
+// A pane with nothing to show: a pictogram over a short title, centred in the pane; a sentence
+// wraps.
+QWidget *placeholder(const QString &title, TextFit fit = TextFit::line)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("placeholder"));
@@ -271,7 +274,7 @@ QWidget *placeholder(const QString &title)
     stack->addStretch(1);
     stack->addWidget(new SymbolIcon(QStringLiteral("text.magnifyingglass"), 36, Theme::muted, Theme::muted), 0,
                      Qt::AlignHCenter);
-    auto *text = new TextBlock(title, Theme::textFont(TextStyle::title3, QFont::Bold), Theme::ink, TextFit::line);
+    auto *text = new TextBlock(title, Theme::textFont(TextStyle::title3, QFont::Bold), Theme::ink, fit);
     text->setObjectName(QStringLiteral("placeholderTitle"));
     stack->addWidget(text, 0, Qt::AlignHCenter);
     stack->addStretch(1);
@@ -356,7 +359,7 @@ EvidenceView::EvidenceView(Project project, Report report, std::optional<QString
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("promptsHeader"));
     header->setToolTip(plainToolTip(QStringLiteral("Least visible first. The ring is the share of answers that named ")
-                                    + m_project.brand + QLatin1Char('.')));
+                                    + isolated(m_project.brand) + QLatin1Char('.')));
     auto *headerStack = new QVBoxLayout(header);
     headerStack->setContentsMargins(14, 14, 14, 14);
     headerStack->addWidget(new TextBlock(QStringLiteral("PROMPTS"), monoFont(11, true), Theme::muted, TextFit::line));
@@ -378,6 +381,8 @@ QScrollArea *EvidenceView::scrollArea(QWidget *pane)
 {
     auto *scroll = new QScrollArea(pane);
     scroll->hide();
+    // The rows inside take focus and scroll into view; the area itself would be an empty Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -490,7 +495,15 @@ void EvidenceView::refresh(bool dataChanged)
 
     bool checksBuilt = false;
     if (dataChanged || !m_checkContent || m_checksFor != m_promptID) {
-        m_checks = checks(m_project, m_host, m_promptID);
+        // Clicks, the host's setters and the show event lead here: a search the matcher gives up
+        // on is said in the panes, never thrown at Qt.
+        try {
+            m_checks = checks(m_project, m_host, m_promptID);
+            m_failure.reset();
+        } catch (const AppError &error) {
+            m_checks.clear();
+            m_failure = error.message();
+        }
         m_checksFor = m_promptID;
         buildCheckPane();
         checksBuilt = true;
@@ -597,7 +610,7 @@ void EvidenceView::buildCheckPane()
     m_bars = nullptr;
 
     if (m_checks.isEmpty()) {
-        m_checkContent = placeholder(QStringLiteral("No checks yet"));
+        m_checkContent = m_failure ? placeholder(*m_failure, TextFit::wrapped) : placeholder(QStringLiteral("No checks yet"));
         m_checkPane->addWidget(m_checkContent, 1);
         return;
     }
@@ -774,7 +787,8 @@ void EvidenceView::buildAnswerPane()
     const std::optional<qsizetype> index = selectedCheck(m_checks, m_selected);
     const std::optional<Item> shown = index ? shownItem(m_checks[*index], m_selected) : std::nullopt;
     if (!shown) {
-        m_answerContent = placeholder(QStringLiteral("No answers for this prompt yet"));
+        m_answerContent = m_failure ? placeholder(*m_failure, TextFit::wrapped)
+                                    : placeholder(QStringLiteral("No answers for this prompt yet"));
         m_answerPane->addWidget(m_answerContent, 1);
         return;
     }

@@ -158,8 +158,9 @@ private:
     SelectionChanged m_onSelectionChanged;
     OpenURL m_openURL;
 
-    // What the panes show now.
+    // What the panes show now; m_failure says why there are no checks when reading them failed.
     QList<Check> m_checks;
+    std::optional<QString> m_failure;
     std::optional<QUuid> m_checksFor;
     std::optional<std::pair<QUuid, int>> m_shownKey;
 

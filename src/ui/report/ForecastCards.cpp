@@ -2,6 +2,7 @@
 
 #include "ui/report/ReportView.h"
 
+#include "analysis/Bidi.h"
 #include "ui/report/Chips.h"
 #include "ui/report/FlowLayout.h"
 #include "ui/report/TextBlock.h"
@@ -126,7 +127,7 @@ Card *ReportView::fogWarningsCard()
     card->addWidget(new TextBlock(QStringLiteral("Prompts where competitors are named and you never are"), mono(11), Theme::muted));
 
     if (gaps.isEmpty()) {
-        card->addWidget(new TextBlock(QStringLiteral("None. Every prompt names ") + m_report.brand + QStringLiteral(" at least once."),
+        card->addWidget(new TextBlock(QStringLiteral("None. Every prompt names ") + isolated(m_report.brand) + QStringLiteral(" at least once."),
                                       Theme::textFont(TextStyle::callout), Theme::muted));
         return card;
     }
@@ -144,7 +145,10 @@ Card *ReportView::fogWarningsCard()
         } else {
             stack->addWidget(new TextBlock(row.prompt, promptFont, Theme::ink));
         }
-        stack->addWidget(new TextBlock(QStringLiteral("Visible instead: ") + row.competitors.join(QStringLiteral(", ")),
+        QStringList instead;
+        for (const QString &name : row.competitors)
+            instead.append(isolated(name));
+        stack->addWidget(new TextBlock(QStringLiteral("Visible instead: ") + instead.join(QStringLiteral(", ")),
                                        mono(11), Theme::muted));
         card->addWidget(entry);
     }
@@ -170,7 +174,7 @@ Card *ReportView::whosVisibleCard()
                         row, 0, Qt::AlignVCenter);
         auto *bar = new Bar(voice.visibility, 100, voice.latest ? std::optional<double>(*voice.latest) : std::nullopt,
                             voice.isBrand ? Theme::sun : Theme::fog);
-        // The frame keeps room above and below the bar for the tick.
+        // A 14-point bar; its frame keeps room above and below for the tick.
         bar->setFixedHeight(14 + 2 * Bar::overhang);
         rows->addWidget(bar, row, 1, Qt::AlignVCenter);
         rows->addWidget(new TextBlock(percent(voice.visibility), mono(13, voice.isBrand), Theme::ink, TextFit::line), row, 2,
@@ -195,13 +199,13 @@ QWidget *ReportView::alsoShowingUp()
         const QString count = QStringLiteral(" (") + QString::number(found.answers) + QStringLiteral(")");
         QWidget *chip;
         if (m_onTrack) {
-            auto *button = new BorderedButton(QStringLiteral("+ ") + found.name + count);
-            button->setToolTip(plainToolTip(QStringLiteral("Track ") + found.name + QStringLiteral(" as a competitor")));
+            auto *button = new BorderedButton(QStringLiteral("+ ") + isolated(found.name) + count);
+            button->setToolTip(plainToolTip(QStringLiteral("Track ") + isolated(found.name) + QStringLiteral(" as a competitor")));
             const QString name = found.name;
             connect(button, &QAbstractButton::clicked, this, [this, name] { trackDiscovered(name); });
             chip = button;
         } else {
-            chip = new NameCapsule(found.name + count);
+            chip = new NameCapsule(isolated(found.name) + count);
         }
         chip->setObjectName(QStringLiteral("discoveredChip"));
         chipHeight = std::max(chipHeight, chip->sizeHint().height());

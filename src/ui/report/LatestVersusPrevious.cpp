@@ -1,5 +1,6 @@
 #include "ui/report/LatestVersusPrevious.h"
 
+#include "analysis/Bidi.h"
 #include "analysis/Catalogue.h"
 #include "model/Dates.h"
 #include "model/Text.h"
@@ -89,7 +90,7 @@ int LatestVersusPrevious::change(const EvidenceView::Check &latest, const Eviden
 
 QString LatestVersusPrevious::columnToolTip(const EvidenceView::Check &check, const QString &brand)
 {
-    return brand + QStringLiteral(" named in %1 of %2 answers").arg(check.namedCount()).arg(check.items.size());
+    return isolated(brand) + QStringLiteral(" named in %1 of %2 answers").arg(check.namedCount()).arg(check.items.size());
 }
 
 LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::optional<EvidenceView::Check> previous,

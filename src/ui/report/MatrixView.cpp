@@ -1,5 +1,6 @@
 #include "ui/report/MatrixView.h"
 
+#include "analysis/Bidi.h"
 #include "ui/report/ReportParts.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
@@ -9,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -164,7 +166,7 @@ QString MatrixView::summary(const Insights::Matrix &matrix)
 {
     if (matrix.rows.isEmpty() || matrix.brands.isEmpty())
         return QString();
-    return matrix.brands.first() + QStringLiteral(" owns ") + QString::number(matrix.ledCount()) + QStringLiteral(" of ")
+    return isolated(matrix.brands.first()) + QStringLiteral(" owns ") + QString::number(matrix.ledCount()) + QStringLiteral(" of ")
         + QString::number(matrix.rows.size());
 }
 
@@ -178,10 +180,15 @@ bool MatrixView::ownedByBrand(const Insights::Matrix &matrix, const Insights::Ma
     return row.owner && !matrix.brands.isEmpty() && *row.owner == matrix.brands.first();
 }
 
+QString MatrixView::cellName(const QString &prompt, const QString &brand, int rate)
+{
+    return isolated(prompt) + QStringLiteral(", ") + isolated(brand) + QStringLiteral(", ") + QString::number(rate) + QLatin1Char('%');
+}
+
 QString MatrixView::cellToolTip(const QString &brand, int rate, const QString &prompt)
 {
-    return brand + QStringLiteral(" named in ") + QString::number(rate) + QStringLiteral("% of answers to \u201C") + prompt
-        + QStringLiteral("\u201D");
+    return isolated(brand) + QStringLiteral(" named in ") + QString::number(rate) + QStringLiteral("% of answers to \u201C")
+        + isolated(prompt) + QStringLiteral("\u201D");
 }
 
 // ---- the screen -------------------------------------------------------------
@@ -207,9 +214,65 @@ void MatrixView::open(const QUuid &id)
         m_onOpen(id);
 }
 
+void MatrixView::makeTabStop(QAbstractButton *item)
+{
+    for (const QList<QAbstractButton *> &row : std::as_const(m_gridItems)) {
+        for (QAbstractButton *each : row)
+            each->setFocusPolicy(each == item ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+bool MatrixView::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *item = qobject_cast<QAbstractButton *>(watched);
+    qsizetype r = -1;
+    qsizetype c = -1;
+    for (qsizetype i = 0; item && r < 0 && i < m_gridItems.size(); ++i) {
+        if (const qsizetype at = m_gridItems[i].indexOf(item); at >= 0) {
+            r = i;
+            c = at;
+        }
+    }
+    if (r < 0)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        // A click moves the grid's Tab stop as the arrows do.
+        makeTabStop(item);
+    } else if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return QWidget::eventFilter(watched, event);
+        qsizetype row = r;
+        qsizetype column = c;
+        switch (key->key()) {
+        case Qt::Key_Left: --column; break;
+        case Qt::Key_Right: ++column; break;
+        case Qt::Key_Up: --row; break;
+        case Qt::Key_Down: ++row; break;
+        case Qt::Key_Home: column = 0; break;
+        case Qt::Key_End: column = m_gridItems[r].size() - 1; break;
+        default: return QWidget::eventFilter(watched, event);
+        }
+        if (row >= 0 && row < m_gridItems.size() && column >= 0) {
+            const QList<QAbstractButton *> &target = m_gridItems[row];
+            // A shorter row keeps the walk in its last cell.
+            QAbstractButton *next = target.value(std::min(column, target.size() - 1));
+            if (next && (row != r || column < m_gridItems[r].size())) {
+                makeTabStop(next);
+                // Moved by keys, so focus shows as it does after Tab.
+                window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                next->setFocus(Qt::OtherFocusReason);
+            }
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MatrixView::rebuild()
 {
     retireWidget(m_content);
+    m_gridItems.clear();
     m_content = new QWidget;
     auto *stack = new QVBoxLayout(m_content);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -288,14 +351,20 @@ QWidget *MatrixView::grid()
         prompt->setObjectName(QStringLiteral("prompt"));
         connect(prompt, &QAbstractButton::clicked, this, [this, id] { open(id); });
         grid->addWidget(prompt, r, 0, Qt::AlignVCenter);
+        QList<QAbstractButton *> items{prompt};
         // A row with fewer rates than brands shows the ones it has.
         const qsizetype columns = std::min(brands.size(), row.rates.size());
         for (qsizetype i = 0; i < columns; ++i) {
             auto *cell = new MatrixCell(row.rates[i], i == 0, row.neverNamed);
             cell->setToolTip(plainToolTip(cellToolTip(brands[i], row.rates[i], row.prompt)));
+            cell->setAccessibleName(cellName(row.prompt, brands[i], row.rates[i]));
             connect(cell, &QAbstractButton::clicked, this, [this, id] { open(id); });
             grid->addWidget(cell, r, int(i) + 1, Qt::AlignCenter);
+            items.append(cell);
         }
+        for (QAbstractButton *item : std::as_const(items))
+            item->installEventFilter(this);
+        m_gridItems.append(items);
         auto *owner = new TextBlock(ownerText(row), Theme::textFont(TextStyle::callout, QFont::DemiBold),
                                     ownedByBrand(m_matrix, row) ? Theme::ink : Theme::amber, TextFit::line);
         owner->setObjectName(QStringLiteral("owner"));
@@ -316,6 +385,8 @@ QWidget *MatrixView::grid()
         grid->addWidget(total, r, int(i) + 1, Qt::AlignCenter | Qt::AlignBottom);
     }
     grid->setRowMinimumHeight(r, totalsHeight + 6);
+    if (!m_gridItems.isEmpty())
+        makeTabStop(m_gridItems.first().first());
     return box;
 }
 

@@ -44,8 +44,9 @@ private:
 // Who owns which question in one project: a grid of every prompt against the tracked brand and
 // each competitor, each cell the share of the prompt's answers naming that brand, with the owner of
 // each prompt and the totals over all answers, under a legend of the shading. Clicking a prompt or
-// any of its cells hands its identifier back. It does not scroll: the host places it in a scroll
-// area.
+// any of its cells hands its identifier back. The grid is one Tab stop, its prompts and cells
+// walked with the arrow keys, Home and End; each cell is named by its prompt, brand and value. It
+// does not scroll: the host places it in a scroll area.
 class MatrixView : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +66,11 @@ public:
     static bool ownedByBrand(const Insights::Matrix &matrix, const Insights::Matrix::Row &row);
     // "Acme named in 40% of answers to “prompt”".
     static QString cellToolTip(const QString &brand, int rate, const QString &prompt);
+    // What a screen reader says for a cell: "Best boards?, Acme, 40%".
+    static QString cellName(const QString &prompt, const QString &brand, int rate);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
@@ -72,10 +78,14 @@ private:
     QWidget *grid();
     QWidget *legend();
     void open(const QUuid &id);
+    // Makes `item` the grid's one Tab stop.
+    void makeTabStop(QAbstractButton *item);
 
     Insights::Matrix m_matrix;
     OpenAction m_onOpen;
     QWidget *m_content = nullptr;
+    // The grid's rows as the arrow keys walk them: each prompt, then its cells.
+    QList<QList<QAbstractButton *>> m_gridItems;
 };
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 
 #include "ui/report/ReportView.h"
 
+#include "analysis/Bidi.h"
 #include "model/Defaults.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
@@ -15,6 +16,7 @@
 #include "ui/theme/TextLinkStyle.h"
 
 #include <QCollator>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
@@ -78,9 +81,9 @@ QString ReportView::dotsLegend(const Report &report)
 {
     const int samples = report.maxSamples();
     if (samples < 2)
-        return QStringLiteral("Dots: one per check, filled when ") + report.brand + QStringLiteral(" was named");
+        return QStringLiteral("Dots: one per check, filled when ") + isolated(report.brand) + QStringLiteral(" was named");
     return QStringLiteral("Dots: the latest check's ") + QString::number(samples) + QStringLiteral(" answers, filled when ")
-        + report.brand + QStringLiteral(" was named");
+        + isolated(report.brand) + QStringLiteral(" was named");
 }
 
 QString ReportView::oddsLine(const Report::PromptRow &row)
@@ -95,7 +98,7 @@ QString ReportView::oddsLine(const Report::PromptRow &row)
 QString ReportView::oddsHelp(const Report::PromptRow &row, const QString &brand)
 {
     return QStringLiteral("The latest check asked this ") + QString::number(row.samples.size()) + QStringLiteral(" times. ")
-        + brand + QStringLiteral(" was named in ") + QString::number(row.namedSamples()) + QStringLiteral(".");
+        + isolated(brand) + QStringLiteral(" was named in ") + QString::number(row.namedSamples()) + QStringLiteral(".");
 }
 
 QString ReportView::positionLabel(const Report::PromptRow &row)
@@ -112,16 +115,19 @@ QString ReportView::competitorLine(const Report::PromptRow &row)
     if (row.competitors.isEmpty())
         return QString();
     QStringList steady;
+    QStringList flickering;
     for (const QString &name : row.competitors) {
         if (!row.flickering.contains(name))
-            steady.append(name);
+            steady.append(isolated(name));
     }
+    for (const QString &name : row.flickering)
+        flickering.append(isolated(name));
     QString text;
     if (!steady.isEmpty())
         text = QStringLiteral("Also named: ") + steady.join(QStringLiteral(", "));
-    if (!row.flickering.isEmpty())
+    if (!flickering.isEmpty())
         text += (steady.isEmpty() ? QStringLiteral("Sometimes: ") : QStringLiteral(" \u00B7 sometimes "))
-            + row.flickering.join(QStringLiteral(", "));
+            + flickering.join(QStringLiteral(", "));
     return text;
 }
 
@@ -136,7 +142,8 @@ Card *ReportView::promptList()
         const PromptSort current = sort();
         for (PromptSort option : allPromptSorts()) {
             QAction *action = menu->addAction(rawValue(option));
-            action->setCheckable(true);
+            // Only the current order is checkable: a menu draws an empty box by every other one.
+            action->setCheckable(option == current);
             action->setChecked(option == current);
             connect(action, &QAction::triggered, this, [this, option] { setSort(option); });
         }
@@ -145,6 +152,13 @@ Card *ReportView::promptList()
     m_sortMenu->setToolTip(plainToolTip(QStringLiteral("Sort prompts")));
     header->addWidget(m_sortMenu, 0, Qt::AlignTop);
     card->content()->addLayout(header);
+
+    // Where a sort that couldn't be stored says so.
+    m_sortNotice = new QWidget;
+    m_sortNotice->setObjectName(QStringLiteral("sortNotice"));
+    (new QVBoxLayout(m_sortNotice))->setContentsMargins(0, 0, 0, 0);
+    m_sortNotice->hide();
+    card->addWidget(m_sortNotice);
 
     m_promptGrid = new QWidget;
     auto *holder = new QVBoxLayout(m_promptGrid);
@@ -197,9 +211,23 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
     stack->setSpacing(3);
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
-    title->addWidget(new TextBlock(prompt.prompt, Theme::textFont(TextStyle::body, QFont::Medium), Theme::ink), 0, Qt::AlignVCenter);
-    for (const QString &tag : prompt.tags)
-        title->addWidget(new TextBlock(QStringLiteral("#") + tag, mono(11), Theme::muted, TextFit::line), 0, Qt::AlignVCenter);
+    const QFont promptFont = Theme::textFont(TextStyle::body, QFont::Medium);
+    const QFont tagFont = mono(11);
+    title->addWidget(new TextBlock(prompt.prompt, promptFont, Theme::ink), 0, Qt::AlignTop);
+    if (!prompt.tags.isEmpty()) {
+        // The tags stand on the first line's baseline, beside the text however many lines it takes.
+        auto *tags = new QHBoxLayout;
+        tags->setSpacing(6);
+        tags->setContentsMargins(
+            0, std::max(0, int(std::lround(QFontMetricsF(promptFont).ascent() - QFontMetricsF(tagFont).ascent()))), 0, 0);
+        for (const QString &tag : prompt.tags) {
+            auto *label = new TextBlock(QStringLiteral("#") + isolated(tag), tagFont, Theme::muted, TextFit::line);
+            label->setObjectName(QStringLiteral("promptTag"));
+            tags->addWidget(label);
+        }
+        title->addLayout(tags);
+        title->setAlignment(tags, Qt::AlignTop);
+    }
     title->addStretch(1);
     stack->addLayout(title);
     if (!prompt.snippet.isEmpty()) {
@@ -217,6 +245,8 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
     if (m_onOpenPrompt) {
         auto *link = new QPushButton(QStringLiteral("Read the answers"));
         link->setObjectName(QStringLiteral("readAnswers"));
+        // Every row has one: the name says whose answers.
+        link->setAccessibleName(QStringLiteral("Read the answers to \u201C") + isolated(prompt.prompt) + QStringLiteral("\u201D"));
         TextLinkStyle::apply(link);
         const QUuid id = prompt.id;
         connect(link, &QPushButton::clicked, this, [this, id] { openPrompt(id); });

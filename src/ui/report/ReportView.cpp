@@ -1,9 +1,12 @@
 #include "ui/report/ReportView.h"
 
+#include "analysis/Bidi.h"
+#include "model/AppError.h"
 #include "model/Dates.h"
 #include "model/Defaults.h"
 #include "ui/report/Chips.h"
 #include "ui/report/FlowLayout.h"
+#include "ui/report/ReportParts.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
 #include "ui/theme/Condition.h"
@@ -129,7 +132,22 @@ ReportView::PromptSort ReportView::sort() const
 
 void ReportView::setSort(PromptSort sort)
 {
-    m_defaults.setString(sortKey, rawValue(sort));
+    // The menu's action calls this: a settings file that can't be written must not end the app.
+    std::optional<QString> failure;
+    try {
+        m_defaults.setString(sortKey, rawValue(sort));
+    } catch (const AppError &error) {
+        failure = error.message();
+    }
+    if (m_sortNotice) {
+        clearLayout(m_sortNotice->layout());
+        if (failure) {
+            auto *line = new TextBlock(*failure, Theme::textFont(TextStyle::callout), Theme::amber);
+            line->setObjectName(QStringLiteral("sortNoticeText"));
+            m_sortNotice->layout()->addWidget(line);
+        }
+        m_sortNotice->setVisible(failure.has_value());
+    }
     if (m_sortMenu)
         m_sortMenu->setTitle(rawValue(sort));
     fillPromptGrid();
@@ -157,6 +175,7 @@ void ReportView::rebuild()
         m_content->deleteLater();
     }
     m_sortMenu = nullptr;
+    m_sortNotice = nullptr;
     m_promptGrid = nullptr;
     m_content = new QWidget(this);
     auto *stack = new QVBoxLayout(m_content);
@@ -193,7 +212,7 @@ QWidget *ReportView::emptyState()
     panel->setObjectName(QStringLiteral("emptyState"));
     panel->stack()->addWidget(new CorvaneMark(56, Theme::night));
     panel->stack()->addWidget(new TextBlock(QStringLiteral("No forecast yet"), Theme::displayFont(30, 700), Theme::ink));
-    panel->stack()->addWidget(new TextBlock(QStringLiteral("Run your first check to see how visible ") + m_report.brand
+    panel->stack()->addWidget(new TextBlock(QStringLiteral("Run your first check to see how visible ") + isolated(m_report.brand)
                                                 + QStringLiteral(" is in ") + m_assistant
                                                 + QStringLiteral(", and who shows up instead."),
                                             Theme::textFont(TextStyle::title3), Theme::muted));
@@ -203,7 +222,7 @@ QWidget *ReportView::emptyState()
 QString ReportView::headline(const Report &report, const QString &assistant)
 {
     const Report::Totals &totals = report.totals;
-    QString text = Condition(totals.visibility).label + QStringLiteral(" for ") + report.brand + QStringLiteral(" in ")
+    QString text = Condition(totals.visibility).label + QStringLiteral(" for ") + isolated(report.brand) + QStringLiteral(" in ")
         + assistant + QStringLiteral(": named in ") + number(totals.visibility) + QStringLiteral("% of answers");
     text += totals.runs >= 2 ? QStringLiteral(" across ") + number(totals.runs) + QStringLiteral(" checks.")
                              : QStringLiteral(".");
@@ -221,7 +240,7 @@ QString ReportView::headline(const Report &report, const QString &assistant)
         ++gaps;
     }
     if (first) {
-        text += QStringLiteral(" Fog on \u201C") + first->prompt + QStringLiteral("\u201D");
+        text += QStringLiteral(" Fog on \u201C") + isolated(first->prompt) + QStringLiteral("\u201D");
         if (gaps >= 2)
             text += QStringLiteral(" and ") + number(gaps - 1) + QStringLiteral(" more");
         text += QStringLiteral(".");
@@ -243,12 +262,12 @@ QList<ReportView::Chip> ReportView::chips(const Report &report)
     if (report.totals.sentiment && *report.totals.sentiment <= 49)
         chips.append({QStringLiteral("Cool sentiment"), QStringLiteral("thermometer.low"), true});
     if (const QList<Sources::DomainRow> rivals = Sources::gapRows(report.sources.domains); !rivals.isEmpty())
-        chips.append({rivals.first().domain + QStringLiteral(" cites rivals, not you"), QStringLiteral("link"), false});
+        chips.append({isolated(rivals.first().domain) + QStringLiteral(" cites rivals, not you"), QStringLiteral("link"), false});
     if (const qsizetype flips = report.sometimesNamed().size(); flips >= 1)
         chips.append({number(flips) + QStringLiteral(" coin flip") + (flips == 1 ? QString() : QStringLiteral("s")),
                       QStringLiteral("dice"), false});
     if (!report.discovered.isEmpty())
-        chips.append({report.discovered.first().name + QStringLiteral(" keeps showing up"), QStringLiteral("person.2"), false});
+        chips.append({isolated(report.discovered.first().name) + QStringLiteral(" keeps showing up"), QStringLiteral("person.2"), false});
     return chips.mid(0, 4);
 }
 
@@ -275,7 +294,7 @@ QWidget *ReportView::forecastHeader()
     auto *summary = new QVBoxLayout;
     summary->setSpacing(6);
     top->addLayout(summary, 1);
-    summary->addWidget(new TextBlock(m_report.brand + QStringLiteral(" \u00B7 ") + m_assistant, mono(13), Theme::cloud,
+    summary->addWidget(new TextBlock(isolated(m_report.brand) + QStringLiteral(" \u00B7 ") + m_assistant, mono(13), Theme::cloud,
                                      TextFit::elided));
 
     // The figure, and beside it the condition and the change, standing on the figure's baseline.

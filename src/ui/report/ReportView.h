@@ -75,7 +75,8 @@ public:
 
     // The stored prompt order; a missing or unknown value reads as "Foggiest first" and stays stored.
     PromptSort sort() const;
-    // Stores `sort` and lists the prompts in that order at once.
+    // Stores `sort` and lists the prompts in that order at once. A store that fails keeps the order
+    // for this session and says why under the card's heading.
     void setSort(PromptSort sort);
 
     // The hero card's opening sentence.
@@ -147,6 +148,7 @@ private:
     QVBoxLayout *m_stack;
     QWidget *m_content = nullptr;
     FilterMenu *m_sortMenu = nullptr;
+    QWidget *m_sortNotice = nullptr;
     QWidget *m_promptGrid = nullptr;
 };
 

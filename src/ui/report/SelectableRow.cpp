@@ -4,6 +4,8 @@
 #include "ui/theme/Focus.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +15,27 @@ namespace corvane {
 
 namespace {
 constexpr int barWidth = 3;
+
+// What assistive tools learn of a row: an item of a list that can be selected, and whether it is.
+class RowAccessible : public QAccessibleWidget {
+public:
+    explicit RowAccessible(SelectableRow *row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = static_cast<const SelectableRow *>(widget())->isSelected();
+        return state;
+    }
+};
+
+QAccessibleInterface *rowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("corvane::SelectableRow") && object && object->isWidgetType())
+        return new RowAccessible(static_cast<SelectableRow *>(object));
+    return nullptr;
+}
 } // namespace
 
 SelectableRow::SelectableRow(QWidget *content, bool selected, std::function<void()> action, QWidget *parent)
@@ -25,6 +48,8 @@ SelectableRow::SelectableRow(QWidget *content, bool selected, std::function<void
     layout->addWidget(content);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    static const bool accessible = (QAccessible::installFactory(rowAccessible), true);
+    Q_UNUSED(accessible);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -34,6 +59,10 @@ void SelectableRow::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool SelectableRow::hasHeightForWidth() const

@@ -12,7 +12,8 @@ namespace corvane {
 // the selection colour with a 3-point bar in the mark colour at its leading edge when selected, on the inset
 // colour while hovered, with a hairline under it. Pressing an unselected row calls `action` at once,
 // before the button comes up; pressing the selected one does nothing. From the keyboard it is a
-// button: Tab reaches it and Space or Return calls `action`, selected or not.
+// button: Tab reaches it and Space or Return calls `action`, selected or not. Assistive tools see a
+// list item that can be selected, and whether it is.
 class SelectableRow : public QWidget {
     Q_OBJECT
 public:

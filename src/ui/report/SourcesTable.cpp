@@ -2,6 +2,7 @@
 
 #include "ui/report/ReportView.h"
 
+#include "analysis/Bidi.h"
 #include "ui/report/Chips.h"
 #include "ui/report/TextBlock.h"
 #include "ui/theme/Bar.h"
@@ -83,7 +84,7 @@ void ReportView::sourceRow(QGridLayout *grid, int row, const Sources::DomainRow 
     if (isGapSource(domain)) {
         auto *fog = new SymbolIcon(QStringLiteral("cloud.fog.fill"), callout.pixelSize(), Theme::amber, Theme::amber);
         fog->setObjectName(QStringLiteral("gapSymbol"));
-        fog->setToolTip(plainToolTip(QStringLiteral("Cited for competitors, never for ") + m_report.brand));
+        fog->setToolTip(plainToolTip(QStringLiteral("Cited for competitors, never for ") + isolated(m_report.brand)));
         siteRow->addWidget(fog);
     }
     siteRow->addStretch();
@@ -94,7 +95,7 @@ void ReportView::sourceRow(QGridLayout *grid, int row, const Sources::DomainRow 
                     row, 2, Qt::AlignRight | Qt::AlignVCenter);
     auto *bar = new Bar(domain.share, scale, std::nullopt, Theme::fog);
     bar->setObjectName(QStringLiteral("sourceBar"));
-    // Bar keeps room for a tick above and below the bar itself.
+    // An 8-point bar; its frame keeps the tick's room above and below, as every bar's does.
     bar->setFixedSize(barWidth, barHeight + 2 * Bar::overhang);
     grid->addWidget(bar, row, 3, Qt::AlignVCenter);
     auto *split = new SplitBar(domain.withBrand, domain.withoutBrand, isGapSource(domain));

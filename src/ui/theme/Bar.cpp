@@ -15,7 +15,7 @@ Bar::Bar(double value, double upper, std::optional<double> comparative, DynamicC
 
 QSize Bar::sizeHint() const
 {
-    return QSize(120, m_comparative ? 8 + 2 * overhang : 8);
+    return QSize(120, 8 + 2 * overhang);
 }
 
 void Bar::paintEvent(QPaintEvent *)
@@ -23,8 +23,7 @@ void Bar::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = width();
-    const int inset = m_comparative ? overhang : 0;
-    const QRectF track(0, inset, w, std::max(0, height() - 2 * inset));
+    const QRectF track(0, overhang, w, std::max(0, height() - 2 * overhang));
     p.fillPath(capsule(track), Theme::inset.color());
     const qreal barWidth = std::max(minimumWidth, w * scaleRatio(m_value, m_upper));
     p.fillPath(capsule(QRectF(0, track.top(), barWidth, track.height())), m_fill.color());

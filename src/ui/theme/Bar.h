@@ -8,11 +8,11 @@
 
 namespace corvane {
 
-// A horizontal bar filling its frame: an inset capsule track, over it a capsule in `fill` as wide as
+// A horizontal bar across its frame: an inset capsule track, over it a capsule in `fill` as wide as
 // value / upper (at least 4 points), and an optional ink tick at `comparative` standing 3 points
-// above and below the bar. Without a tick the bar takes the frame's full height. Widgets cannot
-// draw outside their frame, so a bar with a tick keeps that overhang free: it is the frame's
-// height less 2 × overhang, centred.
+// above and below the bar. Widgets cannot draw outside their frame, so the frame keeps that
+// overhang free above and below, tick or no tick: the bar is the frame's height less
+// 2 × overhang, centred, and bars of one height stand alike whether or not they have a tick.
 class Bar : public QWidget {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -13,20 +14,39 @@ namespace {
 QFont titleFont() { return Theme::displayFont(18, 650); }
 QFont detailFont() { return Theme::customFont(QStringLiteral("DMMono-Regular"), 11); }
 constexpr qreal lineSpacing = 2;
+
+// Lays the detail out in lines of `width` from the top; gives the height they take.
+qreal layOut(QTextLayout &layout, qreal width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return std::max(y, QFontMetricsF(layout.font()).height());
+}
 } // namespace
 
 SectionTitle::SectionTitle(QString title, QString detail, QWidget *parent)
     : QWidget(parent), m_title(std::move(title)), m_detail(std::move(detail))
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QSize SectionTitle::sizeHint() const
 {
     const QFontMetricsF title(titleFont());
     const QFontMetricsF detail(detailFont());
-    const qreal width = std::max(title.horizontalAdvance(m_title), detail.horizontalAdvance(m_detail));
-    return QSize(int(std::ceil(width)), int(std::ceil(title.height() + lineSpacing + detail.height())));
+    const int width = int(std::ceil(std::max(title.horizontalAdvance(m_title), detail.horizontalAdvance(m_detail))));
+    return QSize(width, heightForWidth(width));
 }
 
 QSize SectionTitle::minimumSizeHint() const
@@ -34,20 +54,25 @@ QSize SectionTitle::minimumSizeHint() const
     return QSize(0, sizeHint().height());
 }
 
+int SectionTitle::heightForWidth(int width) const
+{
+    QTextLayout detail(m_detail, detailFont());
+    return int(std::ceil(QFontMetricsF(titleFont()).height() + lineSpacing + layOut(detail, width)));
+}
+
 void SectionTitle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFontMetricsF title(titleFont());
-    const QFontMetricsF detail(detailFont());
     p.setFont(titleFont());
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(QRectF(0, 0, width(), title.height()), Qt::AlignLeft | Qt::AlignVCenter,
                title.elidedText(m_title, Qt::ElideRight, width()));
-    p.setFont(detailFont());
     p.setPen(Theme::muted.color());
-    p.drawText(QRectF(0, title.height() + lineSpacing, width(), detail.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               detail.elidedText(m_detail, Qt::ElideRight, width()));
+    QTextLayout lines(m_detail, detailFont());
+    layOut(lines, width());
+    lines.draw(&p, QPointF(0, title.height() + lineSpacing));
 }
 
 } // namespace corvane

@@ -5,7 +5,8 @@
 namespace corvane {
 
 // A card's heading: the title in the display font (18, weight 650) in the surrounding text colour,
-// and 2 points below it the detail in DM Mono 11 in the muted colour.
+// and 2 points below it the detail in DM Mono 11 in the muted colour, wrapped onto as many lines
+// as the width needs.
 class SectionTitle : public QWidget {
     Q_OBJECT
 public:
@@ -13,6 +14,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
