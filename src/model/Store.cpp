@@ -14,6 +14,35 @@
 
 namespace corvane {
 
+namespace {
+
+// The largest projects file read. A year of daily checks over many prompts
+// makes a file of about 86 MB; one twelve times that is past any real use,
+// while reading it still fits in an ordinary machine's memory. The bound keeps
+// a wrong file (a link to an endless device, a huge unrelated file) from being
+// read until memory runs out.
+constexpr qint64 largestProjectsFile = qint64(1) << 30;
+
+// Why an existing file is not read as projects, to follow "It " or "That file
+// ", or nothing. Only a regular file is opened: opening a named pipe waits for
+// a writer for ever, and a device can be read without end.
+std::optional<QString> refusal(const QFileInfo &info)
+{
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("isn't a regular file, so it wasn't read.");
+    return std::nullopt;
+}
+
+// The same for an opened file, whose size is now that of what will be read.
+std::optional<QString> refusal(const QFile &file)
+{
+    if (file.size() > largestProjectsFile)
+        return QStringLiteral("is larger than 1 GiB, more than any projects file holds, so it wasn't read.");
+    return std::nullopt;
+}
+
+} // namespace
+
 Store::Store(QString fileURL, QObject *parent) : QObject(parent), m_fileURL(std::move(fileURL))
 {
     load();
@@ -39,11 +68,21 @@ bool Store::isDefaultStore() const
 
 void Store::load()
 {
-    if (!QFileInfo::exists(m_fileURL))
+    const QFileInfo info(m_fileURL);
+    if (!info.exists())
         return;
+    if (const auto why = refusal(info)) {
+        setAsideUnreadable(QStringLiteral("It ") + *why);
+        return;
+    }
     QFile file(m_fileURL);
     if (!file.open(QIODevice::ReadOnly)) {
         setAsideUnreadable(QStringLiteral("It couldn't be opened (%1).").arg(file.errorString()));
+        return;
+    }
+    if (const auto why = refusal(file)) {
+        file.close();
+        setAsideUnreadable(QStringLiteral("It ") + *why);
         return;
     }
     try {
@@ -211,9 +250,13 @@ void Store::record(const Run &run, const QUuid &projectId)
 
 int Store::importProjects(const QString &filePath)
 {
+    if (const auto why = refusal(QFileInfo(filePath)))
+        throw AppError(QStringLiteral("That file ") + *why);
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Couldn't open that file (%1).").arg(file.errorString()));
+    if (const auto why = refusal(file))
+        throw AppError(QStringLiteral("That file ") + *why);
     QList<Project> decoded;
     try {
         decoded = coding::decodeProjects(file.readAll());

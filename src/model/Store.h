@@ -23,7 +23,8 @@ class Store : public QObject {
 
 public:
     // Loads and repairs the file, and saves it when anything was repaired. A
-    // file that exists but does not read is moved aside, never written over.
+    // file that exists but does not read is moved aside, never written over;
+    // so is anything that is no regular file, or a file past 1 GiB.
     explicit Store(QString fileURL, QObject *parent = nullptr);
     ~Store() override;
     // ~/.local/share/Corvane/projects.json, computed afresh each call.

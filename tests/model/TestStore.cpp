@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace corvane;
 
@@ -216,6 +217,65 @@ private slots:
         QCOMPARE(store.revision(), 1);
         QVERIFY(log.calls.isEmpty());
         QCOMPARE(readAll(path), before);
+    }
+
+    // A file that would hold the reader for ever, or be read without end, is
+    // set aside unread, and stays aside as it was.
+    void whatIsNoRegularFileOrPastTheBoundIsSetAsideUnread_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString irregular = QStringLiteral("It isn't a regular file, so it wasn't read.");
+        QTest::newRow("named pipe") << QStringLiteral("pipe") << irregular;
+        QTest::newRow("link to an endless device") << QStringLiteral("zero") << irregular;
+        QTest::newRow("past 1 GiB") << QStringLiteral("huge")
+                                    << QStringLiteral("It is larger than 1 GiB, more than any projects file holds, "
+                                                      "so it wasn't read.");
+    }
+    void whatIsNoRegularFileOrPastTheBoundIsSetAsideUnread()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        const QByteArray native = QFile::encodeName(path);
+        const qint64 huge = (qint64(1) << 30) + 1;
+        if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            if (!QFileInfo::exists(QStringLiteral("/dev/zero")))
+                QSKIP("needs /dev/zero");
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            // Sparse: it takes no room on the disk.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(huge));
+        }
+
+        Store store(path);
+        QVERIFY(store.projects().isEmpty());
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("projects.json.unreadable-*")},
+                                                             QDir::Files | QDir::System);
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = dir.filePath(aside.first());
+        QVERIFY2(store.loadProblem().contains(asidePath), qPrintable(store.loadProblem()));
+        QVERIFY2(store.loadProblem().endsWith(reason), qPrintable(store.loadProblem()));
+
+        // The next save writes a projects file of its own and leaves the one set aside as it was.
+        store.add(sampleProject());
+        QCOMPARE(coding::decodeProjects(readAll(path)).size(), 1);
+        const QFileInfo kept(asidePath);
+        if (kind == QLatin1String("pipe")) {
+            struct stat st {};
+            QCOMPARE(::lstat(QFile::encodeName(asidePath).constData(), &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+        } else if (kind == QLatin1String("zero")) {
+            QCOMPARE(kept.symLinkTarget(), QStringLiteral("/dev/zero"));
+        } else {
+            QCOMPARE(kept.size(), huge);
+        }
+        QCOMPARE(Store(path).projects().size(), 1);
     }
 
     void addStampsEditedAtAndAnnounces()
@@ -493,19 +553,41 @@ private slots:
 
     void importOfABadFileThrowsAndChangesNothing_data()
     {
-        QTest::addColumn<QByteArray>("contents"); // empty = no file
-        QTest::newRow("missing") << QByteArray();
-        QTest::newRow("not projects") << QByteArray("[{\"id\": 1}]");
+        QTest::addColumn<QByteArray>("contents"); // empty = no file; "pipe", "zero", "huge": as named
+        QTest::addColumn<QString>("reason");      // how the sentence begins
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("Couldn't open that file (");
+        QTest::newRow("not projects") << QByteArray("[{\"id\": 1}]")
+                                      << QStringLiteral("That file doesn't hold Corvane projects");
+        QTest::newRow("named pipe") << QByteArray("pipe")
+                                    << QStringLiteral("That file isn't a regular file, so it wasn't read.");
+        QTest::newRow("link to an endless device") << QByteArray("zero")
+                                                   << QStringLiteral("That file isn't a regular file, so it wasn't read.");
+        QTest::newRow("past 1 GiB") << QByteArray("huge") << QStringLiteral("That file is larger than 1 GiB");
     }
     void importOfABadFileThrowsAndChangesNothing()
     {
         QFETCH(QByteArray, contents);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         Store store(dir.filePath(QStringLiteral("projects.json")));
         const QString file = dir.filePath(QStringLiteral("other.json"));
-        if (!contents.isEmpty())
+        if (contents == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (contents == "zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        } else if (contents == "huge") {
+            QFile huge(file);
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize((qint64(1) << 30) + 1));
+        } else if (!contents.isEmpty()) {
             QVERIFY(writeFile(file, contents));
-        QVERIFY_THROWS_EXCEPTION(AppError, store.importProjects(file));
+        }
+        try {
+            store.importProjects(file);
+            QFAIL("the import did not throw");
+        } catch (const AppError &error) {
+            QVERIFY2(error.description().startsWith(reason), qPrintable(error.description()));
+        }
         QVERIFY(store.projects().isEmpty());
         QCOMPARE(store.revision(), 0);
     }
