@@ -345,7 +345,11 @@ void CloudSync::applyPulled(const QList<CloudRecord> &records, const QList<std::
         const auto pending = arrivalAt.constFind(remote.id);
         const bool arrived = pending != arrivalAt.cend();
         const std::optional<Project> local = arrived ? std::optional(arrivals.at(*pending)) : store.project(remote.id);
-        const Project result = local ? merge(*local, remote) : remote;
+        // This machine's own last upload, back through the feed: the local
+        // copy is that one or edited since, so it stays as it is.
+        const auto uploaded = m_uploaded.constFind(remote.id);
+        const bool ownUpload = local && !arrived && uploaded != m_uploaded.cend() && *uploaded == remote;
+        const Project result = !local ? remote : ownUpload ? *local : merge(*local, remote);
         if (arrived) {
             arrivals[*pending] = result;
         } else {
@@ -361,6 +365,7 @@ void CloudSync::applyPulled(const QList<CloudRecord> &records, const QList<std::
         if (const auto id = text::parseUuid(name)) {
             deleted.append(*id);
             m_dirty.remove(*id);
+            m_uploaded.remove(*id);
         }
     }
     store.applyRemoteChanges(arrivals, deleted);
@@ -408,14 +413,22 @@ QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, QPointer<Cl
     const CloudModifyResults results = co_await db->modifyRecords(zoneName, records, deleting);
     if (!self)
         co_return;
+    QHash<QUuid, qsizetype> savingAt;
+    for (qsizetype i = 0; i < saving.size(); ++i)
+        savingAt.insert(saving.at(i).id, i);
     for (const CloudResult &r : results.saved)
         if (!r.error)
-            if (const auto id = text::parseUuid(r.recordName))
+            if (const auto id = text::parseUuid(r.recordName)) {
                 m_dirty.remove(*id);
+                if (const auto at = savingAt.constFind(*id); at != savingAt.cend())
+                    m_uploaded.insert(*id, saving.at(*at));
+            }
     for (const CloudResult &r : results.deleted)
         if (!r.error || r.error->code() == CloudError::Code::UnknownItem)
-            if (const auto id = text::parseUuid(r.recordName))
+            if (const auto id = text::parseUuid(r.recordName)) {
                 m_deleted.remove(*id);
+                m_uploaded.remove(*id);
+            }
     persistSets();
 }
 

@@ -15,6 +15,7 @@
 #include "Project.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -138,6 +139,11 @@ private:
     bool m_enabled = true;
     QSet<QUuid> m_dirty;
     QSet<QUuid> m_deleted;
+    // The copy of each project this machine last uploaded. The feed brings it
+    // back at the next pull, and there it never replaces a later local edit:
+    // with edit times in whole seconds, an edit made within the second of the
+    // upload could lose the tie-break to its own earlier upload.
+    QHash<QUuid, Project> m_uploaded;
     bool m_zoneReady = false;
     bool m_running = false;
     bool m_again = false;
