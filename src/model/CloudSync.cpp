@@ -244,13 +244,13 @@ QCoro::Task<void> CloudSync::sync()
                     co_return;
                 m_zoneReady = true;
             }
-            co_await pull(db, self);
+            const std::optional<QString> settingsProblem = co_await pull(db, self);
             if (!self)
                 co_return;
             co_await push(db, self);
             if (!self)
                 co_return;
-            end = State::synced(Clock::now());
+            end = settingsProblem ? State::failed(*settingsProblem) : State::synced(Clock::now());
         }
     } catch (const Error &e) {
         end = State::failed(e.description());
@@ -268,7 +268,7 @@ QCoro::Task<void> CloudSync::sync()
     emit passFinished();
 }
 
-QCoro::Task<void> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
+QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
 {
     std::optional<QByteArray> token = loadToken();
     bool full = !token;
@@ -288,7 +288,7 @@ QCoro::Task<void> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<Cl
             expired = true;
         }
         if (!self)
-            co_return;
+            co_return std::nullopt;
         if (expired) {
             records.clear();
             deletions.clear();
@@ -316,10 +316,15 @@ QCoro::Task<void> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<Cl
     const DecodeAssets decode{assets};
     const QList<std::optional<Project>> projects = co_await onWorker(decode);
     if (!self)
-        co_return;
+        co_return std::nullopt;
     applyPulled(records, projects, deletions, full);
-    saveToken(newToken);
-    persistSets();
+    try {
+        saveToken(newToken);
+        persistSets();
+    } catch (const AppError &e) {
+        co_return e.description();
+    }
+    co_return std::nullopt;
 }
 
 void CloudSync::applyPulled(const QList<CloudRecord> &records, const QList<std::optional<Project>> &projects,

@@ -126,7 +126,10 @@ private:
     void persistSets();
     std::optional<QByteArray> loadToken() const;
     void saveToken(const QByteArray &token);
-    QCoro::Task<void> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    // Gives the sentence of a failed write of the settings (the token, the
+    // queues), which does not stop the pass: they stay in memory, and the
+    // upload goes ahead.
+    QCoro::Task<std::optional<QString>> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
     // The records gathered, with the project each one's file decodes to (none when it does not).
     void applyPulled(const QList<CloudRecord> &records, const QList<std::optional<Project>> &projects,
                      const QStringList &deletions, bool full);

@@ -1003,6 +1003,27 @@ private slots:
         QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::dirtyKey), std::optional(QStringList()));
     }
 
+    // The pull can't store its token, but the pass goes on: the edit goes up,
+    // and the status says why the settings weren't stored.
+    void aPassUploadsWhileTheSettingsCantBeWritten()
+    {
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
+        // The settings file's place is taken by a folder: no write can replace it.
+        QVERIFY(QFile::remove(a.defaults.filePath()));
+        QVERIFY(QDir().mkpath(a.defaults.filePath()));
+
+        m_clock.advance(60);
+        a.addCompetitor(acme.id, QStringLiteral("Globex"));
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Failed);
+        QVERIFY2(a.sync->state().text().startsWith(QStringLiteral("Couldn't sync: Couldn't save your settings")),
+                 qPrintable(a.sync->state().text()));
+        QVERIFY(a.sync->dirty().isEmpty());
+        b.pass();
+        QCOMPARE(b.store.project(acme.id)->competitors, QStringList{QStringLiteral("Globex")});
+    }
+
     void goneMidPassIsHarmless()
     {
         MemoryCloudServer server;
