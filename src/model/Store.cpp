@@ -12,6 +12,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace corvane {
 
 namespace {
@@ -39,6 +42,18 @@ std::optional<QString> refusal(const QFile &file)
     if (file.size() > largestProjectsFile)
         return QStringLiteral("is larger than 1 GiB, more than any projects file holds, so it wasn't read.");
     return std::nullopt;
+}
+
+// Makes the rename of a save last through a power cut: the folder's entry for
+// the file is written out too. Where a file system can't sync a folder, the
+// save stands all the same.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -142,9 +157,11 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
     if (!QDir().mkpath(info.absolutePath()))
         throw AppError(QStringLiteral("Couldn't create the folder for your projects."));
     // Encoded straight onto the file in pieces: a year of checks is never
-    // held as a second copy in memory.
+    // held as a second copy in memory. Unbuffered: the writer hands over
+    // large pieces itself, and a write the disk refuses part way then leaves
+    // the system's reason with the file.
     QSaveFile file(m_fileURL);
-    bool written = file.open(QIODevice::WriteOnly);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (written) {
         RecordWriter writer(file, RecordWriter::Layout::Indented);
         writer.write(m_projects);
@@ -155,6 +172,9 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
         file.cancelWriting();
         throw AppError(QStringLiteral("Couldn't save your projects (%1).").arg(reason));
     }
+    // The rename took place where the name leads, past a link too.
+    const QString target = QFileInfo(m_fileURL).canonicalFilePath();
+    syncFolder(QFileInfo(target.isEmpty() ? m_fileURL : target).absolutePath());
 
     emit saved(changed, deleted);
 }

@@ -14,9 +14,49 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <climits>
+#include <csignal>
+#include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace corvane;
+
+namespace {
+
+// Every folder synced in this process, with the inode that its
+// "projects.json" had at that moment.
+struct FolderSync {
+    QString folder;
+    quint64 fileInode = 0;
+};
+std::mutex folderSyncsLock;
+QList<FolderSync> folderSyncs;
+
+} // namespace
+
+// Stands in for the system's fsync in this test program, noting every folder
+// synced, and then syncs as asked.
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        char folder[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = ::readlink(link.constData(), folder, sizeof folder - 1);
+        if (n > 0) {
+            folder[n] = '\0';
+            struct stat file {};
+            const QByteArray filePath = QByteArray(folder) + "/projects.json";
+            const std::lock_guard lock(folderSyncsLock);
+            folderSyncs.append({QFile::decodeName(folder),
+                                ::stat(filePath.constData(), &file) == 0 ? quint64(file.st_ino) : 0});
+        }
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -460,6 +500,54 @@ private slots:
         }
         QCOMPARE(blocked.projects().size(), 1);
         QVERIFY(log.calls.isEmpty());
+    }
+
+    // The disk takes part of the file and then refuses: the sentence gives the
+    // system's reason, as a disk full from the start does. A limit on file
+    // size cuts the write short as a filling disk would.
+    void aSaveCutShortGivesTheSystemsReason()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        store.add(sampleProject());
+        const QByteArray before = readAll(path);
+        Project large = sampleProject(QStringLiteral("Initech"));
+        large.runs = {sampleRun(large, QString(3 << 20, u'x'))};
+
+        const rlimit limit{rlim_t(3 << 19), RLIM_INFINITY};
+        rlimit earlier {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &earlier), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString message;
+        try {
+            store.add(large);
+        } catch (const AppError &error) {
+            message = error.description();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &earlier);
+        std::signal(SIGXFSZ, handler);
+
+        QCOMPARE(message, QStringLiteral("Couldn't save your projects (File too large)."));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("projects.json")});
+    }
+
+    void aSaveSyncsItsFolderAfterTheRename()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        folderSyncs.clear();
+        store.add(sampleProject());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        const std::lock_guard lock(folderSyncsLock);
+        QCOMPARE(folderSyncs.size(), 1);
+        QCOMPARE(folderSyncs.first().folder, QFileInfo(dir.path()).canonicalFilePath());
+        // The folder was synced when it already named the new file.
+        QCOMPARE(folderSyncs.first().fileInode, quint64(st.st_ino));
     }
 
     void cloudArrivalsSaveButAnnounceNothing()
