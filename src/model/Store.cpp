@@ -302,7 +302,16 @@ int Store::importProjects(const QString &filePath)
         return 0;
     m_projects.append(kept);
     emit projectsChanged();
-    save(added);
+    try {
+        save(added);
+    } catch (const AppError &) {
+        // Unlike an edit, a refused import is taken back whole: kept in memory
+        // it would reach the next save unasked, and a retry would find nothing new.
+        m_projects.removeIf([&](const Project &p) { return added.contains(p.id); });
+        emit projectsChanged();
+        Metrics::Detector::forgetTextsLetGo();
+        throw;
+    }
     return int(kept.size());
 }
 

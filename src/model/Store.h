@@ -55,6 +55,8 @@ public:
     // "That project no longer exists." when the project is gone.
     void record(const Run &run, const QUuid &projectId);
     // Adds the projects of an earlier projects file whose ids are new; returns how many.
+    // Throws AppError when the file is not read or the save fails, and then
+    // holds none of them.
     int importProjects(const QString &filePath);
     // Arrivals from the cloud: saved with nothing named as changed or
     // deleted, so they are never queued for upload again. Save failures are
