@@ -83,6 +83,15 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     const QList<Project> &projects = m_store.projects();
     setSelectedProjectID(projects.isEmpty() ? std::nullopt : std::optional(projects.first().id));
     setSidebar(projects.isEmpty() ? std::nullopt : std::optional(SidebarItem::briefing()));
+
+    // A projects or settings file that did not read was set aside; the user
+    // hears of it before anything else.
+    QStringList problems;
+    for (const QString &problem : {m_store.loadProblem(), m_services.defaults.loadProblem()})
+        if (!problem.isEmpty())
+            problems.append(problem);
+    if (!problems.isEmpty())
+        setNotice(problems.join(u' '));
 }
 
 AppModel::~AppModel()

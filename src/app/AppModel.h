@@ -160,7 +160,8 @@ public:
     static inline const QString anthropicAccount = QStringLiteral("anthropic");
 
     // Gives the fields their first values, reads the settings (writing nothing
-    // back) and selects the first project. A store on the default projects
+    // back) and selects the first project; a projects or settings file that
+    // did not read and was set aside is told in `notice`. A store on the default projects
     // file also gets cloud sync and keeps the desktop widget's snapshot up to
     // date. The keys and the ChatGPT account are read by loadSecrets().
     // `store`, `chatGPT` and everything in `services` must outlive the model.

@@ -244,13 +244,13 @@ QCoro::Task<void> CloudSync::sync()
                     co_return;
                 m_zoneReady = true;
             }
-            co_await pull(db, self);
+            const std::optional<QString> settingsProblem = co_await pull(db, self);
             if (!self)
                 co_return;
             co_await push(db, self);
             if (!self)
                 co_return;
-            end = State::synced(Clock::now());
+            end = settingsProblem ? State::failed(*settingsProblem) : State::synced(Clock::now());
         }
     } catch (const Error &e) {
         end = State::failed(e.description());
@@ -268,7 +268,7 @@ QCoro::Task<void> CloudSync::sync()
     emit passFinished();
 }
 
-QCoro::Task<void> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
+QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
 {
     std::optional<QByteArray> token = loadToken();
     bool full = !token;
@@ -288,7 +288,7 @@ QCoro::Task<void> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<Cl
             expired = true;
         }
         if (!self)
-            co_return;
+            co_return std::nullopt;
         if (expired) {
             records.clear();
             deletions.clear();
@@ -316,10 +316,15 @@ QCoro::Task<void> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<Cl
     const DecodeAssets decode{assets};
     const QList<std::optional<Project>> projects = co_await onWorker(decode);
     if (!self)
-        co_return;
+        co_return std::nullopt;
     applyPulled(records, projects, deletions, full);
-    saveToken(newToken);
-    persistSets();
+    try {
+        saveToken(newToken);
+        persistSets();
+    } catch (const AppError &e) {
+        co_return e.description();
+    }
+    co_return std::nullopt;
 }
 
 void CloudSync::applyPulled(const QList<CloudRecord> &records, const QList<std::optional<Project>> &projects,
@@ -345,7 +350,11 @@ void CloudSync::applyPulled(const QList<CloudRecord> &records, const QList<std::
         const auto pending = arrivalAt.constFind(remote.id);
         const bool arrived = pending != arrivalAt.cend();
         const std::optional<Project> local = arrived ? std::optional(arrivals.at(*pending)) : store.project(remote.id);
-        const Project result = local ? merge(*local, remote) : remote;
+        // This machine's own last upload, back through the feed: the local
+        // copy is that one or edited since, so it stays as it is.
+        const auto uploaded = m_uploaded.constFind(remote.id);
+        const bool ownUpload = local && !arrived && uploaded != m_uploaded.cend() && *uploaded == remote;
+        const Project result = !local ? remote : ownUpload ? *local : merge(*local, remote);
         if (arrived) {
             arrivals[*pending] = result;
         } else {
@@ -361,6 +370,7 @@ void CloudSync::applyPulled(const QList<CloudRecord> &records, const QList<std::
         if (const auto id = text::parseUuid(name)) {
             deleted.append(*id);
             m_dirty.remove(*id);
+            m_uploaded.remove(*id);
         }
     }
     store.applyRemoteChanges(arrivals, deleted);
@@ -408,14 +418,22 @@ QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, QPointer<Cl
     const CloudModifyResults results = co_await db->modifyRecords(zoneName, records, deleting);
     if (!self)
         co_return;
+    QHash<QUuid, qsizetype> savingAt;
+    for (qsizetype i = 0; i < saving.size(); ++i)
+        savingAt.insert(saving.at(i).id, i);
     for (const CloudResult &r : results.saved)
         if (!r.error)
-            if (const auto id = text::parseUuid(r.recordName))
+            if (const auto id = text::parseUuid(r.recordName)) {
                 m_dirty.remove(*id);
+                if (const auto at = savingAt.constFind(*id); at != savingAt.cend())
+                    m_uploaded.insert(*id, saving.at(*at));
+            }
     for (const CloudResult &r : results.deleted)
         if (!r.error || r.error->code() == CloudError::Code::UnknownItem)
-            if (const auto id = text::parseUuid(r.recordName))
+            if (const auto id = text::parseUuid(r.recordName)) {
                 m_deleted.remove(*id);
+                m_uploaded.remove(*id);
+            }
     persistSets();
 }
 

@@ -15,6 +15,7 @@
 #include "Project.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -125,7 +126,10 @@ private:
     void persistSets();
     std::optional<QByteArray> loadToken() const;
     void saveToken(const QByteArray &token);
-    QCoro::Task<void> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    // Gives the sentence of a failed write of the settings (the token, the
+    // queues), which does not stop the pass: they stay in memory, and the
+    // upload goes ahead.
+    QCoro::Task<std::optional<QString>> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
     // The records gathered, with the project each one's file decodes to (none when it does not).
     void applyPulled(const QList<CloudRecord> &records, const QList<std::optional<Project>> &projects,
                      const QStringList &deletions, bool full);
@@ -138,6 +142,11 @@ private:
     bool m_enabled = true;
     QSet<QUuid> m_dirty;
     QSet<QUuid> m_deleted;
+    // The copy of each project this machine last uploaded. The feed brings it
+    // back at the next pull, and there it never replaces a later local edit:
+    // with edit times in whole seconds, an edit made within the second of the
+    // upload could lose the tie-break to its own earlier upload.
+    QHash<QUuid, Project> m_uploaded;
     bool m_zoneReady = false;
     bool m_running = false;
     bool m_again = false;

@@ -1,6 +1,7 @@
 #include "Defaults.h"
 
 #include "AppError.h"
+#include "Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,12 +58,70 @@ Defaults &Defaults::standard()
 void Defaults::reload()
 {
     m_values = {};
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    m_loadProblem.clear();
+    m_unreadableReason.clear();
+    m_guardUnreadable = false;
+    // Only a regular file is opened: a named pipe would hold the reader for
+    // ever. A folder in the file's place reads as empty and refuses writes.
+    if (!QFileInfo(m_path).isFile())
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (doc.isObject())
-        m_values = doc.object();
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setAsideUnreadable(QStringLiteral("It couldn't be opened (%1).").arg(file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // An empty file holds nothing that could be lost.
+    if (bytes.trimmed().isEmpty())
+        return;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        setAsideUnreadable(QStringLiteral("It isn't valid JSON (%1 at character %2).")
+                               .arg(error.errorString())
+                               .arg(error.offset));
+        return;
+    }
+    if (!doc.isObject()) {
+        setAsideUnreadable(QStringLiteral("It doesn't hold a set of settings."));
+        return;
+    }
+    m_values = doc.object();
+}
+
+// A file that exists but does not read would be lost by the first write (the
+// sign-in writes one at every start), so it is kept under a new name beside
+// the settings file, as an unreadable projects file is.
+void Defaults::setAsideUnreadable(const QString &reason)
+{
+    m_unreadableReason = reason;
+    const QString stamp = Clock::now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = m_path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = m_path + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
+    if (QFile::rename(m_path, aside)) {
+        m_guardUnreadable = false;
+        m_loadProblem = QStringLiteral("Your settings file couldn't be read, so Corvane started from the default "
+                                       "settings and kept that file as %1. %2")
+                            .arg(QDir::toNativeSeparators(QFileInfo(aside).absoluteFilePath()), reason);
+    } else {
+        m_guardUnreadable = true;
+        m_loadProblem = QStringLiteral("Your settings file %1 couldn't be read, so Corvane started from the default "
+                                       "settings and won't save over it. %2")
+                            .arg(QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath()), reason);
+    }
+}
+
+void Defaults::keepClearOfUnreadable(const QString &what)
+{
+    if (!m_guardUnreadable)
+        return;
+    setAsideUnreadable(m_unreadableReason);
+    if (m_guardUnreadable)
+        throw AppError(QStringLiteral("Your settings weren't %1, because the unreadable settings file couldn't be "
+                                      "moved out of the way.")
+                           .arg(what));
 }
 
 QVariant Defaults::object(const QString &key) const
@@ -152,13 +211,15 @@ void Defaults::remove(const QString &key)
 void Defaults::clear()
 {
     m_values = {};
+    keepClearOfUnreadable(QStringLiteral("cleared"));
     QFile file(m_path);
     if (file.exists() && !file.remove())
         throw AppError(QStringLiteral("Couldn't clear your settings (%1).").arg(file.errorString()));
 }
 
-void Defaults::save() const
+void Defaults::save()
 {
+    keepClearOfUnreadable(QStringLiteral("saved"));
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         throw AppError(QStringLiteral("Couldn't create the folder for your settings."));
     const QByteArray bytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);

@@ -16,7 +16,9 @@ namespace corvane {
 
 class Defaults {
 public:
-    // A store over `filePath`; a missing or unreadable file reads as empty.
+    // A store over `filePath`; a missing file, or anything but a regular
+    // file, reads as empty. A file that exists but does not read (it can't be
+    // opened, or it isn't a JSON object) is moved aside and never written over.
     explicit Defaults(QString filePath);
 
     // The user's own settings file in the app's config folder.
@@ -26,6 +28,8 @@ public:
     static QString suitePath(const QString &name);
 
     const QString &filePath() const { return m_path; }
+    // Why the settings file could not be read and where it was kept, or empty.
+    const QString &loadProblem() const { return m_loadProblem; }
 
     bool contains(const QString &key) const { return m_values.contains(key); }
     // The stored value as it is: bool, qint64, double, QString, QStringList,
@@ -59,10 +63,20 @@ public:
 
 private:
     void set(const QString &key, const QJsonValue &value);
-    void save() const;
+    void save();
+    void setAsideUnreadable(const QString &reason);
+    // Throws AppError, naming `what` was refused, while an unreadable file
+    // stays in the way.
+    void keepClearOfUnreadable(const QString &what);
 
     QString m_path;
     QJsonObject m_values;
+    QString m_loadProblem;
+    // The sentence about the file that did not read.
+    QString m_unreadableReason;
+    // A settings file that did not read and could not be moved aside: no
+    // write may replace it.
+    bool m_guardUnreadable = false;
 };
 
 } // namespace corvane

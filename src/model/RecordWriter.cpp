@@ -424,8 +424,16 @@ void RecordWriter::flushIfFull(bool all)
 {
     if (!m_device || (!all && m_out.size() < pieceSize))
         return;
-    if (m_written && m_device->write(m_out) != m_out.size())
-        m_written = false;
+    // A short write is no failure yet (a full disk takes part of a piece and
+    // only then refuses): the rest is offered until the device takes it or
+    // refuses, so a failure leaves the system's reason in the device's error.
+    for (qsizetype at = 0; m_written && at < m_out.size();) {
+        const qint64 n = m_device->write(m_out.constData() + at, m_out.size() - at);
+        if (n <= 0)
+            m_written = false;
+        else
+            at += qsizetype(n);
+    }
     m_out.resize(0);
 }
 

@@ -20,7 +20,8 @@ public:
 
     // Into `out`, appended to what it holds.
     RecordWriter(QByteArray &out, Layout layout);
-    // Onto `device`, in pieces; written() tells whether every piece went.
+    // Onto `device`, in pieces; written() tells whether every piece went. A
+    // device that refuses keeps its reason in its errorString().
     RecordWriter(QIODevice &device, Layout layout);
     ~RecordWriter();
     RecordWriter(const RecordWriter &) = delete;

@@ -11,7 +11,51 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace corvane {
+
+namespace {
+
+// The largest projects file read. A year of daily checks over many prompts
+// makes a file of about 86 MB; one twelve times that is past any real use,
+// while reading it still fits in an ordinary machine's memory. The bound keeps
+// a wrong file (a link to an endless device, a huge unrelated file) from being
+// read until memory runs out.
+constexpr qint64 largestProjectsFile = qint64(1) << 30;
+
+// Why an existing file is not read as projects, to follow "It " or "That file
+// ", or nothing. Only a regular file is opened: opening a named pipe waits for
+// a writer for ever, and a device can be read without end.
+std::optional<QString> refusal(const QFileInfo &info)
+{
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("isn't a regular file, so it wasn't read.");
+    return std::nullopt;
+}
+
+// The same for an opened file, whose size is now that of what will be read.
+std::optional<QString> refusal(const QFile &file)
+{
+    if (file.size() > largestProjectsFile)
+        return QStringLiteral("is larger than 1 GiB, more than any projects file holds, so it wasn't read.");
+    return std::nullopt;
+}
+
+// Makes the rename of a save last through a power cut: the folder's entry for
+// the file is written out too. Where a file system can't sync a folder, the
+// save stands all the same.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
 
 Store::Store(QString fileURL, QObject *parent) : QObject(parent), m_fileURL(std::move(fileURL))
 {
@@ -34,11 +78,21 @@ bool Store::isDefaultStore() const
 
 void Store::load()
 {
-    if (!QFileInfo::exists(m_fileURL))
+    const QFileInfo info(m_fileURL);
+    if (!info.exists())
         return;
+    if (const auto why = refusal(info)) {
+        setAsideUnreadable(QStringLiteral("It ") + *why);
+        return;
+    }
     QFile file(m_fileURL);
     if (!file.open(QIODevice::ReadOnly)) {
         setAsideUnreadable(QStringLiteral("It couldn't be opened (%1).").arg(file.errorString()));
+        return;
+    }
+    if (const auto why = refusal(file)) {
+        file.close();
+        setAsideUnreadable(QStringLiteral("It ") + *why);
         return;
     }
     try {
@@ -98,9 +152,11 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
     if (!QDir().mkpath(info.absolutePath()))
         throw AppError(QStringLiteral("Couldn't create the folder for your projects."));
     // Encoded straight onto the file in pieces: a year of checks is never
-    // held as a second copy in memory.
+    // held as a second copy in memory. Unbuffered: the writer hands over
+    // large pieces itself, and a write the disk refuses part way then leaves
+    // the system's reason with the file.
     QSaveFile file(m_fileURL);
-    bool written = file.open(QIODevice::WriteOnly);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (written) {
         RecordWriter writer(file, RecordWriter::Layout::Indented);
         writer.write(m_projects);
@@ -111,6 +167,9 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
         file.cancelWriting();
         throw AppError(QStringLiteral("Couldn't save your projects (%1).").arg(reason));
     }
+    // The rename took place where the name leads, past a link too.
+    const QString target = QFileInfo(m_fileURL).canonicalFilePath();
+    syncFolder(QFileInfo(target.isEmpty() ? m_fileURL : target).absolutePath());
 
     emit saved(changed, deleted);
 }
@@ -208,9 +267,13 @@ void Store::record(const Run &run, const QUuid &projectId)
 
 int Store::importProjects(const QString &filePath)
 {
+    if (const auto why = refusal(QFileInfo(filePath)))
+        throw AppError(QStringLiteral("That file ") + *why);
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Couldn't open that file (%1).").arg(file.errorString()));
+    if (const auto why = refusal(file))
+        throw AppError(QStringLiteral("That file ") + *why);
     QList<Project> decoded;
     try {
         decoded = coding::decodeProjects(file.readAll());
@@ -236,7 +299,16 @@ int Store::importProjects(const QString &filePath)
         return 0;
     m_projects.append(kept);
     emit projectsChanged();
-    save(added);
+    try {
+        save(added);
+    } catch (const AppError &) {
+        // Unlike an edit, a refused import is taken back whole: kept in memory
+        // it would reach the next save unasked, and a retry would find nothing new.
+        m_projects.removeIf([&](const Project &p) { return added.contains(p.id); });
+        emit projectsChanged();
+        Metrics::Detector::forgetTextsLetGo();
+        throw;
+    }
     return int(kept.size());
 }
 

@@ -23,7 +23,8 @@ class Store : public QObject {
 
 public:
     // Loads and repairs the file, and saves it when anything was repaired. A
-    // file that exists but does not read is moved aside, never written over.
+    // file that exists but does not read is moved aside, never written over;
+    // so is anything that is no regular file, or a file past 1 GiB.
     explicit Store(QString fileURL, QObject *parent = nullptr);
     ~Store() override;
     // ~/.local/share/Corvane/projects.json, computed afresh each call.
@@ -54,6 +55,8 @@ public:
     // "That project no longer exists." when the project is gone.
     void record(const Run &run, const QUuid &projectId);
     // Adds the projects of an earlier projects file whose ids are new; returns how many.
+    // Throws AppError when the file is not read or the save fails, and then
+    // holds none of them.
     int importProjects(const QString &filePath);
     // Arrivals from the cloud: saved with nothing named as changed or
     // deleted, so they are never queued for upload again. Save failures are

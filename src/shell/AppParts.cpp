@@ -57,10 +57,8 @@ std::unique_ptr<AppParts> makeAppModel()
         *parts->store, *parts->chatGPT,
         AppServices{.defaults = defaults, .secrets = *parts->secrets, .network = *parts->network,
                     .notifier = *parts->notifier});
-    // A projects file that did not read was set aside; the user hears of it before anything else.
-    if (!parts->store->loadProblem().isEmpty())
-        parts->model->setNotice(parts->store->loadProblem());
-    else if (problem)
+    // A projects or settings file that did not read is the model's notice already, and comes first.
+    if (problem && !parts->model->notice())
         parts->model->setNotice(problem);
     return parts;
 }

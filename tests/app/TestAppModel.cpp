@@ -9,6 +9,7 @@
 #include "model/CloudSync.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -205,6 +206,52 @@ private slots:
         model.setWebSearch(false);
         QCOMPARE(model.webSearch(), false);
         QCOMPARE(model.notice(), std::optional(QStringLiteral("Couldn't create the folder for your settings.")));
+    }
+
+    // A projects or settings file that did not read was set aside at start:
+    // the window says so before anything else.
+    void aFileSetAsideAtStartIsTheFirstNotice_data()
+    {
+        QTest::addColumn<bool>("projects");
+        QTest::addColumn<bool>("settings");
+        QTest::newRow("projects file") << true << false;
+        QTest::newRow("settings file") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void aFileSetAsideAtStartIsTheFirstNotice()
+    {
+        QFETCH(bool, projects);
+        QFETCH(bool, settings);
+        AppFixture f;
+        const QByteArray trailingComma = "{\"cloudFolder\": \"/home/ana/Sync\", \"cloudDeleted\": [],}";
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        if (projects)
+            QVERIFY(write(f.storePath(), "[{"));
+        if (settings) {
+            QVERIFY(write(f.settingsPath(), trailingComma));
+            f.defaults = std::make_unique<Defaults>(f.settingsPath());
+        }
+        f.openStore();
+        AppModel &model = f.makeModel();
+
+        const QString notice = model.notice().value_or(QString());
+        QCOMPARE(notice.startsWith(QStringLiteral("Your projects file couldn't be read")), projects);
+        QCOMPARE(notice.contains(QStringLiteral("Your settings file couldn't be read, so Corvane started from the "
+                                                "default settings and kept that file as ")
+                                 + f.settingsPath() + QStringLiteral(".unreadable-")),
+                 settings);
+        if (settings) {
+            // The sign-in's host identifier went into a new settings file; the old one is kept whole.
+            QVERIFY(f.storedSettings().string(QStringLiteral("extAgentHostID")));
+            const QStringList aside = QDir(f.dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")});
+            QCOMPARE(aside.size(), 1);
+            QFile kept(f.dir.filePath(aside.first()));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), trailingComma);
+        }
     }
 
     void selectionFollowsTheSidebarAndResetsTheFilter()

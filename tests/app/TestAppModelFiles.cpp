@@ -225,6 +225,34 @@ private slots:
         QCOMPARE(model.tab(), AppModel::ProjectTab::prompts);
     }
 
+    // An import whose save fails is taken back whole: nothing of it reaches a
+    // later save, and a retry imports it.
+    void importWhoseSaveFailsIsTakenBack()
+    {
+        AppFixture f;
+        f.openStore({acme()});
+        AppModel &model = f.makeModel();
+        const QList<Project> before = f.store->projects();
+        const QString earlier = f.dir.filePath(QStringLiteral("earlier.json"));
+        writeProjects(earlier, {exported(), exported()});
+        // The projects file's place is taken by a folder, so no save can replace it.
+        QVERIFY(QFile::remove(f.storePath()));
+        QVERIFY(QDir().mkpath(f.storePath()));
+
+        model.importEarlierData(earlier);
+        QVERIFY(model.notice());
+        QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't import that file: Couldn't save your projects (")),
+                 qPrintable(*model.notice()));
+        QCOMPARE(f.store->projects(), before);
+
+        QVERIFY(QDir(f.storePath()).removeRecursively());
+        QVERIFY(model.addCompetitor(before.first().id, QStringLiteral("Initech")));
+        QCOMPARE(ids(Store(f.storePath()).projects()), ids(before));
+        model.importEarlierData(earlier);
+        QCOMPARE(model.notice(), std::optional(QStringLiteral("Imported 2 brands.")));
+        QCOMPARE(Store(f.storePath()).projects().size(), 3);
+    }
+
     void importOfABadFileChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all

@@ -742,6 +742,57 @@ private slots:
         QVERIFY(a.sync->dirty().isEmpty());
     }
 
+    // Two edits within one second with a pass between them: the feed brings
+    // the first back, and it must not undo the second, whichever of the two
+    // the tie-break of equal edit times would pick.
+    void anEditWithinTheSecondOfItsOwnUploadStays_data()
+    {
+        QTest::addColumn<bool>("rename"); // else competitors are added
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("renamed to a later name") << true << QStringLiteral("Acme M") << QStringLiteral("Acme Z");
+        QTest::newRow("renamed to an earlier name") << true << QStringLiteral("Acme M") << QStringLiteral("Acme A");
+        QTest::newRow("a second competitor") << false << QStringLiteral("Globex") << QStringLiteral("Initech");
+        QTest::newRow("a second competitor, sorting first") << false << QStringLiteral("Globex") << QStringLiteral("Contoso");
+    }
+    void anEditWithinTheSecondOfItsOwnUploadStays()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
+        const auto edit = [&pair, rename](const QString &value) {
+            if (rename)
+                pair.a.store.update(pair.acme.id, [&](Project &p) { p.name = value; });
+            else
+                pair.a.addCompetitor(pair.acme.id, value);
+        };
+
+        m_clock.advance(60);
+        m_clock.advanceMSecs(100);
+        edit(first);
+        a.pass();
+        m_clock.advanceMSecs(400);
+        edit(second);
+        a.pass();
+
+        const Project kept = *a.store.project(acme.id);
+        if (rename)
+            QCOMPARE(kept.name, second);
+        else
+            QCOMPARE(kept.competitors, (QStringList{first, second}));
+        QCOMPARE(*server.asset(zone, nameOf(acme)), coding::encode(kept, false));
+        b.pass();
+        QCOMPARE(*b.store.project(acme.id), kept);
+        // The next exchange changes nothing on either side.
+        a.pass();
+        b.pass();
+        QCOMPARE(*a.store.project(acme.id), kept);
+        QCOMPARE(*b.store.project(acme.id), kept);
+        QVERIFY(a.sync->dirty().isEmpty() && b.sync->dirty().isEmpty());
+    }
+
     void expiredTokenReadsEverythingAgain()
     {
         MemoryCloudServer server;
@@ -947,6 +998,27 @@ private slots:
         QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
         QCOMPARE(server.recordNames(zone), QStringList{nameOf(acme)});
         QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::dirtyKey), std::optional(QStringList()));
+    }
+
+    // The pull can't store its token, but the pass goes on: the edit goes up,
+    // and the status says why the settings weren't stored.
+    void aPassUploadsWhileTheSettingsCantBeWritten()
+    {
+        SyncedPair pair;
+        auto &&[server, a, b, acme] = pair;
+        // The settings file's place is taken by a folder: no write can replace it.
+        QVERIFY(QFile::remove(a.defaults.filePath()));
+        QVERIFY(QDir().mkpath(a.defaults.filePath()));
+
+        m_clock.advance(60);
+        a.addCompetitor(acme.id, QStringLiteral("Globex"));
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Failed);
+        QVERIFY2(a.sync->state().text().startsWith(QStringLiteral("Couldn't sync: Couldn't save your settings")),
+                 qPrintable(a.sync->state().text()));
+        QVERIFY(a.sync->dirty().isEmpty());
+        b.pass();
+        QCOMPARE(b.store.project(acme.id)->competitors, QStringList{QStringLiteral("Globex")});
     }
 
     void goneMidPassIsHarmless()

@@ -6,10 +6,39 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 using namespace corvane;
 
 namespace {
+
+// The file permissions of an ordinary user while it lives: root reads a file
+// of mode 000 all the same, so a test run as root takes the identity of
+// "nobody" (user and group) for file access and gives it back afterwards.
+class OrdinaryUser {
+public:
+    OrdinaryUser() : m_root(::geteuid() == 0)
+    {
+        if (m_root && (::setegid(65534) != 0 || ::seteuid(65534) != 0))
+            qFatal("could not take an ordinary user's identity");
+    }
+    ~OrdinaryUser()
+    {
+        if (m_root && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            qFatal("could not give an ordinary user's identity back");
+    }
+    OrdinaryUser(const OrdinaryUser &) = delete;
+    OrdinaryUser &operator=(const OrdinaryUser &) = delete;
+
+private:
+    bool m_root;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 void writeEveryType(const QString &path)
 {
     Defaults d(path);
@@ -99,6 +128,80 @@ private slots:
         Defaults nested(dir.filePath(QStringLiteral("blocker/d.json")));
         QVERIFY_THROWS_EXCEPTION(AppError, nested.setString(QStringLiteral("y"), QStringLiteral("z")));
         QCOMPARE(nested.string(QStringLiteral("y")), std::optional(QStringLiteral("z")));
+    }
+
+    // A settings file that doesn't read is kept beside the new one, and the
+    // first write (the sign-in's, at every start) never replaces it.
+    void unreadableFileIsKeptAsideAndNeverWrittenOver_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("locked"); // mode 000
+        QTest::addColumn<QString>("reason");
+        const QByteArray whole = "{\n    \"cloudFolder\": \"/home/ana/Sync\",\n    \"cloudDeleted\": [\"x\"]\n}\n";
+        QTest::newRow("trailing comma") << QByteArray("{\"cloudFolder\": \"/home/ana/Sync\",}") << false
+                                        << QStringLiteral("It isn't valid JSON (");
+        QTest::newRow("cut short") << whole.left(30) << false << QStringLiteral("It isn't valid JSON (");
+        QTest::newRow("a list") << QByteArray("[1, 2]") << false
+                                << QStringLiteral("It doesn't hold a set of settings.");
+        QTest::newRow("mode 000") << whole << true << QStringLiteral("It couldn't be opened (Permission denied).");
+    }
+    void unreadableFileIsKeptAsideAndNeverWrittenOver()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, locked);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        if (locked)
+            QVERIFY(file.setPermissions({}));
+
+        QString aside;
+        {
+            const OrdinaryUser user;
+            Defaults d(path);
+            QVERIFY(!d.contains(QStringLiteral("cloudFolder")));
+            const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files);
+            QCOMPARE(kept.size(), 1);
+            aside = dir.filePath(kept.first());
+            QVERIFY2(d.loadProblem().startsWith(QStringLiteral("Your settings file couldn't be read, so Corvane started "
+                                                               "from the default settings and kept that file as ")
+                                                + aside + QStringLiteral(". ") + reason),
+                     qPrintable(d.loadProblem()));
+            d.setString(QStringLiteral("extAgentHostID"), QStringLiteral("urn:uuid:1"));
+            QCOMPARE(Defaults(path).string(QStringLiteral("extAgentHostID")), std::optional(QStringLiteral("urn:uuid:1")));
+            QVERIFY(Defaults(path).loadProblem().isEmpty());
+        }
+        QVERIFY(QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(fileBytes(aside), contents);
+    }
+
+    void unreadableFileThatCannotBeMovedIsNotSavedOver()
+    {
+        // A file of the kernel's own: it reads, isn't JSON and cannot be renamed.
+        const QString path = QStringLiteral("/proc/version");
+        if (!QFile::exists(path))
+            QSKIP("needs /proc");
+        const QByteArray before = fileBytes(path);
+        Defaults d(path);
+        QVERIFY2(d.loadProblem().contains(QStringLiteral("won't save over it. It isn't valid JSON (")),
+                 qPrintable(d.loadProblem()));
+        try {
+            d.setBool(QStringLiteral("x"), true);
+            QFAIL("the write over the unreadable file did not throw");
+        } catch (const AppError &error) {
+            QCOMPARE(error.description(), QStringLiteral("Your settings weren't saved, because the unreadable settings "
+                                                         "file couldn't be moved out of the way."));
+        }
+        QCOMPARE(d.boolValue(QStringLiteral("x")), std::optional(true));
+        QVERIFY_THROWS_EXCEPTION(AppError, d.clear());
+        QCOMPARE(fileBytes(path), before);
     }
 
     void unreadableFileReadsEmpty()

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace corvane;
 
@@ -79,6 +80,32 @@ Project awkwardProject(const QString &s, bool everyOptional)
     return p;
 }
 
+// A device that takes at most `burst` bytes a write, as a pipe or a busy disk
+// may, and `room` bytes in all, as a filling disk does; past that it refuses
+// with the system's reason.
+class NarrowDevice : public QIODevice {
+public:
+    NarrowDevice(qint64 burst, qint64 room) : m_burst(burst), m_room(room) { open(QIODevice::WriteOnly); }
+    QByteArray taken;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        const qint64 n = std::min({len, m_burst, m_room - qint64(taken.size())});
+        if (n <= 0) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        taken.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 m_burst;
+    qint64 m_room;
+};
+
 QByteArray byDocument(const QList<Project> &projects, QJsonDocument::JsonFormat format)
 {
     QJsonArray a;
@@ -148,6 +175,38 @@ private slots:
         writer.write(list);
         QVERIFY(writer.written());
         QCOMPARE(device.data(), expected);
+    }
+
+    // A write that takes part of a piece is no failure yet: the rest is
+    // offered again, and a device that then refuses keeps its reason.
+    void aPieceTakenInPartsGoesWholeOrLeavesTheReason_data()
+    {
+        QTest::addColumn<qint64>("burst");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<bool>("whole");
+        constexpr qint64 plenty = qint64(1) << 40;
+        QTest::newRow("a little at a time") << qint64(1000) << plenty << true;
+        QTest::newRow("full part way") << plenty << qint64(5000) << false;
+        QTest::newRow("full part way, a little at a time") << qint64(1000) << qint64(5500) << false;
+    }
+    void aPieceTakenInPartsGoesWholeOrLeavesTheReason()
+    {
+        QFETCH(qint64, burst);
+        QFETCH(qint64, room);
+        QFETCH(bool, whole);
+        const QList<Project> list{awkwardProject(QStringLiteral("x").repeated(1000), true)};
+        const QByteArray expected = coding::encode(list, true);
+        QVERIFY(expected.size() > 6000);
+        NarrowDevice device(burst, room);
+        RecordWriter writer(device, RecordWriter::Layout::Indented);
+        writer.write(list);
+        QCOMPARE(writer.written(), whole);
+        if (whole) {
+            QCOMPARE(device.taken, expected);
+        } else {
+            QCOMPARE(device.taken, expected.left(room));
+            QCOMPARE(device.errorString(), QStringLiteral("No space left on device"));
+        }
     }
 
     void deviceThatRefusesIsNoticed()

@@ -12,8 +12,49 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <climits>
+#include <csignal>
+#include <mutex>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace corvane;
+
+namespace {
+
+// Every folder synced in this process, with the inode that its
+// "projects.json" had at that moment.
+struct FolderSync {
+    QString folder;
+    quint64 fileInode = 0;
+};
+std::mutex folderSyncsLock;
+QList<FolderSync> folderSyncs;
+
+} // namespace
+
+// Stands in for the system's fsync in this test program, noting every folder
+// synced, and then syncs as asked.
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        char folder[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = ::readlink(link.constData(), folder, sizeof folder - 1);
+        if (n > 0) {
+            folder[n] = '\0';
+            struct stat file {};
+            const QByteArray filePath = QByteArray(folder) + "/projects.json";
+            const std::lock_guard lock(folderSyncsLock);
+            folderSyncs.append({QFile::decodeName(folder),
+                                ::stat(filePath.constData(), &file) == 0 ? quint64(file.st_ino) : 0});
+        }
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -214,6 +255,65 @@ private slots:
         QCOMPARE(readAll(path), before);
     }
 
+    // A file that would hold the reader for ever, or be read without end, is
+    // set aside unread, and stays aside as it was.
+    void whatIsNoRegularFileOrPastTheBoundIsSetAsideUnread_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString irregular = QStringLiteral("It isn't a regular file, so it wasn't read.");
+        QTest::newRow("named pipe") << QStringLiteral("pipe") << irregular;
+        QTest::newRow("link to an endless device") << QStringLiteral("zero") << irregular;
+        QTest::newRow("past 1 GiB") << QStringLiteral("huge")
+                                    << QStringLiteral("It is larger than 1 GiB, more than any projects file holds, "
+                                                      "so it wasn't read.");
+    }
+    void whatIsNoRegularFileOrPastTheBoundIsSetAsideUnread()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        const QByteArray native = QFile::encodeName(path);
+        const qint64 huge = (qint64(1) << 30) + 1;
+        if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            if (!QFileInfo::exists(QStringLiteral("/dev/zero")))
+                QSKIP("needs /dev/zero");
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            // Sparse: it takes no room on the disk.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(huge));
+        }
+
+        Store store(path);
+        QVERIFY(store.projects().isEmpty());
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("projects.json.unreadable-*")},
+                                                             QDir::Files | QDir::System);
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = dir.filePath(aside.first());
+        QVERIFY2(store.loadProblem().contains(asidePath), qPrintable(store.loadProblem()));
+        QVERIFY2(store.loadProblem().endsWith(reason), qPrintable(store.loadProblem()));
+
+        // The next save writes a projects file of its own and leaves the one set aside as it was.
+        store.add(sampleProject());
+        QCOMPARE(coding::decodeProjects(readAll(path)).size(), 1);
+        const QFileInfo kept(asidePath);
+        if (kind == QLatin1String("pipe")) {
+            struct stat st {};
+            QCOMPARE(::lstat(QFile::encodeName(asidePath).constData(), &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+        } else if (kind == QLatin1String("zero")) {
+            QCOMPARE(kept.symLinkTarget(), QStringLiteral("/dev/zero"));
+        } else {
+            QCOMPARE(kept.size(), huge);
+        }
+        QCOMPARE(Store(path).projects().size(), 1);
+    }
+
     void addStampsEditedAtAndAnnounces()
     {
         QTemporaryDir dir;
@@ -364,6 +464,54 @@ private slots:
         QVERIFY(log.calls.isEmpty());
     }
 
+    // The disk takes part of the file and then refuses: the sentence gives the
+    // system's reason, as a disk full from the start does. A limit on file
+    // size cuts the write short as a filling disk would.
+    void aSaveCutShortGivesTheSystemsReason()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        store.add(sampleProject());
+        const QByteArray before = readAll(path);
+        Project large = sampleProject(QStringLiteral("Initech"));
+        large.runs = {sampleRun(large, QString(3 << 20, u'x'))};
+
+        const rlimit limit{rlim_t(3 << 19), RLIM_INFINITY};
+        rlimit earlier {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &earlier), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString message;
+        try {
+            store.add(large);
+        } catch (const AppError &error) {
+            message = error.description();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &earlier);
+        std::signal(SIGXFSZ, handler);
+
+        QCOMPARE(message, QStringLiteral("Couldn't save your projects (File too large)."));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("projects.json")});
+    }
+
+    void aSaveSyncsItsFolderAfterTheRename()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        folderSyncs.clear();
+        store.add(sampleProject());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        const std::lock_guard lock(folderSyncsLock);
+        QCOMPARE(folderSyncs.size(), 1);
+        QCOMPARE(folderSyncs.first().folder, QFileInfo(dir.path()).canonicalFilePath());
+        // The folder was synced when it already named the new file.
+        QCOMPARE(folderSyncs.first().fileInode, quint64(st.st_ino));
+    }
+
     void cloudArrivalsSaveButAnnounceNothing()
     {
         ScratchStore s;
@@ -455,19 +603,41 @@ private slots:
 
     void importOfABadFileThrowsAndChangesNothing_data()
     {
-        QTest::addColumn<QByteArray>("contents"); // empty = no file
-        QTest::newRow("missing") << QByteArray();
-        QTest::newRow("not projects") << QByteArray("[{\"id\": 1}]");
+        QTest::addColumn<QByteArray>("contents"); // empty = no file; "pipe", "zero", "huge": as named
+        QTest::addColumn<QString>("reason");      // how the sentence begins
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("Couldn't open that file (");
+        QTest::newRow("not projects") << QByteArray("[{\"id\": 1}]")
+                                      << QStringLiteral("That file doesn't hold Corvane projects");
+        QTest::newRow("named pipe") << QByteArray("pipe")
+                                    << QStringLiteral("That file isn't a regular file, so it wasn't read.");
+        QTest::newRow("link to an endless device") << QByteArray("zero")
+                                                   << QStringLiteral("That file isn't a regular file, so it wasn't read.");
+        QTest::newRow("past 1 GiB") << QByteArray("huge") << QStringLiteral("That file is larger than 1 GiB");
     }
     void importOfABadFileThrowsAndChangesNothing()
     {
         QFETCH(QByteArray, contents);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         Store store(dir.filePath(QStringLiteral("projects.json")));
         const QString file = dir.filePath(QStringLiteral("other.json"));
-        if (!contents.isEmpty())
+        if (contents == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (contents == "zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        } else if (contents == "huge") {
+            QFile huge(file);
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize((qint64(1) << 30) + 1));
+        } else if (!contents.isEmpty()) {
             QVERIFY(writeFile(file, contents));
-        QVERIFY_THROWS_EXCEPTION(AppError, store.importProjects(file));
+        }
+        try {
+            store.importProjects(file);
+            QFAIL("the import did not throw");
+        } catch (const AppError &error) {
+            QVERIFY2(error.description().startsWith(reason), qPrintable(error.description()));
+        }
         QVERIFY(store.projects().isEmpty());
         QCOMPARE(store.revision(), 0);
     }
