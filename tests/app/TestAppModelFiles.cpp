@@ -230,7 +230,7 @@ private slots:
     void importWhoseSaveFailsIsTakenBack()
     {
         AppFixture f;
-        f.openStore({acme()});
+        f.openStore({acme(anvils)});
         AppModel &model = f.makeModel();
         const QList<Project> before = f.store->projects();
         const QString earlier = f.dir.filePath(QStringLiteral("earlier.json"));
