@@ -103,7 +103,7 @@ QCoro::Task<Result> read(QString answer, QString brand, QStringList aliases, std
         if (name.isEmpty())
             continue;
         const auto pattern = Metrics::regex(name);
-        if (pattern && pattern->match(answer).hasMatch())
+        if (pattern && Metrics::firstMatch(*pattern, answer))
             result.brands.append(name);
     }
     co_return result;

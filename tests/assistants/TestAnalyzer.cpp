@@ -88,6 +88,11 @@ private slots:
         QTest::newRow("alias counts as a mention")
             << QStringLiteral("Try Hub Spot, it is neutral ground.") << QStringList{"Hub Spot"} << "neutral"
             << QStringList() << "neutral" << QStringList();
+        // The matcher refuses a text with a lone surrogate unless it is mapped first.
+        QTest::newRow("lone surrogate in a stored answer")
+            << QStringLiteral("HubSpot beats Pipedrive") + QChar(0xD800) + QStringLiteral(" and Zoho.") << QStringList()
+            << "positive" << QStringList{"Pipedrive", "Zoho", "Salesforce"} << "positive"
+            << QStringList{"Pipedrive", "Zoho"};
         QTest::newRow("repeats, generic and invented names dropped")
             << QStringLiteral("Pipedrive works.") << QStringList() << "neutral"
             << QStringList{"Pipedrive", "pipedrive", "CRM software", "Zoho", ""} << "" << QStringList{"Pipedrive"};
