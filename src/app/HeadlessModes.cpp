@@ -103,7 +103,7 @@ QCoro::Task<> widgetCheck()
     WidgetHost::reloadAllTimelines();
     const auto path = WidgetSnapshot::fileURL();
     if (!path)
-        throw AppError(QStringLiteral("No snapshot in the App Group"));
+        throw AppError(QStringLiteral("No snapshot in the shared folder"));
     const auto snapshot = WidgetSnapshot::read(*path);
     if (!snapshot)
         throw AppError(QStringLiteral("No snapshot in ") + *path);

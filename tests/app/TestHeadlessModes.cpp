@@ -94,10 +94,23 @@ private slots:
     {
         ProgramFixture f;
         const ProgramRun run = f.run({QStringLiteral("--probe-apple")});
-        QVERIFY2(run.out.startsWith(QStringLiteral("availability: ")) && run.out.count(u'\n') == 1, qPrintable(run.out));
-        QVERIFY(!run.out.contains(QStringLiteral("availability: available")));
-        QVERIFY2(QRegularExpression(QStringLiteral("\\AFAIL: [^\\n]+\\n\\z")).match(run.err).hasMatch(), qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("availability: No on-device model is available on this computer.\n"));
+        QCOMPARE(run.err, QStringLiteral("FAIL: No on-device model is available on this computer.\n"));
         QCOMPARE(run.exitCode, 1);
+    }
+
+    void theProgramNamesNoPartOfAnotherPlatform()
+    {
+        // Code signing and app groups exist elsewhere only; the program holds its texts in UTF-16.
+        QFile program(ProgramFixture::program());
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        const QByteArray bytes = program.readAll();
+        const auto holds = [&](const QString &words) {
+            return bytes.contains(QByteArray(reinterpret_cast<const char *>(words.utf16()), words.size() * 2));
+        };
+        QVERIFY(holds(QStringLiteral("No snapshot in the shared folder")));
+        for (const QString &words : {QStringLiteral("App Group"), QStringLiteral("entitlement")})
+            QVERIFY2(!holds(words), qPrintable(words));
     }
 
     void researchPrintsTheProfileBlock_data()

@@ -192,9 +192,8 @@ private slots:
         QTest::addColumn<int>("reason");
         QTest::addColumn<bool>("limitReached");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("no entitlement") << false << int(Reason::none) << false
-                                        << "This build of Corvane isn't signed with the Private Cloud Compute "
-                                           "entitlement yet.";
+        QTest::newRow("no cloud model here") << false << int(Reason::none) << false
+                                             << "No on-device model is available on this computer.";
         QTest::newRow("available") << true << int(Reason::none) << false << "";
         QTest::newRow("limit reached") << true << int(Reason::none) << true
                                        << "Today's Apple Intelligence limit is used up. It resets daily.";
@@ -216,13 +215,12 @@ private slots:
         QCOMPARE(appleUnavailableReason(entitled, cloud).value_or(QString()), sentence);
     }
 
-    void linuxBuildHasNoCloudEntitlement()
+    void linuxHasNoCloudModel()
     {
         LanguageModel::setCloud(model);
         QVERIFY(!hasPrivateCloudCompute());
         QCOMPARE(appleUnavailableReason(),
-                 std::optional<QString>(QStringLiteral(
-                     "This build of Corvane isn't signed with the Private Cloud Compute entitlement yet.")));
+                 std::optional<QString>(QStringLiteral("No on-device model is available on this computer.")));
         LanguageModel::setCloud(nullptr);
     }
 
@@ -239,9 +237,8 @@ private slots:
                                           << "Apple Intelligence couldn't answer: Busy.";
         QTest::newRow("limit reached") << true << true << false << "unused"
                                        << "Today's Apple Intelligence limit is used up. It resets daily.";
-        QTest::newRow("no entitlement") << false << false << false << "unused"
-                                        << "This build of Corvane isn't signed with the Private Cloud Compute "
-                                           "entitlement yet.";
+        QTest::newRow("no cloud model here") << false << false << false << "unused"
+                                             << "No on-device model is available on this computer.";
     }
 
     void cloudProbeAnswersOrFails()
@@ -277,14 +274,15 @@ private slots:
         }
     }
 
-    void cloudProbeOnLinuxReportsTheEntitlement()
+    void cloudProbeOnLinuxSaysNoModelIsAvailable()
     {
         LanguageModel::setCloud(model);
         try {
             testing::await(askApple(QStringLiteral("Hi")));
-            QFAIL("the probe answered without an entitlement");
+            QFAIL("the probe answered without a cloud model");
         } catch (const ProviderError &e) {
             QCOMPARE(e.kind(), ProviderError::Case::apple);
+            QCOMPARE(e.description(), QStringLiteral("No on-device model is available on this computer."));
         }
         QCOMPARE(model->sessionCount(), 0);
         LanguageModel::setCloud(nullptr);
