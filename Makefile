@@ -25,8 +25,7 @@ run: configure
 install: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
 	cmake --build $(BUILD) --target corvane corvane-widget -j $(JOBS)
-	cmake --install $(BUILD)
-	./scripts/register-scheme "$(PREFIX)"
+	./scripts/install $(BUILD) "$(PREFIX)"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

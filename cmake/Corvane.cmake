@@ -240,3 +240,5 @@ function(corvane_check_all_tests)
     endif()
   endforeach()
 endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake")

@@ -5,6 +5,7 @@
 
 #include "Metrics.h"
 #include "matching/Detector.h"
+#include "matching/Patterns.h"
 #include "model/Text.h"
 
 #include <QRegularExpression>
@@ -165,13 +166,11 @@ QList<Mention> mentions(const QString &text, const Project &project)
                                         | QRegularExpression::UseUnicodePropertiesOption);
         if (!re.isValid())
             continue;
-        auto it = re.globalMatch(text);
-        while (it.hasNext()) {
-            const auto match = it.next();
-            const qsizetype start = match.capturedStart();
-            const qsizetype end = match.capturedEnd();
-            if (onBoundary(start) && onBoundary(end))
-                found.append({{start, end}, term.isBrand});
+        // Through the one matcher: the engine alone finds nothing in a text with a lone surrogate.
+        for (auto match = Metrics::firstMatchRange(re, text); match;
+             match = Metrics::firstMatchRange(re, text, match->end)) {
+            if (onBoundary(match->start) && onBoundary(match->end))
+                found.append({{match->start, match->end}, term.isBrand});
         }
     }
     std::stable_sort(found.begin(), found.end(),

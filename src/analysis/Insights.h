@@ -73,7 +73,8 @@ struct Mention {
 
 // Every match of the brand, its aliases and competitors, as written apart from
 // letter case, sorted by start (the brand, aliases, then competitors among
-// equal starts). Overlapping matches of different names are all kept.
+// equal starts). Overlapping matches of different names are all kept. Throws
+// as Metrics::firstMatch().
 QList<Mention> mentions(const QString &text, const Project &project);
 
 } // namespace corvane::Insights

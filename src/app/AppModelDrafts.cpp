@@ -24,16 +24,24 @@ std::optional<QString> unlessEmpty(const QString &value)
     return value.isEmpty() ? std::nullopt : std::optional(value);
 }
 
+// A draft's names may come from a web page or a reply, terminal commands included.
+QStringList namesWithoutControls(QStringList names)
+{
+    for (QString &name : names)
+        name = withoutControlCharacters(name);
+    return names;
+}
+
 // The draft's values, cleaned, over the project as stored (or a new one).
 void takeDraft(Project &project, const ProjectDraft &draft)
 {
-    const QString brand = text::trimmedBlanks(draft.brand);
+    const QString brand = text::trimmedBlanks(withoutControlCharacters(draft.brand));
     project.name = brand;
     project.brand = brand;
     project.website = unlessEmpty(text::trimmedBlanks(draft.website));
     project.country = unlessEmpty(text::trimmedBlanks(draft.country).toUpper());
-    project.aliases = cleanNames(draft.aliases, QStringList{brand});
-    project.competitors = cleanNames(draft.competitors, QStringList{brand} + project.aliases);
+    project.aliases = cleanNames(namesWithoutControls(draft.aliases), QStringList{brand});
+    project.competitors = cleanNames(namesWithoutControls(draft.competitors), QStringList{brand} + project.aliases);
     project.schedule = draft.schedule;
     project.samples = std::clamp(draft.samples, fewestSamples, mostSamples);
     project.models = draft.models.isEmpty() ? std::nullopt : std::optional(draft.models);

@@ -62,7 +62,8 @@ void updatePromptLines(Project &project, const QStringList &lines)
 
 void addCompetitor(Project &project, const QString &name)
 {
-    project.competitors = cleanNames(project.competitors + QStringList{name}, QStringList{project.brand} + project.aliases);
+    project.competitors = cleanNames(project.competitors + QStringList{withoutControlCharacters(name)},
+                                     QStringList{project.brand} + project.aliases);
 }
 
 } // namespace corvane

@@ -103,7 +103,7 @@ QCoro::Task<Result> read(QString answer, QString brand, QStringList aliases, std
         if (name.isEmpty())
             continue;
         const auto pattern = Metrics::regex(name);
-        if (pattern && pattern->match(answer).hasMatch())
+        if (pattern && Metrics::firstMatch(*pattern, answer))
             result.brands.append(name);
     }
     co_return result;
@@ -113,7 +113,7 @@ QCoro::Task<Result> read(QString answer, QString brand, QStringList aliases, std
 
 bool hasPrivateCloudCompute()
 {
-    // Linux builds carry no code-signing entitlements, so the answer is fixed.
+    // No cloud model of the kind exists on Linux, so the answer is fixed.
     static const bool entitled = false;
     return entitled;
 }
@@ -126,7 +126,7 @@ std::optional<QString> appleUnavailableReason()
 std::optional<QString> appleUnavailableReason(bool entitled, const LanguageModel &cloud)
 {
     if (!entitled)
-        return QStringLiteral("This build of Corvane isn't signed with the Private Cloud Compute entitlement yet.");
+        return QStringLiteral("No on-device model is available on this computer.");
     using Reason = LanguageModel::Availability::Reason;
     const auto availability = cloud.availability();
     switch (availability.reason) {

@@ -126,7 +126,7 @@ std::optional<QString> cleanPrompt(const JSON &entry, const QStringList &names,
     for (const QString &name : names) {
         if (name.isEmpty())
             continue;
-        if (const auto pattern = Metrics::regex(name); pattern && pattern->match(text).hasMatch())
+        if (const auto pattern = Metrics::regex(name); pattern && Metrics::firstMatch(*pattern, text))
             return std::nullopt;
     }
     if (vaguePattern && vaguePattern->match(text).hasMatch())

@@ -29,7 +29,7 @@ PatternCache &patternCache()
 
 // The text is valid UTF-16 here: the matcher would check it again on every
 // call, and an answer is matched against every tracked name.
-std::optional<qsizetype> firstMatchInValid(const QRegularExpression &re, const QString &text, qsizetype from)
+std::optional<Match> firstMatchInValid(const QRegularExpression &re, const QString &text, qsizetype from)
 {
     const auto m = re.match(text, from, QRegularExpression::NormalMatch,
                             QRegularExpression::DontCheckSubjectStringMatchOption);
@@ -37,7 +37,7 @@ std::optional<qsizetype> firstMatchInValid(const QRegularExpression &re, const Q
         throw AppError(QStringLiteral("An answer is too complex to search for the tracked names."));
     if (!m.hasMatch())
         return std::nullopt;
-    return m.capturedStart();
+    return Match{m.capturedStart(), m.capturedEnd()};
 }
 
 } // namespace
@@ -96,6 +96,13 @@ QString withoutLoneSurrogates(const QString &text)
 }
 
 std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text, qsizetype from)
+{
+    if (const auto match = firstMatchRange(re, text, from))
+        return match->start;
+    return std::nullopt;
+}
+
+std::optional<Match> firstMatchRange(const QRegularExpression &re, const QString &text, qsizetype from)
 {
     return firstMatchInValid(re, withoutLoneSurrogates(text), from);
 }

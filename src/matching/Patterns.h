@@ -26,6 +26,13 @@ std::optional<QString> pattern(const QString &name);
 // "not named".
 std::optional<qsizetype> firstMatch(const QRegularExpression &re, const QString &text, qsizetype from = 0);
 
+// The same match's start and end.
+struct Match {
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+std::optional<Match> firstMatchRange(const QRegularExpression &re, const QString &text, qsizetype from = 0);
+
 // The text with every lone surrogate replaced by U+FFFD, which keeps every
 // offset where it was; the text itself when it has none.
 QString withoutLoneSurrogates(const QString &text);

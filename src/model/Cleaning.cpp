@@ -34,6 +34,27 @@ QStringList cleanNames(const QStringList &names, const QStringList &excluding)
     return out;
 }
 
+QString withoutControlCharacters(const QString &text)
+{
+    const auto dropped = [&](qsizetype i) {
+        const QChar c = text.at(i);
+        if (c.category() != QChar::Other_Control || c == u'\t' || c == u'\n')
+            return false;
+        return c != u'\r' || i + 1 == text.size() || text.at(i + 1) != u'\n';
+    };
+    qsizetype i = 0;
+    while (i < text.size() && !dropped(i))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text.left(i);
+    for (; i < text.size(); ++i) {
+        if (!dropped(i))
+            out += text.at(i);
+    }
+    return out;
+}
+
 QStringList cleanPromptTexts(const QStringList &texts)
 {
     QSet<QString> seen;

@@ -17,6 +17,11 @@ QString nameKey(const QString &name);
 // spelling kept; never a name whose key is that of an excluded name.
 QStringList cleanNames(const QStringList &names, const QStringList &excluding = {});
 
+// The text without its control characters, tabs and line breaks (a line
+// feed, or a carriage return before one) apart. A web page or a reply may
+// hold terminal commands; none reaches a stored name or a terminal.
+QString withoutControlCharacters(const QString &text);
+
 // Trimmed texts without the empty ones and without repeats ignoring case,
 // first spelling kept.
 QStringList cleanPromptTexts(const QStringList &texts);

@@ -7,6 +7,7 @@
 #include "assistants/BrandResearch.h"
 #include "assistants/Homepage.h"
 #include "model/AppError.h"
+#include "model/Cleaning.h"
 #include "model/Coroutines.h"
 #include "model/Store.h"
 #include "model/Text.h"
@@ -24,9 +25,11 @@ namespace {
 const QString probePrompt = QStringLiteral("What's the best CRM for a 10-person agency?");
 constexpr qsizetype probeShownCharacters = 400;
 
+// What a page or a reply holds is printed as text: a control character
+// in it could command the terminal.
 void writeLine(std::FILE *stream, const QString &line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    const QByteArray bytes = withoutControlCharacters(line).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -101,7 +104,7 @@ QCoro::Task<> widgetCheck()
     }
     const auto path = WidgetSnapshot::fileURL();
     if (!path)
-        throw AppError(QStringLiteral("No snapshot in the App Group"));
+        throw AppError(QStringLiteral("No snapshot in the shared folder"));
     const auto snapshot = WidgetSnapshot::read(*path);
     if (!snapshot)
         throw AppError(QStringLiteral("No snapshot in ") + *path);

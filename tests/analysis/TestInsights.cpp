@@ -165,6 +165,8 @@ private slots:
         QTest::newRow("glued to another script") << "Zoho" << QStringLiteral("\u0416Zoho zoho") << QList<qsizetype>{6};
         QTest::newRow("inside a decomposed character")
             << "Cafe" << QStringLiteral("Cafe\u0301 and Cafe") << QList<qsizetype>{10};
+        QTest::newRow("lone surrogates elsewhere in the text")
+            << "Zoho" << QString(QChar(0xDC00)) + QStringLiteral(" Zoho, zoho") + QChar(0xD800) << QList<qsizetype>{2, 8};
     }
     void mentionsMatchOnlyWholeLiteralTerms()
     {

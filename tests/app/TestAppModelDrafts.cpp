@@ -87,6 +87,27 @@ private slots:
         QVERIFY(!model.notice());
     }
 
+    void namesAreStoredWithoutTerminalCommands()
+    {
+        // A draft researched from a web page keeps what the page said, escape sequences included.
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        AppModel::ProjectDraft draft;
+        draft.brand = QStringLiteral("Acme\u001B[31m Anvils\u0007");
+        draft.aliases = {QStringLiteral("\u001B]0;Acme\u0007"), QStringLiteral("Acme\tCorp")};
+        draft.competitors = {QStringLiteral("Glo\u009Bbex\r"), QStringLiteral("\u001B")};
+
+        QVERIFY(model.save(draft));
+        const Project stored = f.store->projects().first();
+        QCOMPARE(stored.brand, QStringLiteral("Acme[31m Anvils"));
+        QCOMPARE(stored.name, stored.brand);
+        QCOMPARE(stored.aliases, (QStringList{"]0;Acme", "Acme\tCorp"}));
+        QCOMPARE(stored.competitors, QStringList{"Globex"});
+
+        QVERIFY(model.addCompetitor(stored.id, QStringLiteral("\u001B[2JInitech")));
+        QCOMPARE(f.store->projects().first().competitors, (QStringList{"Globex", "[2JInitech"}));
+    }
+
     void draftValuesAreKeptInRange_data()
     {
         QTest::addColumn<int>("samples");

@@ -88,6 +88,11 @@ private slots:
         QTest::newRow("alias counts as a mention")
             << QStringLiteral("Try Hub Spot, it is neutral ground.") << QStringList{"Hub Spot"} << "neutral"
             << QStringList() << "neutral" << QStringList();
+        // The matcher refuses a text with a lone surrogate unless it is mapped first.
+        QTest::newRow("lone surrogate in a stored answer")
+            << QStringLiteral("HubSpot beats Pipedrive") + QChar(0xD800) + QStringLiteral(" and Zoho.") << QStringList()
+            << "positive" << QStringList{"Pipedrive", "Zoho", "Salesforce"} << "positive"
+            << QStringList{"Pipedrive", "Zoho"};
         QTest::newRow("repeats, generic and invented names dropped")
             << QStringLiteral("Pipedrive works.") << QStringList() << "neutral"
             << QStringList{"Pipedrive", "pipedrive", "CRM software", "Zoho", ""} << "" << QStringList{"Pipedrive"};
@@ -187,9 +192,8 @@ private slots:
         QTest::addColumn<int>("reason");
         QTest::addColumn<bool>("limitReached");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("no entitlement") << false << int(Reason::none) << false
-                                        << "This build of Corvane isn't signed with the Private Cloud Compute "
-                                           "entitlement yet.";
+        QTest::newRow("no cloud model here") << false << int(Reason::none) << false
+                                             << "No on-device model is available on this computer.";
         QTest::newRow("available") << true << int(Reason::none) << false << "";
         QTest::newRow("limit reached") << true << int(Reason::none) << true
                                        << "Today's Apple Intelligence limit is used up. It resets daily.";
@@ -211,13 +215,12 @@ private slots:
         QCOMPARE(appleUnavailableReason(entitled, cloud).value_or(QString()), sentence);
     }
 
-    void linuxBuildHasNoCloudEntitlement()
+    void linuxHasNoCloudModel()
     {
         LanguageModel::setCloud(model);
         QVERIFY(!hasPrivateCloudCompute());
         QCOMPARE(appleUnavailableReason(),
-                 std::optional<QString>(QStringLiteral(
-                     "This build of Corvane isn't signed with the Private Cloud Compute entitlement yet.")));
+                 std::optional<QString>(QStringLiteral("No on-device model is available on this computer.")));
         LanguageModel::setCloud(nullptr);
     }
 
@@ -234,9 +237,8 @@ private slots:
                                           << "Apple Intelligence couldn't answer: Busy.";
         QTest::newRow("limit reached") << true << true << false << "unused"
                                        << "Today's Apple Intelligence limit is used up. It resets daily.";
-        QTest::newRow("no entitlement") << false << false << false << "unused"
-                                        << "This build of Corvane isn't signed with the Private Cloud Compute "
-                                           "entitlement yet.";
+        QTest::newRow("no cloud model here") << false << false << false << "unused"
+                                             << "No on-device model is available on this computer.";
     }
 
     void cloudProbeAnswersOrFails()
@@ -272,14 +274,15 @@ private slots:
         }
     }
 
-    void cloudProbeOnLinuxReportsTheEntitlement()
+    void cloudProbeOnLinuxSaysNoModelIsAvailable()
     {
         LanguageModel::setCloud(model);
         try {
             testing::await(askApple(QStringLiteral("Hi")));
-            QFAIL("the probe answered without an entitlement");
+            QFAIL("the probe answered without a cloud model");
         } catch (const ProviderError &e) {
             QCOMPARE(e.kind(), ProviderError::Case::apple);
+            QCOMPARE(e.description(), QStringLiteral("No on-device model is available on this computer."));
         }
         QCOMPARE(model->sessionCount(), 0);
         LanguageModel::setCloud(nullptr);

@@ -508,6 +508,10 @@ private slots:
         QTest::newRow("brand and aliases dropped, competitors kept")
             << list({"is ACME worth it for agencies", "acmecrm alternatives for teams", "hubspot vs pipedrive for me"})
             << QStringList{"hubspot vs pipedrive for me"};
+        QTest::newRow("brand beside a lone surrogate dropped")
+            << list({JSON(QStringLiteral("is acme ") + QChar(0xD800) + QStringLiteral(" worth it for agencies")),
+                     JSON(QStringLiteral("crm for plumbers ") + QChar(0xDC00) + QStringLiteral(" in ohio"))})
+            << QStringList{QStringLiteral("crm for plumbers ") + QChar(0xDC00) + QStringLiteral(" in ohio")};
         QTest::newRow("vague references")
             << list({"is this tool worth it for agencies", "These Apps for small teams",
                      "what is THIS TYPE OF software called", "what kind of software do agencies use"})

@@ -38,6 +38,27 @@ private slots:
         QCOMPARE(cleanNames({QStringLiteral("hub spot")}, {QStringLiteral("Acme"), QStringLiteral("HUB-SPOT")}), QStringList());
     }
 
+    void controlCharactersAreDroppedButLineBreaksAndTabs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("none") << QStringLiteral("Acme Anvils") << QStringLiteral("Acme Anvils");
+        QTest::newRow("terminal colour") << QStringLiteral("Acme\u001B[31m Anvils\u001B[0m")
+                                         << QStringLiteral("Acme[31m Anvils[0m");
+        QTest::newRow("bell, null, delete and the eight-bit ones")
+            << QStringLiteral("A\u0007c\u0000m\u007Fe\u009B\u0085") << QStringLiteral("Acme");
+        QTest::newRow("line breaks and tabs") << QStringLiteral("a\tb\nc\r\nd") << QStringLiteral("a\tb\nc\r\nd");
+        QTest::newRow("lone carriage returns") << QStringLiteral("real\rfake\r") << QStringLiteral("realfake");
+        QTest::newRow("format characters are no control characters")
+            << QStringLiteral("a\u200Db\u2028c") << QStringLiteral("a\u200Db\u2028c");
+    }
+    void controlCharactersAreDroppedButLineBreaksAndTabs()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QCOMPARE(withoutControlCharacters(text), kept);
+    }
+
     void cleanPromptTextsDropsRepeatsIgnoringCase()
     {
         const QStringList texts{QStringLiteral("  Best CRM for agencies \n"), QStringLiteral("best crm for agencies"),

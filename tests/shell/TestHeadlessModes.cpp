@@ -6,34 +6,66 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 using namespace corvane;
 using namespace corvane::testing;
 
 namespace {
 
-// A web page on the loopback interface.
-class LocalPage : public QObject {
+// A web site on the loopback interface, reached as the program's web proxy:
+// the program asks for a site by a name the homepage rule accepts, no name is
+// looked up, and nothing leaves this machine.
+class LocalSite : public QObject {
 public:
-    LocalPage()
+    explicit LocalSite(QByteArray page)
+        : m_page(std::move(page))
     {
         QVERIFY(server.listen(QHostAddress::LocalHost));
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
-                                  "<html><head><title>Acme Anvils</title></head><body>Anvils.</body></html>");
-                    socket->disconnectFromHost();
-                });
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
     }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()); }
+
+    // The run's environment, with every web request sent here (and no desktop's proxy settings read).
+    QProcessEnvironment environment(QProcessEnvironment env) const
+    {
+        for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                                 "no_proxy", "NO_PROXY", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                 "KDE_FULL_SESSION"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+        return env;
+    }
 
     QTcpServer server;
+    QList<QByteArray> requestLines;
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+        socket->setProperty("request", request);
+        if (!request.contains("\r\n\r\n"))
+            return;
+        requestLines.append(request.left(request.indexOf("\r\n")));
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n" + m_page);
+        socket->disconnectFromHost();
+    }
+
+    QByteArray m_page;
 };
+
+// Whether the text holds a control character other than a line feed or a tab.
+bool holdsControlCharacters(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control && c != u'\n' && c != u'\t';
+    });
+}
 
 Project project(const QString &name)
 {
@@ -94,10 +126,23 @@ private slots:
     {
         ProgramFixture f;
         const ProgramRun run = f.run({QStringLiteral("--probe-apple")});
-        QVERIFY2(run.out.startsWith(QStringLiteral("availability: ")) && run.out.count(u'\n') == 1, qPrintable(run.out));
-        QVERIFY(!run.out.contains(QStringLiteral("availability: available")));
-        QVERIFY2(QRegularExpression(QStringLiteral("\\AFAIL: [^\\n]+\\n\\z")).match(run.err).hasMatch(), qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("availability: No on-device model is available on this computer.\n"));
+        QCOMPARE(run.err, QStringLiteral("FAIL: No on-device model is available on this computer.\n"));
         QCOMPARE(run.exitCode, 1);
+    }
+
+    void theProgramNamesNoPartOfAnotherPlatform()
+    {
+        // Code signing and app groups exist elsewhere only; the program holds its texts in UTF-16.
+        QFile program(ProgramFixture::program());
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        const QByteArray bytes = program.readAll();
+        const auto holds = [&](const QString &words) {
+            return bytes.contains(QByteArray(reinterpret_cast<const char *>(words.utf16()), words.size() * 2));
+        };
+        QVERIFY(holds(QStringLiteral("No snapshot in the shared folder")));
+        for (const QString &words : {QStringLiteral("App Group"), QStringLiteral("entitlement")})
+            QVERIFY2(!holds(words), qPrintable(words));
     }
 
     void researchPrintsTheProfileBlock_data()
@@ -111,23 +156,24 @@ private slots:
     {
         QFETCH(bool, onDevice);
         ProgramFixture f;
-        LocalPage page;
-        QStringList arguments{QStringLiteral("--research"), page.address()};
+        // The site's name carries terminal commands: a colour and a bell.
+        LocalSite site("<html><head><title>Anvils for everyone</title><meta property=\"og:site_name\" "
+                       "content=\"Acme&#27;[31m Anvils&#7;\"></head><body>Anvils.</body></html>");
+        QStringList arguments{QStringLiteral("--research"), QStringLiteral("http://anvils.test/")};
         if (onDevice)
             arguments.append(QStringLiteral("--on-device"));
-        const ProgramRun run = f.run(arguments);
+        const ProgramRun run = f.run(arguments, site.environment(f.environment()));
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
-        // No assistant and no on-device model: a bare draft that says what went wrong.
-        const QStringList lines = run.out.split(u'\n');
-        QVERIFY2(lines.size() >= 6, qPrintable(run.out));
-        QCOMPARE(lines.at(0), QStringLiteral("source: none"));
-        QVERIFY2(lines.at(1).startsWith(QStringLiteral("brand: ")) && lines.at(1).endsWith(QStringLiteral(" []")),
-                 qPrintable(lines.at(1)));
-        QCOMPARE(lines.at(2), QStringLiteral("summary: -"));
-        QCOMPARE(lines.at(3), QStringLiteral("competitors: []"));
-        QVERIFY2(lines.at(4).startsWith(QStringLiteral("problem: ")), qPrintable(lines.at(4)));
-        QCOMPARE(lines.at(5), QString());
+        QCOMPARE(site.requestLines, QList<QByteArray>{"GET http://anvils.test/ HTTP/1.1"});
+        QVERIFY2(!holdsControlCharacters(run.out), qPrintable(run.out.toUtf8().toPercentEncoding(" \n")));
+        // No assistant and no on-device model: a bare draft named after the page, that says what to connect.
+        QCOMPARE(run.out.split(u'\n'),
+                 (QStringList{QStringLiteral("source: none"), QStringLiteral("brand: Acme[31m Anvils []"),
+                              QStringLiteral("summary: -"), QStringLiteral("competitors: []"),
+                              QStringLiteral("problem: Connect ChatGPT or add an API key to research competitors and "
+                                             "prompts."),
+                              QString()}));
         // Only the research through the model reads the user's settings and sign-in.
         QCOMPARE(QFileInfo::exists(f.settingsFile()), !onDevice);
     }
