@@ -306,7 +306,7 @@ int Store::importProjects(const QString &filePath)
         // it would reach the next save unasked, and a retry would find nothing new.
         m_projects.removeIf([&](const Project &p) { return added.contains(p.id); });
         emit projectsChanged();
-        Metrics::Detector::forgetTextsLetGo();
+        emit projectsRemoved();
         throw;
     }
     return int(kept.size());

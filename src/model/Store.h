@@ -74,8 +74,9 @@ signals:
     // projects changed and deleted by the operation. Both are empty for the
     // repair on loading and for arrivals from the cloud.
     void saved(const QSet<QUuid> &changed, const QSet<QUuid> &deleted);
-    // After projects left the list, deleted here or from the cloud, and the
-    // deletion was saved: what was kept of them elsewhere may go now. (When
+    // After projects left the list, deleted here or from the cloud and the
+    // deletion saved, or an import taken back: what was kept of them elsewhere
+    // may go now. (When
     // the store itself goes, QObject::destroyed() tells, after its projects.)
     void projectsRemoved();
 
