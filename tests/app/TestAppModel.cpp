@@ -111,7 +111,7 @@ private slots:
     {
         QFETCH(QString, how);
         AppFixture f;
-        Project project = acme();
+        Project project = acme(anvils);
         project.runs = {runNaming(project.prompts.first().id, 1, 1)};
         f.openStore({project});
         // Read back from the file, as at a start, the texts are the store's own.
