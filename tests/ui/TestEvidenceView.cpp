@@ -10,14 +10,14 @@
 #include "ui/report/CheckBars.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/EvidenceView.h"
-#include "ui/report/FlowChips.h"
 #include "ui/report/LatestVersusPrevious.h"
-#include "ui/report/LinkButton.h"
 #include "ui/report/NamedMark.h"
-#include "ui/report/SelectableRow.h"
 #include "ui/report/ShareRing.h"
-#include "ui/report/TextBlock.h"
+#include "ui/theme/FlowChips.h"
+#include "ui/theme/LinkButton.h"
 #include "ui/theme/MarkdownView.h"
+#include "ui/theme/SelectableRow.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>

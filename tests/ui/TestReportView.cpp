@@ -5,13 +5,13 @@
 #include "model/Defaults.h"
 #include "selftest/SampleProject.h"
 #include "ui/Rendering.h"
-#include "ui/report/Chips.h"
 #include "ui/report/ReportView.h"
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Bar.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/DotStrip.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/SplitBar.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QDir>

@@ -3,16 +3,16 @@
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "model/Clock.h"
-#include "ui/report/Chips.h"
 #include "ui/report/Dates.h"
 #include "ui/report/ReportParts.h"
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
 
 #include <QAbstractButton>

@@ -2,14 +2,14 @@
 
 #include "ui/report/ReportView.h"
 
-#include "ui/report/Chips.h"
-#include "ui/report/FlowLayout.h"
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Bar.h"
 #include "ui/theme/Card.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/Divider.h"
+#include "ui/theme/FlowLayout.h"
 #include "ui/theme/ReadingRow.h"
 #include "ui/theme/SectionTitle.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>

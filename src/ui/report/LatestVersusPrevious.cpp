@@ -2,12 +2,12 @@
 
 #include "analysis/Catalogue.h"
 #include "model/Text.h"
-#include "ui/report/Chips.h"
 #include "ui/report/Dates.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/NamedMark.h"
 #include "ui/report/ReportParts.h"
-#include "ui/report/TextBlock.h"
+#include "ui/theme/Chips.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #include "ui/report/MatrixView.h"
 
 #include "ui/report/ReportParts.h"
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>

@@ -4,7 +4,6 @@
 #include "ui/report/ReportView.h"
 
 #include "model/Defaults.h"
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
@@ -12,6 +11,7 @@
 #include "ui/theme/DotStrip.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/SectionTitle.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
 
 #include <QCollator>

@@ -1,16 +1,16 @@
 #include "ui/report/ReportView.h"
 
 #include "model/Defaults.h"
-#include "ui/report/Chips.h"
-#include "ui/report/FlowLayout.h"
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/FlowLayout.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Sparkline.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>

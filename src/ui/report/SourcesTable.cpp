@@ -2,12 +2,12 @@
 
 #include "ui/report/ReportView.h"
 
-#include "ui/report/Chips.h"
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Bar.h"
 #include "ui/theme/Card.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/SplitBar.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "ui/report/Chips.h"
+#include "ui/theme/Chips.h"
 
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

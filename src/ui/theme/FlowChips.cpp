@@ -1,6 +1,6 @@
-#include "ui/report/FlowChips.h"
+#include "ui/theme/FlowChips.h"
 
-#include "ui/report/FlowLayout.h"
+#include "ui/theme/FlowLayout.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 

@@ -1,4 +1,4 @@
-#include "ui/report/TextBlock.h"
+#include "ui/theme/TextBlock.h"
 
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
