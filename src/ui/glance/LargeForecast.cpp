@@ -107,7 +107,7 @@ QWidget *brandRow(const WidgetSnapshot::Brand &brand)
     auto *name = new GlanceText(brand.brand, display(14, 650), GlanceColours::white);
     name->setObjectName(QStringLiteral("brand"));
     names->addWidget(name);
-    auto *label = new GlanceText(conditionLabel(brand), mono(10), falling ? Theme::sun : Theme::cloud);
+    auto *label = new GlanceText(conditionLabel(brand), Theme::monoFont(10), falling ? Theme::sun : Theme::cloud);
     label->setObjectName(QStringLiteral("conditionLabel"));
     names->addWidget(label);
     // The names take the room left, so the gap before the trend line never falls below the spacing.
@@ -133,7 +133,7 @@ QWidget *fogCard(const std::pair<QString, QString> &warning)
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(2);
-    auto *title = new GlanceText(warning.first, monoMedium(9), GlanceColours::slate);
+    auto *title = new GlanceText(warning.first, Theme::monoFont(9, true), GlanceColours::slate);
     title->setObjectName(QStringLiteral("fogTitle"));
     layout->addWidget(title);
     auto *line = new GlanceText(warning.second, captionSemibold(), GlanceColours::slate);
@@ -191,7 +191,7 @@ LargeForecast::LargeForecast(const WidgetSnapshot &snapshot, bool links, QWidget
     title->setObjectName(QStringLiteral("title"));
     GlanceText *checked = nullptr;
     if (const QString text = checkedText(snapshot); !text.isEmpty()) {
-        checked = new GlanceText(text, mono(10), Theme::cloud);
+        checked = new GlanceText(text, Theme::monoFont(10), Theme::cloud);
         checked->setObjectName(QStringLiteral("checked"));
     }
     stack->addWidget(new Header(title, checked));

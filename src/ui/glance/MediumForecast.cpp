@@ -47,7 +47,7 @@ MediumForecast::MediumForecast(const WidgetSnapshot::Brand &brand, QWidget *pare
     auto *column = new QVBoxLayout;
     column->setSpacing(7);
     row->addLayout(column, 1);
-    auto *title = new GlanceText(QStringLiteral("FOG WARNINGS"), monoMedium(10), Theme::cloud);
+    auto *title = new GlanceText(QStringLiteral("FOG WARNINGS"), Theme::monoFont(10, true), Theme::cloud);
     title->setObjectName(QStringLiteral("fogTitle"));
     column->addWidget(title);
     if (brand.fog.isEmpty()) {
@@ -64,7 +64,7 @@ MediumForecast::MediumForecast(const WidgetSnapshot::Brand &brand, QWidget *pare
         prompt->setObjectName(QStringLiteral("fogPrompt"));
         entry->addWidget(prompt);
         if (!fog.instead.isEmpty()) {
-            auto *instead = new GlanceText(QStringLiteral("Visible instead: ") + fog.instead.join(QStringLiteral(", ")), mono(9),
+            auto *instead = new GlanceText(QStringLiteral("Visible instead: ") + fog.instead.join(QStringLiteral(", ")), Theme::monoFont(9),
                                            Theme::cloud);
             instead->setObjectName(QStringLiteral("fogInstead"));
             entry->addWidget(instead);

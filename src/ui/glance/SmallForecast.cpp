@@ -66,7 +66,7 @@ SmallForecast::SmallForecast(const WidgetSnapshot::Brand &brand, QWidget *parent
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    auto *header = new GlanceText(brand.brand + QStringLiteral(" \u00B7 ") + brand.assistant, mono(10), Theme::cloud);
+    auto *header = new GlanceText(brand.brand + QStringLiteral(" \u00B7 ") + brand.assistant, Theme::monoFont(10), Theme::cloud);
     header->setObjectName(QStringLiteral("header"));
     stack->addWidget(header);
     stack->addSpacerItem(new QSpacerItem(0, 4, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -85,7 +85,7 @@ SmallForecast::SmallForecast(const WidgetSnapshot::Brand &brand, QWidget *parent
 
     if (brand.change) {
         const bool falling = isFalling(brand);
-        auto *change = new GlanceText(changeText(*brand.change), falling ? monoMedium(10) : mono(10),
+        auto *change = new GlanceText(changeText(*brand.change), falling ? Theme::monoFont(10, true) : Theme::monoFont(10),
                                       falling ? Theme::sun : Theme::cloud);
         change->setObjectName(QStringLiteral("change"));
         stack->addWidget(change);

@@ -123,7 +123,7 @@ Card *ReportView::fogWarningsCard()
     count->setObjectName(QStringLiteral("fogWarningCount"));
     header->addWidget(count);
     card->content()->addLayout(header);
-    card->addWidget(new TextBlock(QStringLiteral("Prompts where competitors are named and you never are"), mono(11), Theme::muted));
+    card->addWidget(new TextBlock(QStringLiteral("Prompts where competitors are named and you never are"), Theme::monoFont(11), Theme::muted));
 
     if (gaps.isEmpty()) {
         card->addWidget(new TextBlock(QStringLiteral("None. Every prompt names ") + m_report.brand + QStringLiteral(" at least once."),
@@ -145,7 +145,7 @@ Card *ReportView::fogWarningsCard()
             stack->addWidget(new TextBlock(row.prompt, promptFont, Theme::ink));
         }
         stack->addWidget(new TextBlock(QStringLiteral("Visible instead: ") + row.competitors.join(QStringLiteral(", ")),
-                                       mono(11), Theme::muted));
+                                       Theme::monoFont(11), Theme::muted));
         card->addWidget(entry);
     }
     return card;
@@ -173,7 +173,7 @@ Card *ReportView::whosVisibleCard()
         // The frame keeps room above and below the bar for the tick.
         bar->setFixedHeight(14 + 2 * Bar::overhang);
         rows->addWidget(bar, row, 1, Qt::AlignVCenter);
-        rows->addWidget(new TextBlock(percent(voice.visibility), mono(13, voice.isBrand), Theme::ink, TextFit::line), row, 2,
+        rows->addWidget(new TextBlock(percent(voice.visibility), Theme::monoFont(13, voice.isBrand), Theme::ink, TextFit::line), row, 2,
                         Qt::AlignRight | Qt::AlignVCenter);
         ++row;
     }
@@ -218,13 +218,13 @@ Card *ReportView::clearingAheadCard()
     card->setObjectName(QStringLiteral("clearingAhead"));
     card->addWidget(new SymbolLabel(QStringLiteral("sun.max.fill"), QStringLiteral("Clearing ahead"), Theme::displayFont(18, 650),
                                     Theme::ink, Theme::ink, Theme::sun));
-    card->addWidget(new TextBlock(QStringLiteral("What would most likely put you in more answers"), mono(11), Theme::muted));
+    card->addWidget(new TextBlock(QStringLiteral("What would most likely put you in more answers"), Theme::monoFont(11), Theme::muted));
     if (m_report.recommendations.isEmpty()) {
         card->addWidget(new TextBlock(QStringLiteral("Nothing to fix yet. Keep checking to see trends."),
                                       Theme::textFont(TextStyle::callout), Theme::muted));
         return card;
     }
-    const QFont numberFont = mono(12, true);
+    const QFont numberFont = Theme::monoFont(12, true);
     const QFont textFont = Theme::textFont(TextStyle::callout);
     int n = 0;
     for (const QString &recommendation : std::as_const(m_report.recommendations)) {

@@ -199,7 +199,7 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
     title->setSpacing(6);
     title->addWidget(new TextBlock(prompt.prompt, Theme::textFont(TextStyle::body, QFont::Medium), Theme::ink), 0, Qt::AlignVCenter);
     for (const QString &tag : prompt.tags)
-        title->addWidget(new TextBlock(QStringLiteral("#") + tag, mono(11), Theme::muted, TextFit::line), 0, Qt::AlignVCenter);
+        title->addWidget(new TextBlock(QStringLiteral("#") + tag, Theme::monoFont(11), Theme::muted, TextFit::line), 0, Qt::AlignVCenter);
     title->addStretch(1);
     stack->addLayout(title);
     if (!prompt.snippet.isEmpty()) {
@@ -208,7 +208,7 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
         stack->addWidget(snippet);
     }
     if (const QString competitors = competitorLine(prompt); !competitors.isEmpty()) {
-        auto *line = new TextBlock(competitors, mono(11), Theme::muted);
+        auto *line = new TextBlock(competitors, Theme::monoFont(11), Theme::muted);
         line->setObjectName(QStringLiteral("competitorLine"));
         if (!prompt.flickering.isEmpty())
             line->setToolTip(plainToolTip(QStringLiteral("Named in some of the latest answers to this question, not all of them")));
@@ -232,7 +232,7 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
         dotsStack->setSpacing(3);
         dotsStack->addWidget(new DotStrip(prompt.samples, QStringLiteral("answers")));
         const bool never = prompt.odds() == Report::Odds(Report::Odds::never);
-        auto *odds = new TextBlock(oddsLine(prompt), mono(10), never ? Theme::amber : Theme::muted, TextFit::line);
+        auto *odds = new TextBlock(oddsLine(prompt), Theme::monoFont(10), never ? Theme::amber : Theme::muted, TextFit::line);
         odds->setObjectName(QStringLiteral("oddsLine"));
         dotsStack->addWidget(odds);
         dots->setToolTip(plainToolTip(oddsHelp(prompt, m_report.brand)));
@@ -249,7 +249,7 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
     consistency->setObjectName(QStringLiteral("consistency"));
     grid->addWidget(consistency, cells, 3, Qt::AlignTop | Qt::AlignRight);
 
-    auto *position = new TextBlock(positionLabel(prompt), mono(12), Theme::muted, TextFit::line);
+    auto *position = new TextBlock(positionLabel(prompt), Theme::monoFont(12), Theme::muted, TextFit::line);
     position->setObjectName(QStringLiteral("positionLabel"));
     position->setFixedWidth(positionWidth);
     position->setAlignment(Qt::AlignRight);

@@ -1,16 +1,9 @@
 #include "ui/report/ReportParts.h"
 
-#include "ui/theme/Theme.h"
-
 #include <QLayout>
 #include <QWidget>
 
 namespace corvane {
-
-QFont monoFont(qreal size, bool medium)
-{
-    return Theme::customFont(medium ? QStringLiteral("DMMono-Medium") : QStringLiteral("DMMono-Regular"), size);
-}
 
 void retireWidget(QWidget *widget)
 {

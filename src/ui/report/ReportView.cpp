@@ -61,11 +61,6 @@ const DynamicColor heroCloud{qRgb(227, 231, 234)};
 
 } // namespace
 
-QFont ReportView::mono(qreal size, bool medium)
-{
-    return Theme::customFont(medium ? QStringLiteral("DMMono-Medium") : QStringLiteral("DMMono-Regular"), size);
-}
-
 QGridLayout *ReportView::grid(QWidget *holder, int horizontalSpacing, int verticalSpacing)
 {
     auto *layout = new QGridLayout(holder);
@@ -275,7 +270,7 @@ QWidget *ReportView::forecastHeader()
     auto *summary = new QVBoxLayout;
     summary->setSpacing(6);
     top->addLayout(summary, 1);
-    summary->addWidget(new TextBlock(m_report.brand + QStringLiteral(" \u00B7 ") + m_assistant, mono(13), Theme::cloud,
+    summary->addWidget(new TextBlock(m_report.brand + QStringLiteral(" \u00B7 ") + m_assistant, Theme::monoFont(13), Theme::cloud,
                                      TextFit::elided));
 
     // The figure, and beside it the condition and the change, standing on the figure's baseline.
@@ -300,7 +295,7 @@ QWidget *ReportView::forecastHeader()
     conditionRow->addStretch();
     conditionStack->addLayout(conditionRow);
     if (const auto change = changeLine(m_report.visibilityChange())) {
-        auto *line = new TextBlock(change->text, mono(12), change->color, TextFit::line);
+        auto *line = new TextBlock(change->text, Theme::monoFont(12), change->color, TextFit::line);
         line->setObjectName(QStringLiteral("changeLine"));
         conditionStack->addWidget(line);
     }
@@ -342,7 +337,7 @@ QWidget *ReportView::trendChart()
     auto *stack = new QVBoxLayout(chart);
     stack->setContentsMargins(0, 8, 0, 0);
     stack->setSpacing(6);
-    stack->addWidget(new TextBlock(QStringLiteral("Visibility by check"), mono(11, true), Theme::cloud, TextFit::elided));
+    stack->addWidget(new TextBlock(QStringLiteral("Visibility by check"), Theme::monoFont(11, true), Theme::cloud, TextFit::elided));
     QList<int> values;
     for (const Report::RunPoint &point : std::as_const(m_report.trend))
         values.append(point.visibility);
@@ -352,10 +347,10 @@ QWidget *ReportView::trendChart()
     auto *labels = new QHBoxLayout;
     labels->setSpacing(0);
     const QString firstDate = QLocale().toString(m_report.trend.first().at.toLocalTime().date(), QStringLiteral("MMM d"));
-    labels->addWidget(new TextBlock(firstDate, mono(11), Theme::cloud, TextFit::line));
+    labels->addWidget(new TextBlock(firstDate, Theme::monoFont(11), Theme::cloud, TextFit::line));
     labels->addStretch();
     labels->addWidget(new TextBlock(QStringLiteral("latest ") + number(m_report.trend.last().visibility) + QStringLiteral("%"),
-                                    mono(11), Theme::cloud, TextFit::line));
+                                    Theme::monoFont(11), Theme::cloud, TextFit::line));
     stack->addLayout(labels);
     return chart;
 }

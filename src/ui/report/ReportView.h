@@ -115,8 +115,6 @@ public:
     static constexpr int sideCardWidth = 360;
 
 private:
-    // The monospaced face at a fixed size.
-    static QFont mono(qreal size, bool medium = false);
     // A grid without margins filling `holder`.
     static QGridLayout *grid(QWidget *holder, int horizontalSpacing, int verticalSpacing);
 

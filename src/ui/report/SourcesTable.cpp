@@ -54,7 +54,7 @@ Card *ReportView::sourcesTable()
     QGridLayout *rows = grid(gridWidget, 16, 9);
     // The columns take their content's width; what is left stays empty at the end.
     rows->setColumnStretch(5, 1);
-    const QFont headerFont = mono(11, true);
+    const QFont headerFont = Theme::monoFont(11, true);
     const auto header = [&](const QString &text, int column, Qt::Alignment alignment = Qt::AlignLeft) {
         rows->addWidget(new TextBlock(text, headerFont, Theme::muted, TextFit::line), 0, column, alignment | Qt::AlignVCenter);
     };
@@ -90,7 +90,7 @@ void ReportView::sourceRow(QGridLayout *grid, int row, const Sources::DomainRow 
     grid->addWidget(site, row, 0, Qt::AlignVCenter);
     grid->addWidget(new TextBlock(Sources::rawValue(domain.kind), callout, Theme::muted, TextFit::line), row, 1, Qt::AlignVCenter);
     grid->addWidget(new TextBlock(QString::number(domain.share) + QStringLiteral("%"),
-                                  mono(13), Theme::ink, TextFit::line),
+                                  Theme::monoFont(13), Theme::ink, TextFit::line),
                     row, 2, Qt::AlignRight | Qt::AlignVCenter);
     auto *bar = new Bar(domain.share, scale, std::nullopt, Theme::fog);
     bar->setObjectName(QStringLiteral("sourceBar"));
