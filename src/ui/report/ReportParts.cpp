@@ -1,5 +1,6 @@
 #include "ui/report/ReportParts.h"
 
+#include <QGridLayout>
 #include <QLayout>
 #include <QWidget>
 
@@ -27,6 +28,15 @@ void clearLayout(QLayout *layout, QWidget *keep)
         }
         delete item;
     }
+}
+
+QGridLayout *marginlessGrid(QWidget *holder, int horizontalSpacing, int verticalSpacing)
+{
+    auto *layout = new QGridLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(horizontalSpacing);
+    layout->setVerticalSpacing(verticalSpacing);
+    return layout;
 }
 
 } // namespace corvane

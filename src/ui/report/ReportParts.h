@@ -2,6 +2,7 @@
 
 // Small pieces the report screens share.
 
+class QGridLayout;
 class QLayout;
 class QWidget;
 
@@ -13,5 +14,8 @@ void retireWidget(QWidget *widget);
 
 // Retires every widget of `layout` except `keep`, which only leaves the layout, hidden.
 void clearLayout(QLayout *layout, QWidget *keep = nullptr);
+
+// A grid without margins filling `holder`.
+QGridLayout *marginlessGrid(QWidget *holder, int horizontalSpacing, int verticalSpacing);
 
 } // namespace corvane

@@ -1,19 +1,17 @@
 #include "ui/report/ReportView.h"
 
-#include "model/Defaults.h"
-#include "ui/theme/Card.h"
+#include "ui/report/ForecastCards.h"
+#include "ui/report/SourcesTable.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
-#include "ui/theme/FilterMenu.h"
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
@@ -61,44 +59,6 @@ const DynamicColor heroCloud{qRgb(227, 231, 234)};
 
 } // namespace
 
-QGridLayout *ReportView::grid(QWidget *holder, int horizontalSpacing, int verticalSpacing)
-{
-    auto *layout = new QGridLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(horizontalSpacing);
-    layout->setVerticalSpacing(verticalSpacing);
-    return layout;
-}
-
-const QString ReportView::sortKey = QStringLiteral("promptSort");
-
-const QList<ReportView::PromptSort> &ReportView::allPromptSorts()
-{
-    static const QList<PromptSort> sorts{PromptSort::foggiest, PromptSort::clearest, PromptSort::position,
-                                         PromptSort::alphabetical};
-    return sorts;
-}
-
-QString ReportView::rawValue(PromptSort sort)
-{
-    switch (sort) {
-    case PromptSort::foggiest: return QStringLiteral("Foggiest first");
-    case PromptSort::clearest: return QStringLiteral("Clearest first");
-    case PromptSort::position: return QStringLiteral("Best position");
-    case PromptSort::alphabetical: return QStringLiteral("A to Z");
-    }
-    return QString();
-}
-
-std::optional<ReportView::PromptSort> ReportView::promptSort(const QString &raw)
-{
-    for (PromptSort sort : allPromptSorts()) {
-        if (rawValue(sort) == raw)
-            return sort;
-    }
-    return std::nullopt;
-}
-
 ReportView::ReportView(Report report, QString assistant, Defaults &defaults, TrackAction onTrack,
                        OpenPromptAction onOpenPrompt, QWidget *parent)
     : QWidget(parent), m_report(std::move(report)), m_assistant(std::move(assistant)), m_defaults(defaults),
@@ -117,29 +77,9 @@ void ReportView::setReport(Report report, QString assistant)
     rebuild();
 }
 
-ReportView::PromptSort ReportView::sort() const
+PromptList::PromptSort ReportView::sort() const
 {
-    return promptSort(m_defaults.string(sortKey, QString())).value_or(PromptSort::foggiest);
-}
-
-void ReportView::setSort(PromptSort sort)
-{
-    m_defaults.setString(sortKey, rawValue(sort));
-    if (m_sortMenu)
-        m_sortMenu->setTitle(rawValue(sort));
-    fillPromptGrid();
-}
-
-void ReportView::openPrompt(const QUuid &id)
-{
-    if (m_onOpenPrompt)
-        m_onOpenPrompt(id);
-}
-
-void ReportView::trackDiscovered(const QString &name)
-{
-    if (m_onTrack)
-        m_onTrack(name);
+    return PromptList::storedSort(m_defaults);
 }
 
 void ReportView::rebuild()
@@ -151,8 +91,6 @@ void ReportView::rebuild()
         m_content->setParent(nullptr);
         m_content->deleteLater();
     }
-    m_sortMenu = nullptr;
-    m_promptGrid = nullptr;
     m_content = new QWidget(this);
     auto *stack = new QVBoxLayout(m_content);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -165,19 +103,10 @@ void ReportView::rebuild()
         return;
     }
     stack->addWidget(forecastHeader());
-    const auto pair = [&](Card *wide, Card *side) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(16);
-        side->setFixedWidth(sideCardWidth);
-        row->addWidget(wide, 1, Qt::AlignTop);
-        row->addWidget(side, 0, Qt::AlignTop);
-        stack->addLayout(row);
-    };
-    pair(readingsCard(), fogWarningsCard());
-    pair(whosVisibleCard(), clearingAheadCard());
-    stack->addWidget(promptList());
+    stack->addWidget(new ForecastCards(m_report, m_onTrack, m_onOpenPrompt));
+    stack->addWidget(new PromptList(m_report, m_defaults, m_onOpenPrompt));
     if (!m_report.sources.domains.isEmpty())
-        stack->addWidget(sourcesTable());
+        stack->addWidget(new SourcesTable(m_report));
     // A host taller than the forecast leaves the room below it, not inside the cards.
     stack->addStretch(1);
 }
