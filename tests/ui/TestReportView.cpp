@@ -10,6 +10,7 @@
 #include "ui/report/ReportView.h"
 #include "ui/report/SourcesTable.h"
 #include "ui/theme/Bar.h"
+#include "ui/theme/Capsule.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/DotStrip.h"
 #include "ui/theme/FilterMenu.h"
@@ -318,8 +319,10 @@ private slots:
         // The hero card shows exactly these chips.
         std::unique_ptr<ReportView> v(view(report));
         QStringList shown;
-        for (HeroChip *chip : v->findChildren<HeroChip *>())
-            shown.append(chip->text());
+        for (Capsule *chip : v->findChildren<Capsule *>()) {
+            if (chip->style() == Capsule::Style::notice || chip->style() == Capsule::Style::warning)
+                shown.append(chip->text());
+        }
         QCOMPARE(shown, expected);
     }
 
@@ -444,7 +447,7 @@ private slots:
 
         std::unique_ptr<ReportView> plain(view(r));
         QVERIFY(plain->findChildren<BorderedButton *>().isEmpty());
-        const QList<NameCapsule *> capsules = named<NameCapsule>(*plain, QStringLiteral("discoveredChip"));
+        const QList<Capsule *> capsules = named<Capsule>(*plain, QStringLiteral("discoveredChip"));
         QCOMPARE(capsules.size(), 4);
         QCOMPARE(capsules[3]->text(), QStringLiteral("Four (2)"));
         QVERIFY(capsules[3]->toolTip().isEmpty());

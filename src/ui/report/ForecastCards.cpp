@@ -4,6 +4,7 @@
 
 #include "ui/report/ReportParts.h"
 #include "ui/theme/Bar.h"
+#include "ui/theme/Capsule.h"
 #include "ui/theme/Card.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/Divider.h"
@@ -220,7 +221,7 @@ QWidget *ForecastCards::alsoShowingUp(const Report &report)
             connect(button, &QAbstractButton::clicked, this, [this, name] { m_onTrack(name); });
             chip = button;
         } else {
-            chip = new NameCapsule(found.name + count);
+            chip = new Capsule(Capsule::Style::name, found.name + count);
         }
         chip->setObjectName(QStringLiteral("discoveredChip"));
         chipHeight = std::max(chipHeight, chip->sizeHint().height());

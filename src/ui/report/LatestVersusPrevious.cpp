@@ -5,6 +5,7 @@
 #include "ui/report/Dates.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/NamedMark.h"
+#include "ui/theme/Capsule.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/TextBlock.h"
 
@@ -103,7 +104,7 @@ LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::opti
     comparison->setSpacing(14);
     comparison->addWidget(column(QStringLiteral("Latest"), latest, true, brand));
     if (previous) {
-        auto *badge = new DeltaBadge(change(latest, *previous));
+        auto *badge = DeltaBadge::create(change(latest, *previous));
         badge->setObjectName(QStringLiteral("change"));
         comparison->addWidget(badge, 0, Qt::AlignVCenter);
         comparison->addWidget(column(QStringLiteral("Before"), *previous, false, brand));

@@ -2,7 +2,7 @@
 
 #include "ui/report/ForecastCards.h"
 #include "ui/report/SourcesTable.h"
-#include "ui/theme/Chips.h"
+#include "ui/theme/Capsule.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
@@ -251,7 +251,7 @@ QWidget *ReportView::forecastHeader()
         row->setObjectName(QStringLiteral("chips"));
         auto *flow = new FlowLayout(8, row);
         for (const Chip &chip : shown)
-            flow->addWidget(new HeroChip(chip.symbol, chip.text, chip.warn));
+            flow->addWidget(new Capsule(chip.warn ? Capsule::Style::warning : Capsule::Style::notice, chip.text, chip.symbol));
         hero->stack()->addWidget(row);
     }
     return hero;
