@@ -2,8 +2,8 @@
 
 #include "ui/glance/ForecastWidgetView.h"
 #include "ui/glance/GlanceFonts.h"
-#include "ui/glance/GlanceText.h"
 #include "ui/glance/SmallForecast.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -47,24 +47,23 @@ MediumForecast::MediumForecast(const WidgetSnapshot::Brand &brand, QWidget *pare
     auto *column = new QVBoxLayout;
     column->setSpacing(7);
     row->addLayout(column, 1);
-    auto *title = new GlanceText(QStringLiteral("FOG WARNINGS"), Theme::monoFont(10, true), Theme::cloud);
+    auto *title = makeGlanceText(QStringLiteral("FOG WARNINGS"), Theme::monoFont(10, true), Theme::cloud);
     title->setObjectName(QStringLiteral("fogTitle"));
     column->addWidget(title);
     if (brand.fog.isEmpty()) {
-        auto *none = new GlanceText(QStringLiteral("None. Every prompt names ") + brand.brand + QLatin1Char('.'), caption(),
-                                    GlanceColours::white, 0.85);
+        auto *none = makeGlanceText(QStringLiteral("None. Every prompt names ") + brand.brand + QLatin1Char('.'), caption(),
+                                    GlanceColours::white, 0, 0.85);
         none->setObjectName(QStringLiteral("noFog"));
-        none->setMaximumLines(0);
         column->addWidget(none);
     }
     for (const WidgetSnapshot::Fog &fog : brand.fog.mid(0, 3)) {
         auto *entry = new QVBoxLayout;
         entry->setSpacing(1);
-        auto *prompt = new GlanceText(fog.prompt, captionSemibold(), GlanceColours::white);
+        auto *prompt = makeGlanceText(fog.prompt, captionSemibold(), GlanceColours::white);
         prompt->setObjectName(QStringLiteral("fogPrompt"));
         entry->addWidget(prompt);
         if (!fog.instead.isEmpty()) {
-            auto *instead = new GlanceText(QStringLiteral("Visible instead: ") + fog.instead.join(QStringLiteral(", ")), Theme::monoFont(9),
+            auto *instead = makeGlanceText(QStringLiteral("Visible instead: ") + fog.instead.join(QStringLiteral(", ")), Theme::monoFont(9),
                                            Theme::cloud);
             instead->setObjectName(QStringLiteral("fogInstead"));
             entry->addWidget(instead);

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -126,6 +127,74 @@ void TextBlock::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void TextBlock::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    update();
+}
+
+void TextBlock::setMinimumScale(qreal scale)
+{
+    m_minimumScale = std::clamp(scale, 0.1, 1.0);
+    update();
+}
+
+void TextBlock::setWordsMayBreak(bool mayBreak)
+{
+    m_wordsMayBreak = mayBreak;
+    updateGeometry();
+}
+
+QFont TextBlock::shownFont() const
+{
+    if (m_fit != TextFit::elided || m_minimumScale >= 1.0)
+        return font();
+    const qreal natural = QFontMetricsF(font()).horizontalAdvance(m_text);
+    if (natural <= width() || natural <= 0)
+        return font();
+    const qreal scale = std::max(m_minimumScale, width() / natural);
+    QFont shrunk = font();
+    shrunk.setPixelSize(std::max(1, int(std::floor(font().pixelSize() * scale))));
+    shrunk.setLetterSpacing(QFont::AbsoluteSpacing, font().letterSpacing() * scale);
+    return shrunk;
+}
+
+int TextBlock::shownLineLimit() const
+{
+    const QFontMetricsF metrics(font());
+    const int fit = std::max(1, 1 + int(std::floor((height() - metrics.height()) / metrics.lineSpacing() + 1e-6)));
+    return m_maximumLines == 0 ? fit : std::min(fit, m_maximumLines);
+}
+
+QStringList TextBlock::shownLines() const
+{
+    const QFont font = shownFont();
+    const QFontMetricsF metrics(font);
+    if (m_fit != TextFit::wrapped)
+        return {m_fit == TextFit::elided ? metrics.elidedText(m_text, Qt::ElideRight, width()) : m_text};
+    QTextLayout layout(m_text, font);
+    const Wrapped wrapped = wrap(layout, std::max(1, width()), shownLineLimit());
+    QStringList lines;
+    for (qsizetype i = 0; i < wrapped.lines.size(); ++i) {
+        const QTextLine &line = wrapped.lines[i];
+        if (wrapped.truncated && i == wrapped.lines.size() - 1)
+            lines.append(metrics.elidedText(m_text.mid(line.textStart()).simplified(), Qt::ElideRight, width()));
+        else
+            lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
+
+qreal TextBlock::baseline() const
+{
+    const QFontMetricsF metrics(shownFont());
+    if (m_fit == TextFit::wrapped || m_alignment.testFlag(Qt::AlignTop))
+        return metrics.ascent();
+    return (height() - metrics.height()) / 2 + metrics.ascent();
+}
+
 namespace {
 // The width a line of `text` covers: its advance, less nothing for a tighter tracking, which the
 // advance also takes off after the last letter although that letter is drawn in full.
@@ -159,7 +228,7 @@ QSize TextBlock::minimumSizeHint() const
     }
     // The height is the one at the natural width: measured at the narrowest width it would claim
     // room the layout hands out again as height for the width it really gets.
-    const int width = std::min(ceilInt(longestWord(m_text, font())), maximumWidth());
+    const int width = m_wordsMayBreak ? 0 : std::min(ceilInt(longestWord(m_text, font())), maximumWidth());
     return QSize(width, heightForWidth(sizeHint().width()));
 }
 
@@ -173,16 +242,22 @@ int TextBlock::heightForWidth(int width) const
 void TextBlock::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setPen(m_color.color());
-    p.setFont(font());
+    p.setPen(m_color.color(m_opacity));
     if (m_fit == TextFit::wrapped) {
-        paintWrapped(p, m_text, font(), QRectF(rect()), m_maximumLines);
+        p.setFont(font());
+        paintWrapped(p, m_text, font(), QRectF(rect()), shownLineLimit());
         return;
     }
-    const QFontMetricsF metrics(font());
+    const QFont font = shownFont();
+    p.setFont(font);
+    const QFontMetricsF metrics(font);
     const QString shown = m_fit == TextFit::elided ? metrics.elidedText(m_text, Qt::ElideRight, width()) : m_text;
-    const qreal left = m_alignment & Qt::AlignRight ? std::max<qreal>(0, width() - metrics.horizontalAdvance(shown)) : 0;
-    p.drawText(QPointF(left, (height() - metrics.height()) / 2 + metrics.ascent()), shown);
+    qreal left = 0;
+    if (m_alignment & Qt::AlignRight)
+        left = std::max<qreal>(0, width() - metrics.horizontalAdvance(shown));
+    else if (m_alignment & Qt::AlignHCenter)
+        left = std::max<qreal>(0, (width() - metrics.horizontalAdvance(shown)) / 2);
+    p.drawText(QPointF(left, baseline()), shown);
 }
 
 void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
