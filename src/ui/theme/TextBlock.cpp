@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane {
 
@@ -23,13 +24,14 @@ QString plainToolTip(const QString &text)
 
 namespace {
 
-// Lays `text` out in lines of `width`; returns the lines kept and whether text was left over.
+// Lays `text` out in lines of `width`, `maximumLines` at most (0: no limit) and, after the first,
+// only lines that end within `height`; returns the lines kept and whether text was left over.
 struct Wrapped {
     QList<QTextLine> lines;
     bool truncated = false;
 };
 
-Wrapped wrap(QTextLayout &layout, qreal width, int maximumLines)
+Wrapped wrap(QTextLayout &layout, qreal width, int maximumLines, qreal height = std::numeric_limits<qreal>::max())
 {
     Wrapped result;
     QTextOption option;
@@ -48,6 +50,10 @@ Wrapped wrap(QTextLayout &layout, qreal width, int maximumLines)
             break;
         }
         line.setLineWidth(width);
+        if (!result.lines.isEmpty() && y + line.height() > height + 0.001) {
+            result.truncated = true;
+            break;
+        }
         line.setPosition(QPointF(0, y));
         y += line.height() + leading;
         result.lines.append(line);
@@ -78,7 +84,7 @@ qreal TextBlock::wrappedHeight(const QString &text, const QFont &font, qreal wid
 void TextBlock::paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maximumLines)
 {
     QTextLayout layout(text, font);
-    const Wrapped wrapped = wrap(layout, std::max<qreal>(1, box.width()), maximumLines);
+    const Wrapped wrapped = wrap(layout, std::max<qreal>(1, box.width()), maximumLines, box.height());
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     for (qsizetype i = 0; i < wrapped.lines.size(); ++i) {
@@ -159,13 +165,6 @@ QFont TextBlock::shownFont() const
     return shrunk;
 }
 
-int TextBlock::shownLineLimit() const
-{
-    const QFontMetricsF metrics(font());
-    const int fit = std::max(1, 1 + int(std::floor((height() - metrics.height()) / metrics.lineSpacing() + 1e-6)));
-    return m_maximumLines == 0 ? fit : std::min(fit, m_maximumLines);
-}
-
 QStringList TextBlock::shownLines() const
 {
     const QFont font = shownFont();
@@ -173,7 +172,7 @@ QStringList TextBlock::shownLines() const
     if (m_fit != TextFit::wrapped)
         return {m_fit == TextFit::elided ? metrics.elidedText(m_text, Qt::ElideRight, width()) : m_text};
     QTextLayout layout(m_text, font);
-    const Wrapped wrapped = wrap(layout, std::max(1, width()), shownLineLimit());
+    const Wrapped wrapped = wrap(layout, std::max(1, width()), m_maximumLines, height());
     QStringList lines;
     for (qsizetype i = 0; i < wrapped.lines.size(); ++i) {
         const QTextLine &line = wrapped.lines[i];
@@ -245,7 +244,7 @@ void TextBlock::paintEvent(QPaintEvent *)
     p.setPen(m_color.color(m_opacity));
     if (m_fit == TextFit::wrapped) {
         p.setFont(font());
-        paintWrapped(p, m_text, font(), QRectF(rect()), shownLineLimit());
+        paintWrapped(p, m_text, font(), QRectF(rect()), m_maximumLines);
         return;
     }
     const QFont font = shownFont();

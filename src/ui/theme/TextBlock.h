@@ -61,7 +61,7 @@ public:
 
     // The height of `text` wrapped to `width` in `font`, `maximumLines` at most (0: no limit).
     static qreal wrappedHeight(const QString &text, const QFont &font, qreal width, int maximumLines);
-    // Draws `text` wrapped into `box` from its top left.
+    // Draws `text` wrapped into `box` from its top left, the lines that fit its height.
     static void paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maximumLines);
     // The narrowest width at which no word has to break.
     static qreal longestWord(const QString &text, const QFont &font);
@@ -70,9 +70,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // How many lines a wrapped block shows at its height, within its limit.
-    int shownLineLimit() const;
-
     QString m_text;
     DynamicColor m_color;
     TextFit m_fit;
