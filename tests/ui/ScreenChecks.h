@@ -3,8 +3,8 @@
 // What every screen's render test checks and writes: no text cut short, every control reachable
 // with Tab, and the screen in both appearances at device pixel ratio 2 in build/ui-renders.
 
-#include "ui/report/TextBlock.h"
 #include "ui/theme/StyledTextLabel.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>

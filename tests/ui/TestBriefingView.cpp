@@ -8,8 +8,8 @@
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "ui/report/BriefingView.h"
-#include "ui/report/Chips.h"
-#include "ui/report/TextBlock.h"
+#include "ui/theme/Chips.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QPushButton>

@@ -10,14 +10,15 @@
 #include "ui/report/CheckBars.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/EvidenceView.h"
-#include "ui/report/FlowChips.h"
 #include "ui/report/LatestVersusPrevious.h"
-#include "ui/report/LinkButton.h"
 #include "ui/report/NamedMark.h"
-#include "ui/report/SelectableRow.h"
 #include "ui/report/ShareRing.h"
-#include "ui/report/TextBlock.h"
+#include "ui/theme/Capsule.h"
+#include "ui/theme/FlowChips.h"
+#include "ui/theme/LinkButton.h"
 #include "ui/theme/MarkdownView.h"
+#include "ui/theme/SelectableRow.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>
@@ -92,8 +93,10 @@ QString shownToolTip(const QWidget *widget)
 QStringList chipTexts(const QWidget &view)
 {
     QStringList out;
-    for (const FlowChip *chip : view.findChildren<FlowChip *>())
-        out << chip->text();
+    for (const FlowChips *row : view.findChildren<FlowChips *>()) {
+        for (const Capsule *chip : row->findChildren<Capsule *>())
+            out << chip->text();
+    }
     return out;
 }
 
@@ -283,7 +286,8 @@ private slots:
         for (const EvidenceView::Chip &chip : chips)
             expected << chip.text;
         QCOMPARE(chipTexts(*view), expected);
-        QCOMPARE(view->findChildren<FlowChip *>().first()->isEmphasised(), chips.first().highlighted);
+        QCOMPARE(view->findChild<FlowChips *>()->findChildren<Capsule *>().first()->style() == Capsule::Style::highlight,
+                 chips.first().highlighted);
     }
 
     // Mentions are found in the rendered text: the brand in bold or behind a link is highlighted,
@@ -421,13 +425,13 @@ private slots:
         };
         QCOMPARE(LatestVersusPrevious::change(check(latestNamed, latestOf), check(previousNamed, previousOf)), points);
         LatestVersusPrevious view(check(latestNamed, latestOf), check(previousNamed, previousOf), QStringLiteral("Acme"));
-        auto *badge = view.findChild<DeltaBadge *>(QStringLiteral("change"));
+        auto *badge = view.findChild<Capsule *>(QStringLiteral("change"));
         QVERIFY(badge);
-        QCOMPARE(badge->points(), points);
+        QCOMPARE(badge->accessibleName(), DeltaBadge::toolTipText(points));
         QCOMPARE(DeltaBadge::symbol(points), symbol);
         // Without a check before, the latest column stands alone.
         LatestVersusPrevious alone(check(latestNamed, latestOf), std::nullopt, QStringLiteral("Acme"));
-        QVERIFY(!alone.findChild<DeltaBadge *>());
+        QVERIFY(!alone.findChild<Capsule *>());
         QVERIFY(!alone.findChild<QWidget *>(QStringLiteral("previous")));
         QCOMPARE(shownToolTip(alone.findChild<QWidget *>(QStringLiteral("latest"))),
                  QStringLiteral("\u2068Acme\u2069 named in %1 of %2 answers").arg(latestNamed).arg(latestOf));
@@ -493,17 +497,18 @@ private slots:
         QFETCH(QString, tip);
         QFETCH(QColor, fill);
         QFETCH(QColor, foreground);
-        DeltaBadge badge(points);
+        const std::unique_ptr<Capsule> owned(DeltaBadge::create(points));
+        Capsule &badge = *owned;
         QCOMPARE(shownToolTip(&badge), tip);
         QCOMPARE(badge.fill(), fill);
-        QCOMPARE(badge.foreground(), foreground);
+        QCOMPARE(badge.textColor(), foreground);
         // The number only shows for a change, so the badge is wider with one.
-        QCOMPARE(badge.sizeHint().width() > DeltaBadge(0).sizeHint().width(), points != 0);
+        QCOMPARE(badge.sizeHint().width() > std::unique_ptr<Capsule>(DeltaBadge::create(0))->sizeHint().width(), points != 0);
         const QImage image = renderOn(badge, badge.sizeHint(), Qt::white);
         COMPARE_PIXEL(image, badge.sizeHint().width() / 2, 2, over(fill, Qt::white));
         // On a dark card the "equal" sign turns light with the ink, or it would vanish into the fog.
         Theme::setAppearanceOverride(Appearance::dark);
-        const QColor dark = badge.foreground();
+        const QColor dark = badge.textColor();
         Theme::setAppearanceOverride(Appearance::light);
         QCOMPARE(dark, points == 0 ? Theme::ink.dark() : foreground);
     }
@@ -513,12 +518,12 @@ private slots:
     {
         FlowChips chips({{QStringLiteral("Acme not named"), false}, {QStringLiteral("1. Bolt"), false},
                          {QStringLiteral("2. Crane Enterprise Cloud"), false}, {QStringLiteral("Tone: negative"), false}});
-        const int oneRow = chips.findChild<FlowChip *>()->sizeHint().height();
+        const int oneRow = chips.findChild<Capsule *>()->sizeHint().height();
         QCOMPARE(chips.heightForWidth(2000), oneRow);
         QVERIFY(chips.heightForWidth(220) >= 2 * oneRow);
-        const QList<FlowChip *> list = chips.findChildren<FlowChip *>();
+        const QList<Capsule *> list = chips.findChildren<Capsule *>();
         QCOMPARE(list.first()->fill(), Theme::inset.color());
-        FlowChip emphasised(QStringLiteral("2. Acme"), true);
+        Capsule emphasised(Capsule::Style::highlight, QStringLiteral("2. Acme"));
         QCOMPARE(emphasised.fill(), Theme::sun.color());
         QCOMPARE(emphasised.textColor(), Theme::fixedInk.color());
     }

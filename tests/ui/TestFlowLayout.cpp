@@ -1,6 +1,6 @@
 // The flow layout's rows: where items go, how tall the rows are, and what size it reports.
 
-#include "ui/report/FlowLayout.h"
+#include "ui/theme/FlowLayout.h"
 
 #include <QTest>
 #include <QWidget>

@@ -8,10 +8,10 @@
 #include "ui/glance/EmptyForecast.h"
 #include "ui/glance/ForecastTile.h"
 #include "ui/glance/ForecastWidgetView.h"
-#include "ui/glance/GlanceText.h"
 #include "ui/glance/LargeForecast.h"
 #include "ui/glance/WidgetSparkline.h"
 #include "ui/theme/ConditionIcon.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QDir>
@@ -137,15 +137,15 @@ private slots:
         const WidgetSnapshot snapshot = snapshotOf({brand(QStringLiteral("Acme"), 40, change)});
 
         const auto small = shown(snapshot, WidgetFamily::small);
-        const GlanceText *changeRun = glanceText(small.get(), QStringLiteral("change"));
+        const TextBlock *changeRun = glanceText(small.get(), QStringLiteral("change"));
         QCOMPARE(changeRun != nullptr, change.has_value());
         if (changeRun) {
-            QCOMPARE(changeRun->colour(), falling ? Theme::sun : Theme::cloud);
+            QCOMPARE(changeRun->color(), falling ? Theme::sun : Theme::cloud);
             QCOMPARE(changeRun->font().styleName(), falling ? QStringLiteral("Medium") : QStringLiteral("Regular"));
         }
 
         const auto large = shown(snapshot, WidgetFamily::large);
-        QCOMPARE(glanceText(large.get(), QStringLiteral("conditionLabel"))->colour(), falling ? Theme::sun : Theme::cloud);
+        QCOMPARE(glanceText(large.get(), QStringLiteral("conditionLabel"))->color(), falling ? Theme::sun : Theme::cloud);
         // The row lies on the sun at 0.16 when falling, on faint white otherwise.
         QWidget *row = large->findChild<QWidget *>(QStringLiteral("row"));
         const QImage image = corvane::testing::renderOn(*row, row->size(), Theme::night.color());
@@ -397,8 +397,8 @@ private slots:
         QFETCH(WidgetSnapshot, snapshot);
         QFETCH(WidgetFamily, family);
         const auto view = shown(snapshot, family);
-        QList<std::pair<QRect, const GlanceText *>> runs;
-        for (const GlanceText *t : view->findChildren<GlanceText *>()) {
+        QList<std::pair<QRect, const TextBlock *>> runs;
+        for (const TextBlock *t : view->findChildren<TextBlock *>()) {
             const QRect box(t->mapTo(view.get(), QPoint(0, 0)), t->size());
             QVERIFY2(view->rect().contains(box), qPrintable(t->text().left(40) + QStringLiteral(" lies outside the widget")));
             QVERIFY2(t->height() >= t->minimumSizeHint().height(), qPrintable(t->text().left(40) + QStringLiteral(" is cut")));

@@ -7,8 +7,8 @@
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "ui/report/MatrixView.h"
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>

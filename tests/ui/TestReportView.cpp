@@ -6,14 +6,18 @@
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
 #include "ui/Rendering.h"
-#include "ui/report/Chips.h"
+#include "ui/report/ForecastCards.h"
+#include "ui/report/PromptList.h"
 #include "ui/report/ReportView.h"
-#include "ui/report/TextBlock.h"
+#include "ui/report/SourcesTable.h"
 #include "ui/theme/Bar.h"
+#include "ui/theme/Capsule.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/DotStrip.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/SplitBar.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QDir>
@@ -30,7 +34,7 @@ using namespace corvane;
 using namespace corvane::testing;
 
 using Row = Report::PromptRow;
-using Sort = ReportView::PromptSort;
+using Sort = PromptList::PromptSort;
 
 Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -338,8 +342,10 @@ private slots:
         // The hero card shows exactly these chips.
         std::unique_ptr<ReportView> v(view(report));
         QStringList shown;
-        for (HeroChip *chip : v->findChildren<HeroChip *>())
-            shown.append(chip->text());
+        for (Capsule *chip : v->findChildren<Capsule *>()) {
+            if (chip->style() == Capsule::Style::notice || chip->style() == Capsule::Style::warning)
+                shown.append(chip->text());
+        }
         QCOMPARE(shown, expected);
     }
 
@@ -351,7 +357,7 @@ private slots:
         r.totals.avgPosition = 2.0;
         r.totals.sentiment = 70;
         r.trend = {point(30, 1), point(49)};
-        const QList<ReportView::Reading> rows = ReportView::readings(r);
+        const QList<ForecastCards::Reading> rows = ForecastCards::readings(r);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0].note, QStringLiteral("Missing from most answers"));
         QVERIFY(rows[0].bullet && rows[0].bullet->comparative == 30.0);
@@ -366,7 +372,7 @@ private slots:
         r.totals.avgPosition.reset();
         r.totals.sentiment.reset();
         r.trend = {point(50)};
-        const QList<ReportView::Reading> absent = ReportView::readings(r);
+        const QList<ForecastCards::Reading> absent = ForecastCards::readings(r);
         QCOMPARE(absent[0].note, QStringLiteral("Named in most answers"));
         QVERIFY(absent[0].bullet && !absent[0].bullet->comparative);
         QCOMPARE(absent[1].note, QStringLiteral("Usually listed after someone else"));
@@ -392,7 +398,7 @@ private slots:
     {
         QFETCH(std::optional<double>, position);
         QFETCH(QString, note);
-        QCOMPARE(ReportView::positionNote(position), note);
+        QCOMPARE(ForecastCards::positionNote(position), note);
 
         Report r = baseReport();
         const QList<std::pair<int, QString>> sentiments{{44, "Cool: answers raise doubts"},
@@ -401,7 +407,7 @@ private slots:
                                                         {70, "Warm: answers recommend you"}};
         for (const auto &[score, text] : sentiments) {
             r.totals.sentiment = score;
-            QCOMPARE(ReportView::readings(r)[3].note, text);
+            QCOMPARE(ForecastCards::readings(r)[3].note, text);
         }
     }
 
@@ -464,7 +470,7 @@ private slots:
 
         std::unique_ptr<ReportView> plain(view(r));
         QVERIFY(plain->findChildren<BorderedButton *>().isEmpty());
-        const QList<NameCapsule *> capsules = named<NameCapsule>(*plain, QStringLiteral("discoveredChip"));
+        const QList<Capsule *> capsules = named<Capsule>(*plain, QStringLiteral("discoveredChip"));
         QCOMPARE(capsules.size(), 4);
         QCOMPARE(capsules[3]->text(), QStringLiteral("\u2068Four\u2069 (2)"));
         QVERIFY(capsules[3]->toolTip().isEmpty());
@@ -536,8 +542,8 @@ private slots:
         std::unique_ptr<ReportView> v(view(r));
         QCOMPARE(named<QWidget>(*v, QStringLiteral("sourceSite")).size(), 10);
         QVERIFY(!textBlock(*v, QStringLiteral("site11.example")));
-        QCOMPARE(ReportView::sourcesDetail(r), QStringLiteral("12 of 40 answers cited the web \u00B7 split = cited with you / without you"));
-        QCOMPARE(ReportView::sourcesScale(r.sources.domains), 80.0);
+        QCOMPARE(SourcesTable::sourcesDetail(r), QStringLiteral("12 of 40 answers cited the web \u00B7 split = cited with you / without you"));
+        QCOMPARE(SourcesTable::sourcesScale(r.sources.domains), 80.0);
         const QList<Bar *> bars = named<Bar>(*v, QStringLiteral("sourceBar"));
         QCOMPARE(bars.size(), 10);
         const int filled = filledWidth(bars[0], Theme::fog.color());
@@ -587,7 +593,7 @@ private slots:
     {
         Report r = baseReport();
         r.sources.domains = {domainRow(QStringLiteral("a.example"), 0), domainRow(QStringLiteral("b.example"), 0)};
-        QCOMPARE(ReportView::sourcesScale(r.sources.domains), 0.0);
+        QCOMPARE(SourcesTable::sourcesScale(r.sources.domains), 0.0);
         std::unique_ptr<ReportView> v(view(r));
         for (Bar *bar : named<Bar>(*v, QStringLiteral("sourceBar"))) {
             const int filled = filledWidth(bar, Theme::fog.color());
@@ -619,7 +625,7 @@ private slots:
         Report r = baseReport();
         r.brand = QStringLiteral("<b>Acme</b> & Co");
         r.sources.domains = {domainRow(QStringLiteral("x.example"), 20, Sources::Kind(kind), withBrand, withoutBrand)};
-        QCOMPARE(ReportView::isGapSource(r.sources.domains[0]), flagged);
+        QCOMPARE(SourcesTable::isGapSource(r.sources.domains[0]), flagged);
         std::unique_ptr<ReportView> v(view(r));
         auto *symbol = v->findChild<SymbolIcon *>(QStringLiteral("gapSymbol"));
         QCOMPARE(symbol != nullptr, flagged);
@@ -645,12 +651,12 @@ private slots:
         QTest::newRow("a to z ignores case") << QList<Row>{promptRow("Banana"), promptRow("apple"), promptRow("cherry")}
                                              << int(Sort::alphabetical) << QStringList{"apple", "Banana", "cherry"};
         QTest::newRow("foggiest keeps the report's order") << position << int(Sort::foggiest) << QStringList{"2.5/40", "none", "2.5/60"};
-        for (Sort sort : ReportView::allPromptSorts()) {
+        for (Sort sort : PromptList::allPromptSorts()) {
             QList<Row> twins{promptRow("Same", 50, 2.0), promptRow("Same", 50, 2.0), promptRow("Same", 50, 2.0)};
             twins[0].snippet = QStringLiteral("first");
             twins[1].snippet = QStringLiteral("second");
             twins[2].snippet = QStringLiteral("third");
-            QTest::addRow("equal rows under %s", qPrintable(ReportView::rawValue(sort)))
+            QTest::addRow("equal rows under %s", qPrintable(PromptList::rawValue(sort)))
                 << twins << int(sort) << QStringList{"first", "second", "third"};
         }
     }
@@ -659,7 +665,7 @@ private slots:
         QFETCH(QList<Row>, rows);
         QFETCH(int, sort);
         QFETCH(QStringList, expected);
-        const QList<Row> sorted = ReportView::sortedPrompts(rows, Sort(sort));
+        const QList<Row> sorted = PromptList::sortedPrompts(rows, Sort(sort));
         QStringList keys;
         for (const Row &row : sorted)
             keys.append(row.snippet.isEmpty() ? row.prompt : row.snippet);
@@ -668,7 +674,7 @@ private slots:
 
     void sortMenuReadsAndStoresTheOrder()
     {
-        m_defaults->setString(ReportView::sortKey, QStringLiteral("a to z"));
+        m_defaults->setString(PromptList::sortKey, QStringLiteral("a to z"));
         Report r = baseReport();
         r.prompts = {promptRow("Gap", 10, std::nullopt, true), promptRow("Mid", 50, 3.0), promptRow("Top", 90, 1.0)};
         std::unique_ptr<ReportView> v(view(r));
@@ -677,7 +683,7 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(menu->title(), QStringLiteral("Foggiest first"));
         QCOMPARE(shownToolTip(menu), QStringLiteral("Sort prompts"));
-        QCOMPARE(m_defaults->string(ReportView::sortKey), QStringLiteral("a to z"));
+        QCOMPARE(m_defaults->string(PromptList::sortKey), QStringLiteral("a to z"));
 
         // The menu offers the four orders with a mark by the current one only (the others have no
         // box to check); choosing one stores it.
@@ -694,7 +700,7 @@ private slots:
         }
         QCOMPARE(labels, (QStringList{"Foggiest first", "Clearest first", "Best position", "A to Z"}));
         best->trigger();
-        QCOMPARE(m_defaults->string(ReportView::sortKey), QStringLiteral("Best position"));
+        QCOMPARE(m_defaults->string(PromptList::sortKey), QStringLiteral("Best position"));
         QCOMPARE(menu->title(), QStringLiteral("Best position"));
         emit popup->aboutToShow();
         for (QAction *action : popup->actions())
@@ -792,9 +798,9 @@ private slots:
     {
         Report r = baseReport();
         r.prompts = {sampledRow("one", {true})};
-        QCOMPARE(ReportView::dotsLegend(r), QStringLiteral("Dots: one per check, filled when \u2068Acme\u2069 was named"));
+        QCOMPARE(PromptList::dotsLegend(r), QStringLiteral("Dots: one per check, filled when \u2068Acme\u2069 was named"));
         r.prompts.append(sampledRow("five", {true, false, true, true, false}));
-        QCOMPARE(ReportView::dotsLegend(r), QStringLiteral("Dots: the latest check's 5 answers, filled when \u2068Acme\u2069 was named"));
+        QCOMPARE(PromptList::dotsLegend(r), QStringLiteral("Dots: the latest check's 5 answers, filled when \u2068Acme\u2069 was named"));
     }
 
     void oddsLineAndDots()
@@ -806,10 +812,10 @@ private slots:
         for (int i = 0; i < 15; ++i)
             once.history.append(i % 2 == 0);
         r.prompts = {coinFlip, never, once};
-        QCOMPARE(ReportView::oddsLine(coinFlip), QStringLiteral("3 of 5 \u00B7 coin flip"));
-        QCOMPARE(ReportView::oddsHelp(coinFlip, r.brand), QStringLiteral("The latest check asked this 5 times. \u2068Acme\u2069 was named in 3."));
-        QCOMPARE(ReportView::oddsLine(never), QStringLiteral("0 of 5 \u00B7 never"));
-        QCOMPARE(ReportView::oddsLine(once), QString());
+        QCOMPARE(PromptList::oddsLine(coinFlip), QStringLiteral("3 of 5 \u00B7 coin flip"));
+        QCOMPARE(PromptList::oddsHelp(coinFlip, r.brand), QStringLiteral("The latest check asked this 5 times. \u2068Acme\u2069 was named in 3."));
+        QCOMPARE(PromptList::oddsLine(never), QStringLiteral("0 of 5 \u00B7 never"));
+        QCOMPARE(PromptList::oddsLine(once), QString());
 
         std::unique_ptr<ReportView> v(view(r));
         const QList<TextBlock *> odds = named<TextBlock>(*v, QStringLiteral("oddsLine"));
@@ -840,7 +846,7 @@ private slots:
         QFETCH(QString, label);
         Row row = promptRow(QStringLiteral("p"), 50, average);
         row.positions = positions;
-        QCOMPARE(ReportView::positionLabel(row), label);
+        QCOMPARE(PromptList::positionLabel(row), label);
     }
 
     void competitorLines_data()
@@ -861,7 +867,7 @@ private slots:
         Row row = promptRow(QStringLiteral("p"));
         row.competitors = competitors;
         row.flickering = flickering;
-        QCOMPARE(ReportView::competitorLine(row), line);
+        QCOMPARE(PromptList::competitorLine(row), line);
     }
 
     void gapConsistencyIsAmber()
@@ -930,9 +936,9 @@ private slots:
             {hero->text(), arabic},
             {ReportView::chips(r).value(1).text, r.sources.domains.first().domain},
             {ReportView::chips(r).value(2).text, hebrew},
-            {ReportView::dotsLegend(r), arabic},
-            {ReportView::competitorLine(r.prompts.first()), hebrew},
-            {ReportView::oddsHelp(r.prompts.first(), arabic), arabic},
+            {PromptList::dotsLegend(r), arabic},
+            {PromptList::competitorLine(r.prompts.first()), hebrew},
+            {PromptList::oddsHelp(r.prompts.first(), arabic), arabic},
         };
         for (const auto &[sentence, name] : sentences) {
             QVERIFY2(sentence.contains(isolated(name)), qPrintable(sentence));

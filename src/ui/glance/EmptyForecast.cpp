@@ -2,8 +2,8 @@
 
 #include "ui/glance/ForecastWidgetView.h"
 #include "ui/glance/GlanceFonts.h"
-#include "ui/glance/GlanceText.h"
 #include "ui/theme/CorvaneMark.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QVBoxLayout>
 
@@ -15,9 +15,8 @@ EmptyForecast::EmptyForecast(QWidget *parent) : QWidget(parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
     stack->addWidget(new CorvaneMark(34, GlanceColours::slate), 0, Qt::AlignLeft);
-    auto *text = new GlanceText(message(), GlanceFonts::display(15, 650), GlanceColours::white);
+    auto *text = makeGlanceText(message(), GlanceFonts::display(15, 650), GlanceColours::white, 0);
     text->setObjectName(QStringLiteral("message"));
-    text->setMaximumLines(0);
     stack->addWidget(text);
     stack->addStretch(1);
 }

@@ -5,6 +5,7 @@
 #include "ui/glance/LargeForecast.h"
 #include "ui/glance/MediumForecast.h"
 #include "ui/glance/SmallForecast.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -65,6 +66,43 @@ QString changeText(int change)
 QUrl brandLink(const QUuid &id)
 {
     return QUrl(QStringLiteral("corvane://brand/") + text::formatUuid(id));
+}
+
+namespace {
+constexpr qsizetype longestShown = 2000;
+
+QString shortened(const QString &text)
+{
+    if (text.size() <= longestShown)
+        return text;
+    qsizetype cut = longestShown;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut);
+}
+
+// A line break would start a line of its own; the views show one flowing text.
+QString flowing(QString text)
+{
+    for (QChar &c : text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\t')
+            c = u' ';
+    }
+    return text;
+}
+} // namespace
+
+TextBlock *makeGlanceText(const QString &text, const QFont &font, DynamicColor colour, int lines, qreal opacity)
+{
+    auto *block = new TextBlock(flowing(shortened(text)), font, colour, lines == 1 ? TextFit::elided : TextFit::wrapped);
+    block->setMaximumLines(std::max(0, lines));
+    block->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    block->setOpacity(opacity);
+    block->setWordsMayBreak(true);
+    block->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (lines == 1)
+        block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return block;
 }
 
 ForecastWidgetView::ForecastWidgetView(WidgetSnapshot snapshot, WidgetFamily family, bool links, QWidget *parent)

@@ -11,6 +11,8 @@
 
 namespace corvane {
 
+class TextBlock;
+
 // The three sizes the desktop widget comes in.
 enum class WidgetFamily { small, medium, large };
 
@@ -32,6 +34,13 @@ bool isFalling(const WidgetSnapshot::Brand &brand);
 QString changeText(int change);
 // "corvane://brand/" and the identifier in upper case with hyphens.
 QUrl brandLink(const QUuid &id);
+
+// A run of the widget's plain text, top-aligned and transparent to the mouse: one line cut with
+// "…" when `lines` is 1, else wrapped onto at most `lines` lines (0: as many as its height holds),
+// breaking a word that is wider than the run. Line breaks in the data flow on as spaces, and a text
+// is cut to its first 2000 characters before it is measured, so a hostile name cannot stall the
+// layout (no widget shows more than a few hundred).
+TextBlock *makeGlanceText(const QString &text, const QFont &font, DynamicColor colour, int lines = 1, qreal opacity = 1.0);
 
 // The fixed colours of the widget besides the theme's night, cloud and sun.
 namespace GlanceColours {

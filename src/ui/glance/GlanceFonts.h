@@ -7,16 +7,6 @@
 // The faces the widget's views name.
 namespace corvane::GlanceFonts {
 
-inline QFont mono(qreal size)
-{
-    return Theme::customFont(QStringLiteral("DMMono-Regular"), size);
-}
-
-inline QFont monoMedium(qreal size)
-{
-    return Theme::customFont(QStringLiteral("DMMono-Medium"), size);
-}
-
 inline QFont caption()
 {
     return Theme::textFont(TextStyle::caption);

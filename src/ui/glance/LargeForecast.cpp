@@ -4,9 +4,9 @@
 #include "model/Dates.h"
 #include "ui/glance/ForecastWidgetView.h"
 #include "ui/glance/GlanceFonts.h"
-#include "ui/glance/GlanceText.h"
 #include "ui/glance/WidgetSparkline.h"
 #include "ui/theme/ConditionIcon.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -25,7 +25,7 @@ constexpr qreal cornerRadius = 10;
 // The heading at the left and the time of the check at the right, on one baseline.
 class Header : public QWidget {
 public:
-    Header(GlanceText *title, GlanceText *checked) : m_title(title), m_checked(checked)
+    Header(TextBlock *title, TextBlock *checked) : m_title(title), m_checked(checked)
     {
         m_title->setParent(this);
         if (m_checked)
@@ -60,8 +60,8 @@ protected:
 private:
     int checkedTop() const { return int(std::lround(m_title->baseline() - m_checked->baseline())); }
 
-    GlanceText *m_title;
-    GlanceText *m_checked;
+    TextBlock *m_title;
+    TextBlock *m_checked;
 };
 
 // A rounded panel behind a row or the fog warning.
@@ -104,10 +104,10 @@ QWidget *brandRow(const WidgetSnapshot::Brand &brand)
 
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
-    auto *name = new GlanceText(brand.brand, display(14, 650), GlanceColours::white);
+    auto *name = makeGlanceText(brand.brand, display(14, 650), GlanceColours::white);
     name->setObjectName(QStringLiteral("brand"));
     names->addWidget(name);
-    auto *label = new GlanceText(conditionLabel(brand), mono(10), falling ? Theme::sun : Theme::cloud);
+    auto *label = makeGlanceText(conditionLabel(brand), Theme::monoFont(10), falling ? Theme::sun : Theme::cloud);
     label->setObjectName(QStringLiteral("conditionLabel"));
     names->addWidget(label);
     // The names take the room left, so the gap before the trend line never falls below the spacing.
@@ -117,9 +117,9 @@ QWidget *brandRow(const WidgetSnapshot::Brand &brand)
     trend->setFixedSize(54, 18);
     layout->addWidget(trend);
 
-    auto *value = new GlanceText(visibilityText(brand), display(17, 700), GlanceColours::white);
+    auto *value = makeGlanceText(visibilityText(brand), display(17, 700), GlanceColours::white);
     value->setObjectName(QStringLiteral("visibility"));
-    value->setAlignment(Qt::AlignRight);
+    value->setAlignment(Qt::AlignRight | Qt::AlignTop);
     value->setFixedWidth(46);
     layout->addWidget(value);
     return row;
@@ -133,12 +133,11 @@ QWidget *fogCard(const std::pair<QString, QString> &warning)
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(2);
-    auto *title = new GlanceText(warning.first, monoMedium(9), GlanceColours::slate);
+    auto *title = makeGlanceText(warning.first, Theme::monoFont(9, true), GlanceColours::slate);
     title->setObjectName(QStringLiteral("fogTitle"));
     layout->addWidget(title);
-    auto *line = new GlanceText(warning.second, captionSemibold(), GlanceColours::slate);
+    auto *line = makeGlanceText(warning.second, captionSemibold(), GlanceColours::slate, 2);
     line->setObjectName(QStringLiteral("fogLine"));
-    line->setMaximumLines(2);
     layout->addWidget(line);
     return card;
 }
@@ -182,11 +181,11 @@ LargeForecast::LargeForecast(const WidgetSnapshot &snapshot, bool links, QWidget
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
 
-    auto *title = new GlanceText(QStringLiteral("Today's forecast"), display(18, 800, -0.4), GlanceColours::white);
+    auto *title = makeGlanceText(QStringLiteral("Today's forecast"), display(18, 800, -0.4), GlanceColours::white);
     title->setObjectName(QStringLiteral("title"));
-    GlanceText *checked = nullptr;
+    TextBlock *checked = nullptr;
     if (const QString text = checkedText(snapshot); !text.isEmpty()) {
-        checked = new GlanceText(text, mono(10), Theme::cloud);
+        checked = makeGlanceText(text, Theme::monoFont(10), Theme::cloud);
         checked->setObjectName(QStringLiteral("checked"));
     }
     stack->addWidget(new Header(title, checked));

@@ -3,8 +3,8 @@
 #include "analysis/Bidi.h"
 #include "ui/glance/ForecastWidgetView.h"
 #include "ui/glance/GlanceFonts.h"
-#include "ui/glance/GlanceText.h"
 #include "ui/glance/SmallForecast.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -48,27 +48,26 @@ MediumForecast::MediumForecast(const WidgetSnapshot::Brand &brand, QWidget *pare
     auto *column = new QVBoxLayout;
     column->setSpacing(7);
     row->addLayout(column, 1);
-    auto *title = new GlanceText(QStringLiteral("FOG WARNINGS"), monoMedium(10), Theme::cloud);
+    auto *title = makeGlanceText(QStringLiteral("FOG WARNINGS"), Theme::monoFont(10, true), Theme::cloud);
     title->setObjectName(QStringLiteral("fogTitle"));
     column->addWidget(title);
     if (brand.fog.isEmpty()) {
-        auto *none = new GlanceText(QStringLiteral("None. Every prompt names ") + isolated(brand.brand) + QLatin1Char('.'), caption(),
-                                    GlanceColours::white, 0.85);
+        auto *none = makeGlanceText(QStringLiteral("None. Every prompt names ") + isolated(brand.brand) + QLatin1Char('.'), caption(),
+                                    GlanceColours::white, 0, 0.85);
         none->setObjectName(QStringLiteral("noFog"));
-        none->setMaximumLines(0);
         column->addWidget(none);
     }
     for (const WidgetSnapshot::Fog &fog : brand.fog.mid(0, 3)) {
         auto *entry = new QVBoxLayout;
         entry->setSpacing(1);
-        auto *prompt = new GlanceText(fog.prompt, captionSemibold(), GlanceColours::white);
+        auto *prompt = makeGlanceText(fog.prompt, captionSemibold(), GlanceColours::white);
         prompt->setObjectName(QStringLiteral("fogPrompt"));
         entry->addWidget(prompt);
         if (!fog.instead.isEmpty()) {
             QStringList names;
             for (const QString &name : fog.instead)
                 names.append(isolated(name));
-            auto *instead = new GlanceText(QStringLiteral("Visible instead: ") + names.join(QStringLiteral(", ")), mono(9),
+            auto *instead = makeGlanceText(QStringLiteral("Visible instead: ") + names.join(QStringLiteral(", ")), Theme::monoFont(9),
                                            Theme::cloud);
             instead->setObjectName(QStringLiteral("fogInstead"));
             entry->addWidget(instead);

@@ -3,8 +3,8 @@
 #include "analysis/Bidi.h"
 #include "ui/glance/ForecastWidgetView.h"
 #include "ui/glance/GlanceFonts.h"
-#include "ui/glance/GlanceText.h"
 #include "ui/theme/ConditionIcon.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QVBoxLayout>
 
@@ -20,7 +20,7 @@ constexpr int valueSpacing = 6;
 // figures' baseline.
 class ReadingLine : public QWidget {
 public:
-    ReadingLine(GlanceText *value, ConditionIcon *icon, QWidget *parent = nullptr)
+    ReadingLine(TextBlock *value, ConditionIcon *icon, QWidget *parent = nullptr)
         : QWidget(parent), m_value(value), m_icon(icon)
     {
         m_value->setParent(this);
@@ -54,7 +54,7 @@ private:
         return int(std::lround(m_value->baseline() - icon * 0.9));
     }
 
-    GlanceText *m_value;
+    TextBlock *m_value;
     ConditionIcon *m_icon;
 };
 
@@ -67,26 +67,26 @@ SmallForecast::SmallForecast(const WidgetSnapshot::Brand &brand, QWidget *parent
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    auto *header = new GlanceText(isolated(brand.brand) + QStringLiteral(" \u00B7 ") + brand.assistant, mono(10), Theme::cloud);
+    auto *header = makeGlanceText(isolated(brand.brand) + QStringLiteral(" \u00B7 ") + brand.assistant, Theme::monoFont(10), Theme::cloud);
     header->setObjectName(QStringLiteral("header"));
     stack->addWidget(header);
     stack->addSpacerItem(new QSpacerItem(0, 4, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    auto *value = new GlanceText(visibilityText(brand), display(40, 800, -1.5), GlanceColours::white);
+    auto *value = makeGlanceText(visibilityText(brand), display(40, 800, -1.5), GlanceColours::white);
     value->setObjectName(QStringLiteral("visibility"));
     value->setMinimumScale(0.7);
     auto *icon = new ConditionIcon(iconCondition(brand), 22, GlanceColours::paleCloud);
     icon->setObjectName(QStringLiteral("condition"));
     stack->addWidget(new ReadingLine(value, icon));
 
-    auto *label = new GlanceText(conditionLabel(brand), display(14, 650), GlanceColours::white);
+    auto *label = makeGlanceText(conditionLabel(brand), display(14, 650), GlanceColours::white);
     label->setObjectName(QStringLiteral("conditionLabel"));
     stack->addWidget(label);
     stack->addSpacerItem(new QSpacerItem(0, 4, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     if (brand.change) {
         const bool falling = isFalling(brand);
-        auto *change = new GlanceText(changeText(*brand.change), falling ? monoMedium(10) : mono(10),
+        auto *change = makeGlanceText(changeText(*brand.change), falling ? Theme::monoFont(10, true) : Theme::monoFont(10),
                                       falling ? Theme::sun : Theme::cloud);
         change->setObjectName(QStringLiteral("change"));
         stack->addWidget(change);

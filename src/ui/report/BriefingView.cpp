@@ -6,15 +6,15 @@
 #include "model/AppError.h"
 #include "model/Clock.h"
 #include "model/Dates.h"
-#include "ui/report/Chips.h"
 #include "ui/report/ReportParts.h"
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
 
 #include <QAbstractButton>
@@ -87,7 +87,7 @@ public:
     QSize sizeHint() const override
     {
         const qreal height = std::max({Symbols::size(18).height(), QFontMetricsF(nameFont()).height(),
-                                       QFontMetricsF(monoFont(13)).height()});
+                                       QFontMetricsF(Theme::monoFont(13)).height()});
         return QSize(240, int(std::ceil(height)) + 2);
     }
 
@@ -114,10 +114,10 @@ protected:
         } else {
             Symbols::draw(p, QStringLiteral("cloud"), iconBox, Theme::fog.color(), Theme::fog.color());
         }
-        const QFontMetricsF valueMetrics(monoFont(13));
+        const QFontMetricsF valueMetrics(Theme::monoFont(13));
         const QString shown = value();
         const qreal valueWidth = valueMetrics.horizontalAdvance(shown);
-        p.setFont(monoFont(13));
+        p.setFont(Theme::monoFont(13));
         p.setPen(Theme::ink.color());
         p.drawText(QPointF(width() - valueWidth, centre - valueMetrics.height() / 2 + valueMetrics.ascent()), shown);
         const QFontMetricsF nameMetrics(nameFont());
@@ -174,11 +174,11 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
         setBorder(Theme::sun, 1.5);
 
     auto *top = new QHBoxLayout;
-    auto *label = new TextBlock(ChangeCard::label(m_change), monoFont(11, true), bad ? Theme::amber : Theme::muted, TextFit::elided);
+    auto *label = new TextBlock(ChangeCard::label(m_change), Theme::monoFont(11, true), bad ? Theme::amber : Theme::muted, TextFit::elided);
     label->setObjectName(QStringLiteral("changeLabel"));
     top->addWidget(label, 1);
     if (const QString numbers = figures(m_change); !numbers.isEmpty()) {
-        auto *figure = new TextBlock(numbers, monoFont(11), Theme::muted, TextFit::line);
+        auto *figure = new TextBlock(numbers, Theme::monoFont(11), Theme::muted, TextFit::line);
         figure->setObjectName(QStringLiteral("changeFigures"));
         top->addWidget(figure);
     }
@@ -350,7 +350,7 @@ QWidget *BriefingView::mainColumn()
 
     auto *head = new QVBoxLayout;
     head->setSpacing(6);
-    auto *date = new TextBlock(dateLine(Clock::now(), m_briefing.lastCheck), monoFont(12), Theme::muted);
+    auto *date = new TextBlock(dateLine(Clock::now(), m_briefing.lastCheck), Theme::monoFont(12), Theme::muted);
     date->setObjectName(QStringLiteral("dateLine"));
     head->addWidget(date);
     QFont headlineFont = Theme::displayFont(32, 800);
@@ -426,7 +426,7 @@ QWidget *BriefingView::assistantsPanel()
     auto *panel = new RoundedPanel(Theme::night, 18, 18, 12);
     panel->setObjectName(QStringLiteral("assistants"));
     QVBoxLayout *stack = panel->stack();
-    stack->addWidget(new TextBlock(QStringLiteral("ACROSS ASSISTANTS"), monoFont(11, true), Theme::cloud, TextFit::line));
+    stack->addWidget(new TextBlock(QStringLiteral("ACROSS ASSISTANTS"), Theme::monoFont(11, true), Theme::cloud, TextFit::line));
     const QStringList hosts = assistants(m_projects);
     if (hosts.isEmpty())
         stack->addWidget(new TextBlock(QStringLiteral("No checks yet."), Theme::textFont(TextStyle::callout), Theme::cloud));
@@ -446,7 +446,7 @@ QWidget *BriefingView::assistantsPanel()
         entry->addWidget(new AssistantBar(average.now, average.before));
         stack->addLayout(entry);
     }
-    stack->addWidget(new TextBlock(QStringLiteral("tick = the check before"), monoFont(11), Theme::cloud, TextFit::line));
+    stack->addWidget(new TextBlock(QStringLiteral("tick = the check before"), Theme::monoFont(11), Theme::cloud, TextFit::line));
     return panel;
 }
 

@@ -3,7 +3,7 @@
 #include "analysis/Briefing.h"
 #include "analysis/Report.h"
 #include "model/Project.h"
-#include "ui/report/RoundedPanel.h"
+#include "ui/theme/RoundedPanel.h"
 
 #include <QLocale>
 #include <QUuid>

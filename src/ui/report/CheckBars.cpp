@@ -1,9 +1,9 @@
 #include "ui/report/CheckBars.h"
 
 #include "model/Dates.h"
-#include "ui/report/SelectableRow.h"
-#include "ui/report/TextBlock.h"
+#include "ui/theme/SelectableRow.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QHelpEvent>

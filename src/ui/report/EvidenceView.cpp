@@ -7,21 +7,21 @@
 #include "model/AppError.h"
 #include "model/Dates.h"
 #include "ui/report/CheckBars.h"
-#include "ui/report/Chips.h"
-#include "ui/report/FlowChips.h"
 #include "ui/report/LatestVersusPrevious.h"
-#include "ui/report/LinkButton.h"
 #include "ui/report/NamedMark.h"
-#include "ui/report/RoundedPanel.h"
-#include "ui/report/SelectableRow.h"
-#include "ui/report/ShareRing.h"
 #include "ui/report/ReportParts.h"
-#include "ui/report/TextBlock.h"
+#include "ui/report/ShareRing.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/Divider.h"
+#include "ui/theme/FlowChips.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/LinkButton.h"
 #include "ui/theme/MarkdownView.h"
+#include "ui/theme/RoundedPanel.h"
+#include "ui/theme/SelectableRow.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/StyledTextLabel.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
@@ -362,7 +362,7 @@ EvidenceView::EvidenceView(Project project, Report report, std::optional<QString
                                     + isolated(m_project.brand) + QLatin1Char('.')));
     auto *headerStack = new QVBoxLayout(header);
     headerStack->setContentsMargins(14, 14, 14, 14);
-    headerStack->addWidget(new TextBlock(QStringLiteral("PROMPTS"), monoFont(11, true), Theme::muted, TextFit::line));
+    headerStack->addWidget(new TextBlock(QStringLiteral("PROMPTS"), Theme::monoFont(11, true), Theme::muted, TextFit::line));
     m_promptPane->addWidget(header);
     if (m_scrolls) {
         m_promptScroll = scrollArea(m_promptPane->parentWidget());
@@ -583,13 +583,13 @@ QWidget *EvidenceView::checkRow(const Check &check, bool selected)
     auto *line = new QHBoxLayout(content);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    auto *date = new TextBlock(Dates::monthDay(check.items.first().run.at), monoFont(12), Theme::muted, TextFit::elided);
+    auto *date = new TextBlock(Dates::monthDay(check.items.first().run.at), Theme::monoFont(12), Theme::muted, TextFit::elided);
     date->setFixedWidth(48);
     line->addWidget(date);
     line->addWidget(new MarkStrip(check.positions(), 16));
     line->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     const int named = check.namedCount();
-    auto *count = new TextBlock(QString::number(named) + QLatin1Char('/') + QString::number(check.items.size()), monoFont(12, true),
+    auto *count = new TextBlock(QString::number(named) + QLatin1Char('/') + QString::number(check.items.size()), Theme::monoFont(12, true),
                                 named >= 1 ? Theme::ink : Theme::amber, TextFit::line);
     count->setObjectName(QStringLiteral("checkCount"));
     line->addWidget(count);
@@ -698,7 +698,7 @@ QWidget *EvidenceView::sampleRow(const Check &check, const Item &shown)
         line->addLayout(buttons);
     }
     line->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto *date = new TextBlock(Dates::monthDayTime(shown.run.at) + modelPart(shown), monoFont(11), Theme::muted, TextFit::line);
+    auto *date = new TextBlock(Dates::monthDayTime(shown.run.at) + modelPart(shown), Theme::monoFont(11), Theme::muted, TextFit::line);
     date->setObjectName(QStringLiteral("answerDate"));
     line->addWidget(date);
     return row;
@@ -711,7 +711,7 @@ QWidget *EvidenceView::sourcesBlock(const Answer &answer)
     auto *stack = new QVBoxLayout(block);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    stack->addWidget(new TextBlock(QStringLiteral("SOURCES"), monoFont(11, true), Theme::muted, TextFit::line));
+    stack->addWidget(new TextBlock(QStringLiteral("SOURCES"), Theme::monoFont(11, true), Theme::muted, TextFit::line));
     const QList<Source> &sources = *answer.sources;
     for (qsizetype i = 0; i < sources.size(); ++i) {
         const Source &source = sources[i];
@@ -719,7 +719,7 @@ QWidget *EvidenceView::sourcesBlock(const Answer &answer)
         const QString label = source.title.value_or(domain);
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(new TextBlock(QString::number(i + 1), monoFont(12), Theme::muted, TextFit::line));
+        line->addWidget(new TextBlock(QString::number(i + 1), Theme::monoFont(12), Theme::muted, TextFit::line));
         const QUrl url(source.url, QUrl::StrictMode);
         if (opensLink(url)) {
             auto *link = new LinkButton(label);

@@ -1,16 +1,18 @@
 // The four cards under the hero: Readings, Fog warnings, Who's visible and Clearing ahead.
 
-#include "ui/report/ReportView.h"
+#include "ui/report/ForecastCards.h"
 
 #include "analysis/Bidi.h"
-#include "ui/report/Chips.h"
-#include "ui/report/FlowLayout.h"
-#include "ui/report/TextBlock.h"
+#include "ui/report/ReportParts.h"
 #include "ui/theme/Bar.h"
+#include "ui/theme/Capsule.h"
 #include "ui/theme/Card.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/Divider.h"
+#include "ui/theme/FlowLayout.h"
 #include "ui/theme/ReadingRow.h"
 #include "ui/theme/SectionTitle.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -44,7 +46,25 @@ int baselineOffset(const QFont &large, const QFont &small)
 }
 } // namespace
 
-QString ReportView::positionNote(std::optional<double> p)
+ForecastCards::ForecastCards(const Report &report, TrackAction onTrack, OpenPromptAction onOpenPrompt, QWidget *parent)
+    : QWidget(parent), m_onTrack(std::move(onTrack)), m_onOpenPrompt(std::move(onOpenPrompt))
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+    const auto pair = [&](Card *wide, Card *side) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(16);
+        side->setFixedWidth(sideCardWidth);
+        row->addWidget(wide, 1, Qt::AlignTop);
+        row->addWidget(side, 0, Qt::AlignTop);
+        stack->addLayout(row);
+    };
+    pair(readingsCard(report), fogWarningsCard(report));
+    pair(whosVisibleCard(report), clearingAheadCard(report));
+}
+
+QString ForecastCards::positionNote(std::optional<double> p)
 {
     if (!p)
         return QStringLiteral("Not named yet");
@@ -55,7 +75,7 @@ QString ReportView::positionNote(std::optional<double> p)
     return QStringLiteral("Usually named after ") + QString::number(std::lround(*p) - 1) + QStringLiteral(" others");
 }
 
-QList<ReportView::Reading> ReportView::readings(const Report &report)
+QList<ForecastCards::Reading> ForecastCards::readings(const Report &report)
 {
     const Report::Totals &t = report.totals;
     QList<Reading> rows;
@@ -94,22 +114,22 @@ QList<ReportView::Reading> ReportView::readings(const Report &report)
     return rows;
 }
 
-Card *ReportView::readingsCard()
+Card *ForecastCards::readingsCard(const Report &report)
 {
     auto *card = new Card;
     card->setObjectName(QStringLiteral("readings"));
     card->addWidget(new SectionTitle(QStringLiteral("Readings"), QStringLiteral("Bars show this period \u00B7 tick marks the previous check")));
-    for (const Reading &r : readings(m_report))
+    for (const Reading &r : readings(report))
         card->addWidget(new ReadingRow(r.label, r.value, r.note, r.bullet));
     return card;
 }
 
-Card *ReportView::fogWarningsCard()
+Card *ForecastCards::fogWarningsCard(const Report &report)
 {
     auto *card = new Card;
     card->setObjectName(QStringLiteral("fogWarnings"));
     QList<Report::PromptRow> gaps;
-    for (const Report::PromptRow &row : std::as_const(m_report.prompts)) {
+    for (const Report::PromptRow &row : std::as_const(report.prompts)) {
         if (row.gap)
             gaps.append(row);
     }
@@ -124,10 +144,10 @@ Card *ReportView::fogWarningsCard()
     count->setObjectName(QStringLiteral("fogWarningCount"));
     header->addWidget(count);
     card->content()->addLayout(header);
-    card->addWidget(new TextBlock(QStringLiteral("Prompts where competitors are named and you never are"), mono(11), Theme::muted));
+    card->addWidget(new TextBlock(QStringLiteral("Prompts where competitors are named and you never are"), Theme::monoFont(11), Theme::muted));
 
     if (gaps.isEmpty()) {
-        card->addWidget(new TextBlock(QStringLiteral("None. Every prompt names ") + isolated(m_report.brand) + QStringLiteral(" at least once."),
+        card->addWidget(new TextBlock(QStringLiteral("None. Every prompt names ") + isolated(report.brand) + QStringLiteral(" at least once."),
                                       Theme::textFont(TextStyle::callout), Theme::muted));
         return card;
     }
@@ -140,7 +160,7 @@ Card *ReportView::fogWarningsCard()
         if (m_onOpenPrompt) {
             auto *button = new TextButton(row.prompt, promptFont, Theme::ink);
             const QUuid id = row.id;
-            connect(button, &QAbstractButton::clicked, this, [this, id] { openPrompt(id); });
+            connect(button, &QAbstractButton::clicked, this, [this, id] { m_onOpenPrompt(id); });
             stack->addWidget(button);
         } else {
             stack->addWidget(new TextBlock(row.prompt, promptFont, Theme::ink));
@@ -149,26 +169,26 @@ Card *ReportView::fogWarningsCard()
         for (const QString &name : row.competitors)
             instead.append(isolated(name));
         stack->addWidget(new TextBlock(QStringLiteral("Visible instead: ") + instead.join(QStringLiteral(", ")),
-                                       mono(11), Theme::muted));
+                                       Theme::monoFont(11), Theme::muted));
         card->addWidget(entry);
     }
     return card;
 }
 
-Card *ReportView::whosVisibleCard()
+Card *ForecastCards::whosVisibleCard(const Report &report)
 {
     auto *card = new Card;
     card->setObjectName(QStringLiteral("whosVisible"));
-    const bool ticks = std::any_of(m_report.shareOfVoice.cbegin(), m_report.shareOfVoice.cend(),
+    const bool ticks = std::any_of(report.shareOfVoice.cbegin(), report.shareOfVoice.cend(),
                                    [](const Report::Voice &v) { return v.latest.has_value(); });
     card->addWidget(new SectionTitle(QStringLiteral("Who's visible"),
                                      ticks ? QStringLiteral("Share of answers naming each brand \u00B7 tick = latest check")
                                            : QStringLiteral("Share of answers naming each brand")));
     auto *gridHolder = new QWidget;
-    QGridLayout *rows = grid(gridHolder, 14, 10);
+    QGridLayout *rows = marginlessGrid(gridHolder, 14, 10);
     rows->setColumnStretch(1, 1);
     int row = 0;
-    for (const Report::Voice &voice : std::as_const(m_report.shareOfVoice)) {
+    for (const Report::Voice &voice : std::as_const(report.shareOfVoice)) {
         rows->addWidget(new TextBlock(voice.name, Theme::textFont(TextStyle::body, voice.isBrand ? QFont::DemiBold : QFont::Normal),
                                       Theme::ink, TextFit::elided),
                         row, 0, Qt::AlignVCenter);
@@ -177,17 +197,17 @@ Card *ReportView::whosVisibleCard()
         // A 14-point bar; its frame keeps room above and below for the tick.
         bar->setFixedHeight(14 + 2 * Bar::overhang);
         rows->addWidget(bar, row, 1, Qt::AlignVCenter);
-        rows->addWidget(new TextBlock(percent(voice.visibility), mono(13, voice.isBrand), Theme::ink, TextFit::line), row, 2,
+        rows->addWidget(new TextBlock(percent(voice.visibility), Theme::monoFont(13, voice.isBrand), Theme::ink, TextFit::line), row, 2,
                         Qt::AlignRight | Qt::AlignVCenter);
         ++row;
     }
     card->addWidget(gridHolder);
-    if (!m_report.discovered.isEmpty())
-        card->addWidget(alsoShowingUp());
+    if (!report.discovered.isEmpty())
+        card->addWidget(alsoShowingUp(report));
     return card;
 }
 
-QWidget *ReportView::alsoShowingUp()
+QWidget *ForecastCards::alsoShowingUp(const Report &report)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("alsoShowingUp"));
@@ -195,17 +215,17 @@ QWidget *ReportView::alsoShowingUp()
     auto *label = new TextBlock(QStringLiteral("Also showing up:"), Theme::textFont(TextStyle::callout), Theme::muted, TextFit::line);
     flow->addWidget(label);
     int chipHeight = 0;
-    for (const Report::Discovered &found : m_report.discovered.mid(0, shownDiscovered)) {
+    for (const Report::Discovered &found : report.discovered.mid(0, shownDiscovered)) {
         const QString count = QStringLiteral(" (") + QString::number(found.answers) + QStringLiteral(")");
         QWidget *chip;
         if (m_onTrack) {
             auto *button = new BorderedButton(QStringLiteral("+ ") + isolated(found.name) + count);
             button->setToolTip(plainToolTip(QStringLiteral("Track ") + isolated(found.name) + QStringLiteral(" as a competitor")));
             const QString name = found.name;
-            connect(button, &QAbstractButton::clicked, this, [this, name] { trackDiscovered(name); });
+            connect(button, &QAbstractButton::clicked, this, [this, name] { m_onTrack(name); });
             chip = button;
         } else {
-            chip = new NameCapsule(isolated(found.name) + count);
+            chip = new Capsule(Capsule::Style::name, isolated(found.name) + count);
         }
         chip->setObjectName(QStringLiteral("discoveredChip"));
         chipHeight = std::max(chipHeight, chip->sizeHint().height());
@@ -216,22 +236,22 @@ QWidget *ReportView::alsoShowingUp()
     return row;
 }
 
-Card *ReportView::clearingAheadCard()
+Card *ForecastCards::clearingAheadCard(const Report &report)
 {
     auto *card = new Card;
     card->setObjectName(QStringLiteral("clearingAhead"));
     card->addWidget(new SymbolLabel(QStringLiteral("sun.max.fill"), QStringLiteral("Clearing ahead"), Theme::displayFont(18, 650),
                                     Theme::ink, Theme::ink, Theme::sun));
-    card->addWidget(new TextBlock(QStringLiteral("What would most likely put you in more answers"), mono(11), Theme::muted));
-    if (m_report.recommendations.isEmpty()) {
+    card->addWidget(new TextBlock(QStringLiteral("What would most likely put you in more answers"), Theme::monoFont(11), Theme::muted));
+    if (report.recommendations.isEmpty()) {
         card->addWidget(new TextBlock(QStringLiteral("Nothing to fix yet. Keep checking to see trends."),
                                       Theme::textFont(TextStyle::callout), Theme::muted));
         return card;
     }
-    const QFont numberFont = mono(12, true);
+    const QFont numberFont = Theme::monoFont(12, true);
     const QFont textFont = Theme::textFont(TextStyle::callout);
     int n = 0;
-    for (const QString &recommendation : std::as_const(m_report.recommendations)) {
+    for (const QString &recommendation : std::as_const(report.recommendations)) {
         card->addWidget(new Divider);
         auto *line = new QHBoxLayout;
         line->setSpacing(8);

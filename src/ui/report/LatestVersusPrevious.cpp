@@ -4,11 +4,11 @@
 #include "analysis/Catalogue.h"
 #include "model/Dates.h"
 #include "model/Text.h"
-#include "ui/report/Chips.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/NamedMark.h"
-#include "ui/report/ReportParts.h"
-#include "ui/report/TextBlock.h"
+#include "ui/theme/Capsule.h"
+#include "ui/theme/Chips.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -105,7 +105,7 @@ LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::opti
     comparison->setSpacing(14);
     comparison->addWidget(column(QStringLiteral("Latest"), latest, true, brand));
     if (previous) {
-        auto *badge = new DeltaBadge(change(latest, *previous));
+        auto *badge = DeltaBadge::create(change(latest, *previous));
         badge->setObjectName(QStringLiteral("change"));
         comparison->addWidget(badge, 0, Qt::AlignVCenter);
         comparison->addWidget(column(QStringLiteral("Before"), *previous, false, brand));
@@ -124,8 +124,8 @@ LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::opti
         for (const Split &entry : split) {
             auto *cell = new QHBoxLayout;
             cell->setSpacing(4);
-            cell->addWidget(new TextBlock(entry.name, monoFont(11, false), Theme::muted, TextFit::line));
-            cell->addWidget(new TextBlock(count(entry.named, entry.of), monoFont(11, true),
+            cell->addWidget(new TextBlock(entry.name, Theme::monoFont(11), Theme::muted, TextFit::line));
+            cell->addWidget(new TextBlock(count(entry.named, entry.of), Theme::monoFont(11, true),
                                           entry.named >= 1 ? Theme::ink : Theme::amber, TextFit::line));
             cells->addLayout(cell);
         }
@@ -157,7 +157,7 @@ QWidget *LatestVersusPrevious::column(const QString &label, const EvidenceView::
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
     const QString date = check.items.isEmpty() ? QString() : Dates::monthDay(check.items.first().run.at);
-    stack->addWidget(new TextBlock((label + QStringLiteral(" \u00B7 ") + date).toUpper(), monoFont(10, true), Theme::muted,
+    stack->addWidget(new TextBlock((label + QStringLiteral(" \u00B7 ") + date).toUpper(), Theme::monoFont(10, true), Theme::muted,
                                    TextFit::line));
     auto *figure = new TextBlock(count(check.namedCount(), check.items.size()), Theme::displayFont(emphasised ? 30 : 22, 800),
                                  emphasised ? Theme::ink : Theme::muted, TextFit::line);

@@ -2,10 +2,10 @@
 
 #include "analysis/Bidi.h"
 #include "ui/report/ReportParts.h"
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Card.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -114,7 +114,7 @@ MatrixCell::MatrixCell(int rate, bool brandColumn, bool neverNamed, QWidget *par
     : QAbstractButton(parent), m_rate(rate), m_brandColumn(brandColumn), m_neverNamed(neverNamed)
 {
     setObjectName(QStringLiteral("cell"));
-    setFont(monoFont(13, brandColumn));
+    setFont(Theme::monoFont(13, brandColumn));
     setFixedSize(cellWidth, cellHeight);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -337,11 +337,11 @@ QWidget *MatrixView::grid()
     const int ownerColumn = int(brands.size()) + 1;
     grid->setColumnStretch(0, 1);
 
-    grid->addWidget(new TextBlock(QStringLiteral("PROMPT"), monoFont(11, true), Theme::muted, TextFit::line), 0, 0,
+    grid->addWidget(new TextBlock(QStringLiteral("PROMPT"), Theme::monoFont(11, true), Theme::muted, TextFit::line), 0, 0,
                     Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < brands.size(); ++i)
         grid->addWidget(new BrandHeading(brands[i], i == 0), 0, i + 1, Qt::AlignCenter);
-    grid->addWidget(new TextBlock(QStringLiteral("OWNED BY"), monoFont(11, true), Theme::muted, TextFit::line), 0, ownerColumn,
+    grid->addWidget(new TextBlock(QStringLiteral("OWNED BY"), Theme::monoFont(11, true), Theme::muted, TextFit::line), 0, ownerColumn,
                     Qt::AlignLeft | Qt::AlignVCenter);
 
     int r = 1;
@@ -373,13 +373,13 @@ QWidget *MatrixView::grid()
     }
 
     // The totals stand 6 points below the last row.
-    auto *all = new TextBlock(QStringLiteral("ALL PROMPTS"), monoFont(11, true), Theme::muted, TextFit::line);
+    auto *all = new TextBlock(QStringLiteral("ALL PROMPTS"), Theme::monoFont(11, true), Theme::muted, TextFit::line);
     grid->addWidget(all, r, 0, Qt::AlignLeft | Qt::AlignBottom);
     int totalsHeight = 0;
     const qsizetype totals = std::min(brands.size(), m_matrix.totals.size());
     for (qsizetype i = 0; i < totals; ++i) {
         auto *total = new CentredText(QString::number(m_matrix.totals[i]) + QLatin1Char('%'),
-                                      i == 0 ? Theme::displayFont(18, 800) : monoFont(13, true), Theme::ink, MatrixCell::cellWidth);
+                                      i == 0 ? Theme::displayFont(18, 800) : Theme::monoFont(13, true), Theme::ink, MatrixCell::cellWidth);
         total->setObjectName(QStringLiteral("total"));
         totalsHeight = std::max(totalsHeight, total->sizeHint().height());
         grid->addWidget(total, r, int(i) + 1, Qt::AlignCenter | Qt::AlignBottom);

@@ -1,18 +1,19 @@
 // The "Every prompt" card: every prompt row with its condition, excerpt, dots, odds and position,
 // in the order the user picked.
 
-#include "ui/report/ReportView.h"
+#include "ui/report/PromptList.h"
 
 #include "analysis/Bidi.h"
+#include "model/AppError.h"
 #include "model/Defaults.h"
-#include "ui/report/TextBlock.h"
-#include "ui/theme/Card.h"
+#include "ui/report/ReportParts.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/DotStrip.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/SectionTitle.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
 
 #include <QCollator>
@@ -39,21 +40,55 @@ constexpr int rowPadding = 10;
 constexpr int positionWidth = 44;
 } // namespace
 
-bool ReportView::clearestFirst(const Report::PromptRow &a, const Report::PromptRow &b)
+const QString PromptList::sortKey = QStringLiteral("promptSort");
+
+const QList<PromptList::PromptSort> &PromptList::allPromptSorts()
+{
+    static const QList<PromptSort> sorts{PromptSort::foggiest, PromptSort::clearest, PromptSort::position,
+                                         PromptSort::alphabetical};
+    return sorts;
+}
+
+QString PromptList::rawValue(PromptSort sort)
+{
+    switch (sort) {
+    case PromptSort::foggiest: return QStringLiteral("Foggiest first");
+    case PromptSort::clearest: return QStringLiteral("Clearest first");
+    case PromptSort::position: return QStringLiteral("Best position");
+    case PromptSort::alphabetical: return QStringLiteral("A to Z");
+    }
+    return QString();
+}
+
+std::optional<PromptList::PromptSort> PromptList::promptSort(const QString &raw)
+{
+    for (PromptSort sort : allPromptSorts()) {
+        if (rawValue(sort) == raw)
+            return sort;
+    }
+    return std::nullopt;
+}
+
+PromptList::PromptSort PromptList::storedSort(const Defaults &defaults)
+{
+    return promptSort(defaults.string(sortKey, QString())).value_or(PromptSort::foggiest);
+}
+
+bool PromptList::clearestFirst(const Report::PromptRow &a, const Report::PromptRow &b)
 {
     if (a.consistency != b.consistency)
         return a.consistency > b.consistency;
     return rankedPosition(a) < rankedPosition(b);
 }
 
-bool ReportView::bestPositionFirst(const Report::PromptRow &a, const Report::PromptRow &b)
+bool PromptList::bestPositionFirst(const Report::PromptRow &a, const Report::PromptRow &b)
 {
     if (rankedPosition(a) != rankedPosition(b))
         return rankedPosition(a) < rankedPosition(b);
     return a.consistency > b.consistency;
 }
 
-QList<Report::PromptRow> ReportView::sortedPrompts(const QList<Report::PromptRow> &rows, PromptSort sort)
+QList<Report::PromptRow> PromptList::sortedPrompts(const QList<Report::PromptRow> &rows, PromptSort sort)
 {
     QList<Report::PromptRow> sorted = rows;
     switch (sort) {
@@ -77,7 +112,7 @@ QList<Report::PromptRow> ReportView::sortedPrompts(const QList<Report::PromptRow
     return sorted;
 }
 
-QString ReportView::dotsLegend(const Report &report)
+QString PromptList::dotsLegend(const Report &report)
 {
     const int samples = report.maxSamples();
     if (samples < 2)
@@ -86,7 +121,7 @@ QString ReportView::dotsLegend(const Report &report)
         + isolated(report.brand) + QStringLiteral(" was named");
 }
 
-QString ReportView::oddsLine(const Report::PromptRow &row)
+QString PromptList::oddsLine(const Report::PromptRow &row)
 {
     const std::optional<Report::Odds> odds = row.odds();
     if (!odds)
@@ -95,13 +130,13 @@ QString ReportView::oddsLine(const Report::PromptRow &row)
         + QStringLiteral(" \u00B7 ") + odds->label();
 }
 
-QString ReportView::oddsHelp(const Report::PromptRow &row, const QString &brand)
+QString PromptList::oddsHelp(const Report::PromptRow &row, const QString &brand)
 {
     return QStringLiteral("The latest check asked this ") + QString::number(row.samples.size()) + QStringLiteral(" times. ")
         + isolated(brand) + QStringLiteral(" was named in ") + QString::number(row.namedSamples()) + QStringLiteral(".");
 }
 
-QString ReportView::positionLabel(const Report::PromptRow &row)
+QString PromptList::positionLabel(const Report::PromptRow &row)
 {
     if (const std::optional<QString> spread = row.positionSpread())
         return *spread;
@@ -110,7 +145,7 @@ QString ReportView::positionLabel(const Report::PromptRow &row)
     return QStringLiteral("\u2013");
 }
 
-QString ReportView::competitorLine(const Report::PromptRow &row)
+QString PromptList::competitorLine(const Report::PromptRow &row)
 {
     if (row.competitors.isEmpty())
         return QString();
@@ -131,13 +166,13 @@ QString ReportView::competitorLine(const Report::PromptRow &row)
     return text;
 }
 
-Card *ReportView::promptList()
+PromptList::PromptList(const Report &report, Defaults &defaults, OpenPromptAction onOpenPrompt, QWidget *parent)
+    : Card(parent), m_rows(report.prompts), m_brand(report.brand), m_defaults(defaults), m_onOpenPrompt(std::move(onOpenPrompt))
 {
-    auto *card = new Card;
-    card->setObjectName(QStringLiteral("everyPrompt"));
+    setObjectName(QStringLiteral("everyPrompt"));
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new SectionTitle(QStringLiteral("Every prompt"), dotsLegend(m_report)), 1, Qt::AlignTop);
+    header->addWidget(new SectionTitle(QStringLiteral("Every prompt"), dotsLegend(report)), 1, Qt::AlignTop);
     m_sortMenu = new FilterMenu(rawValue(sort()), false, [this](QMenu *menu) {
         const PromptSort current = sort();
         for (PromptSort option : allPromptSorts()) {
@@ -151,27 +186,44 @@ Card *ReportView::promptList()
     m_sortMenu->setObjectName(QStringLiteral("sortMenu"));
     m_sortMenu->setToolTip(plainToolTip(QStringLiteral("Sort prompts")));
     header->addWidget(m_sortMenu, 0, Qt::AlignTop);
-    card->content()->addLayout(header);
+    content()->addLayout(header);
 
     // Where a sort that couldn't be stored says so.
     m_sortNotice = new QWidget;
     m_sortNotice->setObjectName(QStringLiteral("sortNotice"));
     (new QVBoxLayout(m_sortNotice))->setContentsMargins(0, 0, 0, 0);
     m_sortNotice->hide();
-    card->addWidget(m_sortNotice);
+    addWidget(m_sortNotice);
 
     m_promptGrid = new QWidget;
     auto *holder = new QVBoxLayout(m_promptGrid);
     holder->setContentsMargins(0, 0, 0, 0);
-    card->addWidget(m_promptGrid);
+    addWidget(m_promptGrid);
     fillPromptGrid();
-    return card;
 }
 
-void ReportView::fillPromptGrid()
+void PromptList::setSort(PromptSort sort)
 {
-    if (!m_promptGrid)
-        return;
+    // The menu's action calls this: a settings file that can't be written must not end the app.
+    std::optional<QString> failure;
+    try {
+        m_defaults.setString(sortKey, rawValue(sort));
+    } catch (const AppError &error) {
+        failure = error.message();
+    }
+    clearLayout(m_sortNotice->layout());
+    if (failure) {
+        auto *line = new TextBlock(*failure, Theme::textFont(TextStyle::callout), Theme::amber);
+        line->setObjectName(QStringLiteral("sortNoticeText"));
+        m_sortNotice->layout()->addWidget(line);
+    }
+    m_sortNotice->setVisible(failure.has_value());
+    m_sortMenu->setTitle(rawValue(sort));
+    fillPromptGrid();
+}
+
+void PromptList::fillPromptGrid()
+{
     QLayout *holder = m_promptGrid->layout();
     while (QLayoutItem *item = holder->takeAt(0)) {
         if (QWidget *old = item->widget()) {
@@ -183,17 +235,17 @@ void ReportView::fillPromptGrid()
     }
     auto *gridWidget = new QWidget;
     gridWidget->setObjectName(QStringLiteral("promptGrid"));
-    QGridLayout *rows = grid(gridWidget, 18, 0);
+    QGridLayout *rows = marginlessGrid(gridWidget, 18, 0);
     rows->setColumnStretch(1, 1);
     int row = 0;
-    for (const Report::PromptRow &prompt : sortedPrompts(m_report.prompts, sort())) {
+    for (const Report::PromptRow &prompt : sortedPrompts(m_rows, sort())) {
         promptRow(rows, row, prompt);
         row += 4;
     }
     holder->addWidget(gridWidget);
 }
 
-void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &prompt)
+void PromptList::promptRow(QGridLayout *grid, int row, const Report::PromptRow &prompt)
 {
     grid->addWidget(new Divider, row, 0, 1, 5);
     grid->setRowMinimumHeight(row + 1, rowPadding);
@@ -212,7 +264,7 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
     const QFont promptFont = Theme::textFont(TextStyle::body, QFont::Medium);
-    const QFont tagFont = mono(11);
+    const QFont tagFont = Theme::monoFont(11);
     title->addWidget(new TextBlock(prompt.prompt, promptFont, Theme::ink), 0, Qt::AlignTop);
     if (!prompt.tags.isEmpty()) {
         // The tags stand on the first line's baseline, beside the text however many lines it takes.
@@ -236,7 +288,7 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
         stack->addWidget(snippet);
     }
     if (const QString competitors = competitorLine(prompt); !competitors.isEmpty()) {
-        auto *line = new TextBlock(competitors, mono(11), Theme::muted);
+        auto *line = new TextBlock(competitors, Theme::monoFont(11), Theme::muted);
         line->setObjectName(QStringLiteral("competitorLine"));
         if (!prompt.flickering.isEmpty())
             line->setToolTip(plainToolTip(QStringLiteral("Named in some of the latest answers to this question, not all of them")));
@@ -249,7 +301,7 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
         link->setAccessibleName(QStringLiteral("Read the answers to \u201C") + isolated(prompt.prompt) + QStringLiteral("\u201D"));
         TextLinkStyle::apply(link);
         const QUuid id = prompt.id;
-        connect(link, &QPushButton::clicked, this, [this, id] { openPrompt(id); });
+        connect(link, &QPushButton::clicked, this, [this, id] { m_onOpenPrompt(id); });
         stack->addWidget(link, 0, Qt::AlignLeft);
     }
     grid->addWidget(block, cells, 1, Qt::AlignTop);
@@ -262,10 +314,10 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
         dotsStack->setSpacing(3);
         dotsStack->addWidget(new DotStrip(prompt.samples, QStringLiteral("answers")));
         const bool never = prompt.odds() == Report::Odds(Report::Odds::never);
-        auto *odds = new TextBlock(oddsLine(prompt), mono(10), never ? Theme::amber : Theme::muted, TextFit::line);
+        auto *odds = new TextBlock(oddsLine(prompt), Theme::monoFont(10), never ? Theme::amber : Theme::muted, TextFit::line);
         odds->setObjectName(QStringLiteral("oddsLine"));
         dotsStack->addWidget(odds);
-        dots->setToolTip(plainToolTip(oddsHelp(prompt, m_report.brand)));
+        dots->setToolTip(plainToolTip(oddsHelp(prompt, m_brand)));
         grid->addWidget(dots, cells, 2, Qt::AlignTop | Qt::AlignLeft);
     } else {
         auto *dots = new DotStrip(prompt.history.mid(std::max<qsizetype>(0, prompt.history.size() - shownHistory)),
@@ -279,7 +331,7 @@ void ReportView::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
     consistency->setObjectName(QStringLiteral("consistency"));
     grid->addWidget(consistency, cells, 3, Qt::AlignTop | Qt::AlignRight);
 
-    auto *position = new TextBlock(positionLabel(prompt), mono(12), Theme::muted, TextFit::line);
+    auto *position = new TextBlock(positionLabel(prompt), Theme::monoFont(12), Theme::muted, TextFit::line);
     position->setObjectName(QStringLiteral("positionLabel"));
     position->setFixedWidth(positionWidth);
     position->setAlignment(Qt::AlignRight);

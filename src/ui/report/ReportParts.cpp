@@ -1,16 +1,10 @@
 #include "ui/report/ReportParts.h"
 
-#include "ui/theme/Theme.h"
-
+#include <QGridLayout>
 #include <QLayout>
 #include <QWidget>
 
 namespace corvane {
-
-QFont monoFont(qreal size, bool medium)
-{
-    return Theme::customFont(medium ? QStringLiteral("DMMono-Medium") : QStringLiteral("DMMono-Regular"), size);
-}
 
 void retireWidget(QWidget *widget)
 {
@@ -34,6 +28,15 @@ void clearLayout(QLayout *layout, QWidget *keep)
         }
         delete item;
     }
+}
+
+QGridLayout *marginlessGrid(QWidget *holder, int horizontalSpacing, int verticalSpacing)
+{
+    auto *layout = new QGridLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(horizontalSpacing);
+    layout->setVerticalSpacing(verticalSpacing);
+    return layout;
 }
 
 } // namespace corvane

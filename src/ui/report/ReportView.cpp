@@ -1,23 +1,23 @@
 #include "ui/report/ReportView.h"
 
 #include "analysis/Bidi.h"
-#include "model/AppError.h"
 #include "model/Dates.h"
 #include "model/Defaults.h"
-#include "ui/report/Chips.h"
-#include "ui/report/FlowLayout.h"
+#include "ui/report/ForecastCards.h"
 #include "ui/report/ReportParts.h"
-#include "ui/report/TextBlock.h"
+#include "ui/report/SourcesTable.h"
+#include "ui/theme/Capsule.h"
 #include "ui/theme/Card.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
-#include "ui/theme/FilterMenu.h"
+#include "ui/theme/FlowLayout.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Sparkline.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -64,49 +64,6 @@ const DynamicColor heroCloud{qRgb(227, 231, 234)};
 
 } // namespace
 
-QFont ReportView::mono(qreal size, bool medium)
-{
-    return Theme::customFont(medium ? QStringLiteral("DMMono-Medium") : QStringLiteral("DMMono-Regular"), size);
-}
-
-QGridLayout *ReportView::grid(QWidget *holder, int horizontalSpacing, int verticalSpacing)
-{
-    auto *layout = new QGridLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(horizontalSpacing);
-    layout->setVerticalSpacing(verticalSpacing);
-    return layout;
-}
-
-const QString ReportView::sortKey = QStringLiteral("promptSort");
-
-const QList<ReportView::PromptSort> &ReportView::allPromptSorts()
-{
-    static const QList<PromptSort> sorts{PromptSort::foggiest, PromptSort::clearest, PromptSort::position,
-                                         PromptSort::alphabetical};
-    return sorts;
-}
-
-QString ReportView::rawValue(PromptSort sort)
-{
-    switch (sort) {
-    case PromptSort::foggiest: return QStringLiteral("Foggiest first");
-    case PromptSort::clearest: return QStringLiteral("Clearest first");
-    case PromptSort::position: return QStringLiteral("Best position");
-    case PromptSort::alphabetical: return QStringLiteral("A to Z");
-    }
-    return QString();
-}
-
-std::optional<ReportView::PromptSort> ReportView::promptSort(const QString &raw)
-{
-    for (PromptSort sort : allPromptSorts()) {
-        if (rawValue(sort) == raw)
-            return sort;
-    }
-    return std::nullopt;
-}
-
 ReportView::ReportView(Report report, QString assistant, Defaults &defaults, TrackAction onTrack,
                        OpenPromptAction onOpenPrompt, QWidget *parent)
     : QWidget(parent), m_report(std::move(report)), m_assistant(std::move(assistant)), m_defaults(defaults),
@@ -125,44 +82,9 @@ void ReportView::setReport(Report report, QString assistant)
     rebuild();
 }
 
-ReportView::PromptSort ReportView::sort() const
+PromptList::PromptSort ReportView::sort() const
 {
-    return promptSort(m_defaults.string(sortKey, QString())).value_or(PromptSort::foggiest);
-}
-
-void ReportView::setSort(PromptSort sort)
-{
-    // The menu's action calls this: a settings file that can't be written must not end the app.
-    std::optional<QString> failure;
-    try {
-        m_defaults.setString(sortKey, rawValue(sort));
-    } catch (const AppError &error) {
-        failure = error.message();
-    }
-    if (m_sortNotice) {
-        clearLayout(m_sortNotice->layout());
-        if (failure) {
-            auto *line = new TextBlock(*failure, Theme::textFont(TextStyle::callout), Theme::amber);
-            line->setObjectName(QStringLiteral("sortNoticeText"));
-            m_sortNotice->layout()->addWidget(line);
-        }
-        m_sortNotice->setVisible(failure.has_value());
-    }
-    if (m_sortMenu)
-        m_sortMenu->setTitle(rawValue(sort));
-    fillPromptGrid();
-}
-
-void ReportView::openPrompt(const QUuid &id)
-{
-    if (m_onOpenPrompt)
-        m_onOpenPrompt(id);
-}
-
-void ReportView::trackDiscovered(const QString &name)
-{
-    if (m_onTrack)
-        m_onTrack(name);
+    return PromptList::storedSort(m_defaults);
 }
 
 void ReportView::rebuild()
@@ -174,9 +96,6 @@ void ReportView::rebuild()
         m_content->setParent(nullptr);
         m_content->deleteLater();
     }
-    m_sortMenu = nullptr;
-    m_sortNotice = nullptr;
-    m_promptGrid = nullptr;
     m_content = new QWidget(this);
     auto *stack = new QVBoxLayout(m_content);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -189,19 +108,10 @@ void ReportView::rebuild()
         return;
     }
     stack->addWidget(forecastHeader());
-    const auto pair = [&](Card *wide, Card *side) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(16);
-        side->setFixedWidth(sideCardWidth);
-        row->addWidget(wide, 1, Qt::AlignTop);
-        row->addWidget(side, 0, Qt::AlignTop);
-        stack->addLayout(row);
-    };
-    pair(readingsCard(), fogWarningsCard());
-    pair(whosVisibleCard(), clearingAheadCard());
-    stack->addWidget(promptList());
+    stack->addWidget(new ForecastCards(m_report, m_onTrack, m_onOpenPrompt));
+    stack->addWidget(new PromptList(m_report, m_defaults, m_onOpenPrompt));
     if (!m_report.sources.domains.isEmpty())
-        stack->addWidget(sourcesTable());
+        stack->addWidget(new SourcesTable(m_report));
     // A host taller than the forecast leaves the room below it, not inside the cards.
     stack->addStretch(1);
 }
@@ -294,7 +204,7 @@ QWidget *ReportView::forecastHeader()
     auto *summary = new QVBoxLayout;
     summary->setSpacing(6);
     top->addLayout(summary, 1);
-    summary->addWidget(new TextBlock(isolated(m_report.brand) + QStringLiteral(" \u00B7 ") + m_assistant, mono(13), Theme::cloud,
+    summary->addWidget(new TextBlock(isolated(m_report.brand) + QStringLiteral(" \u00B7 ") + m_assistant, Theme::monoFont(13), Theme::cloud,
                                      TextFit::elided));
 
     // The figure, and beside it the condition and the change, standing on the figure's baseline.
@@ -319,7 +229,7 @@ QWidget *ReportView::forecastHeader()
     conditionRow->addStretch();
     conditionStack->addLayout(conditionRow);
     if (const auto change = changeLine(m_report.visibilityChange())) {
-        auto *line = new TextBlock(change->text, mono(12), change->color, TextFit::line);
+        auto *line = new TextBlock(change->text, Theme::monoFont(12), change->color, TextFit::line);
         line->setObjectName(QStringLiteral("changeLine"));
         conditionStack->addWidget(line);
     }
@@ -346,7 +256,7 @@ QWidget *ReportView::forecastHeader()
         row->setObjectName(QStringLiteral("chips"));
         auto *flow = new FlowLayout(8, row);
         for (const Chip &chip : shown)
-            flow->addWidget(new HeroChip(chip.symbol, chip.text, chip.warn));
+            flow->addWidget(new Capsule(chip.warn ? Capsule::Style::warning : Capsule::Style::notice, chip.text, chip.symbol));
         hero->stack()->addWidget(row);
     }
     return hero;
@@ -361,7 +271,7 @@ QWidget *ReportView::trendChart()
     auto *stack = new QVBoxLayout(chart);
     stack->setContentsMargins(0, 8, 0, 0);
     stack->setSpacing(6);
-    stack->addWidget(new TextBlock(QStringLiteral("Visibility by check"), mono(11, true), Theme::cloud, TextFit::elided));
+    stack->addWidget(new TextBlock(QStringLiteral("Visibility by check"), Theme::monoFont(11, true), Theme::cloud, TextFit::elided));
     QList<int> values;
     for (const Report::RunPoint &point : std::as_const(m_report.trend))
         values.append(point.visibility);
@@ -370,12 +280,12 @@ QWidget *ReportView::trendChart()
     stack->addWidget(sparkline);
     auto *labels = new QHBoxLayout;
     labels->setSpacing(0);
-    auto *firstDate = new TextBlock(Dates::monthDay(m_report.trend.first().at), mono(11), Theme::cloud, TextFit::line);
+    auto *firstDate = new TextBlock(Dates::monthDay(m_report.trend.first().at), Theme::monoFont(11), Theme::cloud, TextFit::line);
     firstDate->setObjectName(QStringLiteral("trendFirstDate"));
     labels->addWidget(firstDate);
     labels->addStretch();
     labels->addWidget(new TextBlock(QStringLiteral("latest ") + number(m_report.trend.last().visibility) + QStringLiteral("%"),
-                                    mono(11), Theme::cloud, TextFit::line));
+                                    Theme::monoFont(11), Theme::cloud, TextFit::line));
     stack->addLayout(labels);
     return chart;
 }

@@ -1,14 +1,14 @@
 // The last card of the forecast: which sites the answers cite, how often, and for whom.
 
-#include "ui/report/ReportView.h"
+#include "ui/report/SourcesTable.h"
 
 #include "analysis/Bidi.h"
-#include "ui/report/Chips.h"
-#include "ui/report/TextBlock.h"
+#include "ui/report/ReportParts.h"
 #include "ui/theme/Bar.h"
-#include "ui/theme/Card.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/SplitBar.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ constexpr int barHeight = 8;
 constexpr int splitWidth = 140;
 } // namespace
 
-double ReportView::sourcesScale(const QList<Sources::DomainRow> &rows)
+double SourcesTable::sourcesScale(const QList<Sources::DomainRow> &rows)
 {
     if (rows.isEmpty())
         return 1;
@@ -34,28 +34,27 @@ double ReportView::sourcesScale(const QList<Sources::DomainRow> &rows)
     return largest;
 }
 
-bool ReportView::isGapSource(const Sources::DomainRow &row)
+bool SourcesTable::isGapSource(const Sources::DomainRow &row)
 {
     return row.withBrand == 0 && row.withoutBrand >= 1 && row.kind != Sources::Kind::competitor;
 }
 
-QString ReportView::sourcesDetail(const Report &report)
+QString SourcesTable::sourcesDetail(const Report &report)
 {
     return QString::number(report.sources.answersWithSources) + QStringLiteral(" of ") + QString::number(report.totals.answers)
         + QStringLiteral(" answers cited the web \u00B7 split = cited with you / without you");
 }
 
-Card *ReportView::sourcesTable()
+SourcesTable::SourcesTable(const Report &report, QWidget *parent) : Card(parent)
 {
-    auto *card = new Card;
-    card->setObjectName(QStringLiteral("sourcesTable"));
-    card->addWidget(new SectionTitle(QStringLiteral("Where the answers come from"), sourcesDetail(m_report)));
+    setObjectName(QStringLiteral("sourcesTable"));
+    addWidget(new SectionTitle(QStringLiteral("Where the answers come from"), sourcesDetail(report)));
 
     auto *gridWidget = new QWidget;
-    QGridLayout *rows = grid(gridWidget, 16, 9);
+    QGridLayout *rows = marginlessGrid(gridWidget, 16, 9);
     // The columns take their content's width; what is left stays empty at the end.
     rows->setColumnStretch(5, 1);
-    const QFont headerFont = mono(11, true);
+    const QFont headerFont = Theme::monoFont(11, true);
     const auto header = [&](const QString &text, int column, Qt::Alignment alignment = Qt::AlignLeft) {
         rows->addWidget(new TextBlock(text, headerFont, Theme::muted, TextFit::line), 0, column, alignment | Qt::AlignVCenter);
     };
@@ -64,15 +63,14 @@ Card *ReportView::sourcesTable()
     header(QStringLiteral("Cited in"), 2, Qt::AlignRight);
     header(QStringLiteral("With you \u00B7 without"), 4);
 
-    const double scale = sourcesScale(m_report.sources.domains);
+    const double scale = sourcesScale(report.sources.domains);
     int row = 1;
-    for (const Sources::DomainRow &domain : m_report.sources.domains.mid(0, shownSources))
-        sourceRow(rows, row++, domain, scale);
-    card->addWidget(gridWidget);
-    return card;
+    for (const Sources::DomainRow &domain : report.sources.domains.mid(0, shownSources))
+        sourceRow(rows, row++, domain, scale, report.brand);
+    addWidget(gridWidget);
 }
 
-void ReportView::sourceRow(QGridLayout *grid, int row, const Sources::DomainRow &domain, double scale)
+void SourcesTable::sourceRow(QGridLayout *grid, int row, const Sources::DomainRow &domain, double scale, const QString &brand)
 {
     const QFont callout = Theme::textFont(TextStyle::callout);
     auto *site = new QWidget;
@@ -84,14 +82,14 @@ void ReportView::sourceRow(QGridLayout *grid, int row, const Sources::DomainRow 
     if (isGapSource(domain)) {
         auto *fog = new SymbolIcon(QStringLiteral("cloud.fog.fill"), callout.pixelSize(), Theme::amber, Theme::amber);
         fog->setObjectName(QStringLiteral("gapSymbol"));
-        fog->setToolTip(plainToolTip(QStringLiteral("Cited for competitors, never for ") + isolated(m_report.brand)));
+        fog->setToolTip(plainToolTip(QStringLiteral("Cited for competitors, never for ") + isolated(brand)));
         siteRow->addWidget(fog);
     }
     siteRow->addStretch();
     grid->addWidget(site, row, 0, Qt::AlignVCenter);
     grid->addWidget(new TextBlock(Sources::rawValue(domain.kind), callout, Theme::muted, TextFit::line), row, 1, Qt::AlignVCenter);
     grid->addWidget(new TextBlock(QString::number(domain.share) + QStringLiteral("%"),
-                                  mono(13), Theme::ink, TextFit::line),
+                                  Theme::monoFont(13), Theme::ink, TextFit::line),
                     row, 2, Qt::AlignRight | Qt::AlignVCenter);
     auto *bar = new Bar(domain.share, scale, std::nullopt, Theme::fog);
     bar->setObjectName(QStringLiteral("sourceBar"));

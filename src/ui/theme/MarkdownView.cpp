@@ -86,7 +86,7 @@ protected:
 private:
     static constexpr int padding = 10;
 
-    static QFont codeFont() { return Theme::customFont(QStringLiteral("DMMono-Regular"), 12); }
+    static QFont codeFont() { return Theme::monoFont(12); }
 
     // Lays the lines out in `width` and draws them when given a painter; the height they take.
     qreal layoutText(int width, QPainter *painter) const

@@ -12,7 +12,7 @@ namespace corvane {
 namespace {
 QFont labelFont()
 {
-    QFont font = Theme::customFont(QStringLiteral("DMMono-Medium"), 11);
+    QFont font = Theme::monoFont(11, true);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     return font;
 }

@@ -12,7 +12,7 @@ namespace corvane {
 
 namespace {
 QFont titleFont() { return Theme::displayFont(18, 650); }
-QFont detailFont() { return Theme::customFont(QStringLiteral("DMMono-Regular"), 11); }
+QFont detailFont() { return Theme::monoFont(11); }
 constexpr qreal lineSpacing = 2;
 
 // Lays the detail out in lines of `width` from the top; gives the height they take.

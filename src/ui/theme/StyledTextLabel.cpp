@@ -105,8 +105,7 @@ void StyledTextLabel::rebuild() const
     if (m_lineSpacing > 0)
         block.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(block);
-    const QFont code = Theme::customFont(QStringLiteral("DMMono-Regular"),
-                                         font().pixelSize() > 0 ? font().pixelSize() : QFontMetricsF(font()).height() * 0.75);
+    const QFont code = Theme::monoFont(font().pixelSize() > 0 ? font().pixelSize() : QFontMetricsF(font()).height() * 0.75);
     for (const StyledText::Run &run : std::as_const(m_text.runs)) {
         QTextCharFormat format;
         if (run.styles & StyledText::Emphasis)

@@ -192,6 +192,11 @@ QFont customFont(const QString &postScriptName, qreal size)
     return font;
 }
 
+QFont monoFont(qreal size, bool medium)
+{
+    return customFont(medium ? QStringLiteral("DMMono-Medium") : QStringLiteral("DMMono-Regular"), size);
+}
+
 QFont textFont(TextStyle style)
 {
     return textFont(style, style == TextStyle::headline ? QFont::Bold : QFont::Normal);

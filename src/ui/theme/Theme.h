@@ -71,6 +71,8 @@ void registerFonts(const QString &folder);
 // A face selected by its PostScript name ("DMMono-Regular", "DMMono-Medium") at a fixed `size`
 // that ignores the user's text size. An unknown name gets the platform's substitute.
 QFont customFont(const QString &postScriptName, qreal size);
+// The monospaced face, DM Mono, at a fixed `size`: regular, or medium when `medium`.
+QFont monoFont(qreal size, bool medium = false);
 
 // A platform text style at its usual weight (headline bold, the rest regular), or at `weight`.
 QFont textFont(TextStyle style);

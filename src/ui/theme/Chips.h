@@ -1,6 +1,6 @@
 #pragma once
 
-// The small labelled shapes of the forecast screen: symbol labels, chips and capsules.
+// Pictograms beside text or alone, and the small bordered button of the screens.
 
 #include "ui/theme/Theme.h"
 
@@ -58,46 +58,6 @@ private:
     qreal m_size;
     DynamicColor m_primary;
     DynamicColor m_secondary;
-};
-
-// An attention chip of the hero card: pictogram and text in the fixed dark ink on a capsule, sun
-// when it warns and pale blue otherwise, padded 12 by 6.
-class HeroChip : public QWidget {
-    Q_OBJECT
-public:
-    HeroChip(QString symbol, QString text, bool warn, QWidget *parent = nullptr);
-
-    const QString &text() const { return m_text; }
-    bool warns() const { return m_warn; }
-    QColor fill() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_symbol;
-    QString m_text;
-    bool m_warn;
-};
-
-// A name on an inset capsule, padded 8 by 3, in the callout style.
-class NameCapsule : public QWidget {
-    Q_OBJECT
-public:
-    explicit NameCapsule(QString text, QWidget *parent = nullptr);
-
-    const QString &text() const { return m_text; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
 };
 
 // A small bordered button: the title in the callout style on the inset colour with a hairline

@@ -1,7 +1,7 @@
-#include "ui/report/SelectableRow.h"
+#include "ui/theme/SelectableRow.h"
 
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "ui/report/FlowLayout.h"
+#include "ui/theme/FlowLayout.h"
 
 #include <QWidget>
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 class QPainter;
@@ -20,9 +21,10 @@ enum class TextFit {
     wrapped, // as many lines as the width needs (up to a maximum), height for width
 };
 
-// Plain text in a font and a theme colour resolved when drawn, so it follows the appearance. The
-// text is never read as markup. Wrapped text breaks at word boundaries and, with a line limit,
-// ends its last line with "…".
+// Plain text in a font and a theme colour resolved when drawn, so it follows the appearance: the
+// screens' text and the desktop widget's. The text is never read as markup. Wrapped text breaks at
+// word boundaries (a word longer than the line anywhere) and ends the last line it shows with "…"
+// when the text goes on, at the line limit or where the height runs out.
 class TextBlock : public QWidget {
     Q_OBJECT
 public:
@@ -30,11 +32,27 @@ public:
 
     const QString &text() const { return m_text; }
     DynamicColor color() const { return m_color; }
+    TextFit fit() const { return m_fit; }
     // 0: no limit.
     void setMaximumLines(int lines);
-    // Where a single line stands when the block is wider than its text: left (the default) or right.
+    // Where the text stands when the block is larger than it: left (the default), right or centred
+    // across; a single line in the middle of the height unless aligned to the top.
     void setAlignment(Qt::Alignment alignment);
     int maximumLines() const { return m_maximumLines; }
+    // The colour drawn at `opacity`; 1 by default.
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return m_opacity; }
+    // An elided line first shrinks its font, down to `scale` of its size, before it is cut.
+    void setMinimumScale(qreal scale);
+    // A wrapped block claims no minimum width: a word wider than the width it gets breaks.
+    void setWordsMayBreak(bool mayBreak);
+
+    // The lines as they are drawn at the current size, each cut with "…" where the text is.
+    QStringList shownLines() const;
+    // The font as drawn at the current width (smaller than font() once an elided line has shrunk).
+    QFont shownFont() const;
+    // The distance from the top to the first line's baseline as drawn.
+    qreal baseline() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -43,7 +61,7 @@ public:
 
     // The height of `text` wrapped to `width` in `font`, `maximumLines` at most (0: no limit).
     static qreal wrappedHeight(const QString &text, const QFont &font, qreal width, int maximumLines);
-    // Draws `text` wrapped into `box` from its top left.
+    // Draws `text` wrapped into `box` from its top left, the lines that fit its height.
     static void paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maximumLines);
     // The narrowest width at which no word has to break.
     static qreal longestWord(const QString &text, const QFont &font);
@@ -57,6 +75,9 @@ private:
     TextFit m_fit;
     int m_maximumLines = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    qreal m_opacity = 1.0;
+    qreal m_minimumScale = 1.0;
+    bool m_wordsMayBreak = false;
 };
 
 // Wrapped text that is also a plain button: it takes focus, clicks with Space or the mouse, dims

@@ -1,4 +1,4 @@
-#include "ui/report/LinkButton.h"
+#include "ui/theme/LinkButton.h"
 
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"

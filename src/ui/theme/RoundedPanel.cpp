@@ -1,4 +1,4 @@
-#include "ui/report/RoundedPanel.h"
+#include "ui/theme/RoundedPanel.h"
 
 #include "ui/theme/Shapes.h"
 

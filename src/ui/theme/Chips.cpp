@@ -1,9 +1,9 @@
-#include "ui/report/Chips.h"
+#include "ui/theme/Chips.h"
 
-#include "ui/report/TextBlock.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,7 +14,6 @@ namespace corvane {
 
 namespace {
 QFont calloutFont() { return Theme::textFont(TextStyle::callout); }
-QFont chipFont() { return Theme::textFont(TextStyle::callout, QFont::Medium); }
 
 // The pictogram's font size for text in `font`.
 qreal symbolPoints(const QFont &font)
@@ -32,14 +31,10 @@ QSize ceilSize(const QSizeF &s)
     return QSize(int(std::ceil(s.width() - 0.001)), int(std::ceil(s.height() - 0.001)));
 }
 
-constexpr QRgb chipInk = qRgb(27, 42, 56);
-constexpr QRgb chipPale = qRgb(214, 234, 248);
-constexpr qreal chipPaddingX = 12;
-constexpr qreal chipPaddingY = 6;
 constexpr qreal capsulePaddingX = 8;
 constexpr qreal capsulePaddingY = 3;
 
-// A name or title padded 8 by 3, as capsules and bordered buttons show it.
+// A title padded 8 by 3, as bordered buttons show it.
 QSize paddedTextSize(const QString &text, const QFont &font)
 {
     const QFontMetricsF metrics(font);
@@ -115,54 +110,6 @@ void SymbolIcon::paintEvent(QPaintEvent *)
     const QSizeF s = Symbols::size(m_size);
     Symbols::draw(p, m_symbol, QRectF(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s),
                   m_primary.color(), m_secondary.color());
-}
-
-HeroChip::HeroChip(QString symbol, QString text, bool warn, QWidget *parent)
-    : QWidget(parent), m_symbol(std::move(symbol)), m_text(std::move(text)), m_warn(warn)
-{
-    setFont(chipFont());
-    setAccessibleName(m_text);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QColor HeroChip::fill() const
-{
-    return m_warn ? Theme::sun.color() : QColor(chipPale);
-}
-
-QSize HeroChip::sizeHint() const
-{
-    return ceilSize(SymbolLabel::contentSize(m_text, font()) + QSizeF(2 * chipPaddingX, 2 * chipPaddingY));
-}
-
-void HeroChip::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(capsule(QRectF(rect())), fill());
-    const QColor ink(chipInk);
-    SymbolLabel::paint(p, QRectF(rect()).adjusted(chipPaddingX, chipPaddingY, -chipPaddingX, -chipPaddingY), m_symbol,
-                       m_text, font(), ink, ink, ink);
-}
-
-NameCapsule::NameCapsule(QString text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
-{
-    setFont(calloutFont());
-    setAccessibleName(m_text);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize NameCapsule::sizeHint() const
-{
-    return paddedTextSize(m_text, font());
-}
-
-void NameCapsule::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(capsule(QRectF(rect())), Theme::inset.color());
-    drawPaddedText(p, m_text, font(), height(), Theme::ink.color());
 }
 
 BorderedButton::BorderedButton(QString title, QWidget *parent) : QAbstractButton(parent), m_title(std::move(title))

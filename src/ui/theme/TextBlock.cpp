@@ -1,4 +1,4 @@
-#include "ui/report/TextBlock.h"
+#include "ui/theme/TextBlock.h"
 
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane {
 
@@ -22,13 +24,14 @@ QString plainToolTip(const QString &text)
 
 namespace {
 
-// Lays `text` out in lines of `width`; returns the lines kept and whether text was left over.
+// Lays `text` out in lines of `width`, `maximumLines` at most (0: no limit) and, after the first,
+// only lines that end within `height`; returns the lines kept and whether text was left over.
 struct Wrapped {
     QList<QTextLine> lines;
     bool truncated = false;
 };
 
-Wrapped wrap(QTextLayout &layout, qreal width, int maximumLines)
+Wrapped wrap(QTextLayout &layout, qreal width, int maximumLines, qreal height = std::numeric_limits<qreal>::max())
 {
     Wrapped result;
     QTextOption option;
@@ -47,6 +50,10 @@ Wrapped wrap(QTextLayout &layout, qreal width, int maximumLines)
             break;
         }
         line.setLineWidth(width);
+        if (!result.lines.isEmpty() && y + line.height() > height + 0.001) {
+            result.truncated = true;
+            break;
+        }
         line.setPosition(QPointF(0, y));
         y += line.height() + leading;
         result.lines.append(line);
@@ -77,7 +84,7 @@ qreal TextBlock::wrappedHeight(const QString &text, const QFont &font, qreal wid
 void TextBlock::paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maximumLines)
 {
     QTextLayout layout(text, font);
-    const Wrapped wrapped = wrap(layout, std::max<qreal>(1, box.width()), maximumLines);
+    const Wrapped wrapped = wrap(layout, std::max<qreal>(1, box.width()), maximumLines, box.height());
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     for (qsizetype i = 0; i < wrapped.lines.size(); ++i) {
@@ -126,6 +133,67 @@ void TextBlock::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void TextBlock::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    update();
+}
+
+void TextBlock::setMinimumScale(qreal scale)
+{
+    m_minimumScale = std::clamp(scale, 0.1, 1.0);
+    update();
+}
+
+void TextBlock::setWordsMayBreak(bool mayBreak)
+{
+    m_wordsMayBreak = mayBreak;
+    updateGeometry();
+}
+
+QFont TextBlock::shownFont() const
+{
+    if (m_fit != TextFit::elided || m_minimumScale >= 1.0)
+        return font();
+    const qreal natural = QFontMetricsF(font()).horizontalAdvance(m_text);
+    if (natural <= width() || natural <= 0)
+        return font();
+    const qreal scale = std::max(m_minimumScale, width() / natural);
+    QFont shrunk = font();
+    shrunk.setPixelSize(std::max(1, int(std::floor(font().pixelSize() * scale))));
+    shrunk.setLetterSpacing(QFont::AbsoluteSpacing, font().letterSpacing() * scale);
+    return shrunk;
+}
+
+QStringList TextBlock::shownLines() const
+{
+    const QFont font = shownFont();
+    const QFontMetricsF metrics(font);
+    if (m_fit != TextFit::wrapped)
+        return {m_fit == TextFit::elided ? metrics.elidedText(m_text, Qt::ElideRight, width()) : m_text};
+    QTextLayout layout(m_text, font);
+    const Wrapped wrapped = wrap(layout, std::max(1, width()), m_maximumLines, height());
+    QStringList lines;
+    for (qsizetype i = 0; i < wrapped.lines.size(); ++i) {
+        const QTextLine &line = wrapped.lines[i];
+        if (wrapped.truncated && i == wrapped.lines.size() - 1)
+            lines.append(metrics.elidedText(m_text.mid(line.textStart()).simplified(), Qt::ElideRight, width()));
+        else
+            lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
+
+qreal TextBlock::baseline() const
+{
+    const QFontMetricsF metrics(shownFont());
+    if (m_fit == TextFit::wrapped || m_alignment.testFlag(Qt::AlignTop))
+        return metrics.ascent();
+    return (height() - metrics.height()) / 2 + metrics.ascent();
+}
+
 namespace {
 // The width a line of `text` covers: its advance, less nothing for a tighter tracking, which the
 // advance also takes off after the last letter although that letter is drawn in full.
@@ -159,7 +227,7 @@ QSize TextBlock::minimumSizeHint() const
     }
     // The height is the one at the natural width: measured at the narrowest width it would claim
     // room the layout hands out again as height for the width it really gets.
-    const int width = std::min(ceilInt(longestWord(m_text, font())), maximumWidth());
+    const int width = m_wordsMayBreak ? 0 : std::min(ceilInt(longestWord(m_text, font())), maximumWidth());
     return QSize(width, heightForWidth(sizeHint().width()));
 }
 
@@ -173,16 +241,22 @@ int TextBlock::heightForWidth(int width) const
 void TextBlock::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setPen(m_color.color());
-    p.setFont(font());
+    p.setPen(m_color.color(m_opacity));
     if (m_fit == TextFit::wrapped) {
+        p.setFont(font());
         paintWrapped(p, m_text, font(), QRectF(rect()), m_maximumLines);
         return;
     }
-    const QFontMetricsF metrics(font());
+    const QFont font = shownFont();
+    p.setFont(font);
+    const QFontMetricsF metrics(font);
     const QString shown = m_fit == TextFit::elided ? metrics.elidedText(m_text, Qt::ElideRight, width()) : m_text;
-    const qreal left = m_alignment & Qt::AlignRight ? std::max<qreal>(0, width() - metrics.horizontalAdvance(shown)) : 0;
-    p.drawText(QPointF(left, (height() - metrics.height()) / 2 + metrics.ascent()), shown);
+    qreal left = 0;
+    if (m_alignment & Qt::AlignRight)
+        left = std::max<qreal>(0, width() - metrics.horizontalAdvance(shown));
+    else if (m_alignment & Qt::AlignHCenter)
+        left = std::max<qreal>(0, (width() - metrics.horizontalAdvance(shown)) / 2);
+    p.drawText(QPointF(left, baseline()), shown);
 }
 
 void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)

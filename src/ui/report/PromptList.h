@@ -1,0 +1,76 @@
+#pragma once
+
+#include "analysis/Report.h"
+#include "ui/theme/Card.h"
+
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QGridLayout;
+
+namespace corvane {
+
+class Defaults;
+class FilterMenu;
+
+// The "Every prompt" card of the forecast: every prompt row with its condition, excerpt, dots,
+// odds and position, in the order the user picked from its menu. The order is kept in the app's
+// settings, so a new list shows the prompts as the last one left them.
+class PromptList : public Card {
+    Q_OBJECT
+public:
+    using OpenPromptAction = std::function<void(const QUuid &promptID)>;
+
+    // The list's orders, in menu order.
+    enum class PromptSort { foggiest, clearest, position, alphabetical };
+    static const QList<PromptSort> &allPromptSorts();
+    // The menu label and stored value.
+    static QString rawValue(PromptSort sort);
+    // Exactly one of the four labels (case and spacing count); none for anything else.
+    static std::optional<PromptSort> promptSort(const QString &rawValue);
+    // The settings key of the prompt order.
+    static const QString sortKey;
+    // The stored order; a missing or unknown value reads as "Foggiest first" and stays stored.
+    static PromptSort storedSort(const Defaults &defaults);
+
+    // `defaults` holds the order and must outlive the list. Without `onOpenPrompt` no row offers
+    // its answers.
+    PromptList(const Report &report, Defaults &defaults, OpenPromptAction onOpenPrompt = {}, QWidget *parent = nullptr);
+
+    PromptSort sort() const { return storedSort(m_defaults); }
+    // Stores `sort` and lists the prompts in that order at once. A store that fails keeps the order
+    // for this session and says why under the card's heading.
+    void setSort(PromptSort sort);
+
+    // The report's rows in `sort` order; ties keep the report's order.
+    static QList<Report::PromptRow> sortedPrompts(const QList<Report::PromptRow> &rows, PromptSort sort);
+    static bool clearestFirst(const Report::PromptRow &a, const Report::PromptRow &b);
+    static bool bestPositionFirst(const Report::PromptRow &a, const Report::PromptRow &b);
+    // The card's legend of the dots.
+    static QString dotsLegend(const Report &report);
+    // "3 of 5 · coin flip" for a row asked at least twice in its latest check; empty otherwise.
+    static QString oddsLine(const Report::PromptRow &row);
+    static QString oddsHelp(const Report::PromptRow &row, const QString &brand);
+    static QString positionLabel(const Report::PromptRow &row);
+    // "Also named: …" and "sometimes …"; empty without competitors.
+    static QString competitorLine(const Report::PromptRow &row);
+
+    // How many checks a row's dots show at most.
+    static constexpr int shownHistory = 12;
+
+private:
+    void fillPromptGrid();
+    void promptRow(QGridLayout *grid, int row, const Report::PromptRow &prompt);
+
+    QList<Report::PromptRow> m_rows;
+    QString m_brand;
+    Defaults &m_defaults;
+    OpenPromptAction m_onOpenPrompt;
+    FilterMenu *m_sortMenu = nullptr;
+    QWidget *m_sortNotice = nullptr;
+    QWidget *m_promptGrid = nullptr;
+};
+
+} // namespace corvane
