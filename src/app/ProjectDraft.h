@@ -4,6 +4,8 @@
 // creates or edits one fills in and hands to AppModel::save(); and the three
 // edits the editors make to a stored project's prompts and competitors.
 
+#include "model/Schedule.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +20,7 @@ struct ProjectDraft {
     QStringList aliases;
     QStringList competitors;
     QStringList promptLines; // one prompt line each: "text #tag #tag"
-    QString schedule = QStringLiteral("daily"); // "off", "daily" or "weekly"
+    QString schedule = toRaw(Schedule::daily); // as stored: "off", "daily" or "weekly"
     int samples = 5;
     QStringList models; // ChatGPT model slugs; empty: the model chosen in Settings
 };

@@ -6,6 +6,7 @@
 
 #include "CancelToken.h"
 #include "ProviderError.h"
+#include "model/Assistant.h"
 #include "model/JSON.h"
 #include "model/Project.h"
 

@@ -14,7 +14,7 @@ class AnthropicProvider : public APIKeyProvider {
 public:
     using APIKeyProvider::APIKeyProvider;
 
-    QString host() const override { return QStringLiteral("claude"); }
+    QString host() const override { return toRaw(Assistant::claude); }
     QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken cancel = CancelToken()) const override;
 
     static QUrl endpoint();

@@ -30,7 +30,7 @@ public:
     bool webSearch() const { return m_webSearch; }
     const std::optional<QString> &country() const { return m_country; }
 
-    QString host() const override { return QStringLiteral("chatgpt"); }
+    QString host() const override { return toRaw(Assistant::chatGPT); }
     QString mode() const override { return QStringLiteral("plan"); }
     QString name() const override { return QStringLiteral("ChatGPT"); }
     QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken cancel = CancelToken()) const override;

@@ -10,7 +10,7 @@ class OpenAIKeyProvider : public APIKeyProvider {
 public:
     using APIKeyProvider::APIKeyProvider;
 
-    QString host() const override { return QStringLiteral("chatgpt"); }
+    QString host() const override { return toRaw(Assistant::chatGPT); }
     QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken cancel = CancelToken()) const override;
 
     JSON requestBody(const QString &prompt) const;

@@ -1,5 +1,6 @@
 #include "SampleProject.h"
 
+#include "model/Assistant.h"
 #include "model/Clock.h"
 
 namespace corvane::SelfTest {
@@ -81,15 +82,15 @@ Project sampleProject(bool withHistory)
     const QStringList texts{agencyAnswer,
                             QStringLiteral("Zoho CRM and Pipedrive are the cheapest with email tracking."),
                             realEstateAnswer};
-    project.runs = {sampleRun(now, 259200, QStringLiteral("chatgpt"), QStringLiteral("plan"), ids, texts),
-                    sampleRun(now, 172800, QStringLiteral("claude"), QStringLiteral("api"), ids, texts)};
+    project.runs = {sampleRun(now, 259200, toRaw(Assistant::chatGPT), QStringLiteral("plan"), ids, texts),
+                    sampleRun(now, 172800, toRaw(Assistant::claude), QStringLiteral("api"), ids, texts)};
     if (!withHistory)
         return project;
 
-    project.runs.prepend(sampleRun(now, 864000, QStringLiteral("chatgpt"), QStringLiteral("plan"), ids,
+    project.runs.prepend(sampleRun(now, 864000, toRaw(Assistant::chatGPT), QStringLiteral("plan"), ids,
                                    {QStringLiteral("Pipedrive or Salesforce."), QStringLiteral("Zoho."),
                                     QStringLiteral("Follow Up Boss.")}));
-    project.runs.append(sampleRun(now, 86400, QStringLiteral("chatgpt"), QStringLiteral("plan"), ids,
+    project.runs.append(sampleRun(now, 86400, toRaw(Assistant::chatGPT), QStringLiteral("plan"), ids,
                                   {agencyAnswer, QStringLiteral("Zoho, Pipedrive, or HubSpot's free CRM."),
                                    realEstateAnswer}));
     annotate(project);

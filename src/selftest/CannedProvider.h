@@ -12,7 +12,7 @@ class CannedProvider : public AnswerProvider {
 public:
     explicit CannedProvider(QString reply) : m_reply(std::move(reply)) {}
 
-    QString host() const override { return QStringLiteral("chatgpt"); }
+    QString host() const override { return toRaw(Assistant::chatGPT); }
     QString mode() const override { return QStringLiteral("plan"); }
     QString name() const override { return QStringLiteral("ChatGPT"); }
     QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken cancel = CancelToken()) const override;

@@ -14,6 +14,7 @@
 #include "app/ChatGPTModel.h"
 #include "assistants/CheckRunner.h"
 #include "model/AppError.h"
+#include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
 #include "sample/SampleProject.h"
@@ -58,7 +59,7 @@ Run chatGPTRun(const QDateTime &at, QList<Answer> answers)
 {
     Run run;
     run.at = at;
-    run.host = QStringLiteral("chatgpt");
+    run.host = toRaw(Assistant::chatGPT);
     run.mode = QStringLiteral("plan");
     run.answers = std::move(answers);
     return run;

@@ -17,7 +17,7 @@ public:
     // `replies` is never empty.
     explicit RotatingProvider(QStringList replies);
 
-    QString host() const override { return QStringLiteral("chatgpt"); }
+    QString host() const override { return toRaw(Assistant::chatGPT); }
     QString mode() const override { return QStringLiteral("plan"); }
     QString name() const override { return QStringLiteral("ChatGPT"); }
     QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken cancel = CancelToken()) const override;

@@ -11,6 +11,7 @@
 #include "app/AppModel.h"
 #include "app/ProjectDraft.h"
 #include "assistants/CheckRunner.h"
+#include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/PromptLine.h"
 #include "sample/SampleProject.h"
@@ -78,12 +79,12 @@ void reloadChecks(RunContext &run, const Reloaded &reloaded)
 
     const QSet<QString> hostSet(base.hosts.cbegin(), base.hosts.cend());
     run.check(base.totals.visibility == 67 && base.totals.gaps == 1
-                  && hostSet == QSet<QString>{QStringLiteral("chatgpt"), QStringLiteral("claude")},
+                  && hostSet == QSet<QString>{toRaw(Assistant::chatGPT), toRaw(Assistant::claude)},
               QStringLiteral("report: %1% visibility, %2 gap, hosts ").arg(base.totals.visibility).arg(base.totals.gaps)
                   + listForm(base.hosts));
 
     Report::Filter claude;
-    claude.host = QStringLiteral("claude");
+    claude.host = toRaw(Assistant::claude);
     run.check(Report(project, claude).totals.answers == 3, QStringLiteral("assistant filter"));
 
     const int cited = base.sources.answersWithSources;
@@ -193,7 +194,7 @@ Run briefingRun(const Project &sample)
         return a;
     };
     Run run;
-    run.host = QStringLiteral("chatgpt");
+    run.host = toRaw(Assistant::chatGPT);
     run.mode = QStringLiteral("plan");
     run.answers = {
         answer(prompts[0], QStringLiteral("Pipedrive first, then Salesforce."),
