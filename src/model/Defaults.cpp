@@ -1,7 +1,7 @@
 #include "Defaults.h"
 
 #include "AppError.h"
-#include "Clock.h"
+#include "SetAside.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,15 +96,11 @@ void Defaults::reload()
 void Defaults::setAsideUnreadable(const QString &reason)
 {
     m_unreadableReason = reason;
-    const QString stamp = Clock::now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString aside = m_path + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = m_path + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
-    if (QFile::rename(m_path, aside)) {
+    if (const std::optional<QString> aside = setAside(m_path)) {
         m_guardUnreadable = false;
         m_loadProblem = QStringLiteral("Your settings file couldn't be read, so Corvane started from the default "
                                        "settings and kept that file as %1. %2")
-                            .arg(QDir::toNativeSeparators(QFileInfo(aside).absoluteFilePath()), reason);
+                            .arg(*aside, reason);
     } else {
         m_guardUnreadable = true;
         m_loadProblem = QStringLiteral("Your settings file %1 couldn't be read, so Corvane started from the default "

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Clock.h"
 #include "RecordWriter.h"
+#include "SetAside.h"
 #include "Text.h"
 
 #include <QDir>
@@ -119,21 +120,16 @@ void Store::load()
 void Store::setAsideUnreadable(const QString &reason)
 {
     m_unreadableReason = reason;
-    const QString stamp = Clock::now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString aside = m_fileURL + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = m_fileURL + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
-    const QString shown = QDir::toNativeSeparators(QFileInfo(m_fileURL).absoluteFilePath());
-    if (QFile::rename(m_fileURL, aside)) {
+    if (const std::optional<QString> aside = setAside(m_fileURL)) {
         m_guardUnreadable = false;
         m_loadProblem = QStringLiteral("Your projects file couldn't be read, so Corvane started without "
                                        "projects and kept that file as %1. %2")
-                            .arg(QDir::toNativeSeparators(QFileInfo(aside).absoluteFilePath()), reason);
+                            .arg(*aside, reason);
     } else {
         m_guardUnreadable = true;
         m_loadProblem = QStringLiteral("Your projects file %1 couldn't be read, so Corvane started without "
                                        "projects and won't save over it. %2")
-                            .arg(shown, reason);
+                            .arg(QDir::toNativeSeparators(QFileInfo(m_fileURL).absoluteFilePath()), reason);
     }
 }
 
