@@ -6,6 +6,8 @@
 // scripted on-device model. Nothing reaches the user's own files or desktop.
 // The projects are Acme among anvils (see common/Fixtures.h).
 
+#include "analysis/Briefing.h"
+#include "analysis/Report.h"
 #include "app/AppModel.h"
 #include "app/MemoryNotifier.h"
 #include "assistants/ChatGPTAuth.h"
@@ -29,6 +31,23 @@
 #include <memory>
 
 namespace corvane::testing {
+
+// A report filter on one assistant.
+inline Report::Filter on(const QString &host)
+{
+    Report::Filter filter;
+    filter.host = host;
+    return filter;
+}
+
+// The briefing's changes by id, in order.
+inline QList<QUuid> changeIDs(const Briefing &briefing)
+{
+    QList<QUuid> ids;
+    for (const Change &change : briefing.changes)
+        ids.append(change.id);
+    return ids;
+}
 
 // A ChatGPT run in which `named` of `count` answers to the prompt name the brand "Acme".
 inline Run runNaming(const QUuid &prompt, int named, int count, const QString &host = QStringLiteral("chatgpt"))

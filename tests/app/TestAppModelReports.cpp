@@ -10,26 +10,11 @@ using namespace corvane::testing;
 
 namespace {
 
-Report::Filter on(const QString &host)
-{
-    Report::Filter filter;
-    filter.host = host;
-    return filter;
-}
-
 // The brand named in `named` of ten ChatGPT answers.
 Project namedIn(Project project, int named)
 {
     project.runs = {runNaming(project.prompts.first().id, named, 10)};
     return project;
-}
-
-QList<QUuid> changeIDs(const Briefing &briefing)
-{
-    QList<QUuid> ids;
-    for (const Change &change : briefing.changes)
-        ids.append(change.id);
-    return ids;
 }
 
 } // namespace

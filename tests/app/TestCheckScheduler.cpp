@@ -98,7 +98,6 @@ class TestCheckScheduler : public QObject {
     ScopedMockClock m_clock;
 
 private slots:
-
     void dueOnceTheIntervalHasPassed_data()
     {
         QTest::addColumn<QString>("schedule"); // "-": none

@@ -122,7 +122,6 @@ class TestCheckSession : public QObject {
     ScopedMockClock m_clock;
 
 private slots:
-
     void checkAsksEveryModelAndSavesOneRun()
     {
         const Project p = checked({QStringLiteral("q1"), QStringLiteral("q2")},

@@ -1,5 +1,6 @@
 #include "app/ReportCache.h"
 
+#include "AppTesting.h"
 #include "common/Fixtures.h"
 #include "model/Clock.h"
 #include "model/Store.h"
@@ -11,13 +12,6 @@ using namespace corvane;
 using namespace corvane::testing;
 
 namespace {
-
-Report::Filter on(const QString &host)
-{
-    Report::Filter filter;
-    filter.host = host;
-    return filter;
-}
 
 // Acme, named in `named` of ten answers of one ChatGPT check.
 Project namedIn(Project project, int named)
@@ -46,14 +40,6 @@ struct CacheFixture {
     std::unique_ptr<Store> store;
 };
 
-QList<QUuid> changeIDs(const Briefing &briefing)
-{
-    QList<QUuid> ids;
-    for (const Change &change : briefing.changes)
-        ids.append(change.id);
-    return ids;
-}
-
 } // namespace
 
 class TestReportCache : public QObject {
@@ -62,7 +48,6 @@ class TestReportCache : public QObject {
     ScopedMockClock m_clock;
 
 private slots:
-
     // A report is built from the project value handed in, so handing in a
     // different value of the same project shows whether it was built again.
     void reportIsKeptPerProjectFilterAndRevision()
