@@ -3,6 +3,7 @@
 #include "CheckSheetPlaceholder.h"
 #include "MainPlaceholder.h"
 #include "app/AppModel.h"
+#include "ui/intro/IntroGate.h"
 #include "ui/theme/Theme.h"
 
 #include <QAction>
@@ -17,8 +18,8 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Corvane"));
-    // The content and the introduction gate take this place once they exist.
-    setCentralWidget(new MainPlaceholder(model, this));
+    // The content takes the placeholder's place once it exists.
+    setCentralWidget(new IntroGate(model, new MainPlaceholder(model), this));
     setMinimumSize(minimumContentSize);
     resize(1100, 740);
     Theme::applyPalette(this);
