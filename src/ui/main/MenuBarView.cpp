@@ -66,7 +66,7 @@ private:
 class Pictogram : public QWidget {
 public:
     Pictogram(QString symbol, qreal size, DynamicColor colour, QWidget *parent = nullptr)
-        : QWidget(parent), m_symbol(std::move(symbol)), m_size(size), m_colour(colour)
+        : QWidget(parent), m_symbol(std::move(symbol)), m_colour(colour)
     {
         setFixedSize(Symbols::size(size).toSize());
     }
@@ -81,7 +81,6 @@ protected:
 
 private:
     QString m_symbol;
-    qreal m_size;
     DynamicColor m_colour;
 };
 
