@@ -3,13 +3,19 @@
 #include "SingleInstance.h"
 #include "analysis/WidgetHost.h"
 #include "app/AppModel.h"
+#include "assistants/ChatGPTAuth.h"
 #include "model/Store.h"
 #include "model/Text.h"
+#include "ui/theme/AppearanceWatcher.h"
+#include "ui/theme/Theme.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/SettingsWindow.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -62,19 +68,42 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     m_settingsWindow->setAttribute(Qt::WA_QuitOnClose, false);
 
     if (m_hasTray) {
-        // The tray panel takes the menu's place once it exists.
+        m_panel = new MenuBarView(model);
+        m_panel->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        m_panel->setAttribute(Qt::WA_QuitOnClose, false);
+        m_panel->setWindowTitle(QStringLiteral("Corvane"));
+        Theme::applyPalette(m_panel);
+        m_panel->installEventFilter(this);
+        connect(m_panel, &MenuBarView::openRequested, this, [this] {
+            hideTrayPanel();
+            showMainWindow();
+        });
+        connect(m_panel, &MenuBarView::quitRequested, this, &CorvaneApp::quit);
+        m_label = new MenuBarLabel(model);
+        connect(m_label, &MenuBarLabel::changed, this, &CorvaneApp::updateTray);
+
+        // The menu stays for desktops whose tray shows only menus.
         m_trayMenu = new QMenu;
         m_trayMenu->addAction(QStringLiteral("Open Corvane"), this, &CorvaneApp::showMainWindow);
+        m_checkAllAction = m_trayMenu->addAction(QStringLiteral("Check all now"), m_panel.data(), &MenuBarView::checkAllNow);
         m_trayMenu->addAction(QStringLiteral("Settings\u2026"), this, &CorvaneApp::showSettings);
         m_trayMenu->addSeparator();
         m_trayMenu->addAction(QStringLiteral("Quit"), this, &CorvaneApp::quit);
-        m_tray = new QSystemTrayIcon(icon, this);
-        m_tray->setToolTip(QStringLiteral("Corvane"));
+        m_tray = new QSystemTrayIcon(this);
         m_tray->setContextMenu(m_trayMenu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            if (reason == QSystemTrayIcon::Trigger)
+                toggleTrayPanel();
+            else if (reason == QSystemTrayIcon::DoubleClick)
                 showMainWindow();
         });
+        for (const auto signal : {&AppModel::runningChanged, &AppModel::openAIKeyChanged})
+            connect(&model, signal, this, &CorvaneApp::updateTray);
+        connect(&model.store(), &Store::projectsChanged, this, &CorvaneApp::updateTray);
+        connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &CorvaneApp::updateTray);
+        if (AppearanceWatcher *watcher = AppearanceWatcher::instance())
+            connect(watcher, &AppearanceWatcher::appearanceChanged, this, &CorvaneApp::updateTray);
+        updateTray();
         m_tray->show();
     }
 }
@@ -83,6 +112,8 @@ CorvaneApp::~CorvaneApp()
 {
     delete m_tray;
     delete m_trayMenu;
+    delete m_panel;
+    delete m_label;
     delete m_settingsWindow;
     delete m_mainWindow;
 }
@@ -105,6 +136,90 @@ void CorvaneApp::showSettings()
 void CorvaneApp::quit()
 {
     QCoreApplication::quit();
+}
+
+void CorvaneApp::updateTray()
+{
+    if (!m_tray || !m_label)
+        return;
+    const MenuBarLabel::Face face = m_label->current();
+    m_tray->setIcon(MenuBarLabel::icon(face, Theme::appearance()));
+    m_tray->setToolTip(MenuBarLabel::toolTip(face));
+    m_checkAllAction->setEnabled(!m_model.running() && !m_model.store().projects().isEmpty()
+                                 && m_model.billingPath().has_value());
+}
+
+QPoint CorvaneApp::panelPosition(QSize panel, QRect anchor, QRect screen)
+{
+    constexpr int gap = 4;
+    const bool upperHalf = anchor.center().y() < screen.center().y();
+    int x = anchor.x() + anchor.width() / 2 - panel.width() / 2;
+    int y = upperHalf ? anchor.bottom() + 1 + gap : anchor.top() - gap - panel.height();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - panel.width()));
+    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - panel.height()));
+    return {x, y};
+}
+
+void CorvaneApp::toggleTrayPanel()
+{
+    if (!m_panel)
+        return;
+    // A click on the icon while the panel is open first closes it as a click outside.
+    if (m_panel->isVisible() || (m_panelClosed.isValid() && m_panelClosed.elapsed() < 250)) {
+        hideTrayPanel();
+        return;
+    }
+    showTrayPanel();
+}
+
+void CorvaneApp::showTrayPanel()
+{
+    if (!m_panel)
+        return;
+    m_panel->refresh();
+    m_panel->resize(m_panel->sizeHint());
+    QRect anchor = m_tray ? m_tray->geometry() : QRect();
+    if (!anchor.isValid() || anchor.isEmpty())
+        anchor = QRect(QCursor::pos(), QSize(1, 1));
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), m_panel->size());
+    m_panel->move(panelPosition(m_panel->size(), anchor, area));
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+    m_panel->setFocus();
+}
+
+void CorvaneApp::hideTrayPanel()
+{
+    if (m_panel && m_panel->isVisible())
+        m_panel->hide();
+}
+
+bool CorvaneApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                hideTrayPanel();
+                return true;
+            }
+            break;
+        case QEvent::WindowDeactivate:
+            // Another window took the focus: the panel goes, as a menu would.
+            hideTrayPanel();
+            break;
+        case QEvent::Hide:
+            m_panelClosed.start();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CorvaneApp::mainWindowClosed()

@@ -6,7 +6,12 @@
 
 #include "model/Project.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MenuBarLabel.h"
+#include "ui/main/MenuBarView.h"
 #include "ui/main/SettingsWindow.h"
+
+#include <QElapsedTimer>
+#include <QRect>
 
 #include <QList>
 #include <QObject>
@@ -44,6 +49,18 @@ public:
     // None where the desktop has no tray.
     QSystemTrayIcon *tray() const { return m_tray; }
     QMenu *trayMenu() const { return m_trayMenu; }
+    // The tray's panel and the label its icon follows; none where the desktop has no tray.
+    MenuBarView *trayPanel() const { return m_panel; }
+    MenuBarLabel *trayLabel() const { return m_label; }
+
+    // Opens the panel under or over the tray icon where the desktop tells its place, else by the
+    // pointer; closes it when it is open.
+    void toggleTrayPanel();
+    void showTrayPanel();
+    // Where a panel of `panel` size goes for an `anchor` (the icon, or the pointer as an empty
+    // rectangle) on a screen whose free area is `screen`: under the anchor when it lies in the
+    // upper half, else over it, centred on it, kept inside the screen.
+    static QPoint panelPosition(QSize panel, QRect anchor, QRect screen);
 
     // Shows the main window and brings it forward.
     void showMainWindow();
@@ -58,8 +75,13 @@ public:
     // would deliver it (the main window comes forward, then the link is handled).
     void listen(SingleInstance &instance);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void mainWindowClosed();
+    void updateTray();
+    void hideTrayPanel();
 
     AppModel &m_model;
     Options m_options;
@@ -68,6 +90,11 @@ private:
     QPointer<SettingsWindow> m_settingsWindow;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
+    QAction *m_checkAllAction = nullptr;
+    QPointer<MenuBarView> m_panel;
+    QPointer<MenuBarLabel> m_label;
+    // Since the panel last closed: a click on the icon that closed it must not open it again.
+    QElapsedTimer m_panelClosed;
 };
 
 } // namespace corvane

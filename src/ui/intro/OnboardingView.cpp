@@ -1,20 +1,665 @@
 #include "OnboardingView.h"
 
+#include "analysis/Bidi.h"
 #include "app/AppModel.h"
+#include "assistants/AnswerProvider.h"
+#include "assistants/ChatGPTAuth.h"
+#include "assistants/Homepage.h"
+#include "model/Coroutines.h"
+#include "model/Defaults.h"
 #include "ui/editors/ProjectEditor.h"
+#include "ui/theme/CorvaneMark.h"
+#include "ui/theme/LinkButton.h"
+#include "ui/theme/SunButtonStyle.h"
+#include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/TextLinkStyle.h"
+#include "ui/theme/Theme.h"
 
+#include <QCoroTask>
+#include <QDesktopServices>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
 
-OnboardingView::OnboardingView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+namespace {
+
+// The platform's large indeterminate progress indicator: an arc that turns while it is shown.
+class BusyRing : public QWidget {
+public:
+    explicit BusyRing(int size, QWidget *parent = nullptr) : QWidget(parent)
+    {
+        setFixedSize(size, size);
+        m_timer.setInterval(50);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 18) % 360;
+            update();
+        });
+        setAccessibleName(QStringLiteral("In progress"));
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal stroke = width() / 9.0;
+        const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
+        p.setPen(QPen(Theme::fog.color(), stroke));
+        p.drawEllipse(box);
+        p.setPen(QPen(Theme::ink.color(), stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(box, (90 - m_angle) * 16, -100 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+// The sign-in button: white title-3 semibold text on a black capsule, 18 by 9 points around it.
+class CapsuleButton : public QPushButton {
+public:
+    explicit CapsuleButton(QWidget *parent = nullptr) : QPushButton(parent)
+    {
+        setFont(Theme::textFont(TextStyle::title3, QFont::DemiBold));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 36, metrics.height() + 18};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(isEnabled() ? (isDown() ? 0.8 : 1.0) : 0.5);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath capsule;
+        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.fillPath(capsule, Qt::black);
+        if (hasFocus())
+            paintFocusRing(p, box.adjusted(2, 2, -2, -2), (box.height() - 4) / 2);
+        p.setPen(Qt::white);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// A scaffold page: the window background, resolved each time it is drawn so it follows the appearance.
+class PageBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::background.color());
+    }
+};
+
+// A disclosure: a chevron, pointing right while closed and down while open, before the title in
+// ink; it toggles on a click, Space or Return, and shows keyboard focus as a ring.
+class Disclosure : public QAbstractButton {
+public:
+    Disclosure(const QString &text, QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setFont(Theme::textFont(TextStyle::body));
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(text);
+    }
+    QSize sizeHint() const override
+    {
+        return {18 + fontMetrics().horizontalAdvance(text()) + 6, fontMetrics().height() + 8};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (hasFocus())
+            paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
+        const QRectF box(3, (height() - 11) / 2.0, 11, 11);
+        p.save();
+        p.translate(box.center());
+        if (!isChecked())
+            p.rotate(-90);
+        p.translate(-box.center());
+        Symbols::draw(p, QStringLiteral("chevron.down"), box, Theme::muted.color(), Theme::muted.color());
+        p.restore();
+        p.setPen(Theme::ink.color());
+        p.setFont(font());
+        p.drawText(QRectF(18, 0, width() - 18, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+};
+
+TextBlock *title(const QString &text, qreal size, qreal tracking, QWidget *parent)
 {
-    // Until the website and research pages exist, the sheet goes straight to the editor.
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *editor = new ProjectEditor(model, ProjectEditor::Target::newProject(), std::nullopt, {}, {}, this);
-    connect(editor, &ProjectEditor::dismissRequested, this, &OnboardingView::dismissRequested);
-    layout->addWidget(editor);
+    QFont font = Theme::displayFont(size, 800);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return new TextBlock(text, font, Theme::ink, TextFit::wrapped, parent);
+}
+
+TextBlock *lead(const QString &text, QWidget *parent)
+{
+    return new TextBlock(text, Theme::textFont(TextStyle::title3), Theme::muted, TextFit::wrapped, parent);
+}
+
+QPushButton *pushButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    // Return is the page's default action, whatever has focus; Space presses the focused button.
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+QPushButton *sunButton(const QString &text, QWidget *parent)
+{
+    QPushButton *button = pushButton(text, parent);
+    SunButtonStyle::apply(button);
+    return button;
+}
+
+QPushButton *linkButton(const QString &text, QWidget *parent)
+{
+    QPushButton *button = pushButton(text, parent);
+    TextLinkStyle::apply(button);
+    return button;
+}
+
+// `block` showing `text` instead: a new block in its place, styled alike, when the text differs.
+TextBlock *retext(TextBlock *block, const QString &text)
+{
+    if (block->text() == text)
+        return block;
+    auto *fresh = new TextBlock(text, block->font(), block->color(), block->fit(), block->parentWidget());
+    fresh->setObjectName(block->objectName());
+    fresh->setMaximumLines(block->maximumLines());
+    fresh->setVisible(!block->isHidden());
+    if (QLayout *layout = block->parentWidget()->layout())
+        delete layout->replaceWidget(block, fresh);
+    delete block;
+    return fresh;
+}
+
+// Return and Enter anywhere on `page` run `action`.
+void onReturn(QWidget *page, const std::function<void()> &action)
+{
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, page, action);
+    }
+}
+
+// The research of one website, on the GUI loop. The sheet, its model and the research itself may
+// each be gone or cancelled by the time the profile comes; then nothing is touched.
+QCoro::Task<> runResearch(QPointer<OnboardingView> view, QPointer<AppModel> model, QString website,
+                          CancelToken cancel, std::function<void(BrandProfile)> finish)
+{
+    try {
+        if (!model)
+            co_return;
+        BrandProfile profile = co_await model->research(website, cancel);
+        if (!view || !model || cancel.isCancelled())
+            co_return;
+        finish(std::move(profile));
+    } catch (...) {
+        // The model's research never throws; nothing else here does either. A task must not lose one.
+    }
+}
+
+QCoro::Task<> runSignIn(QPointer<AppModel> model)
+{
+    try {
+        if (model)
+            co_await model->signInWithChatGPT();
+    } catch (...) {
+        // The sign-in reports its failures in the model's notice.
+    }
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(&model)
+{
+    setObjectName(QStringLiteral("onboarding"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_websitePage = websitePage();
+    m_connectPage = connectPage();
+    m_researchingPage = researchingPage();
+    for (QWidget *page : {m_websitePage, m_connectPage, m_researchingPage})
+        m_layout->addWidget(page);
+
+    if (const auto &account = model.chatGPT().account())
+        m_connected = account->canUsePlan();
+    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &OnboardingView::connectionChanged);
+    connect(&model.chatGPT(), &ChatGPTAuth::signingInChanged, this, &OnboardingView::refresh);
+    connect(&model, &AppModel::openAIKeyChanged, this, &OnboardingView::refresh);
+    connect(&model, &AppModel::noticeChanged, this, &OnboardingView::refresh);
+    setStep(Step::website);
+}
+
+OnboardingView::~OnboardingView()
+{
+    stopResearch();
+}
+
+QString OnboardingView::website() const
+{
+    return m_websiteField->text();
+}
+
+void OnboardingView::setWebsite(const QString &website)
+{
+    m_websiteField->setText(website);
+}
+
+QString OnboardingView::host() const
+{
+    const QString typed = website();
+    const std::optional<QUrl> url = BrandResearch::homepageURL(typed);
+    if (!url || url->host().isEmpty())
+        return typed;
+    return url->host();
+}
+
+std::optional<QString> OnboardingView::researchSummary(const std::optional<BrandProfile> &profile)
+{
+    if (!profile || !profile->source)
+        return std::nullopt;
+    const QString sentence = *profile->source + QStringLiteral(" found ") + QString::number(profile->competitors.size())
+        + QStringLiteral(" competitors and wrote ") + QString::number(profile->prompts.size()) + QStringLiteral(" prompts.");
+    if (profile->summary)
+        return *profile->summary + u'\n' + sentence;
+    return sentence;
+}
+
+QString OnboardingView::regionCode()
+{
+    const QLocale::Territory territory = QLocale::system().territory();
+    return territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(territory);
+}
+
+void OnboardingView::submitWebsite()
+{
+    if (!m_model || !BrandResearch::homepageURL(website()))
+        return;
+    if (m_model->billingPath()) {
+        startResearch();
+        return;
+    }
+    m_model->setNotice(std::nullopt);
+    setStep(Step::connect);
+}
+
+void OnboardingView::setUpByHand()
+{
+    ProjectDraft draft;
+    draft.website = website();
+    draft.country = regionCode();
+    draft.schedule = QStringLiteral("daily");
+    draft.samples = 5;
+    m_draft = draft;
+    setStep(Step::review);
+}
+
+void OnboardingView::startResearch()
+{
+    if (m_step == Step::researching || !m_model)
+        return;
+    // A research cancelled earlier may still be on its way; its token stays cancelled.
+    stopResearch();
+    setStep(Step::researching);
+    const CancelToken cancel;
+    m_research = cancel;
+    QPointer<OnboardingView> self(this);
+    startDetached(runResearch(self, m_model, website(), cancel, [self](BrandProfile profile) {
+        if (self)
+            self->finishResearch(std::move(profile));
+    }));
+}
+
+void OnboardingView::finishResearch(BrandProfile profile)
+{
+    m_profile = std::move(profile);
+    ProjectDraft draft;
+    draft.brand = m_profile->brand;
+    draft.website = host();
+    draft.country = regionCode();
+    draft.aliases = m_profile->aliases;
+    draft.competitors = m_profile->competitors;
+    draft.promptLines = m_profile->prompts;
+    draft.schedule = QStringLiteral("daily");
+    draft.samples = 5;
+    m_draft = draft;
+    setStep(Step::review);
+}
+
+void OnboardingView::cancelResearch()
+{
+    stopResearch();
+    setStep(Step::website);
+}
+
+void OnboardingView::stopResearch()
+{
+    if (m_research)
+        m_research->cancel();
+    m_research.reset();
+}
+
+void OnboardingView::hideEvent(QHideEvent *event)
+{
+    // A sheet that went away takes its research with it; a page changing inside it does not.
+    if (!event->spontaneous())
+        stopResearch();
+    QWidget::hideEvent(event);
+}
+
+void OnboardingView::connectionChanged()
+{
+    if (!m_model)
+        return;
+    std::optional<bool> connected;
+    if (const auto &account = m_model->chatGPT().account())
+        connected = account->canUsePlan();
+    const bool gained = connected != m_connected && connected.value_or(false);
+    m_connected = connected;
+    if (gained) {
+        try {
+            m_model->services().defaults.setBool(shownPlanWelcomeKey, true);
+        } catch (const std::exception &) {
+            // The flag only spares the user a second welcome; the research goes on regardless.
+        }
+        if (m_step == Step::connect)
+            startResearch();
+    }
+    refresh();
+}
+
+void OnboardingView::signIn()
+{
+    startDetached(runSignIn(m_model));
+}
+
+void OnboardingView::setStep(Step step)
+{
+    const bool changed = step != m_step;
+    m_step = step;
+    m_websitePage->setVisible(step == Step::website);
+    m_connectPage->setVisible(step == Step::connect);
+    m_researchingPage->setVisible(step == Step::researching);
+    if (step == Step::review) {
+        if (!m_editor && m_model) {
+            std::optional<QString> problem = m_profile ? m_profile->problem : std::nullopt;
+            m_editor = new ProjectEditor(*m_model, ProjectEditor::Target::newProject(), m_draft,
+                                         researchSummary().value_or(QString()), problem.value_or(QString()), this);
+            connect(m_editor, &ProjectEditor::dismissRequested, this, &OnboardingView::dismissRequested);
+            m_layout->addWidget(m_editor);
+            m_editor->show();
+            m_editor->setFocus();
+        }
+    } else if (m_editor) {
+        delete m_editor;
+    }
+    refresh();
+    if (step == Step::website)
+        m_websiteField->setFocus();
+    else if (step == Step::connect)
+        m_signIn->setFocus();
+    updateGeometry();
+    if (changed)
+        Q_EMIT stepChanged();
+}
+
+void OnboardingView::refresh()
+{
+    if (!m_model)
+        return;
+    m_websiteContinue->setEnabled(BrandResearch::homepageURL(website()).has_value());
+
+    const ChatGPTAuth &auth = m_model->chatGPT();
+    m_connectText = retext(m_connectText, QStringLiteral("Corvane asks ChatGPT your buyers' questions every day and watches whether ")
+                           + isolated(host())
+                           + QStringLiteral(" is in the answer. It runs on the usage included in your ChatGPT Plus or "
+                                            "Pro plan, instead of paying for API usage."));
+    m_signIn->setText(auth.signingIn() ? QStringLiteral("Waiting for your browser\u2026")
+                                       : QStringLiteral("Continue with ChatGPT"));
+    m_signIn->setEnabled(!auth.signingIn());
+    m_signIn->updateGeometry();
+    const std::optional<QString> &notice = m_model->notice();
+    m_notice = retext(m_notice, notice.value_or(QString()));
+    m_notice->setVisible(notice.has_value() && !notice->isEmpty());
+    if (m_keyField->text() != m_model->openAIKey())
+        m_keyField->setText(m_model->openAIKey());
+    m_connectContinue->setEnabled(m_model->billingPath().has_value());
+
+    if (m_step == Step::researching) {
+        m_readingTitle = retext(m_readingTitle, QStringLiteral("Reading ") + isolated(host()) + QStringLiteral("\u2026"));
+        std::shared_ptr<const AnswerProvider> provider = m_model->makeProvider(QStringLiteral("chatgpt"), true);
+        if (!provider)
+            provider = m_model->makeProvider(QStringLiteral("claude"), true);
+        m_readingText = retext(m_readingText, provider ? provider->name()
+                                              + QStringLiteral(" is looking up your competitors and writing the questions "
+                                                               "your buyers ask. This can take a minute.")
+                                        : QStringLiteral("Corvane is reading your site on this computer to draft the brand."));
+        m_planRow->setVisible(m_connected.value_or(false));
+    }
+}
+
+QWidget *OnboardingView::page(QWidget *content, QWidget *actions)
+{
+    auto *page = new PageBackground(this);
+    page->setFixedSize(pageSize);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(18);
+    layout->addWidget(new CorvaneMark(44, Theme::ink, page), 0, Qt::AlignLeft);
+    content->setParent(page);
+    layout->addWidget(content);
+    layout->addStretch(1);
+    actions->setParent(page);
+    layout->addWidget(actions);
+    return page;
+}
+
+QWidget *OnboardingView::websitePage()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    column->addWidget(title(QStringLiteral("What's your website?"), 30, -0.8, content));
+    column->addWidget(lead(QStringLiteral("Corvane reads it to find your brand, your competitors and the questions your "
+                                          "buyers ask ChatGPT."),
+                           content));
+    m_websiteField = new QLineEdit(content);
+    m_websiteField->setObjectName(QStringLiteral("website"));
+    m_websiteField->setAccessibleName(QStringLiteral("Website"));
+    m_websiteField->setPlaceholderText(QStringLiteral("yourcompany.com"));
+    m_websiteField->setFont(Theme::textFont(TextStyle::title3));
+    m_websiteField->setMinimumHeight(34);
+    column->addWidget(m_websiteField);
+    connect(m_websiteField, &QLineEdit::textChanged, this, &OnboardingView::refresh);
+
+    auto *actions = new QWidget;
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    QPushButton *cancel = pushButton(QStringLiteral("Cancel"), actions);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    connect(cancel, &QPushButton::clicked, this, &OnboardingView::dismissRequested);
+    row->addWidget(cancel);
+    row->addStretch(1);
+    QPushButton *byHand = linkButton(QStringLiteral("Set up by hand"), actions);
+    byHand->setObjectName(QStringLiteral("byHand"));
+    connect(byHand, &QPushButton::clicked, this, &OnboardingView::setUpByHand);
+    row->addWidget(byHand);
+    m_websiteContinue = sunButton(QStringLiteral("Continue"), actions);
+    m_websiteContinue->setObjectName(QStringLiteral("continue"));
+    connect(m_websiteContinue, &QPushButton::clicked, this, &OnboardingView::submitWebsite);
+    row->addWidget(m_websiteContinue);
+
+    QWidget *result = page(content, actions);
+    onReturn(result, [this] { submitWebsite(); });
+    return result;
+}
+
+QWidget *OnboardingView::connectPage()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    column->addWidget(title(QStringLiteral("Connect ChatGPT"), 30, -0.8, content));
+    m_connectText = lead(QString(), content);
+    column->addWidget(m_connectText);
+
+    m_signIn = new CapsuleButton(content);
+    m_signIn->setObjectName(QStringLiteral("signIn"));
+    m_signIn->setAutoDefault(false);
+    connect(m_signIn, &QPushButton::clicked, this, &OnboardingView::signIn);
+    column->addWidget(m_signIn, 0, Qt::AlignLeft);
+
+    m_notice = new TextBlock(QString(), Theme::textFont(TextStyle::callout), DynamicColor(qRgb(230, 110, 0)),
+                             TextFit::wrapped, content);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    column->addWidget(m_notice);
+
+    auto *keyGroup = new QWidget(content);
+    auto *keyGroupColumn = new QVBoxLayout(keyGroup);
+    keyGroupColumn->setContentsMargins(0, 0, 0, 0);
+    keyGroupColumn->setSpacing(0);
+    m_keyToggle = new Disclosure(QStringLiteral("Use an OpenAI API key instead"), keyGroup);
+    m_keyToggle->setObjectName(QStringLiteral("keyToggle"));
+    keyGroupColumn->addWidget(m_keyToggle, 0, Qt::AlignLeft);
+    m_keyBox = new QWidget(keyGroup);
+    auto *keyColumn = new QVBoxLayout(m_keyBox);
+    keyColumn->setContentsMargins(0, 6, 0, 0);
+    keyColumn->setSpacing(6);
+    m_keyField = new QLineEdit(m_keyBox);
+    m_keyField->setObjectName(QStringLiteral("openAIKey"));
+    m_keyField->setAccessibleName(QStringLiteral("OpenAI API key"));
+    m_keyField->setPlaceholderText(QStringLiteral("OpenAI API key"));
+    m_keyField->setEchoMode(QLineEdit::Password);
+    m_keyField->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    keyColumn->addWidget(m_keyField);
+    keyColumn->addWidget(new TextBlock(QStringLiteral("Stays in your keychain. API usage is billed by OpenAI."),
+                                       Theme::textFont(TextStyle::caption), Theme::muted, TextFit::wrapped, m_keyBox));
+    keyGroupColumn->addWidget(m_keyBox);
+    column->addWidget(keyGroup);
+    m_keyBox->setVisible(false);
+    connect(m_keyToggle, &QAbstractButton::toggled, this, [this](bool open) {
+        m_keyBox->setVisible(open);
+        if (open)
+            m_keyField->setFocus();
+    });
+    connect(m_keyField, &QLineEdit::textEdited, this, [this](const QString &key) {
+        if (m_model)
+            m_model->setOpenAIKey(key);
+    });
+
+    auto *actions = new QWidget;
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    QPushButton *back = pushButton(QStringLiteral("Back"), actions);
+    back->setObjectName(QStringLiteral("back"));
+    connect(back, &QPushButton::clicked, this, [this] { setStep(Step::website); });
+    row->addWidget(back);
+    row->addStretch(1);
+    QPushButton *skip = linkButton(QStringLiteral("Skip for now"), actions);
+    skip->setObjectName(QStringLiteral("skip"));
+    skip->setToolTip(plainToolTip(QStringLiteral(
+        "Research on this computer. Checks need ChatGPT, which you can connect later in Settings.")));
+    connect(skip, &QPushButton::clicked, this, &OnboardingView::startResearch);
+    row->addWidget(skip);
+    m_connectContinue = sunButton(QStringLiteral("Continue"), actions);
+    m_connectContinue->setObjectName(QStringLiteral("connectContinue"));
+    connect(m_connectContinue, &QPushButton::clicked, this, &OnboardingView::startResearch);
+    row->addWidget(m_connectContinue);
+
+    QWidget *result = page(content, actions);
+    onReturn(result, [this] {
+        if (m_connectContinue->isEnabled())
+            startResearch();
+    });
+    return result;
+}
+
+QWidget *OnboardingView::researchingPage()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 96, 0, 0);
+    column->setSpacing(18);
+    auto *reading = new QHBoxLayout;
+    reading->setSpacing(14);
+    reading->addWidget(new BusyRing(32, content), 0, Qt::AlignVCenter);
+    m_readingTitle = title(QString(), 26, -0.6, content);
+    m_readingTitle->setObjectName(QStringLiteral("readingTitle"));
+    reading->addWidget(m_readingTitle, 1, Qt::AlignVCenter);
+    column->addLayout(reading);
+    m_readingText = lead(QString(), content);
+    m_readingText->setObjectName(QStringLiteral("readingText"));
+    column->addWidget(m_readingText);
+    m_planRow = new QWidget(content);
+    m_planRow->setObjectName(QStringLiteral("planRow"));
+    auto *plan = new QHBoxLayout(m_planRow);
+    plan->setContentsMargins(0, 0, 0, 0);
+    plan->setSpacing(4);
+    plan->addWidget(new TextBlock(QStringLiteral("Using ChatGPT plan"), Theme::textFont(TextStyle::callout), Theme::muted,
+                                  TextFit::line, m_planRow));
+    auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planRow);
+    manage->setObjectName(QStringLiteral("manageUsage"));
+    connect(manage, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+    plan->addWidget(manage);
+    plan->addStretch(1);
+    column->addWidget(m_planRow);
+
+    auto *actions = new QWidget;
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    QPushButton *cancel = pushButton(QStringLiteral("Cancel"), actions);
+    cancel->setObjectName(QStringLiteral("cancelResearch"));
+    connect(cancel, &QPushButton::clicked, this, &OnboardingView::cancelResearch);
+    row->addWidget(cancel);
+    row->addStretch(1);
+    return page(content, actions);
 }
 
 } // namespace corvane

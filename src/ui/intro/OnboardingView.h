@@ -1,23 +1,115 @@
 #pragma once
 
+#include "app/ProjectDraft.h"
+#include "assistants/BrandProfile.h"
+#include "assistants/CancelToken.h"
+
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
+
+class QAbstractButton;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 
 namespace corvane {
 
 class AppModel;
+class ProjectEditor;
+class TextBlock;
 
 // The sheet's content that adds a brand: its website, a connection if none exists, the research,
 // then the project editor with the draft. It asks its host to close it through dismissRequested().
+// It stores nothing itself: the editor creates the project through the model.
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
+    enum class Step { website, connect, researching, review };
+    Q_ENUM(Step)
+
+    // The scaffold pages' size; the review page takes the editor's own.
+    static constexpr QSize pageSize{560, 640};
+    static inline const QString shownPlanWelcomeKey = QStringLiteral("shownPlanWelcome");
+
     explicit OnboardingView(AppModel &model, QWidget *parent = nullptr);
+    ~OnboardingView() override;
+
+    Step step() const { return m_step; }
+    // The website text exactly as typed.
+    QString website() const;
+    void setWebsite(const QString &website);
+    const std::optional<ProjectDraft> &draft() const { return m_draft; }
+    // The result of the last research that completed.
+    const std::optional<BrandProfile> &profile() const { return m_profile; }
+    // The editor of the review page; null on the other pages.
+    ProjectEditor *editor() const { return m_editor; }
+
+    // The host of the typed address's homepage, else the text as typed.
+    QString host() const;
+    // What the editor shows above the draft: the profile's summary and who found how much.
+    static std::optional<QString> researchSummary(const std::optional<BrandProfile> &profile);
+    std::optional<QString> researchSummary() const { return researchSummary(m_profile); }
+
+public Q_SLOTS:
+    // The website page's "Continue" (and Return): research at once when ChatGPT can be billed,
+    // else the connect page first.
+    void submitWebsite();
+    // A draft of the text exactly as typed, straight to the editor.
+    void setUpByHand();
+    // At most one research at a time: does nothing while one runs.
+    void startResearch();
+    // Back to the website page; the research's profile, when it comes, is dropped.
+    void cancelResearch();
 
 Q_SIGNALS:
     void dismissRequested();
+    void stepChanged();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    AppModel &m_model;
+    QWidget *page(QWidget *content, QWidget *actions);
+    QWidget *websitePage();
+    QWidget *connectPage();
+    QWidget *researchingPage();
+    void setStep(Step step);
+    void refresh();
+    void connectionChanged();
+    void signIn();
+    void stopResearch();
+    void finishResearch(BrandProfile profile);
+    static QString regionCode();
+
+    QPointer<AppModel> m_model;
+    Step m_step = Step::website;
+    std::optional<ProjectDraft> m_draft;
+    std::optional<BrandProfile> m_profile;
+    // The running research's token; a new research gets a new one.
+    std::optional<CancelToken> m_research;
+    // Whether the signed-in account may use the plan; none while nobody is signed in.
+    std::optional<bool> m_connected;
+
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_websitePage = nullptr;
+    QWidget *m_connectPage = nullptr;
+    QWidget *m_researchingPage = nullptr;
+    QPointer<ProjectEditor> m_editor;
+    QLineEdit *m_websiteField = nullptr;
+    QPushButton *m_websiteContinue = nullptr;
+    TextBlock *m_connectText = nullptr;
+    QPushButton *m_signIn = nullptr;
+    TextBlock *m_notice = nullptr;
+    QAbstractButton *m_keyToggle = nullptr;
+    QWidget *m_keyBox = nullptr;
+    QLineEdit *m_keyField = nullptr;
+    QPushButton *m_connectContinue = nullptr;
+    TextBlock *m_readingTitle = nullptr;
+    TextBlock *m_readingText = nullptr;
+    QWidget *m_planRow = nullptr;
 };
 
 } // namespace corvane

@@ -1,17 +1,530 @@
 #include "MenuBarView.h"
 
 #include "app/AppModel.h"
+#include "assistants/ChatGPTAuth.h"
+#include "model/Coroutines.h"
+#include "model/Store.h"
+#include "ui/theme/Condition.h"
+#include "ui/theme/ConditionIcon.h"
+#include "ui/theme/Sparkline.h"
+#include "ui/theme/SunButtonStyle.h"
+#include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/Theme.h"
 
-#include <QLabel>
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvane {
 
-MenuBarView::MenuBarView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+namespace {
+
+constexpr int padding = 16;
+
+// The small circular progress indicator: the share done as an arc over a faint track, a quarter
+// arc while the share is unknown.
+class ProgressRing : public QWidget {
+public:
+    explicit ProgressRing(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(16, 16); }
+
+    void setProgress(std::optional<double> progress)
+    {
+        m_progress = progress;
+        setAccessibleName(progress ? QString::number(std::lround(*progress * 100)) + u'%' : QStringLiteral("In progress"));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+        p.setPen(QPen(Theme::fog.color(), 2.5));
+        p.drawEllipse(box);
+        p.setPen(QPen(Theme::ink.color(), 2.5, Qt::SolidLine, Qt::RoundCap));
+        const double share = m_progress ? std::clamp(*m_progress, 0.0, 1.0) : 0.25;
+        p.drawArc(box, 90 * 16, -int(std::lround(share * 360 * 16)));
+    }
+
+private:
+    std::optional<double> m_progress;
+};
+
+// A pictogram in fixed colours, for the row of a brand without a check.
+class Pictogram : public QWidget {
+public:
+    Pictogram(QString symbol, qreal size, DynamicColor colour, QWidget *parent = nullptr)
+        : QWidget(parent), m_symbol(std::move(symbol)), m_colour(colour)
+    {
+        setFixedSize(Symbols::size(size).toSize());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        Symbols::draw(p, m_symbol, QRectF(rect()), m_colour.color(), m_colour.color());
+    }
+
+private:
+    QString m_symbol;
+    DynamicColor m_colour;
+};
+
+// The quit button's "power" pictogram: a ring open at the top with a bar through the gap.
+QIcon powerIcon()
 {
-    // The rows and commands take this place once they exist.
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Corvane"), this));
+    QIcon icon;
+    QPixmap pixmap(QSize(36, 36));
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::ink.color(), 1.8, Qt::SolidLine, Qt::RoundCap));
+    const QRectF ring(3.5, 4, 11, 11);
+    p.drawArc(ring, 120 * 16, 300 * 16);
+    p.drawLine(QPointF(9, 2.5), QPointF(9, 9));
+    p.end();
+    icon.addPixmap(pixmap);
+    return icon;
+}
+
+// One brand: its condition, name, label, trend, visibility and change; the whole row is a button.
+class MenuBarRow : public QAbstractButton {
+public:
+    MenuBarRow(const Project &project, AppModel &model, QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("row"));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setProperty("project", project.id);
+
+        Report report;
+        try {
+            report = model.report(project, Report::Filter());
+        } catch (const std::exception &) {
+            // A report that cannot be built shows as a brand without a forecast.
+        }
+        std::optional<int> latest;
+        std::optional<int> change;
+        QList<int> values;
+        if (!report.trend.isEmpty()) {
+            latest = report.trend.last().visibility;
+            if (report.trend.size() >= 2)
+                change = *latest - report.trend.at(report.trend.size() - 2).visibility;
+            for (qsizetype i = std::max<qsizetype>(0, report.trend.size() - 8); i < report.trend.size(); ++i)
+                values.append(report.trend.at(i).visibility);
+        }
+        m_drop = MenuBarView::isDrop(change);
+        setProperty("drop", m_drop);
+
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 10, 10, 10);
+        row->setSpacing(10);
+
+        auto *condition = new QWidget(this);
+        condition->setFixedWidth(26);
+        auto *centre = new QHBoxLayout(condition);
+        centre->setContentsMargins(0, 0, 0, 0);
+        QWidget *icon = latest ? static_cast<QWidget *>(new ConditionIcon(Condition(*latest), 20, Theme::fog, condition))
+                               : new Pictogram(QStringLiteral("cloud"), 15, Theme::fog, condition);
+        icon->setObjectName(QStringLiteral("condition"));
+        icon->setProperty("symbol", latest ? Condition(*latest).symbol : QStringLiteral("cloud"));
+        centre->addWidget(icon, 0, Qt::AlignCenter);
+        row->addWidget(condition);
+
+        auto *names = new QVBoxLayout;
+        names->setSpacing(1);
+        auto *brand = new TextBlock(project.brand, Theme::displayFont(15, 650), Theme::ink, TextFit::elided, this);
+        brand->setObjectName(QStringLiteral("brand"));
+        brand->setToolTip(plainToolTip(project.brand));
+        brand->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        brand->setMinimumWidth(40);
+        names->addWidget(brand);
+        const QString labelText = latest ? Condition(*latest).label : QStringLiteral("No forecast yet");
+        auto *label = new TextBlock(labelText, Theme::monoFont(11), m_drop ? Theme::amber : Theme::muted, TextFit::elided, this);
+        label->setObjectName(QStringLiteral("label"));
+        names->addWidget(label);
+        row->addLayout(names, 1);
+
+        if (values.size() >= 2) {
+            auto *sparkline = new Sparkline(values, Theme::ink, m_drop ? Theme::amber : Theme::sun, this);
+            sparkline->setObjectName(QStringLiteral("sparkline"));
+            sparkline->setFixedSize(64, 22);
+            row->addWidget(sparkline);
+        }
+
+        const QString visibilityText = latest ? QString::number(*latest) + u'%' : QStringLiteral("\u2013");
+        auto *visibility = new TextBlock(visibilityText, Theme::displayFont(19, 700), Theme::ink, TextFit::line, this);
+        visibility->setObjectName(QStringLiteral("visibility"));
+        visibility->setAlignment(Qt::AlignRight);
+        visibility->setFixedWidth(52);
+        row->addWidget(visibility);
+
+        auto *changeBlock = new TextBlock(MenuBarView::changeText(change), Theme::monoFont(11, m_drop),
+                                          m_drop ? Theme::amber : Theme::muted, TextFit::line, this);
+        changeBlock->setObjectName(QStringLiteral("change"));
+        changeBlock->setAlignment(Qt::AlignRight);
+        changeBlock->setFixedWidth(40);
+        row->addWidget(changeBlock);
+
+        // The row is one button: its parts neither take clicks nor speak for themselves.
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(project.brand + QStringLiteral(", ") + labelText + QStringLiteral(", ") + visibilityText);
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 12, 12);
+        p.setOpacity(isDown() ? 0.8 : 1.0);
+        p.fillPath(shape, m_drop ? Theme::sun.color(0.14) : Theme::card.color());
+        if (m_drop) {
+            p.setPen(QPen(Theme::sun.color(), 1.5));
+            p.drawPath(shape);
+        }
+        if (hasFocus())
+            paintFocusRing(p, box.adjusted(1.5, 1.5, -1.5, -1.5), 10.5);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+private:
+    bool m_drop = false;
+};
+
+QPushButton *borderless(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFont(Theme::textFont(TextStyle::callout));
+    return button;
+}
+
+// `block` showing `text` instead: a new block in its place, styled alike, when the text differs.
+TextBlock *retext(TextBlock *block, const QString &text)
+{
+    if (block->text() == text)
+        return block;
+    auto *fresh = new TextBlock(text, block->font(), block->color(), block->fit(), block->parentWidget());
+    fresh->setObjectName(block->objectName());
+    fresh->setSizePolicy(block->sizePolicy());
+    fresh->setMinimumWidth(block->minimumWidth());
+    fresh->setVisible(!block->isHidden());
+    if (QLayout *layout = block->parentWidget()->layout())
+        delete layout->replaceWidget(block, fresh);
+    delete block;
+    return fresh;
+}
+
+// The check of all brands, started and not awaited by the panel. The panel and the model may be
+// gone by the time it ends; then it touches neither.
+QCoro::Task<> runCheckAll(QPointer<MenuBarView> panel, QPointer<AppModel> model)
+{
+    try {
+        if (!model)
+            co_return;
+        co_await model->checkAllBrands();
+        if (panel && model)
+            panel->refresh();
+    } catch (...) {
+        // The model reports a check's failures itself; nothing may leave the task.
+    }
+}
+
+} // namespace
+
+MenuBarView::MenuBarView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(&model)
+{
+    setObjectName(QStringLiteral("menuBarView"));
+    setAutoFillBackground(true);
+    setFixedWidth(panelWidth);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(padding, padding, padding, padding);
+    m_layout->setSpacing(12);
+
+    m_progress = new QWidget(this);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    auto *progress = new QHBoxLayout(m_progress);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->setSpacing(8);
+    m_ring = new ProgressRing(m_progress);
+    progress->addWidget(m_ring);
+    m_running = new TextBlock(QString(), Theme::textFont(TextStyle::callout), Theme::muted, TextFit::elided, m_progress);
+    m_running->setObjectName(QStringLiteral("running"));
+    m_running->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_running->setMinimumWidth(40);
+    progress->addWidget(m_running, 1);
+    progress->addSpacing(4);
+    QPushButton *details = borderless(QStringLiteral("Details"), QStringLiteral("details"), m_progress);
+    connect(details, &QPushButton::clicked, this, [this] {
+        if (!m_model)
+            return;
+        m_model->setShowCheck(true);
+        Q_EMIT openRequested();
+    });
+    progress->addWidget(details);
+    m_stop = borderless(QStringLiteral("Stop"), QStringLiteral("stop"), m_progress);
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            m_model->stopCheck();
+    });
+    progress->addWidget(m_stop);
+
+    auto *controls = new QWidget(this);
+    auto *row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_checkAll = new QPushButton(QStringLiteral("Check all now"), controls);
+    m_checkAll->setObjectName(QStringLiteral("checkAll"));
+    m_checkAll->setAutoDefault(false);
+    SunButtonStyle::apply(m_checkAll);
+    connect(m_checkAll, &QPushButton::clicked, this, &MenuBarView::checkAllNow);
+    row->addWidget(m_checkAll);
+    auto *open = new QPushButton(QStringLiteral("Open Corvane"), controls);
+    open->setObjectName(QStringLiteral("open"));
+    open->setAutoDefault(false);
+    open->setFixedHeight(m_checkAll->sizeHint().height() - 6);
+    open->setFont(Theme::textFont(TextStyle::body, QFont::Medium));
+    connect(open, &QPushButton::clicked, this, [this] {
+        if (!m_model)
+            return;
+        m_model->setSidebar(AppModel::SidebarItem::briefing());
+        Q_EMIT openRequested();
+    });
+    row->addWidget(open);
+    row->addStretch(1);
+    auto *quit = m_quit = new QToolButton(controls);
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setAutoRaise(true);
+    quit->setFocusPolicy(Qt::StrongFocus);
+    quit->setIcon(powerIcon());
+    quit->setIconSize(QSize(18, 18));
+    quit->setAccessibleName(QStringLiteral("Quit"));
+    quit->setToolTip(QStringLiteral("Quit"));
+    connect(quit, &QToolButton::clicked, this, &MenuBarView::quitRequested);
+    row->addWidget(quit);
+
+    m_layout->addWidget(m_progress);
+    m_layout->addWidget(controls);
+
+    connect(&model.store(), &Store::revisionChanged, this, &MenuBarView::refresh);
+    connect(&model.store(), &Store::projectsChanged, this, &MenuBarView::refresh);
+    connect(&model, &AppModel::runningChanged, this, &MenuBarView::updateRunning);
+    connect(&model, &AppModel::checkProgressChanged, this, &MenuBarView::updateRunning);
+    connect(&model, &AppModel::liveChanged, this, &MenuBarView::updateRunning);
+    connect(&model, &AppModel::openAIKeyChanged, this, &MenuBarView::updateRunning);
+    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &MenuBarView::updateRunning);
+    rebuild();
+}
+
+std::optional<Change> MenuBarView::featuredChange(const Briefing &briefing)
+{
+    for (const Change &change : briefing.changes) {
+        switch (change.kind) {
+        case Change::Kind::foggier:
+        case Change::Kind::newName:
+            return change;
+        case Change::Kind::moved:
+            if (change.to.value_or(0) < change.from.value_or(0))
+                return change;
+            break;
+        case Change::Kind::clearer:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+QString MenuBarView::changeText(std::optional<int> change)
+{
+    if (!change)
+        return {};
+    if (*change == 0)
+        return QStringLiteral("\u2013");
+    return (*change > 0 ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC ")) + QString::number(std::abs(*change));
+}
+
+int MenuBarView::heightForWidth(int) const
+{
+    return m_layout->totalHeightForWidth(panelWidth);
+}
+
+QSize MenuBarView::sizeHint() const
+{
+    return {panelWidth, heightForWidth(panelWidth)};
+}
+
+void MenuBarView::refresh()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        rebuild();
+    });
+}
+
+void MenuBarView::rebuild()
+{
+    if (!m_model)
+        return;
+    // The row with focus keeps it through the rebuild, by its brand.
+    QVariant focused;
+    if (QWidget *focus = focusWidget(); focus && focus->objectName() == QLatin1String("row"))
+        focused = focus->property("project");
+
+    QList<Project> brands;
+    for (const Project &project : m_model->store().projects())
+        brands.append(project.activeOnly());
+    Briefing briefing;
+    try {
+        briefing = m_model->briefing();
+    } catch (const std::exception &) {
+        // Without a briefing the panel shows no check time and no featured change.
+    }
+
+    auto *body = new QWidget(this);
+    body->setObjectName(QStringLiteral("body"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    QFont titleFont = Theme::displayFont(19, 800);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
+    auto *title = new TextBlock(QStringLiteral("Today's forecast"), titleFont, Theme::ink, TextFit::line, body);
+    title->setObjectName(QStringLiteral("header"));
+    header->addWidget(title, 0, Qt::AlignBottom);
+    header->addStretch(1);
+    if (briefing.lastCheck) {
+        const QDateTime local = briefing.lastCheck->toTimeZone(m_model->services().timeZone);
+        // The locale's short time, hour and minutes only.
+        QString format = QLocale().timeFormat(QLocale::ShortFormat);
+        format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+        auto *checked = new TextBlock(QStringLiteral("checked ") + QLocale().toString(local.time(), format),
+                                      Theme::monoFont(11), Theme::muted, TextFit::line, body);
+        checked->setObjectName(QStringLiteral("checked"));
+        // On the title's baseline.
+        const int drop = QFontMetrics(titleFont).descent() - QFontMetrics(Theme::monoFont(11)).descent();
+        checked->setContentsMargins(0, 0, 0, std::max(0, drop));
+        header->addWidget(checked, 0, Qt::AlignBottom);
+    }
+    column->addLayout(header);
+
+    if (brands.isEmpty()) {
+        auto *empty = new TextBlock(QStringLiteral("No brands yet. Open Corvane to start a forecast."),
+                                    Theme::textFont(TextStyle::callout), Theme::muted, TextFit::wrapped, body);
+        empty->setObjectName(QStringLiteral("empty"));
+        column->addWidget(empty);
+    }
+    QWidget *focusAgain = nullptr;
+    for (const Project &project : std::as_const(brands)) {
+        auto *row = new MenuBarRow(project, *m_model, body);
+        const QUuid id = project.id;
+        connect(row, &QAbstractButton::clicked, this, [this, id] { openBrand(id); });
+        column->addWidget(row);
+        if (focused.isValid() && focused.toUuid() == id)
+            focusAgain = row;
+    }
+    if (const std::optional<Change> change = featuredChange(briefing)) {
+        auto *featured = new TextButton(change->title + QStringLiteral(". ") + change->detail,
+                                        Theme::textFont(TextStyle::callout), Theme::ink, body);
+        featured->setObjectName(QStringLiteral("featured"));
+        const Change chosen = *change;
+        connect(featured, &QAbstractButton::clicked, this, [this, chosen] {
+            if (!m_model)
+                return;
+            m_model->openAnswers(chosen.projectID, chosen.promptID, chosen.host);
+            Q_EMIT openRequested();
+        });
+        column->addWidget(featured);
+    }
+
+    if (m_body) {
+        m_layout->replaceWidget(m_body, body);
+        delete m_body;
+    } else {
+        m_layout->insertWidget(0, body);
+    }
+    m_body = body;
+    if (focusAgain)
+        focusAgain->setFocus();
+    updateRunning();
+}
+
+void MenuBarView::updateRunning()
+{
+    if (!m_model)
+        return;
+    const std::optional<QString> &running = m_model->running();
+    m_progress->setVisible(running.has_value());
+    static_cast<ProgressRing *>(m_ring)->setProgress(m_model->checkProgress());
+    m_running = retext(m_running, running.value_or(QString()));
+    const std::optional<LiveCheck> &live = m_model->live();
+    m_stop->setEnabled(!(live && live->stopping));
+
+    const bool billable = m_model->billingPath().has_value();
+    m_checkAll->setEnabled(!running && !m_model->store().projects().isEmpty() && billable);
+    m_checkAll->setToolTip(plainToolTip(billable ? QStringLiteral("Ask ChatGPT every prompt for every brand.")
+                                                 : QStringLiteral("Continue with ChatGPT in Settings first.")));
+    updateGeometry();
+    if (isWindow())
+        resize(sizeHint());
+}
+
+void MenuBarView::changeEvent(QEvent *event)
+{
+    // The quit pictogram is drawn in ink of the appearance it was made in.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        m_quit->setIcon(powerIcon());
+    QWidget::changeEvent(event);
+}
+
+void MenuBarView::checkAllNow()
+{
+    if (!m_model || !m_checkAll->isEnabled())
+        return;
+    startDetached(runCheckAll(this, m_model));
+}
+
+void MenuBarView::openBrand(const QUuid &project)
+{
+    if (!m_model)
+        return;
+    m_model->openProject(project, AppModel::ProjectTab::forecast);
+    Q_EMIT openRequested();
 }
 
 } // namespace corvane

@@ -1,25 +1,74 @@
 #pragma once
 
+#include "analysis/Briefing.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
 
 namespace corvane {
 
 class AppModel;
+class TextBlock;
 
-// The tray icon's panel: every brand's latest forecast at a glance, the running check, and the
-// app's commands.
+// The tray icon's panel: every brand's latest forecast at a glance, the one change most worth a
+// look, the running check, and the app's commands. It reads everything from the model each time
+// the model changes; rows, the featured change and the window commands change the model's
+// selection and then ask the host to bring the main window forward.
 class MenuBarView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int panelWidth = 400;
+
     explicit MenuBarView(AppModel &model, QWidget *parent = nullptr);
+
+    // The first change worth a look: a foggier prompt, a new name, or a move downwards (an absent
+    // share counting as 0); none when there is none.
+    static std::optional<Change> featuredChange(const Briefing &briefing);
+    // A row's change column: "" without a change, "–" for 0, else "▲ n" or "▼ n".
+    static QString changeText(std::optional<int> change);
+    // A fall of 10 points or more.
+    static bool isDrop(std::optional<int> change) { return change && *change < -9; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+public Q_SLOTS:
+    // Checks every brand on ChatGPT, one after another, in the background; nothing while a check
+    // runs, without a brand or without a way to bill ChatGPT.
+    void checkAllNow();
+    // Draws the panel afresh from the model (coalesced: once per turn of the event loop).
+    void refresh();
 
 Q_SIGNALS:
     // The panel asks its host to open the main window, or to quit.
     void openRequested();
     void quitRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
-    AppModel &m_model;
+    void rebuild();
+    void updateRunning();
+    void openBrand(const QUuid &project);
+
+    QPointer<AppModel> m_model;
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_body = nullptr;
+    QWidget *m_progress = nullptr;
+    QWidget *m_ring = nullptr;
+    TextBlock *m_running = nullptr;
+    QPushButton *m_stop = nullptr;
+    QPushButton *m_checkAll = nullptr;
+    QToolButton *m_quit = nullptr;
+    bool m_pending = false;
 };
 
 } // namespace corvane

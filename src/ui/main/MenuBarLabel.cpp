@@ -1,0 +1,129 @@
+#include "MenuBarLabel.h"
+
+#include "app/AppModel.h"
+#include "model/Store.h"
+#include "ui/theme/Condition.h"
+#include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QtMath>
+
+namespace corvane {
+
+namespace {
+// The symbol without a brand or a check. The pictogram set draws it filled, as every condition is.
+const QString noForecast = QStringLiteral("cloud.sun");
+
+QString drawnSymbol(const QString &symbol)
+{
+    return symbol == noForecast ? QStringLiteral("cloud.sun.fill") : symbol;
+}
+
+constexpr qreal pictogramSize = 16;
+
+QString spoken(const MenuBarLabel::Face &face)
+{
+    return face.visibility ? QString::number(*face.visibility) + u'%' : QStringLiteral("No forecast yet");
+}
+constexpr int spacing = 4;
+} // namespace
+
+MenuBarLabel::MenuBarLabel(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    setFont(Theme::textFont(TextStyle::body));
+    connect(&model.store(), &Store::revisionChanged, this, &MenuBarLabel::refresh);
+    connect(&model.store(), &Store::projectsChanged, this, &MenuBarLabel::refresh);
+    m_face = face(model);
+    setAccessibleName(spoken(m_face));
+}
+
+MenuBarLabel::Face MenuBarLabel::face(AppModel &model)
+{
+    Face face{noForecast, std::nullopt, std::nullopt};
+    const QList<Project> &projects = model.store().projects();
+    if (projects.isEmpty())
+        return face;
+    face.brand = projects.first().brand;
+    try {
+        const Report report = model.report(projects.first(), Report::Filter());
+        if (!report.trend.isEmpty()) {
+            face.visibility = report.trend.last().visibility;
+            face.symbol = Condition(*face.visibility).symbol;
+        }
+    } catch (const std::exception &) {
+        // A report that cannot be built shows as no forecast.
+    }
+    return face;
+}
+
+void MenuBarLabel::refresh()
+{
+    Face next = face(m_model);
+    if (next == m_face)
+        return;
+    m_face = std::move(next);
+    setAccessibleName(spoken(m_face));
+    updateGeometry();
+    update();
+    Q_EMIT changed();
+}
+
+QIcon MenuBarLabel::icon(const Face &face, Appearance appearance)
+{
+    QIcon icon;
+    const QColor cloud = Theme::ink.resolve(appearance);
+    const QColor sun = Theme::sun.resolve(appearance);
+    const QString symbol = drawnSymbol(face.symbol);
+    for (const int side : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The plain sun is all sun; every other pictogram's first layer is its cloud.
+        const QColor primary = symbol == QLatin1String("sun.max.fill") ? sun : cloud;
+        Symbols::draw(painter, symbol, QRectF(0, 0, side, side).adjusted(1, 1, -1, -1), primary, sun);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QString MenuBarLabel::toolTip(const Face &face)
+{
+    QString text = QStringLiteral("Corvane");
+    if (face.brand) {
+        text += u'\n' + *face.brand + QStringLiteral(": ")
+            + (face.visibility ? QString::number(*face.visibility) + u'%' : QStringLiteral("No forecast yet"));
+    }
+    return plainToolTip(text);
+}
+
+QSize MenuBarLabel::sizeHint() const
+{
+    const QSizeF symbol = Symbols::size(pictogramSize);
+    int width = qCeil(symbol.width());
+    if (m_face.visibility)
+        width += spacing + fontMetrics().horizontalAdvance(QString::number(*m_face.visibility) + u'%');
+    return {width, qMax(qCeil(symbol.height()), fontMetrics().height())};
+}
+
+void MenuBarLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF symbol = Symbols::size(pictogramSize);
+    const QRectF box(0, (height() - symbol.height()) / 2, symbol.width(), symbol.height());
+    const QString drawn = drawnSymbol(m_face.symbol);
+    const QColor primary = drawn == QLatin1String("sun.max.fill") ? Theme::sun.color() : Theme::ink.color();
+    Symbols::draw(painter, drawn, box, primary, Theme::sun.color());
+    if (m_face.visibility) {
+        painter.setPen(Theme::ink.color());
+        painter.setFont(font());
+        painter.drawText(QRectF(box.right() + spacing, 0, width() - box.right() - spacing, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::number(*m_face.visibility) + u'%');
+    }
+}
+
+} // namespace corvane

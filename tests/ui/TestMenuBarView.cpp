@@ -1,0 +1,421 @@
+// The tray panel over a scratch store: the header, one row per brand with its condition, trend,
+// visibility and change, the featured change, the running check, the commands and what they ask of
+// the model; the tray label's face and tooltip; renders of the panel in its three states.
+
+#include "app/AppTesting.h"
+#include "model/Coroutines.h"
+#include "ui/ProjectFixtures.h"
+#include "ui/ScreenChecks.h"
+#include "ui/main/MenuBarLabel.h"
+#include "ui/main/MenuBarView.h"
+#include "ui/theme/Condition.h"
+#include "ui/theme/Sparkline.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <malloc.h>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+Q_DECLARE_METATYPE(Change)
+
+namespace {
+
+// A brand with one prompt whose checks, one a day from day0, named it in these percentages.
+Project brandWith(const QString &name, const QList<int> &visibilities)
+{
+    Project p = acme(anvils, {QStringLiteral("which anvil lasts longest")});
+    p.name = name;
+    p.brand = name;
+    for (qsizetype i = 0; i < visibilities.size(); ++i) {
+        QList<Answer> answers;
+        for (int a = 0; a < 100; ++a)
+            answers.append(answer(p.prompts[0].id, a < visibilities[i] ? name + QStringLiteral(" is sturdy.")
+                                                                        : QStringLiteral("Try Globex.")));
+        p.runs.append(run(day0.addDays(i), answers));
+    }
+    return p;
+}
+
+QList<QAbstractButton *> rows(const QWidget &panel)
+{
+    QList<QAbstractButton *> found;
+    for (QAbstractButton *button : panel.findChildren<QAbstractButton *>(QStringLiteral("row")))
+        found.append(button);
+    return found;
+}
+
+QString textIn(const QWidget &parent, const QString &name)
+{
+    const auto *block = parent.findChild<TextBlock *>(name);
+    return block ? block->text() : QStringLiteral("<none>");
+}
+
+Change change(Change::Kind kind, std::optional<int> from, std::optional<int> to, const QString &title)
+{
+    Change c;
+    c.kind = kind;
+    c.projectID = QUuid::createUuid();
+    c.host = QStringLiteral("chatgpt");
+    c.title = title;
+    c.detail = QStringLiteral("detail");
+    c.from = from;
+    c.to = to;
+    return c;
+}
+
+// Answers each prompt after `delay`, so a check is seen while it runs.
+class SlowProvider : public ChoiceProvider {
+public:
+    SlowProvider(ProviderChoice choice, int delay) : ChoiceProvider(std::move(choice)), m_delay(delay) {}
+    QCoro::Task<ProviderAnswer> answer(QString, CancelToken) const override
+    {
+        const int delay = m_delay;
+        const QString model = m_choice.model;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+        co_return ProviderAnswer{QStringLiteral("Acme is sturdy."), model, {}, 10};
+    }
+
+private:
+    int m_delay;
+};
+
+struct PanelFixture : AppFixture {
+    explicit PanelFixture(const QList<Project> &projects = {}, int delay = 1)
+    {
+        openStore(projects);
+        providers = [delay](const ProviderChoice &choice) { return std::make_shared<SlowProvider>(choice, delay); };
+    }
+};
+
+} // namespace
+
+class TestMenuBarView : public QObject {
+    Q_OBJECT
+
+    ScopedMockClock m_clock{QDateTime(QDate(2026, 6, 1), QTime(10, 0), QTimeZone::utc())};
+
+private slots:
+    void initTestCase()
+    {
+        Theme::registerFonts();
+        Theme::setAppearanceOverride(Appearance::light);
+        // The check time reads in the locale's short form, "HH:mm" here.
+        QLocale::setDefault(QLocale::c());
+        // Freed memory is overwritten, so a task that writes into a panel that is gone fails loudly.
+        mallopt(M_PERTURB, 0x5a);
+    }
+
+    void withoutBrandsThePanelSaysSoAndCannotCheck()
+    {
+        PanelFixture f;
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        MenuBarView panel(model);
+        QCOMPARE(textIn(panel, QStringLiteral("header")), QStringLiteral("Today's forecast"));
+        QCOMPARE(textIn(panel, QStringLiteral("empty")), QStringLiteral("No brands yet. Open Corvane to start a forecast."));
+        QVERIFY(rows(panel).isEmpty());
+        QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("featured")));
+        QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("checked")));
+        QVERIFY(!panel.findChild<QPushButton *>(QStringLiteral("checkAll"))->isEnabled());
+
+        const MenuBarLabel::Face face = MenuBarLabel::face(model);
+        QCOMPARE(face.symbol, QStringLiteral("cloud.sun"));
+        QVERIFY(!face.visibility);
+    }
+
+    void aBrandWithoutChecksHasNoForecastYet()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {})});
+        AppModel &model = f.makeModel();
+        MenuBarView panel(model);
+        QCOMPARE(rows(panel).size(), 1);
+        const QWidget &row = *rows(panel).first();
+        QCOMPARE(row.findChild<QWidget *>(QStringLiteral("condition"))->property("symbol").toString(), QStringLiteral("cloud"));
+        QCOMPARE(textIn(row, QStringLiteral("label")), QStringLiteral("No forecast yet"));
+        QCOMPARE(textIn(row, QStringLiteral("visibility")), QStringLiteral("\u2013"));
+        QCOMPARE(textIn(row, QStringLiteral("change")), QString());
+        QVERIFY(!row.findChild<Sparkline *>());
+        QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("checked")));
+        QCOMPARE(MenuBarLabel::face(model).symbol, QStringLiteral("cloud.sun"));
+    }
+
+    void oneCheckShowsItsConditionWithoutATrend()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {55})});
+        AppModel &model = f.makeModel();
+        MenuBarView panel(model);
+        const QWidget &row = *rows(panel).first();
+        QCOMPARE(row.findChild<QWidget *>(QStringLiteral("condition"))->property("symbol").toString(),
+                 Condition(55).symbol);
+        QCOMPARE(textIn(row, QStringLiteral("label")), QStringLiteral("Mostly clear"));
+        QCOMPARE(textIn(row, QStringLiteral("visibility")), QStringLiteral("55%"));
+        QCOMPARE(textIn(row, QStringLiteral("change")), QString());
+        QVERIFY(!row.findChild<Sparkline *>());
+        // The header tells the time of the last check, in the model's time zone.
+        QCOMPARE(textIn(panel, QStringLiteral("checked")),
+                 QStringLiteral("checked ") + QLocale().toString(day0.toUTC().time(), QStringLiteral("HH:mm")));
+
+        const MenuBarLabel::Face face = MenuBarLabel::face(model);
+        QCOMPARE(face.symbol, Condition(55).symbol);
+        QCOMPARE(face.visibility, std::optional(55));
+    }
+
+    void theChangeColumnAndTheDrop_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("a fall of 10 is a drop") << 50 << 40 << "\u25BC 10" << true;
+        QTest::newRow("a fall of 9 is not") << 49 << 40 << "\u25BC 9" << false;
+        QTest::newRow("no change") << 50 << 50 << "\u2013" << false;
+        QTest::newRow("a rise") << 40 << 47 << "\u25B2 7" << false;
+    }
+    void theChangeColumnAndTheDrop()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(QString, text);
+        QFETCH(bool, drop);
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {before, after})});
+        MenuBarView panel(f.makeModel());
+        const QWidget &row = *rows(panel).first();
+        QCOMPARE(textIn(row, QStringLiteral("change")), text);
+        QCOMPARE(row.property("drop").toBool(), drop);
+        const auto *label = row.findChild<TextBlock *>(QStringLiteral("label"));
+        const auto *changeBlock = row.findChild<TextBlock *>(QStringLiteral("change"));
+        QCOMPARE(label->color(), drop ? Theme::amber : Theme::muted);
+        QCOMPARE(changeBlock->color(), drop ? Theme::amber : Theme::muted);
+        QCOMPARE(changeBlock->font().weight() > Theme::monoFont(11).weight(), drop);
+        QCOMPARE(row.findChild<Sparkline *>()->values(), (QList<int>{before, after}));
+    }
+
+    void twelveChecksGiveEightSparklinePoints()
+    {
+        const QList<int> visibilities{10, 20, 30, 40, 50, 60, 70, 80, 90, 80, 70, 60};
+        PanelFixture f({brandWith(QStringLiteral("Acme"), visibilities)});
+        MenuBarView panel(f.makeModel());
+        QCOMPARE(rows(panel).first()->findChild<Sparkline *>()->values(), visibilities.mid(4));
+    }
+
+    void theFeaturedChange_data()
+    {
+        QTest::addColumn<QList<Change>>("changes");
+        QTest::addColumn<QString>("featured"); // "": none
+        using K = Change::Kind;
+        QTest::newRow("only clearer") << QList<Change>{change(K::clearer, 10, 60, "a")} << "";
+        QTest::newRow("a move down") << QList<Change>{change(K::clearer, 10, 60, "a"), change(K::moved, 40, 30, "b")} << "b";
+        QTest::newRow("a move up is skipped") << QList<Change>{change(K::moved, 30, 40, "a")} << "";
+        QTest::newRow("a move without shares is skipped") << QList<Change>{change(K::moved, std::nullopt, std::nullopt, "a")} << "";
+        QTest::newRow("a move to no share") << QList<Change>{change(K::moved, 20, std::nullopt, "a")} << "a";
+        QTest::newRow("the first that qualifies")
+            << QList<Change>{change(K::moved, 30, 40, "a"), change(K::foggier, 50, 0, "b"), change(K::newName, {}, {}, "c")} << "b";
+        QTest::newRow("a new name") << QList<Change>{change(K::newName, {}, {}, "c")} << "c";
+    }
+    void theFeaturedChange()
+    {
+        QFETCH(QList<Change>, changes);
+        QFETCH(QString, featured);
+        Briefing briefing;
+        briefing.changes = changes;
+        const std::optional<Change> chosen = MenuBarView::featuredChange(briefing);
+        QCOMPARE(chosen ? chosen->title : QString(), featured);
+    }
+
+    void theFeaturedChangeOpensItsAnswers()
+    {
+        // The brand fell from every answer to none: a foggier prompt.
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {100, 0})});
+        AppModel &model = f.makeModel();
+        MenuBarView panel(model);
+        const Briefing briefing = model.briefing();
+        const Change expected = *MenuBarView::featuredChange(briefing);
+        auto *featured = panel.findChild<TextButton *>(QStringLiteral("featured"));
+        QVERIFY(featured);
+        QCOMPARE(featured->label(), expected.title + QStringLiteral(". ") + expected.detail);
+        QSignalSpy opened(&panel, &MenuBarView::openRequested);
+        featured->click();
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(model.tab(), AppModel::ProjectTab::answers);
+        QCOMPARE(model.evidencePromptID(), expected.promptID);
+        QCOMPARE(model.filter().host, std::optional(expected.host));
+    }
+
+    void checkAllNowNeedsAWayToBillChatGPT()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {50})});
+        AppModel &model = f.makeModel();
+        MenuBarView panel(model);
+        auto *checkAll = panel.findChild<QPushButton *>(QStringLiteral("checkAll"));
+        QVERIFY(!checkAll->isEnabled());
+        QCOMPARE(checkAll->toolTip(), plainToolTip(QStringLiteral("Continue with ChatGPT in Settings first.")));
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        QVERIFY(checkAll->isEnabled());
+        QCOMPARE(checkAll->toolTip(), plainToolTip(QStringLiteral("Ask ChatGPT every prompt for every brand.")));
+    }
+
+    void aRunningCheckShowsItsProgressAndStopsOnce()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {50})}, 150);
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        MenuBarView panel(model);
+        auto *progress = panel.findChild<QWidget *>(QStringLiteral("progress"));
+        auto *stop = panel.findChild<QPushButton *>(QStringLiteral("stop"));
+        auto *checkAll = panel.findChild<QPushButton *>(QStringLiteral("checkAll"));
+        QVERIFY(progress->isHidden());
+
+        checkAll->click();
+        QTRY_VERIFY(model.running());
+        QVERIFY(!progress->isHidden());
+        QCOMPARE(textIn(panel, QStringLiteral("running")), *model.running());
+        QVERIFY(stop->isEnabled());
+        QVERIFY(!checkAll->isEnabled());
+
+        stop->click();
+        QCOMPARE(textIn(panel, QStringLiteral("running")), QStringLiteral("Stopping\u2026"));
+        QVERIFY(!stop->isEnabled());
+        QTRY_VERIFY(!model.running());
+        QVERIFY(progress->isHidden());
+        QVERIFY(checkAll->isEnabled());
+    }
+
+    void checkAllNowOutlivesThePanel()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {50})}, 20);
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        auto panel = std::make_unique<MenuBarView>(model);
+        panel->checkAllNow();
+        QTRY_VERIFY(model.running());
+        panel.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.running(), 10000);
+        QTest::qWait(50);
+        QCOMPARE(f.store->projects().first().runs.size(), 2);
+    }
+
+    void aRowOpensItsBrandsForecast()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {50}), brandWith(QStringLiteral("Globex Works"), {30})});
+        AppModel &model = f.makeModel();
+        model.setTab(AppModel::ProjectTab::matrix);
+        MenuBarView panel(model);
+        QSignalSpy opened(&panel, &MenuBarView::openRequested);
+        rows(panel).at(1)->click();
+        QCOMPARE(opened.count(), 1);
+        const QUuid second = f.store->projects().at(1).id;
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(second)));
+        QCOMPARE(model.selectedProjectID(), std::optional(second));
+        QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
+
+        QSignalSpy quit(&panel, &MenuBarView::quitRequested);
+        panel.findChild<QToolButton *>(QStringLiteral("quit"))->click();
+        QCOMPARE(quit.count(), 1);
+        panel.findChild<QPushButton *>(QStringLiteral("open"))->click();
+        QCOMPARE(opened.count(), 2);
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
+    }
+
+    void theRowsFollowTheStore()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {50})});
+        AppModel &model = f.makeModel();
+        MenuBarView panel(model);
+        QCOMPARE(rows(panel).size(), 1);
+        f.store->add(brandWith(QStringLiteral("Initech"), {20, 30}));
+        QTRY_COMPARE(rows(panel).size(), 2);
+        QCOMPARE(textIn(*rows(panel).at(1), QStringLiteral("brand")), QStringLiteral("Initech"));
+    }
+
+    void brandNamesAndChangeTextsArePlainText()
+    {
+        const QString name = QStringLiteral("<b>Acme</b> & Co");
+        PanelFixture f({brandWith(name, {100, 0})});
+        AppModel &model = f.makeModel();
+        MenuBarView panel(model);
+        const QWidget &row = *rows(panel).first();
+        QCOMPARE(textIn(row, QStringLiteral("brand")), name);
+        QCOMPARE(row.findChild<TextBlock *>(QStringLiteral("brand"))->toolTip(), plainToolTip(name));
+        auto *featured = panel.findChild<TextButton *>(QStringLiteral("featured"));
+        QVERIFY(featured && featured->label().contains(name));
+
+        // The tray's tooltip, read as the tray host reads it, gives the name back as written.
+        const QString tip = MenuBarLabel::toolTip(MenuBarLabel::face(model));
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QVERIFY2(shown.toPlainText().contains(name + QStringLiteral(": 0%")), qPrintable(shown.toPlainText()));
+    }
+
+    void theTrayIconIsDrawnForBothAppearances()
+    {
+        const MenuBarLabel::Face face{QStringLiteral("cloud.sun"), std::nullopt, std::nullopt};
+        for (const int side : {16, 22, 32}) {
+            const QImage light = MenuBarLabel::icon(face, Appearance::light).pixmap(side).toImage();
+            const QImage dark = MenuBarLabel::icon(face, Appearance::dark).pixmap(side).toImage();
+            QCOMPARE(light.size(), QSize(side, side));
+            // The cloud takes the ink of the tray it sits on: dark on a light tray, light on a dark one.
+            qreal lightInk = 0, darkInk = 0;
+            int count = 0;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    const QColor a = light.pixelColor(x, y);
+                    const QColor b = dark.pixelColor(x, y);
+                    if (a.alpha() > 200 && b.alpha() > 200 && a != b) {
+                        lightInk += a.lightnessF();
+                        darkInk += b.lightnessF();
+                        ++count;
+                    }
+                }
+            }
+            QVERIFY(count > 0);
+            QVERIFY(lightInk / count < 0.4);
+            QVERIFY(darkInk / count > 0.6);
+        }
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no brands") << "menu-bar-view-empty";
+        QTest::newRow("three brands with a drop") << "menu-bar-view";
+        QTest::newRow("a running check") << "menu-bar-view-running";
+    }
+    void renders()
+    {
+        QFETCH(QString, name);
+        QList<Project> projects;
+        if (!name.endsWith(QLatin1String("empty"))) {
+            projects = {brandWith(QStringLiteral("Acme"), {44, 48, 52, 50, 52, 58}),
+                        brandWith(QStringLiteral("Northwind Traders International"), {70, 72, 74, 74, 76}),
+                        brandWith(QStringLiteral("Kitepost"), {36, 34, 35, 100, 0})};
+        }
+        PanelFixture f(projects, 5000);
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        if (name.endsWith(QLatin1String("running")))
+            startDetached(model.startCheck(QStringLiteral("chatgpt"), f.store->projects().first().id, true));
+        QWidget page;
+        auto *panel = new MenuBarView(model);
+        showOnPage(page, panel, MenuBarView::panelWidth, 0);
+        verifyNoTextCut(*panel);
+        verifyTabReachesButtons(*panel);
+        if (name.endsWith(QLatin1String("running")))
+            QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("progress"))->isHidden());
+        writeLightAndDark(page, name);
+        model.stopCheck();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.running(), 10000);
+    }
+};
+
+QTEST_MAIN(TestMenuBarView)
+#include "TestMenuBarView.moc"
