@@ -1,8 +1,7 @@
 #include "ui/intro/DemoClock.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
-#include <QPointer>
+#include <algorithm>
 
 namespace corvane {
 
@@ -35,26 +34,37 @@ ManualDemoClock::~ManualDemoClock()
     DemoClock::setInstance(m_previous);
 }
 
+// Suspends its coroutine until the clock has reached the deadline.
+struct ManualDemoClock::Wait {
+    ManualDemoClock *clock;
+    std::chrono::milliseconds deadline;
+
+    bool await_ready() const { return clock->m_now >= deadline; }
+    void await_suspend(std::coroutine_handle<> handle) { clock->m_waiters.append({deadline, handle}); }
+    void await_resume() const {}
+};
+
 void ManualDemoClock::advance(std::chrono::milliseconds step)
 {
-    // One millisecond at a time would be slow; move from deadline to deadline instead by
-    // announcing each small step, which wakes the waits whose time has come.
     const std::chrono::milliseconds target = m_now + step;
-    while (m_now < target) {
-        m_now = std::min(target, m_now + std::chrono::milliseconds(10));
-        Q_EMIT moved();
+    // The waits due by then end one by one in deadline order, each at its own time; a wait one of
+    // them starts is due in turn when it falls within the step.
+    for (;;) {
+        const auto next = std::min_element(m_waiters.begin(), m_waiters.end(),
+                                           [](const Waiter &a, const Waiter &b) { return a.deadline < b.deadline; });
+        if (next == m_waiters.end() || next->deadline > target)
+            break;
+        const Waiter due = *next;
+        m_waiters.erase(next);
+        m_now = std::max(m_now, due.deadline);
+        due.resume.resume();
     }
+    m_now = target;
 }
 
 QCoro::Task<> ManualDemoClock::sleep(std::chrono::milliseconds wait)
 {
-    QPointer<ManualDemoClock> self(this);
-    const std::chrono::milliseconds deadline = m_now + wait;
-    ++m_pending;
-    while (self && self->m_now < deadline)
-        co_await qCoro(self.data(), &ManualDemoClock::moved);
-    if (self)
-        --self->m_pending;
+    co_await Wait{this, m_now + wait};
 }
 
 } // namespace corvane

@@ -4,8 +4,10 @@
 // and renders install a manual clock and move it on themselves, so nothing waits on the wall clock.
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <chrono>
+#include <coroutine>
 
 namespace corvane {
 
@@ -37,17 +39,20 @@ public:
     // Moves on by `step`, ending every wait due by then, in deadline order.
     void advance(std::chrono::milliseconds step);
     // How many waits are pending.
-    int pending() const { return m_pending; }
+    int pending() const { return int(m_waiters.size()); }
 
     QCoro::Task<> sleep(std::chrono::milliseconds wait) override;
     bool animates() const override { return false; }
 
-Q_SIGNALS:
-    void moved();
-
 private:
+    struct Waiter {
+        std::chrono::milliseconds deadline;
+        std::coroutine_handle<> resume;
+    };
+    struct Wait;
+
     std::chrono::milliseconds m_now{0};
-    int m_pending = 0;
+    QList<Waiter> m_waiters;
     DemoClock *m_previous = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
@@ -116,8 +117,6 @@ QList<Choices::Option> IntroFlow::worryOptions()
 IntroFlow::IntroFlow(AppModel &model, bool returning, QWidget *parent)
     : QWidget(parent), m_model(model), m_returning(returning)
 {
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Window);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -362,6 +361,20 @@ void IntroFlow::researchReturned(const BrandProfile &profile)
     m_draft = draftFrom(profile, websiteHost(), QLocale::system(), defaultModels(m_model.availableModels()),
                         m_model.chatGPTModel());
     go(Step::found);
+}
+
+void IntroFlow::setDraft(const ProjectDraft &draft)
+{
+    m_draft = draft;
+    if (m_step == Step::found)
+        showPage(false);
+}
+
+void IntroFlow::paintEvent(QPaintEvent *)
+{
+    // The background of the whole introduction, under the header and every page.
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::background.color());
 }
 
 void IntroFlow::removeCompetitor(const QString &name)

@@ -121,10 +121,16 @@ public:
     // The saved project's report under no filter; none when the project is gone.
     std::optional<Report> firstReport() const;
 
+    // Puts a draft in place of the research's, as a user's edits would (the found page shows it).
+    void setDraft(const ProjectDraft &draft);
+
 Q_SIGNALS:
     void stepChanged(corvane::IntroFlow::Step step);
     // After "introDone" was set.
     void finished();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void writeSetting(const QString &key, const QString &value);
