@@ -729,6 +729,23 @@ private slots:
         QTRY_VERIFY(!gate->flow());
     }
 
+    void pagesSlideInOnTheRealClockAndTheOldOneGoes()
+    {
+        IntroFixture x(true);
+        // The real clock plays the page change out over time.
+        DemoClock *manual = DemoClock::setInstance(nullptr);
+        ShownFlow shown(x.model(), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.flow));
+        QPointer<IntroPage> old = shown.flow.page();
+        primary(shown.flow)->click();
+        QCOMPARE(shown.flow.step(), Step::shift);
+        QVERIFY(old);
+        QTRY_VERIFY(!old);
+        QCOMPARE(shown.flow.page()->geometry(), shown.flow.page()->parentWidget()->rect());
+        QVERIFY(!shown.flow.page()->graphicsEffect());
+        DemoClock::setInstance(manual);
+    }
+
     void rendersEveryPage_data()
     {
         QTest::addColumn<int>("step");
