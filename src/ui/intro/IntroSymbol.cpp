@@ -49,6 +49,13 @@ QPainterPath bubble(qreal x, qreal y, qreal w, qreal h, bool tailLeft)
     return p.united(tail);
 }
 
+// Both outlines, each drawn whole where they cross (a union would drop open strokes).
+QPainterPath join(QPainterPath a, const QPainterPath &b)
+{
+    a.addPath(b);
+    return a;
+}
+
 QPainterPath lines(std::initializer_list<QLineF> segments)
 {
     QPainterPath p;
@@ -71,7 +78,7 @@ const QHash<QString, std::function<Drawing()>> &drawings()
 {
     static const QHash<QString, std::function<Drawing()>> all{
         {QStringLiteral("text.bubble"),
-         [] { return Drawing{bubble(3, 4, 18, 13, true).united(lines({{7, 9, 17, 9}, {7, 12.5, 14, 12.5}})), {}}; }},
+         [] { return Drawing{join(bubble(3, 4, 18, 13, true), lines({{7, 9, 17, 9}, {7, 12.5, 14, 12.5}})), {}}; }},
         {QStringLiteral("list.number"),
          [] {
              return Drawing{lines({{9, 6, 21, 6}, {9, 12, 21, 12}, {9, 18, 21, 18}, {4, 4, 4.8, 4}, {4.8, 4, 4.8, 8}}),
@@ -80,21 +87,21 @@ const QHash<QString, std::function<Drawing()>> &drawings()
         {QStringLiteral("cloud.fog"),
          [] {
              QPainterPath c = rounded(4, 7, 16, 8, 4).united(ellipse(7, 3, 9, 9));
-             return Drawing{c.simplified().united(lines({{4, 18, 20, 18}, {6, 21, 18, 21}})), {}};
+             return Drawing{join(c.simplified(), lines({{4, 18, 20, 18}, {6, 21, 18, 21}})), {}};
          }},
-        {QStringLiteral("iphone"), [] { return Drawing{rounded(7, 2.5, 10, 19, 2.5).united(lines({{10.5, 5, 13.5, 5}})), {}}; }},
+        {QStringLiteral("iphone"), [] { return Drawing{join(rounded(7, 2.5, 10, 19, 2.5), lines({{10.5, 5, 13.5, 5}})), {}}; }},
         {QStringLiteral("macwindow"),
-         [] { return Drawing{rounded(3, 4.5, 18, 15, 2.5).united(lines({{3, 8.5, 21, 8.5}})), dots({{5.5, 6.5}, {7.8, 6.5}}, 0.7)}; }},
+         [] { return Drawing{join(rounded(3, 4.5, 18, 15, 2.5), lines({{3, 8.5, 21, 8.5}})), dots({{5.5, 6.5}, {7.8, 6.5}}, 0.7)}; }},
         {QStringLiteral("bag"),
          [] {
              QPainterPath handle;
              handle.moveTo(9, 8);
              handle.cubicTo(9, 3.5, 15, 3.5, 15, 8);
-             return Drawing{rounded(4.5, 8, 15, 13, 2).united(handle), {}};
+             return Drawing{join(rounded(4.5, 8, 15, 13, 2), handle), {}};
          }},
         {QStringLiteral("person.2"),
          [] {
-             QPainterPath p = ellipse(5, 4, 6, 6).united(ellipse(13.5, 5, 5, 5));
+             QPainterPath p = join(ellipse(5, 4, 6, 6), ellipse(13.5, 5, 5, 5));
              QPainterPath body;
              body.moveTo(2.5, 19);
              body.cubicTo(2.5, 12, 13.5, 12, 13.5, 19);
@@ -102,7 +109,7 @@ const QHash<QString, std::function<Drawing()>> &drawings()
              QPainterPath body2;
              body2.moveTo(15.5, 12.5);
              body2.cubicTo(19.5, 12.5, 21.5, 15, 21.5, 18);
-             return Drawing{p.united(body).united(body2), {}};
+             return Drawing{join(join(p, body), body2), {}};
          }},
         {QStringLiteral("mappin.and.ellipse"),
          [] {
@@ -110,7 +117,7 @@ const QHash<QString, std::function<Drawing()>> &drawings()
              pin.moveTo(12, 16);
              pin.cubicTo(6, 10, 6.5, 3, 12, 3);
              pin.cubicTo(17.5, 3, 18, 10, 12, 16);
-             return Drawing{pin.united(ellipse(10.3, 6.3, 3.4, 3.4)).united(ellipse(5, 16, 14, 5)), {}};
+             return Drawing{join(join(pin, ellipse(10.3, 6.3, 3.4, 3.4)), ellipse(5, 16, 14, 5)), {}};
          }},
         {QStringLiteral("ellipsis"), [] { return Drawing{{}, dots({{6, 12}, {12, 12}, {18, 12}}, 1.7)}; }},
         {QStringLiteral("star"),
@@ -130,13 +137,13 @@ const QHash<QString, std::function<Drawing()>> &drawings()
          }},
         {QStringLiteral("briefcase"),
          [] {
-             return Drawing{rounded(3, 7.5, 18, 12.5, 2.5).united(rounded(9, 4, 6, 3.5, 1)).united(lines({{3, 13, 21, 13}})), {}};
+             return Drawing{join(join(rounded(3, 7.5, 18, 12.5, 2.5), rounded(9, 4, 6, 3.5, 1)), lines({{3, 13, 21, 13}})), {}};
          }},
         {QStringLiteral("square.stack"),
-         [] { return Drawing{rounded(4, 8, 14, 13, 2.5).united(lines({{7, 5, 19, 5}, {19, 5, 19, 16}})), {}}; }},
+         [] { return Drawing{join(rounded(4, 8, 14, 13, 2.5), lines({{7, 5, 19, 5}, {19, 5, 19, 16}})), {}}; }},
         {QStringLiteral("person.2.wave.2"),
          [] {
-             QPainterPath p = ellipse(7, 5, 5, 5).united(ellipse(13, 5, 5, 5));
+             QPainterPath p = join(ellipse(7, 5, 5, 5), ellipse(13, 5, 5, 5));
              QPainterPath body;
              body.moveTo(4.5, 19);
              body.cubicTo(4.5, 12.5, 14.5, 12.5, 14.5, 19);
@@ -148,7 +155,7 @@ const QHash<QString, std::function<Drawing()>> &drawings()
              waves.quadTo(1, 9, 2.5, 12);
              waves.moveTo(22.5, 6);
              waves.quadTo(24, 9, 22.5, 12);
-             return Drawing{p.united(body).united(body2).united(waves), {}};
+             return Drawing{join(join(join(p, body), body2), waves), {}};
          }},
         {QStringLiteral("questionmark.bubble"),
          [] {
@@ -156,10 +163,10 @@ const QHash<QString, std::function<Drawing()>> &drawings()
              q.moveTo(9.8, 8.5);
              q.cubicTo(9.8, 5.5, 14.5, 5.5, 14.5, 8.3);
              q.cubicTo(14.5, 10, 12, 10.2, 12, 12);
-             return Drawing{bubble(3, 3, 18, 15, true).united(q), dots({{12, 14.6}}, 0.9)};
+             return Drawing{join(bubble(3, 3, 18, 15, true), q), dots({{12, 14.6}}, 0.9)};
          }},
         {QStringLiteral("exclamationmark.bubble"),
-         [] { return Drawing{bubble(3, 3, 18, 15, true).united(lines({{12, 6.5, 12, 11.5}})), dots({{12, 14.5}}, 0.9)}; }},
+         [] { return Drawing{join(bubble(3, 3, 18, 15, true), lines({{12, 6.5, 12, 11.5}})), dots({{12, 14.5}}, 0.9)}; }},
         {QStringLiteral("circle"), [] { return Drawing{ellipse(2.5, 2.5, 19, 19), {}}; }},
         {QStringLiteral("checkmark.circle.fill"),
          [] {
@@ -195,7 +202,7 @@ const QHash<QString, std::function<Drawing()>> &drawings()
              QPainterPath clapper;
              clapper.moveTo(10, 19.5);
              clapper.quadTo(12, 21.5, 14, 19.5);
-             return Drawing{bell.united(clapper), ellipse(16.5, 2, 5.5, 5.5)};
+             return Drawing{join(bell, clapper), ellipse(16.5, 2, 5.5, 5.5)};
          }},
     };
     return all;
