@@ -182,8 +182,8 @@ QString IntroFlow::worries() const
 
 QSet<QString> IntroFlow::chosenWorries() const
 {
-    const QStringList pieces = worries().split(u',', Qt::SkipEmptyParts);
-    return QSet<QString>(pieces.begin(), pieces.end());
+    const QStringList keys = worries().split(u',', Qt::SkipEmptyParts);
+    return QSet<QString>(keys.begin(), keys.end());
 }
 
 std::optional<bool> IntroFlow::connected() const

@@ -77,7 +77,7 @@ public:
     QString sell() const;
     QString tracking() const;
     QString worries() const;
-    // The worries as a set: "introWorries" split at "," without empty pieces.
+    // The worries as a set: "introWorries" split at "," without empty entries.
     QSet<QString> chosenWorries() const;
 
     // None while signed out; else whether the account may use the plan.
