@@ -1,0 +1,119 @@
+#include "ui/intro/FirstCheckProgress.h"
+
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/Theme.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// The ring: a faint full track, the sun arc from the top clockwise (a dot at least), and the
+// percentage with "asked" in the middle.
+class Ring : public QWidget {
+public:
+    explicit Ring(const double *progress, QWidget *parent = nullptr) : QWidget(parent), m_progress(progress)
+    {
+        setFixedSize(200, 200);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect()).adjusted(7, 7, -7, -7);
+        QPen track(Theme::fog.color(0.4), 14, Qt::SolidLine, Qt::FlatCap);
+        painter.setPen(track);
+        painter.drawEllipse(circle);
+        const double shown = std::clamp(std::isfinite(*m_progress) ? *m_progress : 0.0, 0.02, 1.0);
+        QPen arc(Theme::sun.color(), 14, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(arc);
+        painter.drawArc(circle, 90 * 16, -int(std::round(shown * 360 * 16)));
+
+        QFont number = Theme::displayFont(44, 800);
+        number.setStyleStrategy(QFont::PreferAntialias);
+        const QFont caption = Theme::textFont(TextStyle::callout);
+        const QFontMetrics numberMetrics(number), captionMetrics(caption);
+        const int total = numberMetrics.height() + 2 + captionMetrics.height();
+        const qreal top = (height() - total) / 2.0;
+        painter.setFont(number);
+        painter.setPen(Theme::ink.color());
+        painter.drawText(QRectF(0, top, width(), numberMetrics.height()), Qt::AlignCenter,
+                         QString::number(FirstCheckProgress::percent(*m_progress)) + u'%');
+        painter.setFont(caption);
+        painter.setPen(Theme::muted.color());
+        painter.drawText(QRectF(0, top + numberMetrics.height() + 2, width(), captionMetrics.height()), Qt::AlignCenter,
+                         QStringLiteral("asked"));
+    }
+
+private:
+    const double *m_progress;
+};
+
+} // namespace
+
+FirstCheckProgress::FirstCheckProgress(double progress, QStringList prompts, QWidget *parent)
+    : QWidget(parent), m_progress(progress), m_prompts(std::move(prompts))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 10);
+    layout->setSpacing(22);
+    m_ring = new Ring(&m_progress);
+    m_ring->setAccessibleName(QStringLiteral("%1% asked").arg(percent(m_progress)));
+    layout->addWidget(m_ring, 0, Qt::AlignHCenter);
+    m_promptHolder = new QWidget;
+    m_promptHolder->setMaximumWidth(420);
+    auto *holding = new QVBoxLayout(m_promptHolder);
+    holding->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_promptHolder, 0, Qt::AlignHCenter);
+    m_promptHolder->setVisible(!m_prompts.isEmpty());
+    showPrompt();
+}
+
+void FirstCheckProgress::setProgress(double progress)
+{
+    const std::optional<int> before = promptIndex(m_progress, m_prompts.size());
+    m_progress = progress;
+    m_ring->setAccessibleName(QStringLiteral("%1% asked").arg(percent(m_progress)));
+    m_ring->update();
+    if (promptIndex(m_progress, m_prompts.size()) != before)
+        showPrompt();
+}
+
+int FirstCheckProgress::percent(double progress)
+{
+    if (!std::isfinite(progress))
+        return 0;
+    return int(std::clamp(progress, 0.0, 1.0) * 100);
+}
+
+std::optional<int> FirstCheckProgress::promptIndex(double progress, qsizetype count)
+{
+    if (count <= 0)
+        return std::nullopt;
+    const double clamped = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
+    return int(std::min<qsizetype>(count - 1, qsizetype(clamped * double(count))));
+}
+
+QString FirstCheckProgress::shownPrompt() const
+{
+    const std::optional<int> index = promptIndex(m_progress, m_prompts.size());
+    return index ? QStringLiteral("\u201C") + m_prompts.at(*index) + QStringLiteral("\u201D") : QString();
+}
+
+void FirstCheckProgress::showPrompt()
+{
+    if (m_prompts.isEmpty())
+        return;
+    auto *prompt = new TextBlock(shownPrompt(), Theme::textFont(TextStyle::callout), Theme::muted);
+    prompt->setAlignment(Qt::AlignHCenter);
+    m_promptHolder->layout()->addWidget(prompt);
+    delete m_prompt;
+    m_prompt = prompt;
+}
+
+} // namespace corvane

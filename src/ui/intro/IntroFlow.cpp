@@ -1,0 +1,452 @@
+#include "ui/intro/IntroFlow.h"
+
+#include "app/AppModel.h"
+#include "app/ChatGPTModel.h"
+#include "analysis/Bidi.h"
+#include "app/Notifier.h"
+#include "assistants/ChatGPTAuth.h"
+#include "assistants/Homepage.h"
+#include "model/AppError.h"
+#include "model/Defaults.h"
+#include "model/Store.h"
+#include "ui/intro/DemoClock.h"
+#include "ui/intro/FirstCheckProgress.h"
+#include "ui/intro/IntroPage.h"
+#include "ui/intro/ProgressDots.h"
+#include "ui/theme/Theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+// Holds the pages and gives each its whole area; children outside it are clipped, so a sliding
+// page never draws over the header.
+class PageArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->property("sliding").toBool())
+                child->setGeometry(QRect(QPoint(0, 0), event->size()));
+        }
+    }
+};
+
+// The research of the typed website; its result counts only while the flow is there and the
+// research was not replaced or cancelled.
+QCoro::Task<> research(QPointer<IntroFlow> flow, QPointer<AppModel> model, QString website, CancelToken cancel,
+                       std::function<void(IntroFlow *, const BrandProfile &)> done)
+{
+    if (!model)
+        co_return;
+    std::optional<BrandProfile> profile;
+    try {
+        profile = co_await model->research(website, cancel);
+    } catch (...) {
+        // The research gives its problems in the profile; anything else was a cancellation.
+    }
+    if (!flow || cancel.isCancelled() || !profile)
+        co_return;
+    done(flow.data(), *profile);
+}
+
+// The first check; the flow moves on to the reveal whatever its outcome, when it is still there.
+QCoro::Task<> firstCheck(QPointer<IntroFlow> flow, QPointer<AppModel> model, std::optional<QUuid> project)
+{
+    if (model) {
+        try {
+            co_await model->startCheck(QStringLiteral("chatgpt"), project, false, true);
+        } catch (...) {
+            // The check tells its own failures in the notice, which the reveal shows.
+        }
+    }
+    if (flow)
+        flow->go(IntroFlow::Step::reveal);
+}
+
+// The browser sign-in; the watch on the connection moves the flow on.
+QCoro::Task<> signInTask(QPointer<AppModel> model)
+{
+    if (!model)
+        co_return;
+    try {
+        co_await model->signInWithChatGPT();
+    } catch (...) {
+        // The sign-in tells its failures in the notice.
+    }
+}
+
+} // namespace
+
+QList<Choices::Option> IntroFlow::sellOptions()
+{
+    return {{QStringLiteral("app"), QStringLiteral("iphone"), QStringLiteral("An app")},
+            {QStringLiteral("software"), QStringLiteral("macwindow"), QStringLiteral("Software or SaaS")},
+            {QStringLiteral("shop"), QStringLiteral("bag"), QStringLiteral("An online shop")},
+            {QStringLiteral("services"), QStringLiteral("person.2"), QStringLiteral("Services or an agency")},
+            {QStringLiteral("local"), QStringLiteral("mappin.and.ellipse"), QStringLiteral("A local business")},
+            {QStringLiteral("other"), QStringLiteral("ellipsis"), QStringLiteral("Something else")}};
+}
+
+QList<Choices::Option> IntroFlow::trackingOptions()
+{
+    return {{QStringLiteral("mine"), QStringLiteral("star"), QStringLiteral("My own")},
+            {QStringLiteral("clients"), QStringLiteral("briefcase"), QStringLiteral("My clients'")},
+            {QStringLiteral("both"), QStringLiteral("square.stack"), QStringLiteral("Both")}};
+}
+
+QList<Choices::Option> IntroFlow::worryOptions()
+{
+    return {{QStringLiteral("rivals"), QStringLiteral("person.2.wave.2"), QStringLiteral("Whether ChatGPT recommends my competitors")},
+            {QStringLiteral("unknown"), QStringLiteral("questionmark.bubble"), QStringLiteral("What ChatGPT says about me at all")},
+            {QStringLiteral("wrong"), QStringLiteral("exclamationmark.bubble"), QStringLiteral("Whether it gets the facts about me wrong")},
+            {QStringLiteral("sources"), QStringLiteral("link"), QStringLiteral("Which websites it trusts in my category")}};
+}
+
+IntroFlow::IntroFlow(AppModel &model, bool returning, QWidget *parent)
+    : QWidget(parent), m_model(model), m_returning(returning)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (!m_returning) {
+        m_dots = new ProgressDots(int(m_step), stepCount);
+        auto *header = new QHBoxLayout;
+        header->setContentsMargins(24, 18, 24, 0);
+        header->addWidget(m_dots);
+        layout->addLayout(header);
+    }
+    m_pageArea = new PageArea(this);
+    layout->addWidget(m_pageArea, 1);
+
+    m_connected = connected();
+    connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &IntroFlow::watchConnected);
+    connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &IntroFlow::refreshConnect);
+    connect(&m_model.chatGPT(), &ChatGPTAuth::signingInChanged, this, &IntroFlow::refreshConnect);
+    connect(&m_model, &AppModel::openAIKeyChanged, this, &IntroFlow::refreshConnect);
+    connect(&m_model, &AppModel::noticeChanged, this, &IntroFlow::refreshConnect);
+    connect(&m_model, &AppModel::checkProgressChanged, this, [this] {
+        if (m_progress)
+            m_progress->setProgress(m_model.checkProgress().value_or(0.0));
+    });
+    showPage(false);
+}
+
+IntroFlow::~IntroFlow()
+{
+    // The research belongs to the view; the first check does not.
+    if (m_research)
+        m_research->cancel();
+}
+
+Defaults &IntroFlow::defaults() const
+{
+    return m_model.services().defaults;
+}
+
+bool IntroFlow::researching() const
+{
+    return m_research && !m_research->isCancelled() && m_step == Step::researching;
+}
+
+bool IntroFlow::introDone() const
+{
+    return defaults().boolValue(introDoneKey, false);
+}
+
+QString IntroFlow::sell() const
+{
+    return defaults().string(sellKey, QString());
+}
+
+QString IntroFlow::tracking() const
+{
+    return defaults().string(trackingKey, QString());
+}
+
+QString IntroFlow::worries() const
+{
+    return defaults().string(worriesKey, QString());
+}
+
+QSet<QString> IntroFlow::chosenWorries() const
+{
+    const QStringList keys = worries().split(u',', Qt::SkipEmptyParts);
+    return QSet<QString>(keys.begin(), keys.end());
+}
+
+std::optional<bool> IntroFlow::connected() const
+{
+    const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
+    if (!account)
+        return std::nullopt;
+    return account->scopes.contains(ChatGPTAccount::planScope());
+}
+
+QString IntroFlow::websiteHost() const
+{
+    const std::optional<QUrl> url = BrandResearch::homepageURL(m_website);
+    if (url && !url->host().isEmpty())
+        return url->host();
+    return m_website;
+}
+
+void IntroFlow::writeSetting(const QString &key, const QString &value)
+{
+    try {
+        defaults().setString(key, value);
+    } catch (const AppError &error) {
+        // The value stays for this session; the notice says why it will not last.
+        m_model.setNotice(error.message());
+    }
+}
+
+void IntroFlow::go(Step to)
+{
+    m_step = to;
+    if (m_dots)
+        m_dots->setStep(int(m_step));
+    showPage(true);
+    Q_EMIT stepChanged(m_step);
+    if (to == Step::researching)
+        startResearch();
+    else if (to == Step::firstCheck)
+        runFirstCheck();
+}
+
+std::optional<IntroFlow::Step> IntroFlow::stepAfterWelcome() const
+{
+    if (!m_model.billingPath())
+        return Step::connect;
+    if (m_returning)
+        return std::nullopt;
+    return Step::shift;
+}
+
+void IntroFlow::finish()
+{
+    try {
+        defaults().setBool(introDoneKey, true);
+    } catch (const AppError &error) {
+        // The introduction still ends for this session.
+        m_model.setNotice(error.message());
+    }
+    Q_EMIT finished();
+}
+
+void IntroFlow::pressWelcome()
+{
+    if (const std::optional<Step> next = stepAfterWelcome())
+        go(*next);
+    else
+        finish();
+}
+
+void IntroFlow::pressConnectContinue()
+{
+    if (!m_model.billingPath())
+        return;
+    if (m_returning)
+        finish();
+    else
+        go(Step::shift);
+}
+
+void IntroFlow::watchConnected()
+{
+    const std::optional<bool> now = connected();
+    if (now == m_connected)
+        return;
+    m_connected = now;
+    if (now != true || m_step != Step::connect)
+        return;
+    if (m_returning)
+        finish();
+    else
+        go(Step::shift);
+}
+
+void IntroFlow::signIn()
+{
+    signInTask(QPointer<AppModel>(&m_model));
+}
+
+void IntroFlow::setShowKey(bool show)
+{
+    m_showKey = show;
+    if (m_keyField)
+        m_keyField->setVisible(show);
+}
+
+void IntroFlow::pickSell(const QString &key)
+{
+    writeSetting(sellKey, key);
+    go(Step::tracking);
+}
+
+void IntroFlow::pickTracking(const QString &key)
+{
+    writeSetting(trackingKey, key);
+    go(Step::worry);
+}
+
+void IntroFlow::toggleWorry(const QString &key)
+{
+    QSet<QString> chosen = chosenWorries();
+    if (chosen.contains(key))
+        chosen.remove(key);
+    else
+        chosen.insert(key);
+    QStringList sorted(chosen.begin(), chosen.end());
+    std::sort(sorted.begin(), sorted.end());
+    writeSetting(worriesKey, sorted.join(u','));
+    if (m_choices)
+        m_choices->setSelected(chosenWorries());
+    if (m_primary)
+        m_primary->setEnabled(!chosenWorries().isEmpty());
+}
+
+void IntroFlow::setWebsite(const QString &text)
+{
+    m_website = text;
+    if (m_step == Step::website && m_primary)
+        m_primary->setEnabled(BrandResearch::homepageURL(m_website).has_value());
+}
+
+void IntroFlow::submitWebsite()
+{
+    if (m_step != Step::website || !BrandResearch::homepageURL(m_website))
+        return;
+    go(Step::researching);
+}
+
+void IntroFlow::startResearch()
+{
+    if (m_research)
+        m_research->cancel();
+    m_research = CancelToken();
+    research(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_website, *m_research,
+             [](IntroFlow *flow, const BrandProfile &profile) { flow->researchReturned(profile); });
+}
+
+ProjectDraft IntroFlow::draftFrom(const BrandProfile &profile, const QString &host, const QLocale &locale,
+                                  const QStringList &models, const QString &chosenModel)
+{
+    ProjectDraft draft;
+    draft.brand = profile.brand;
+    draft.website = host;
+    draft.country = locale.territory() == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(locale.territory());
+    draft.aliases = profile.aliases;
+    draft.competitors = profile.competitors;
+    draft.promptLines = profile.prompts;
+    draft.schedule = QStringLiteral("daily");
+    draft.samples = 5;
+    draft.models = models.isEmpty() ? QStringList{chosenModel} : models;
+    return draft;
+}
+
+void IntroFlow::researchReturned(const BrandProfile &profile)
+{
+    m_draft = draftFrom(profile, websiteHost(), QLocale::system(), defaultModels(m_model.availableModels()),
+                        m_model.chatGPTModel());
+    go(Step::found);
+}
+
+void IntroFlow::setDraft(const ProjectDraft &draft)
+{
+    m_draft = draft;
+    if (m_step == Step::found)
+        showPage(false);
+}
+
+void IntroFlow::paintEvent(QPaintEvent *)
+{
+    // The background of the whole introduction, under the header and every page.
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::background.color());
+}
+
+void IntroFlow::removeCompetitor(const QString &name)
+{
+    m_draft.competitors.removeAll(name);
+    // The chip that asked is still handling its click; the page is rebuilt once that is over.
+    QMetaObject::invokeMethod(this, [this] { if (m_step == Step::found) showPage(false); }, Qt::QueuedConnection);
+}
+
+void IntroFlow::removePromptLine(const QString &line)
+{
+    m_draft.promptLines.removeAll(line);
+    QMetaObject::invokeMethod(this, [this] { if (m_step == Step::found) showPage(false); }, Qt::QueuedConnection);
+}
+
+void IntroFlow::saveBrand()
+{
+    if (m_draft.brand.isEmpty() || m_draft.promptLines.isEmpty())
+        return;
+    if (!m_model.save(m_draft))
+        return;
+    m_projectID = m_model.selectedProjectID();
+    go(m_model.billingPath() ? Step::firstCheck : Step::email);
+}
+
+void IntroFlow::runFirstCheck()
+{
+    firstCheck(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_projectID);
+}
+
+void IntroFlow::askForNotifications()
+{
+    // Freedesktop notifications need no leave, so nothing visible follows.
+    m_model.services().notifier.requestPermission();
+}
+
+std::optional<Report> IntroFlow::firstReport() const
+{
+    const std::optional<Project> project = m_model.store().project(m_projectID);
+    if (!project)
+        return std::nullopt;
+    try {
+        return m_model.report(*project, Report::Filter());
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+}
+
+QString IntroFlow::revealHeadline(const std::optional<Report> &report)
+{
+    // Without answers no check was stored, but the brand was.
+    if (!report || report->totals.answers < 1)
+        return QStringLiteral("Your brand is saved.");
+    if (report->totals.visibility == 0)
+        return QStringLiteral("ChatGPT didn't name you yet.");
+    return QStringLiteral("ChatGPT named you in %1% of answers.").arg(report->totals.visibility);
+}
+
+std::optional<QString> IntroFlow::revealSummary(const std::optional<Report> &report, const std::optional<QString> &notice)
+{
+    if (!report || report->totals.answers < 1)
+        return notice;
+    QStringList sentences;
+    const auto rival = std::find_if(report->shareOfVoice.cbegin(), report->shareOfVoice.cend(),
+                                    [](const Report::Voice &voice) { return !voice.isBrand && voice.visibility >= 1; });
+    if (rival != report->shareOfVoice.cend())
+        sentences.append(isolated(rival->name) + QStringLiteral(" was named in %1%.").arg(rival->visibility));
+    const int gaps = report->totals.gaps;
+    if (gaps > 0)
+        sentences.append(QStringLiteral("%1 prompt%2 named a competitor and not you.").arg(gaps).arg(gaps == 1 ? QString() : QStringLiteral("s")));
+    sentences.append(QStringLiteral("This was one answer per prompt. Daily checks ask each several times, on several models."));
+    return sentences.join(u' ');
+}
+
+} // namespace corvane

@@ -1,0 +1,186 @@
+#pragma once
+
+// The first-run introduction: thirteen pages, one at a time, that explain what the app measures,
+// connect ChatGPT, ask three questions about the user, research the website into a first brand,
+// run a one-sample first check, show the first reading and offer the daily e-mail. The step
+// changes only through go() and finish(); there is no way back to an earlier page.
+//
+// One class, split over files by job:
+//   IntroFlow.cpp       the state, the step machine, the settings and the tasks
+//   IntroFlowPages.cpp  the page of each step
+
+#include "analysis/Report.h"
+#include "app/ProjectDraft.h"
+#include "assistants/BrandProfile.h"
+#include "assistants/CancelToken.h"
+#include "ui/intro/Choices.h"
+#include "ui/intro/FirstCheckProgress.h"
+#include "ui/intro/IntroPage.h"
+
+#include <QAbstractButton>
+#include <QLocale>
+#include <QPushButton>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+#include <optional>
+
+
+namespace corvane {
+
+class AppModel;
+class Defaults;
+class FirstCheckProgress;
+class IntroPage;
+class ProgressDots;
+class TextBlock;
+
+class IntroFlow : public QWidget {
+    Q_OBJECT
+public:
+    // The raw value is the page's position, which the step indicator shows.
+    enum class Step { welcome, connect, shift, variance, sell, tracking, worry, website, researching, found, firstCheck, reveal, email };
+    Q_ENUM(Step)
+    static constexpr int stepCount = 13;
+
+    // The settings the introduction keeps; nothing else reads or writes them.
+    static inline const QString introDoneKey = QStringLiteral("introDone");
+    static inline const QString sellKey = QStringLiteral("introSell");
+    static inline const QString trackingKey = QStringLiteral("introTracking");
+    static inline const QString worriesKey = QStringLiteral("introWorries");
+
+    static QList<Choices::Option> sellOptions();
+    static QList<Choices::Option> trackingOptions();
+    static QList<Choices::Option> worryOptions();
+    // The placeholder of the website field: a made-up company's domain.
+    static inline const QString websitePlaceholder = QStringLiteral("tidewell.com");
+
+    // `returning`: the store already held projects when the introduction was first shown.
+    IntroFlow(AppModel &model, bool returning, QWidget *parent = nullptr);
+    ~IntroFlow() override;
+
+    Step step() const { return m_step; }
+    bool returning() const { return m_returning; }
+    // The page on screen.
+    IntroPage *page() const { return m_page; }
+    const QString &website() const { return m_website; }
+    const ProjectDraft &draft() const { return m_draft; }
+    const std::optional<QUuid> &projectID() const { return m_projectID; }
+    bool showKey() const { return m_showKey; }
+    // Whether a research task runs.
+    bool researching() const;
+
+    // The stored answers.
+    bool introDone() const;
+    QString sell() const;
+    QString tracking() const;
+    QString worries() const;
+    // The worries as a set: "introWorries" split at "," without empty entries.
+    QSet<QString> chosenWorries() const;
+
+    // None while signed out; else whether the account may use the plan.
+    std::optional<bool> connected() const;
+    // The typed website's lower-case host, or the text as typed when it is no website.
+    QString websiteHost() const;
+
+    // The only way a page changes the step. Entering `researching` (re)starts the research,
+    // entering `firstCheck` starts the first check.
+    void go(Step to);
+    // Where the welcome page's button leads: connect without a way to bill ChatGPT, else the end
+    // (none) for returning users and shift for new ones.
+    std::optional<Step> stepAfterWelcome() const;
+    // Ends the introduction: sets "introDone" and nothing else.
+    void finish();
+
+    // What the pages do.
+    void pressWelcome();
+    void pressConnectContinue();
+    void signIn();
+    void setShowKey(bool show);
+    void pickSell(const QString &key);
+    void pickTracking(const QString &key);
+    void toggleWorry(const QString &key);
+    void setWebsite(const QString &text);
+    void submitWebsite();
+    void removeCompetitor(const QString &name);
+    void removePromptLine(const QString &line);
+    void saveBrand();
+    void askForNotifications();
+
+    // The draft a research result makes: the profile's names, competitors and prompt lines, the
+    // site's bare host, the locale's region (empty without one), daily, 5 samples, and `models`
+    // (the chosen model alone when empty).
+    static ProjectDraft draftFrom(const BrandProfile &profile, const QString &host, const QLocale &locale,
+                                  const QStringList &models, const QString &chosenModel);
+    // The first reading's headline and text; a first check that stored nothing says the brand is
+    // saved, with the model's notice as the text.
+    static QString revealHeadline(const std::optional<Report> &report);
+    static std::optional<QString> revealSummary(const std::optional<Report> &report, const std::optional<QString> &notice);
+    // The saved project's report under no filter; none when the project is gone.
+    std::optional<Report> firstReport() const;
+
+    // Puts a draft in place of the research's, as a user's edits would (the found page shows it).
+    void setDraft(const ProjectDraft &draft);
+
+Q_SIGNALS:
+    void stepChanged(corvane::IntroFlow::Step step);
+    // After "introDone" was set.
+    void finished();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void writeSetting(const QString &key, const QString &value);
+    void showPage(bool animate);
+    IntroPage *makePage();
+    IntroPage *welcomePage();
+    IntroPage *connectPage();
+    IntroPage *shiftPage();
+    IntroPage *variancePage();
+    IntroPage *sellPage();
+    IntroPage *trackingPage();
+    IntroPage *worryPage();
+    IntroPage *websitePage();
+    IntroPage *researchingPage();
+    IntroPage *foundPage();
+    IntroPage *firstCheckPage();
+    IntroPage *revealPage();
+    IntroPage *emailPage();
+    QWidget *primaryAction(const QString &title, std::function<void()> action, QPushButton **button = nullptr);
+    // Brings the connect page's live parts up to date with the sign-in and the key.
+    void refreshConnect();
+    void watchConnected();
+    void startResearch();
+    void researchReturned(const BrandProfile &profile);
+    void runFirstCheck();
+    Defaults &defaults() const;
+
+    AppModel &m_model;
+    const bool m_returning;
+    Step m_step = Step::welcome;
+    QString m_website;
+    ProjectDraft m_draft;
+    std::optional<QUuid> m_projectID;
+    bool m_showKey = false;
+    std::optional<CancelToken> m_research;
+    std::optional<bool> m_connected;
+
+    ProgressDots *m_dots = nullptr;
+    QWidget *m_pageArea = nullptr;
+    QPointer<IntroPage> m_page;
+    // The live parts of the page on screen.
+    QPointer<QPushButton> m_primary;
+    QPointer<QAbstractButton> m_signInButton;
+    QPointer<QWidget> m_connectedLine;
+    QPointer<QWidget> m_noticeLine;
+    QPointer<QWidget> m_keyField;
+    QPointer<Choices> m_choices;
+    QPointer<FirstCheckProgress> m_progress;
+    // What takes the keyboard when the page comes up.
+    QPointer<QWidget> m_focusTarget;
+};
+
+} // namespace corvane

@@ -1,0 +1,834 @@
+#include "IntroTesting.h"
+#include "ScreenChecks.h"
+#include "analysis/Bidi.h"
+#include "ui/intro/Choices.h"
+#include "ui/intro/FirstCheckProgress.h"
+#include "ui/intro/IntroGate.h"
+#include "ui/intro/ProgressDots.h"
+#include "ui/intro/RemovableChip.h"
+#include "ui/intro/RevealCard.h"
+#include "ui/main/MainWindow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::testing;
+using Step = IntroFlow::Step;
+
+Q_DECLARE_METATYPE(std::optional<Step>)
+
+namespace {
+
+// A flow shown at the main window's size.
+struct ShownFlow {
+    ShownFlow(AppModel &model, bool returning) : flow(model, returning)
+    {
+        Theme::applyPalette(&flow);
+        flow.resize(MainWindow::minimumContentSize);
+        flow.show();
+    }
+    IntroFlow flow;
+};
+
+QList<Step> steps(const QSignalSpy &spy)
+{
+    QList<Step> seen;
+    for (const QList<QVariant> &args : spy)
+        seen.append(args.first().value<Step>());
+    return seen;
+}
+
+Report readingOf(int answers, int visibility, int gaps, QList<Report::Voice> voices)
+{
+    Report report;
+    report.totals.answers = answers;
+    report.totals.visibility = visibility;
+    report.totals.gaps = gaps;
+    report.shareOfVoice = std::move(voices);
+    return report;
+}
+
+Report::Voice voice(const QString &name, int visibility, bool brand = false)
+{
+    Report::Voice v;
+    v.name = name;
+    v.isBrand = brand;
+    v.visibility = visibility;
+    return v;
+}
+
+ProjectDraft draftWith(QStringList competitors, QStringList prompts)
+{
+    ProjectDraft draft;
+    draft.brand = QStringLiteral("Tidewell");
+    draft.website = QStringLiteral("tidewell.com");
+    draft.competitors = std::move(competitors);
+    draft.promptLines = std::move(prompts);
+    return draft;
+}
+
+QStringList texts(const QWidget *page)
+{
+    QStringList all;
+    for (const TextBlock *block : page->findChildren<TextBlock *>())
+        all.append(block->text());
+    return all;
+}
+
+} // namespace
+
+class TestIntroFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Theme::registerFonts(); }
+
+    void welcomeLeadsOnByBillingAndReturning_data()
+    {
+        QTest::addColumn<bool>("billing");
+        QTest::addColumn<bool>("returning");
+        QTest::addColumn<std::optional<Step>>("next");
+        QTest::newRow("new, no billing") << false << false << std::optional(Step::connect);
+        QTest::newRow("returning, no billing") << false << true << std::optional(Step::connect);
+        QTest::newRow("new, billing") << true << false << std::optional(Step::shift);
+        QTest::newRow("returning, billing") << true << true << std::optional<Step>();
+    }
+    void welcomeLeadsOnByBillingAndReturning()
+    {
+        QFETCH(bool, billing);
+        QFETCH(bool, returning);
+        QFETCH(std::optional<Step>, next);
+        IntroFixture x(billing, returning ? QList<Project>{acme()} : QList<Project>{});
+        ShownFlow shown(x.model(), returning);
+        IntroFlow &flow = shown.flow;
+        QSignalSpy finished(&flow, &IntroFlow::finished);
+        QCOMPARE(flow.stepAfterWelcome(), next);
+        QCOMPARE(primary(flow)->text(), returning ? QStringLiteral("Continue") : QStringLiteral("Get Started"));
+        primary(flow)->click();
+        if (next) {
+            QCOMPARE(flow.step(), *next);
+            QCOMPARE(finished.count(), 0);
+            QVERIFY(!flow.introDone());
+        } else {
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(x.f.storedSettings().boolValue(IntroFlow::introDoneKey, false));
+        }
+    }
+
+    void connectContinueNeedsABillingPath_data()
+    {
+        QTest::addColumn<bool>("returning");
+        QTest::newRow("new") << false;
+        QTest::newRow("returning") << true;
+    }
+    void connectContinueNeedsABillingPath()
+    {
+        QFETCH(bool, returning);
+        IntroFixture x(false, returning ? QList<Project>{acme()} : QList<Project>{});
+        ShownFlow shown(x.model(), returning);
+        IntroFlow &flow = shown.flow;
+        QSignalSpy finished(&flow, &IntroFlow::finished);
+        flow.pressWelcome();
+        QCOMPARE(flow.step(), Step::connect);
+        QVERIFY(!primary(flow)->isEnabled());
+        // A sign-in without plan use is no way to bill.
+        x.f.auth->setAccount(signedInAccount(false));
+        QCOMPARE(flow.step(), Step::connect);
+        QVERIFY(!primary(flow)->isEnabled());
+        // Any character of a key is.
+        flow.setShowKey(true);
+        auto *key = flow.page()->findChild<QLineEdit *>();
+        QVERIFY(key && key->isVisibleTo(&flow));
+        QCOMPARE(key->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(key, QStringLiteral("s"));
+        QCOMPARE(x.model().openAIKey(), QStringLiteral("s"));
+        QVERIFY(primary(flow)->isEnabled());
+        primary(flow)->click();
+        if (returning) {
+            QCOMPARE(finished.count(), 1);
+        } else {
+            QCOMPARE(flow.step(), Step::shift);
+            QCOMPARE(finished.count(), 0);
+        }
+    }
+
+    void connectPageShowsTheAccountAndTheNotice()
+    {
+        IntroFixture x(false);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::connect);
+        QVERIFY(!texts(flow.page()).join(u'|').contains(QStringLiteral("Connected as")));
+        x.f.auth->setAccount(signedInAccount(false, std::nullopt));
+        QVERIFY(!texts(flow.page()).join(u'|').contains(QStringLiteral("Connected as")));
+        x.f.auth->setAccount(signedInAccount(false));
+        QVERIFY(texts(flow.page()).contains(QStringLiteral("Connected as ") + isolated(QStringLiteral("ana@example.com"))));
+        const QString notice = QStringLiteral("Signed in, but ChatGPT plan use wasn't allowed. Sign in again and allow it, or add an OpenAI API key.");
+        x.model().setNotice(notice);
+        QVERIFY(texts(flow.page()).contains(notice));
+    }
+
+    void theConnectedWatchMovesOnlyFromConnectAndOnlyOnAChange_data()
+    {
+        QTest::addColumn<bool>("returning");
+        QTest::newRow("new") << false;
+        QTest::newRow("returning") << true;
+    }
+    void theConnectedWatchMovesOnlyFromConnectAndOnlyOnAChange()
+    {
+        QFETCH(bool, returning);
+        IntroFixture x(false, returning ? QList<Project>{acme()} : QList<Project>{});
+        ShownFlow shown(x.model(), returning);
+        IntroFlow &flow = shown.flow;
+        QSignalSpy finished(&flow, &IntroFlow::finished);
+        QSignalSpy changes(&flow, &IntroFlow::stepChanged);
+
+        // On another page a plan-enabled sign-in moves nothing.
+        x.f.auth->setAccount(signedInAccount(true));
+        QCOMPARE(flow.step(), Step::welcome);
+        QCOMPARE(changes.count(), 0);
+        // Reaching the connect page while already connected is no change either, nor is another
+        // plan-enabled account.
+        flow.go(Step::connect);
+        ChatGPTAccount other = signedInAccount(true, QStringLiteral("bo@example.com"));
+        x.f.auth->setAccount(other);
+        QCOMPARE(flow.step(), Step::connect);
+        // Signed out, then without the plan: nothing; with the plan: on.
+        x.f.auth->setAccount(std::nullopt);
+        x.f.auth->setAccount(signedInAccount(false));
+        QCOMPARE(flow.step(), Step::connect);
+        QCOMPARE(finished.count(), 0);
+        x.f.auth->setAccount(signedInAccount(true));
+        if (returning) {
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(steps(changes), QList<Step>{Step::connect});
+        } else {
+            QCOMPARE(finished.count(), 0);
+            QCOMPARE(steps(changes), (QList<Step>{Step::connect, Step::shift}));
+        }
+    }
+
+    void theQuestionsAreStoredAndLeadOn()
+    {
+        IntroFixture x(true);
+        {
+            ShownFlow shown(x.model(), false);
+            IntroFlow &flow = shown.flow;
+            flow.pressWelcome();
+            QCOMPARE(flow.step(), Step::shift);
+            primary(flow)->click();
+            QCOMPARE(flow.step(), Step::variance);
+            primary(flow)->click();
+            QCOMPARE(flow.step(), Step::sell);
+            QVERIFY(!primary(flow));
+            flow.page()->findChild<Choices *>()->button(QStringLiteral("shop"))->click();
+            QCOMPARE(flow.step(), Step::tracking);
+            QCOMPARE(x.f.storedSettings().string(IntroFlow::sellKey, {}), QStringLiteral("shop"));
+            flow.page()->findChild<Choices *>()->button(QStringLiteral("clients"))->click();
+            QCOMPARE(flow.step(), Step::worry);
+            QCOMPARE(x.f.storedSettings().string(IntroFlow::trackingKey, {}), QStringLiteral("clients"));
+            QVERIFY(!primary(flow)->isEnabled());
+            auto *choices = flow.page()->findChild<Choices *>();
+            for (const char *key : {"wrong", "unknown", "sources", "rivals"})
+                choices->button(QString::fromLatin1(key))->click();
+            QCOMPARE(x.f.storedSettings().string(IntroFlow::worriesKey, {}), QStringLiteral("rivals,sources,unknown,wrong"));
+            QCOMPARE(choices->selected().size(), 4);
+            QVERIFY(primary(flow)->isEnabled());
+            primary(flow)->click();
+            QCOMPARE(flow.step(), Step::website);
+            QCOMPARE(pageText(flow, "title"), QStringLiteral("Start with one client's website."));
+        }
+        // A restarted introduction shows the earlier answers as chosen.
+        ShownFlow again(x.model(), false);
+        again.flow.go(Step::sell);
+        auto *sell = again.flow.page()->findChild<Choices *>();
+        QCOMPARE(sell->selected(), QSet<QString>{QStringLiteral("shop")});
+        QVERIFY(static_cast<ChoiceButton *>(sell->button(QStringLiteral("shop")))->showsMark());
+        QVERIFY(!static_cast<ChoiceButton *>(sell->button(QStringLiteral("app")))->showsMark());
+        again.flow.go(Step::worry);
+        QCOMPARE(again.flow.chosenWorries().size(), 4);
+    }
+
+    void choosingAndUnchoosingAWorryLeavesNone()
+    {
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::worry);
+        flow.toggleWorry(QStringLiteral("sources"));
+        flow.toggleWorry(QStringLiteral("rivals"));
+        QCOMPARE(flow.worries(), QStringLiteral("rivals,sources"));
+        flow.toggleWorry(QStringLiteral("rivals"));
+        flow.toggleWorry(QStringLiteral("sources"));
+        QCOMPARE(x.f.storedSettings().string(IntroFlow::worriesKey, QStringLiteral("?")), QString());
+        QVERIFY(!primary(flow)->isEnabled());
+    }
+
+    void theWebsiteTitleFollowsWhoseBrand_data()
+    {
+        QTest::addColumn<QString>("tracking");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("clients") << "clients" << "Start with one client's website.";
+        QTest::newRow("both") << "both" << "What's your website?";
+        QTest::newRow("mine") << "mine" << "What's your website?";
+        QTest::newRow("no answer") << "" << "What's your website?";
+    }
+    void theWebsiteTitleFollowsWhoseBrand()
+    {
+        QFETCH(QString, tracking);
+        QFETCH(QString, title);
+        IntroFixture x(true);
+        x.f.defaults->setString(IntroFlow::trackingKey, tracking);
+        ShownFlow shown(x.model(), false);
+        shown.flow.go(Step::website);
+        QCOMPARE(pageText(shown.flow, "title"), title);
+    }
+
+    void aWebsiteThatIsNoneKeepsContinueDisabled_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("blanks") << "   " << false;
+        QTest::newRow("two words") << "tide well.com" << false;
+        QTest::newRow("no dot") << "tidewell" << false;
+        QTest::newRow("one-letter ending") << "tidewell.c" << false;
+        QTest::newRow("a host") << "tidewell.com" << true;
+        QTest::newRow("capitals and a path") << "HTTPS://Tidewell.COM/about?x=1" << true;
+    }
+    void aWebsiteThatIsNoneKeepsContinueDisabled()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, usable);
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::website);
+        auto *field = flow.page()->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QCOMPARE(field->placeholderText(), IntroFlow::websitePlaceholder);
+        QTest::keyClicks(field, typed);
+        QCOMPARE(flow.website(), typed);
+        QCOMPARE(primary(flow)->isEnabled(), usable);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(flow.step(), usable ? Step::researching : Step::website);
+        // The research is handed the text as typed.
+        QCOMPARE(flow.website(), typed);
+    }
+
+    void researchFillsTheDraftAndTheFoundPage()
+    {
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::website);
+        flow.setWebsite(QStringLiteral("HTTPS://Tidewell.COM/about"));
+        flow.submitWebsite();
+        QCOMPARE(flow.step(), Step::researching);
+        QCOMPARE(pageText(flow, "eyebrow"), QStringLiteral("READING TIDEWELL.COM"));
+        QTRY_COMPARE(flow.step(), Step::found);
+        const ProjectDraft &draft = flow.draft();
+        QCOMPARE(draft.brand, QStringLiteral("Tidewell"));
+        QCOMPARE(draft.website, QStringLiteral("tidewell.com"));
+        QCOMPARE(draft.competitors, (QStringList{QStringLiteral("Brightlane"), QStringLiteral("Northwind"), QStringLiteral("Kitepost")}));
+        QCOMPARE(draft.promptLines.size(), 8);
+        QCOMPARE(draft.schedule, QStringLiteral("daily"));
+        QCOMPARE(draft.samples, 5);
+        QCOMPARE(draft.models, QStringList{x.model().chatGPTModel()});
+
+        QCOMPARE(pageText(flow, "title"), QStringLiteral("Tidewell"));
+        const QStringList shownTexts = texts(flow.page());
+        QVERIFY(shownTexts.contains(QStringLiteral("COMPETITORS \u00B7 3")));
+        QVERIFY(shownTexts.contains(QStringLiteral("PROMPTS \u00B7 8")));
+        QCOMPARE(flow.page()->findChildren<RemovableChip *>().size(), 3);
+        QCOMPARE(flow.page()->findChildren<QAbstractButton *>(QString()).size(), 3 + 6 + 1);
+        QVERIFY(shownTexts.contains(QStringLiteral("\u201Cbest tide app for sailing\u201D")));
+        QVERIFY(shownTexts.contains(QStringLiteral("and 2 more")));
+        QCOMPARE(primary(flow)->text(), QStringLiteral("Run my first check"));
+    }
+
+    void theDraftTakesTheLocalesRegionAndTheChosenModel_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("country");
+        QTest::newRow("C") << QLocale::c() << "";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "US";
+        QTest::newRow("de_AT") << QLocale(QLocale::German, QLocale::Austria) << "AT";
+    }
+    void theDraftTakesTheLocalesRegionAndTheChosenModel()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, country);
+        BrandProfile profile;
+        profile.brand = QStringLiteral("Tidewell");
+        profile.prompts = {QStringLiteral("tide app #tools")};
+        const ProjectDraft draft = IntroFlow::draftFrom(profile, QStringLiteral("tidewell.com"), locale, {}, QStringLiteral("gpt-6.1-sol"));
+        QCOMPARE(draft.country, country);
+        QCOMPARE(draft.models, QStringList{QStringLiteral("gpt-6.1-sol")});
+        QCOMPARE(draft.promptLines, QStringList{QStringLiteral("tide app #tools")});
+        const QStringList offered{QStringLiteral("gpt-6.1-sol"), QStringLiteral("gpt-6-luna")};
+        QCOMPARE(IntroFlow::draftFrom(profile, {}, locale, offered, QStringLiteral("x")).models, offered);
+    }
+
+    void removingAChipOrARowRemovesEveryEqualOne()
+    {
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::found);
+        flow.setDraft(draftWith({QStringLiteral("Brightlane"), QStringLiteral("Northwind"), QStringLiteral("Brightlane")},
+                                {QStringLiteral("tide app #tools"), QStringLiteral("tide app #tools"), QStringLiteral("tide chart")}));
+        QCOMPARE(flow.page()->findChildren<RemovableChip *>().size(), 3);
+        flow.page()->findChildren<RemovableChip *>().first()->removeButton()->click();
+        QCOMPARE(flow.draft().competitors, QStringList{QStringLiteral("Northwind")});
+        QTRY_VERIFY(texts(flow.page()).contains(QStringLiteral("COMPETITORS \u00B7 1")));
+        QCOMPARE(flow.page()->findChildren<RemovableChip *>().size(), 1);
+
+        QAbstractButton *removePrompt = nullptr;
+        for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Remove prompt"))
+                removePrompt = button;
+        }
+        QVERIFY(removePrompt);
+        // The last row found is the third line's; the first is the tagged one.
+        flow.page()->findChildren<QAbstractButton *>().size();
+        for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Remove prompt")) {
+                button->click();
+                break;
+            }
+        }
+        QCOMPARE(flow.draft().promptLines, QStringList{QStringLiteral("tide chart")});
+        QTRY_VERIFY(texts(flow.page()).contains(QStringLiteral("PROMPTS \u00B7 1")));
+        QVERIFY(primary(flow)->isEnabled());
+        flow.removePromptLine(QStringLiteral("tide chart"));
+        QTRY_VERIFY(texts(flow.page()).contains(QStringLiteral("PROMPTS \u00B7 0")));
+        QVERIFY(!primary(flow)->isEnabled());
+    }
+
+    void withoutABillingPathSavingGoesToTheEmail()
+    {
+        IntroFixture x(false);
+        // Research can still be asked of Claude; ChatGPT checks cannot be billed.
+        x.model().setAnthropicKey(QStringLiteral("kq-intro"));
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::website);
+        flow.setWebsite(QStringLiteral("tidewell.com"));
+        flow.submitWebsite();
+        QTRY_COMPARE(flow.step(), Step::found);
+        QCOMPARE(primary(flow)->text(), QStringLiteral("Save brand"));
+        primary(flow)->click();
+        QCOMPARE(flow.step(), Step::email);
+        QCOMPARE(x.f.store->projects().size(), 1);
+        QCOMPARE(flow.projectID(), std::optional(x.f.store->projects().first().id));
+        QCOMPARE(x.f.notifier.permissionRequests(), 1);
+    }
+
+    void aSecondResearchReplacesTheFirst()
+    {
+        IntroFixture x(true);
+        x.delay = std::chrono::milliseconds(1000);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        QSignalSpy changes(&flow, &IntroFlow::stepChanged);
+        flow.setWebsite(QStringLiteral("tidewell.com"));
+        flow.go(Step::researching);
+        QTRY_COMPARE(x.asked->size(), 1);
+        flow.go(Step::researching);
+        QTRY_COMPARE(x.asked->size(), 2);
+        x.clock.advance(std::chrono::seconds(2));
+        QTRY_COMPARE(flow.step(), Step::found);
+        QTest::qWait(20);
+        QCOMPARE(steps(changes).count(Step::found), 1);
+    }
+
+    void tasksThatOutliveTheFlowTouchNothingThatIsGone()
+    {
+        IntroFixture x(true);
+        x.delay = std::chrono::milliseconds(1000);
+        // The research: the flow goes while the site is researched.
+        auto flow = std::make_unique<IntroFlow>(x.model(), false);
+        flow->show();
+        flow->setWebsite(QStringLiteral("tidewell.com"));
+        flow->go(Step::researching);
+        QTRY_COMPARE(x.asked->size(), 1);
+        flow.reset();
+        x.clock.advance(std::chrono::seconds(2));
+        QTest::qWait(20);
+        QCOMPARE(x.f.store->projects().size(), 0);
+
+        // The first check: the flow goes while it runs; the check still ends and is stored.
+        flow = std::make_unique<IntroFlow>(x.model(), false);
+        flow->show();
+        flow->setWebsite(QStringLiteral("tidewell.com"));
+        flow->go(Step::found);
+        flow->setDraft(draftWith({QStringLiteral("Brightlane")}, {QStringLiteral("which app shows tides offline"), QStringLiteral("tide chart")}));
+        flow->saveBrand();
+        QCOMPARE(flow->step(), Step::firstCheck);
+        QTRY_VERIFY(x.model().running().has_value());
+        flow.reset();
+        x.clock.advance(std::chrono::seconds(2));
+        QTRY_VERIFY(!x.model().running().has_value());
+        QCOMPARE(x.f.store->projects().first().runs.size(), 1);
+
+        // The demonstrations: the page goes while their scripts wait.
+        flow = std::make_unique<IntroFlow>(x.model(), false);
+        flow->show();
+        flow->go(Step::variance);
+        flow->go(Step::researching);
+        flow.reset();
+        x.clock.advance(std::chrono::seconds(60));
+
+        // The sign-in: the flow goes while the browser is awaited.
+        x.f.auth->setCallbackTimeout(std::chrono::milliseconds(50));
+        flow = std::make_unique<IntroFlow>(x.model(), false);
+        flow->show();
+        flow->go(Step::connect);
+        flow->signIn();
+        flow.reset();
+        QTRY_VERIFY(!x.f.auth->signingIn());
+    }
+
+    void revealHeadlineAndSummary_data()
+    {
+        QTest::addColumn<std::optional<Report>>("report");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<std::optional<QString>>("summary");
+        const QString notice = QStringLiteral("No answers came back, so nothing was saved.");
+        const QString closing = QStringLiteral("This was one answer per prompt. Daily checks ask each several times, on several models.");
+        QTest::newRow("no report") << std::optional<Report>() << "Your brand is saved." << std::optional(notice);
+        QTest::newRow("no answers") << std::optional(readingOf(0, 0, 0, {voice(QStringLiteral("Tidewell"), 0, true)}))
+                                    << "Your brand is saved." << std::optional(notice);
+        QTest::newRow("0 %") << std::optional(readingOf(4, 0, 0, {voice(QStringLiteral("Tidewell"), 0, true)}))
+                             << "ChatGPT didn't name you yet." << std::optional(closing);
+        QTest::newRow("25 %, no rivals, no gaps")
+            << std::optional(readingOf(4, 25, 0, {voice(QStringLiteral("Tidewell"), 25, true), voice(QStringLiteral("Kitepost"), 0)}))
+            << "ChatGPT named you in 25% of answers." << std::optional(closing);
+        QTest::newRow("a rival at 0 % skipped")
+            << std::optional(readingOf(4, 25, 0, {voice(QStringLiteral("Tidewell"), 25, true), voice(QStringLiteral("Kitepost"), 0),
+                                                  voice(QStringLiteral("Brightlane"), 10), voice(QStringLiteral("Northwind"), 40)}))
+            << "ChatGPT named you in 25% of answers."
+            << std::optional(isolated(QStringLiteral("Brightlane")) + QStringLiteral(" was named in 10%. ") + closing);
+        QTest::newRow("one gap") << std::optional(readingOf(4, 0, 1, {voice(QStringLiteral("Tidewell"), 0, true)}))
+                                 << "ChatGPT didn't name you yet."
+                                 << std::optional(QStringLiteral("1 prompt named a competitor and not you. ") + closing);
+        QTest::newRow("two gaps") << std::optional(readingOf(4, 50, 2, {voice(QStringLiteral("Northwind"), 75), voice(QStringLiteral("Tidewell"), 50, true)}))
+                                  << "ChatGPT named you in 50% of answers."
+                                  << std::optional(isolated(QStringLiteral("Northwind")) + QStringLiteral(" was named in 75%. 2 prompts named a competitor and not you. ") + closing);
+    }
+    void revealHeadlineAndSummary()
+    {
+        QFETCH(std::optional<Report>, report);
+        QFETCH(QString, headline);
+        QFETCH(std::optional<QString>, summary);
+        QCOMPARE(IntroFlow::revealHeadline(report), headline);
+        QCOMPARE(IntroFlow::revealSummary(report, QStringLiteral("No answers came back, so nothing was saved.")), summary);
+        QVERIFY(IntroFlow::revealHeadline(report) != QStringLiteral("Your first check is saved."));
+    }
+
+    void aFirstCheckThatStoredNothingSaysTheBrandIsSaved()
+    {
+        IntroFixture x(true);
+        x.answer = [](const QString &) -> QString { throw AppError(QStringLiteral("The assistant didn't answer.")); };
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::found);
+        flow.setDraft(draftWith({QStringLiteral("Brightlane")}, {QStringLiteral("tide chart")}));
+        flow.saveBrand();
+        QTRY_COMPARE(flow.step(), Step::reveal);
+        QVERIFY(x.f.store->projects().first().runs.isEmpty());
+        QVERIFY(x.model().notice().has_value());
+        QCOMPARE(pageText(flow, "title"), QStringLiteral("Your brand is saved."));
+        QCOMPARE(pageText(flow, "text"), *x.model().notice());
+        QVERIFY(!flow.page()->findChild<RevealCard *>());
+    }
+
+    void researchAndTheWebsiteAreShownAsPlainText()
+    {
+        IntroFixture x(true);
+        const QString markup = QStringLiteral("<b>Tide</b>&amp;well");
+        x.profile = tidewellProfile(markup);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.setWebsite(QStringLiteral("<i>tidewell</i>"));
+        flow.go(Step::researching);
+        QCOMPARE(pageText(flow, "eyebrow"), QStringLiteral("READING <I>TIDEWELL</I>"));
+        flow.setWebsite(QStringLiteral("tidewell.com"));
+        flow.go(Step::researching);
+        QTRY_COMPARE(flow.step(), Step::found);
+        QCOMPARE(pageText(flow, "title"), markup);
+        ProjectDraft draft = draftWith({QStringLiteral("<a href=\"x\">Bright</a>")}, {QStringLiteral("<h1>tides</h1> now")});
+        flow.setDraft(draft);
+        QCOMPARE(flow.page()->findChildren<RemovableChip *>().first()->text(), draft.competitors.first());
+        QVERIFY(texts(flow.page()).contains(QStringLiteral("\u201C<h1>tides</h1> now\u201D")));
+        for (const QLabel *label : flow.findChildren<QLabel *>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void theFirstCheckPageFollowsTheProgress()
+    {
+        IntroFixture x(true);
+        x.delay = std::chrono::milliseconds(1000);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::found);
+        flow.setDraft(draftWith({}, {QStringLiteral("a #x"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+        flow.saveBrand();
+        QCOMPARE(flow.step(), Step::firstCheck);
+        auto *progress = flow.page()->findChild<FirstCheckProgress *>();
+        QVERIFY(progress);
+        QCOMPARE(progress->prompts(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+        QCOMPARE(progress->progress(), 0.0);
+        x.clock.advance(std::chrono::milliseconds(1000));
+        QTRY_COMPARE(progress->progress(), 0.75);
+        x.clock.advance(std::chrono::milliseconds(1000));
+        QTRY_COMPARE(flow.step(), Step::reveal);
+    }
+
+    void returningUsersSeeNoStepIndicator_data()
+    {
+        QTest::addColumn<int>("projects");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one") << 1 << QString(isolated(QStringLiteral("Acme")) + QStringLiteral(" is here."));
+        QTest::newRow("three") << 3 << QStringLiteral("Your 3 brands are here.");
+    }
+    void returningUsersSeeNoStepIndicator()
+    {
+        QFETCH(int, projects);
+        QFETCH(QString, title);
+        QList<Project> stored;
+        for (int i = 0; i < projects; ++i)
+            stored.append(acme());
+        IntroFixture x(false, stored);
+        ShownFlow shown(x.model(), true);
+        QVERIFY(!shown.flow.findChild<ProgressDots *>());
+        QCOMPARE(pageText(shown.flow, "title"), title);
+        IntroFixture y(false);
+        ShownFlow fresh(y.model(), false);
+        auto *dots = fresh.flow.findChild<ProgressDots *>();
+        QVERIFY(dots);
+        QCOMPARE(dots->accessibleName(), QStringLiteral("Step 1 of 13"));
+        fresh.flow.go(Step::email);
+        QCOMPARE(dots->step(), 12);
+    }
+
+    void theGateCoversTheContentUntilTheIntroductionIsDone()
+    {
+        IntroFixture x(true);
+        auto *content = new QLineEdit;
+        IntroGate gate(x.model(), content);
+        QSignalSpy shownChanges(&gate, &IntroGate::introShownChanged);
+        gate.resize(MainWindow::minimumContentSize);
+        gate.show();
+        gate.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&gate));
+        QVERIFY(gate.introShown());
+        QVERIFY(gate.flow());
+        QVERIFY(!content->isEnabled());
+        // Typing reaches the introduction, not the content.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        QVERIFY(content->text().isEmpty());
+        QVERIFY(!content->hasFocus());
+        // A mouse press where the content lies reaches the overlay.
+        for (const QPoint at : {content->geometry().center(), QPoint(5, 5), QPoint(gate.width() - 5, gate.height() - 5)}) {
+            QWidget *hit = gate.childAt(at);
+            QVERIFY(hit == gate.flow() || gate.flow()->isAncestorOf(hit));
+        }
+
+        gate.flow()->go(Step::email);
+        primary(*gate.flow())->click();
+        QCOMPARE(shownChanges.count(), 1);
+        QVERIFY(!gate.introShown());
+        QVERIFY(content->isEnabled());
+        QVERIFY(content->hasFocus());
+        QTRY_VERIFY(!gate.flow());
+        QVERIFY(x.f.storedSettings().boolValue(IntroFlow::introDoneKey, false));
+    }
+
+    void introDoneShowsNoOverlayAndTheContentTakesTheKeyboard()
+    {
+        IntroFixture x(true);
+        x.f.defaults->setBool(IntroFlow::introDoneKey, true);
+        auto *content = new QLineEdit;
+        IntroGate gate(x.model(), content);
+        gate.resize(MainWindow::minimumContentSize);
+        gate.show();
+        gate.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&gate));
+        QVERIFY(!gate.introShown());
+        QVERIFY(!gate.flow());
+        QVERIFY(!gate.findChild<IntroFlow *>());
+        QVERIFY(content->isEnabled());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        QCOMPARE(content->text(), QStringLiteral("ab"));
+    }
+
+    void fromTheWebsiteToTheEmailEndToEnd()
+    {
+        IntroFixture x(true);
+        MainWindow window(x.model());
+        window.resize(MainWindow::minimumContentSize);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *gate = window.findChild<IntroGate *>();
+        QVERIFY(gate && gate->introShown());
+        IntroFlow &flow = *gate->flow();
+
+        // Every step is taken from the keyboard: the focused control, then Space or typing.
+        auto press = [&] {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY2(focused && flow.page()->isAncestorOf(focused), qPrintable(QVariant::fromValue(flow.step()).toString()));
+            QTest::keyClick(focused, Qt::Key_Space);
+        };
+        press();
+        QCOMPARE(flow.step(), Step::shift);
+        press();
+        QCOMPARE(flow.step(), Step::variance);
+        press();
+        QCOMPARE(flow.step(), Step::sell);
+        press(); // the first option
+        QCOMPARE(flow.step(), Step::tracking);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        press(); // the second option
+        QCOMPARE(x.f.storedSettings().string(IntroFlow::trackingKey, {}), QStringLiteral("clients"));
+        QCOMPARE(flow.step(), Step::worry);
+        press();
+        QCOMPARE(flow.worries(), QStringLiteral("rivals"));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), primary(flow));
+        press();
+        QCOMPARE(flow.step(), Step::website);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tidewell.com/tides"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(flow.step(), Step::researching);
+        QTRY_COMPARE(flow.step(), Step::found);
+        QCOMPARE(QApplication::focusWidget(), primary(flow));
+        press();
+        QTRY_COMPARE(flow.step(), Step::reveal);
+        QCOMPARE(pageText(flow, "title"), QStringLiteral("ChatGPT named you in 13% of answers."));
+        press();
+        QCOMPARE(flow.step(), Step::email);
+        press();
+
+        QVERIFY(x.f.storedSettings().boolValue(IntroFlow::introDoneKey, false));
+        QVERIFY(!gate->introShown());
+        QVERIFY(gate->content()->isEnabled());
+        QCOMPARE(x.f.store->projects().size(), 1);
+        const Project project = x.f.store->projects().first();
+        QCOMPARE(project.brand, QStringLiteral("Tidewell"));
+        QCOMPARE(project.website, std::optional(QStringLiteral("tidewell.com")));
+        QCOMPARE(project.runs.size(), 1);
+        QCOMPARE(project.runs.first().answers.size(), 8);
+        QCOMPARE(x.model().selectedProjectID(), std::optional(project.id));
+        QCOMPARE(x.model().tab(), AppModel::ProjectTab::forecast);
+        QTRY_VERIFY(!gate->flow());
+    }
+
+    void pagesSlideInOnTheRealClockAndTheOldOneGoes()
+    {
+        IntroFixture x(true);
+        // The real clock plays the page change out over time.
+        DemoClock *manual = DemoClock::setInstance(nullptr);
+        ShownFlow shown(x.model(), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.flow));
+        QPointer<IntroPage> old = shown.flow.page();
+        primary(shown.flow)->click();
+        QCOMPARE(shown.flow.step(), Step::shift);
+        QVERIFY(old);
+        QTRY_VERIFY(!old);
+        QCOMPARE(shown.flow.page()->geometry(), shown.flow.page()->parentWidget()->rect());
+        QVERIFY(!shown.flow.page()->graphicsEffect());
+        DemoClock::setInstance(manual);
+    }
+
+    void rendersEveryPage_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("name");
+        const QStringList names{QStringLiteral("welcome"), QStringLiteral("connect"), QStringLiteral("shift"),
+                                QStringLiteral("variance"), QStringLiteral("sell"), QStringLiteral("tracking"),
+                                QStringLiteral("worry"), QStringLiteral("website"), QStringLiteral("researching"),
+                                QStringLiteral("found"), QStringLiteral("first-check"), QStringLiteral("reveal"),
+                                QStringLiteral("email")};
+        for (int i = 0; i < names.size(); ++i)
+            QTest::newRow(qPrintable(names.at(i))) << i << names.at(i);
+    }
+    void rendersEveryPage()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, name);
+        IntroFixture x(true);
+        x.delay = std::chrono::milliseconds(1000);
+        x.f.auth->setAccount(signedInAccount(false));
+        x.f.defaults->setString(IntroFlow::sellKey, QStringLiteral("software"));
+        x.f.defaults->setString(IntroFlow::worriesKey, QStringLiteral("rivals,sources"));
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        QVERIFY(QTest::qWaitForWindowExposed(&flow));
+        const auto target = Step(step);
+        const ProjectDraft draft = draftWith({QStringLiteral("Brightlane"), QStringLiteral("Northwind"), QStringLiteral("Kitepost"),
+                                              QStringLiteral("Harbourmaster Tide Tables")},
+                                             {QStringLiteral("best tide app for sailing #tools"), QStringLiteral("which app shows tides offline"),
+                                              QStringLiteral("tide tables for kayakers"), QStringLiteral("most accurate tide forecast"),
+                                              QStringLiteral("app for surf and tide times"), QStringLiteral("tide chart app for fishing"),
+                                              QStringLiteral("free tide predictions near me"), QStringLiteral("tide app with weather alerts")});
+        if (target == Step::connect) {
+            x.model().setNotice(QStringLiteral("Signed in, but ChatGPT plan use wasn't allowed. Sign in again and allow it, or add an OpenAI API key."));
+            flow.go(target);
+            flow.setShowKey(true);
+        } else if (target == Step::website) {
+            flow.go(target);
+            QTest::keyClicks(flow.page()->findChild<QLineEdit *>(), QStringLiteral("tidewell.com"));
+        } else if (target == Step::researching) {
+            flow.setWebsite(QStringLiteral("tidewell.com"));
+            flow.go(target);
+            x.clock.advance(std::chrono::milliseconds(9500));
+        } else if (target == Step::found) {
+            flow.go(target);
+            flow.setDraft(draft);
+        } else if (target >= Step::firstCheck) {
+            flow.go(Step::found);
+            ProjectDraft four = draft;
+            four.promptLines = four.promptLines.mid(0, 4);
+            flow.setDraft(four);
+            flow.saveBrand();
+            if (target == Step::firstCheck) {
+                x.clock.advance(std::chrono::milliseconds(1000));
+                QTRY_COMPARE(flow.page()->findChild<FirstCheckProgress *>()->progress(), 0.75);
+            } else {
+                x.clock.advance(std::chrono::milliseconds(2000));
+                QTRY_COMPARE(flow.step(), Step::reveal);
+                if (target == Step::email)
+                    flow.go(target);
+            }
+        } else {
+            flow.go(target);
+        }
+        QCOMPARE(flow.step(), target);
+        // The demonstrations at their end (the research list part-way).
+        if (target != Step::researching && target != Step::firstCheck)
+            x.clock.advance(std::chrono::seconds(5));
+        QCoreApplication::processEvents();
+        verifyNoTextCut(flow);
+        verifyTabReachesButtons(flow);
+        writeLightAndDark(flow, QStringLiteral("intro-flow-") + name);
+    }
+
+    void rendersTheWelcomeBack()
+    {
+        IntroFixture x(false, {acme()});
+        ShownFlow shown(x.model(), true);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.flow));
+        x.clock.advance(std::chrono::seconds(5));
+        verifyNoTextCut(shown.flow);
+        writeLightAndDark(shown.flow, QStringLiteral("intro-flow-welcome-back"));
+    }
+};
+
+QTEST_MAIN(TestIntroFlow)
+#include "TestIntroFlow.moc"
