@@ -74,17 +74,19 @@ void paintSparkles(QPainter &painter, const QRectF &box, const QColor &colour)
 void paintPlusCircle(QPainter &painter, const QRectF &box, const QColor &colour)
 {
     const qreal u = box.width() / 24;
-    QPainterPath disc;
-    disc.addEllipse(QPointF(12, 12), 10.5, 10.5);
-    QPainterPath plus;
-    plus.addRoundedRect(QRectF(6.5, 10.9, 11, 2.2), 1.1, 1.1);
-    plus.addRoundedRect(QRectF(10.9, 6.5, 2.2, 11), 1.1, 1.1);
+    QPainterPath shape;
+    shape.setFillRule(Qt::OddEvenFill);
+    shape.addEllipse(QPointF(12, 12), 10.5, 10.5);
+    const qreal a = 6.5, b = 10.9, c = 13.1, d = 17.5; // the arms' ends and edges
+    shape.addPolygon(QPolygonF({QPointF(b, a), QPointF(c, a), QPointF(c, b), QPointF(d, b), QPointF(d, c),
+                                QPointF(c, c), QPointF(c, d), QPointF(b, d), QPointF(b, c), QPointF(a, c),
+                                QPointF(a, b), QPointF(b, b), QPointF(b, a)}));
     painter.save();
     painter.translate(box.topLeft());
     painter.scale(u, u);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawPath(disc.subtracted(plus.simplified()));
+    painter.drawPath(shape);
     painter.restore();
 }
 

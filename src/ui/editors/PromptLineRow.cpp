@@ -198,6 +198,7 @@ void PromptField::resizeEvent(QResizeEvent *event)
 PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);

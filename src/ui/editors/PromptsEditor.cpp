@@ -118,6 +118,14 @@ PromptsEditor::PromptsEditor(QStringList lines, Stats stats, Suggest suggest, St
     refresh();
 }
 
+void PromptsEditor::changeEvent(QEvent *event)
+{
+    // The pictograms of the buttons are drawn in the colours of the appearance.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && m_suggestButton)
+        refreshSuggestRow();
+    QWidget::changeEvent(event);
+}
+
 PromptsEditor::~PromptsEditor()
 {
     // Fields lose focus while the rows are taken down; nothing of that is an edit.
@@ -167,7 +175,7 @@ void PromptsEditor::build()
     m_error = new TextBlock(QString(), Theme::textFont(TextStyle::caption), Theme::amber, TextFit::wrapped, this);
     m_error->setMaximumLines(2);
     m_error->setWordsMayBreak(true);
-    suggestRow->addWidget(m_error, 1);
+    suggestRow->addWidget(m_error, 1, Qt::AlignVCenter);
     suggestRow->addStretch(0);
     m_tagFilter = new QComboBox(this);
     m_tagFilter->setAccessibleName(QStringLiteral("Tag"));
@@ -189,6 +197,7 @@ void PromptsEditor::build()
                                                     Theme::sun.light().blue(), qRound(0.6 * 255))),
                                 1);
     auto *header = new QWidget(m_suggestionsBox);
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 12, 8);
     headerRow->addWidget(new TextBlock(QStringLiteral("SUGGESTED"), Theme::monoFont(11, true), Theme::muted,
@@ -213,6 +222,7 @@ void PromptsEditor::build()
     // The list.
     m_list = new RoundedPanel(Theme::card, 12, 0, 0, this);
     auto *selectionHeader = new HeaderBand(m_list);
+    selectionHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *headerLine = new QHBoxLayout(selectionHeader);
     headerLine->setContentsMargins(12, 8, 12, 8);
     headerLine->setSpacing(12);

@@ -128,6 +128,9 @@ Q_SIGNALS:
     // A suggestion request ended, well or not.
     void suggestionsSettled();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void build();
     // The user's change: kept, handed to the host, shown.
