@@ -542,10 +542,13 @@ private slots:
                 QStringLiteral("The site answered slowly, so competitors come from the answers alone."));
         }
         Theme::applyPalette(editor.get());
-        editor->resize(ProjectEditor::formWidth, 900);
+        editor->resize(ProjectEditor::formWidth, std::max(editor->fullHeight(), ProjectEditor::minimumFormHeight));
         editor->show();
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
         QCOMPARE(editor->width(), ProjectEditor::formWidth);
+        // Laid out at its width, the form asks for its whole height.
+        editor->resize(ProjectEditor::formWidth, std::max(editor->fullHeight(), ProjectEditor::minimumFormHeight));
+        QCoreApplication::processEvents();
         verifyNoTextCut(*editor);
         for (const QPushButton *button : editor->findChildren<QPushButton *>()) {
             if (button->isVisible())

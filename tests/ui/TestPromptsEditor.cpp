@@ -379,8 +379,16 @@ private slots:
         QCOMPARE(editor.lines(), stored);
     }
 
+    void aFieldLeftWhileTheTabGoesAwayWritesNothing_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("the window is deleted") << 0;
+        QTest::newRow("the tab is hidden, then deleted") << 1;
+        QTest::newRow("the tab is deleted") << 2;
+    }
     void aFieldLeftWhileTheTabGoesAwayWritesNothing()
     {
+        QFETCH(int, how);
         AppFixture f;
         const Project p = acme(anvils);
         f.openStore({p});
@@ -396,7 +404,10 @@ private slots:
         field->setFocus();
         QVERIFY(field->hasFocus());
         field->setPlainText(QStringLiteral("half-typed"));
-        delete editor;
+        if (how == 1)
+            editor->hide();
+        if (how >= 1)
+            delete editor;
         delete window;
         QCOMPARE(f.store->revision(), revision);
         QCOMPARE(f.store->project(p.id)->activePrompts().first().text, QStringLiteral("best anvils"));

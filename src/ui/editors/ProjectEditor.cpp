@@ -17,6 +17,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -252,6 +253,7 @@ void ProjectEditor::build(const QString &summary, const QString &problem)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *page = new QWidget(scroll);
+    m_page = page;
     page->setBackgroundRole(QPalette::Window);
     auto *form = new QVBoxLayout(page);
     form->setContentsMargins(20, 20, 20, 20);
@@ -380,7 +382,8 @@ void ProjectEditor::build(const QString &summary, const QString &problem)
 
     // The bar: why a save was refused, Cancel and the confirm button.
     outer->addWidget(new Divider(1.0, this));
-    auto *bar = new QVBoxLayout;
+    m_bar = new QWidget(this);
+    auto *bar = new QVBoxLayout(m_bar);
     bar->setContentsMargins(20, 10, 20, 14);
     bar->setSpacing(8);
     m_failure = plainLabel(QString(), Theme::textFont(TextStyle::callout), this);
@@ -401,7 +404,7 @@ void ProjectEditor::build(const QString &summary, const QString &problem)
     connect(m_confirm, &QPushButton::clicked, this, &ProjectEditor::save);
     buttons->addWidget(m_confirm);
     bar->addLayout(buttons);
-    outer->addLayout(bar);
+    outer->addWidget(m_bar);
 }
 
 void ProjectEditor::showState()
@@ -492,6 +495,25 @@ void ProjectEditor::showFailure(const QString &sentence)
 {
     m_failure->setText(sentence);
     m_failure->setVisible(!sentence.isEmpty());
+}
+
+void ProjectEditor::changeEvent(QEvent *event)
+{
+    // The sentence of a refused save is drawn in the warning colour of the appearance.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && m_failure) {
+        QPalette orange = m_failure->palette();
+        orange.setColor(QPalette::WindowText, Theme::amber.color());
+        m_failure->setPalette(orange);
+    }
+    QWidget::changeEvent(event);
+}
+
+int ProjectEditor::fullHeight() const
+{
+    // The divider above the bar is one point.
+    const int page = std::max(m_page->heightForWidth(formWidth), m_page->sizeHint().height());
+    const int bar = std::max(m_bar->heightForWidth(formWidth), m_bar->sizeHint().height());
+    return page + 1 + bar;
 }
 
 // Acting on the form -------------------------------------------------------------------------

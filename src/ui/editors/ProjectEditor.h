@@ -79,6 +79,9 @@ public:
     // be checked. A refused save keeps the sheet with the model's sentence.
     void save();
 
+    // The height that shows the whole form without scrolling at the form's width.
+    int fullHeight() const;
+
     // The controls, for the host and tests.
     QLineEdit *brandField() const { return m_brand; }
     QLineEdit *websiteField() const { return m_website; }
@@ -101,6 +104,9 @@ public:
 
 Q_SIGNALS:
     void dismissRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     void build(const QString &summary, const QString &problem);
@@ -141,6 +147,8 @@ private:
     QLabel *m_requestFooter = nullptr;
     QComboBox *m_scheduleBox = nullptr;
     QLabel *m_failure = nullptr;
+    QWidget *m_page = nullptr;
+    QWidget *m_bar = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_confirm = nullptr;
 };

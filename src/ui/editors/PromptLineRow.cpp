@@ -184,7 +184,11 @@ void PromptField::focusInEvent(QFocusEvent *event)
 void PromptField::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    Q_EMIT focusLost();
+    // Another window or a menu taking the keyboard for a while is no edit: the field keeps its
+    // focus for when they are gone. Neither is a field that goes away with its window or list.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible())
+        Q_EMIT focusLost();
 }
 
 void PromptField::resizeEvent(QResizeEvent *event)

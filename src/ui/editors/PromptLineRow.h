@@ -29,6 +29,7 @@ public:
 Q_SIGNALS:
     void returnPressed();
     void focusGained();
+    // The focus moved to another control of a shown field.
     void focusLost();
 
 protected:
