@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(editor->rows().size(), PromptsEditor::rowBatch);
         scroll.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scroll));
-        QTRY_COMPARE(editor->rows().size(), 500);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->rows().size(), 500, 30000);
         QCOMPARE(editor->rows().last()->line(), lines.last());
         // A filter reuses the rows it has.
         PromptLineRow *first = editor->rows().first();

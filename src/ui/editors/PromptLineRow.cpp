@@ -142,10 +142,17 @@ PromptField::PromptField(QWidget *parent) : QPlainTextEdit(parent)
 
 int PromptField::heightForText(int width) const
 {
+    // Layouts ask often; the text and the width seldom change.
+    const QString text = toPlainText();
+    if (width == m_measuredWidth && text == m_measuredText)
+        return m_measuredHeight;
     const qreal margin = document()->documentMargin();
-    const QString shown = toPlainText().isEmpty() ? QStringLiteral("M") : toPlainText();
-    const qreal text = TextBlock::wrappedHeight(shown, font(), std::max<qreal>(20, width - 2 * margin), fieldLines);
-    return qCeil(text + 2 * margin) + 2;
+    const QString shown = text.isEmpty() ? QStringLiteral("M") : text;
+    const qreal height = TextBlock::wrappedHeight(shown, font(), std::max<qreal>(20, width - 2 * margin), fieldLines);
+    m_measuredWidth = width;
+    m_measuredText = text;
+    m_measuredHeight = qCeil(height + 2 * margin) + 2;
+    return m_measuredHeight;
 }
 
 QSize PromptField::sizeHint() const

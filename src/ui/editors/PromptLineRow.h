@@ -41,6 +41,10 @@ protected:
 private:
     int heightForText(int width) const;
     void fitHeight();
+
+    mutable int m_measuredWidth = -1;
+    mutable QString m_measuredText;
+    mutable int m_measuredHeight = 0;
 };
 
 // One line of the prompts editor: a selection checkbox, the prompt's question as an editable field,

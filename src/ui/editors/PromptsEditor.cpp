@@ -661,12 +661,16 @@ void PromptsEditor::refreshList()
 
 void PromptsEditor::buildMoreRows()
 {
-    const qsizetype target = std::min<qsizetype>(m_visible.size(), m_rows.size() + rowBatch);
+    // Rows made while the list is on screen cost more (each is polished and shown at once), so
+    // those come a few per turn, keeping every turn within a frame or two.
+    const qsizetype batch = isVisible() ? laterRowBatch : rowBatch;
+    const qsizetype target = std::min<qsizetype>(m_visible.size(), m_rows.size() + batch);
     while (m_rows.size() < target) {
         PromptLineRow *row = makeRow();
         showRow(int(m_rows.size() - 1), m_visible[m_rows.size() - 1]);
         row->show();
     }
+
     for (int k = 0; k < m_dividers.size(); ++k)
         m_dividers[k]->setVisible(k + 1 < m_visible.size());
     if (m_rows.size() < m_visible.size())

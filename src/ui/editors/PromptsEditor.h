@@ -65,6 +65,7 @@ public:
     // Rows built at once; the rest follow a batch per turn of the event loop, so a long list
     // shows without holding up the window.
     static constexpr int rowBatch = 40;
+    static constexpr int laterRowBatch = 10;
 
     // The Prompts tab of the stored project `projectID`.
     PromptsEditor(AppModel &model, const QUuid &projectID, QWidget *parent = nullptr);
