@@ -115,7 +115,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("empty piece and trailing comma") << " Globex ,, Initech," << QStringList{"Globex", "Initech"};
+        QTest::newRow("empty entry and trailing comma") << " Globex ,, Initech," << QStringList{"Globex", "Initech"};
         QTest::newRow("tabs trimmed, repeats kept") << "\tGlobex\t,globex" << QStringList{"Globex", "globex"};
         QTest::newRow("blanks only") << " , \t ," << QStringList{};
         QTest::newRow("line breaks stay") << "Glo\nbex, Initech" << QStringList{"Glo\nbex", "Initech"};

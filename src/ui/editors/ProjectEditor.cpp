@@ -144,8 +144,8 @@ ProjectEditor::~ProjectEditor()
 QStringList ProjectEditor::commaList(const QString &text)
 {
     QStringList names;
-    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
-        const QString name = text::trimmedBlanks(piece);
+    for (const QString &entry : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = text::trimmedBlanks(entry);
         if (!name.isEmpty())
             names.append(name);
     }

@@ -53,7 +53,7 @@ public:
 
     Target target() const { return m_target; }
 
-    // A comma-separated text as names: pieces trimmed of spaces and tabs, empty ones dropped,
+    // A comma-separated text as names: entries trimmed of spaces and tabs, empty ones dropped,
     // order and repeats as typed.
     static QStringList commaList(const QString &text);
     // Requests of one check: prompt lines × answers × the larger of 1 and the models.
