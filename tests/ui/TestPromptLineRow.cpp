@@ -145,7 +145,9 @@ private slots:
         QCOMPARE(s.row(1)->tagLabel(), QStringLiteral("tag"));
         // The menu offers the six kinds, then "No tag".
         QStringList items;
-        for (const QAction *action : s.row(0)->tagMenu()->menu()->actions()) {
+        QMenu *menu = s.row(0)->tagMenu()->menu();
+        Q_EMIT menu->aboutToShow();
+        for (const QAction *action : menu->actions()) {
             if (!action->isSeparator())
                 items.append(action->text());
         }

@@ -239,11 +239,14 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
 
     m_tagMenu = new TagMenuButton(this);
     auto *menu = new QMenu(m_tagMenu);
-    for (const QString &tag : PromptsEditor::kindTags) {
-        menu->addAction(u'#' + tag, this, [this, tag] { setTag(tag); });
-    }
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("No tag"), this, [this] { setTag(std::nullopt); });
+    // Filled when it opens: a long list has many rows and few menus open.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (const QString &tag : PromptsEditor::kindTags)
+            menu->addAction(u'#' + tag, this, [this, tag] { setTag(tag); });
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("No tag"), this, [this] { setTag(std::nullopt); });
+    });
     m_tagMenu->setMenu(menu);
     row->addWidget(m_tagMenu, 0, Qt::AlignVCenter);
 
