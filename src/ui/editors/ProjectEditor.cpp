@@ -1,26 +1,580 @@
 #include "ProjectEditor.h"
 
+#include "PromptsEditor.h"
+#include "ToggleSwitch.h"
+#include "analysis/Catalogue.h"
 #include "app/AppModel.h"
+#include "assistants/ChatGPTAuth.h"
+#include "model/Coroutines.h"
+#include "model/PromptLine.h"
+#include "model/Store.h"
+#include "model/Text.h"
+#include "ui/theme/Divider.h"
+#include "ui/theme/RoundedPanel.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/SunButtonStyle.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/Theme.h"
 
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace corvane {
+
+namespace {
+
+constexpr int fewestSamples = 1;
+constexpr int mostSamples = 10;
+constexpr int defaultSamples = 5;
+
+// A model's audience on a capsule of the selection colour, in the caption style at medium weight.
+class AudienceCapsule : public QWidget {
+public:
+    AudienceCapsule(QString text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(Theme::textFont(TextStyle::caption, QFont::Medium));
+        return QSize(qCeil(metrics.horizontalAdvance(m_text)) + 14, qCeil(metrics.height()) + 4);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::selection.color());
+        painter.drawPath(capsule(QRectF(rect())));
+        painter.setFont(Theme::textFont(TextStyle::caption, QFont::Medium));
+        painter.setPen(Theme::ink.color());
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    return label;
+}
+
+// A footer under a section: the caption style in the muted colour, wrapping.
+QLabel *footer(const QString &text, QWidget *parent)
+{
+    auto *label = plainLabel(text, Theme::textFont(TextStyle::caption), parent);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setContentsMargins(4, 0, 4, 0);
+    return label;
+}
+
+// One section of the grouped form: an optional header, a card of rows and an optional footer.
+struct Section {
+    QVBoxLayout *outer;
+    RoundedPanel *card;
+};
+
+Section addSection(QVBoxLayout *form, QWidget *parent, const QString &header)
+{
+    auto *outer = new QVBoxLayout;
+    outer->setSpacing(6);
+    if (!header.isEmpty()) {
+        auto *title = plainLabel(header, Theme::textFont(TextStyle::headline), parent);
+        title->setContentsMargins(4, 0, 4, 0);
+        outer->addWidget(title);
+    }
+    auto *card = new RoundedPanel(Theme::card, 10, 12, 10, parent);
+    outer->addWidget(card);
+    form->addLayout(outer);
+    return {outer, card};
+}
+
+QString trimmedBlankOrEmpty(const QString &text)
+{
+    return text::trimmedBlanks(text);
+}
+
+} // namespace
 
 ProjectEditor::ProjectEditor(AppModel &model, Target target, std::optional<ProjectDraft> draft, QString summary,
                              QString problem, QWidget *parent)
     : QWidget(parent), m_model(model), m_target(std::move(target))
 {
-    Q_UNUSED(draft);
-    Q_UNUSED(summary);
-    Q_UNUSED(problem);
-    // The form takes this place once it exists.
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(m_target.isNew() ? QStringLiteral("New Project") : QStringLiteral("Edit Project"), this));
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &ProjectEditor::dismissRequested);
-    layout->addWidget(cancel);
+    setFixedWidth(formWidth);
+    setMinimumHeight(minimumFormHeight);
+    load(draft);
+    build(summary, problem);
+    showState();
+
+    connect(&m_model, &AppModel::openAIKeyChanged, this, &ProjectEditor::refreshConfirm);
+    connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &ProjectEditor::refreshConfirm);
+    connect(&m_model, &AppModel::availableModelsChanged, this, &ProjectEditor::buildModels);
+}
+
+ProjectEditor::~ProjectEditor()
+{
+    // The prompts editor goes after this object's state: nothing it says on the way reaches here.
+    if (m_promptsEditor)
+        m_promptsEditor->disconnect(this);
+}
+
+// The form's values --------------------------------------------------------------------
+
+QStringList ProjectEditor::commaList(const QString &text)
+{
+    QStringList names;
+    for (const QString &entry : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = text::trimmedBlanks(entry);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+int ProjectEditor::requestCount() const
+{
+    return int(m_prompts.size()) * m_samples * std::max(1, int(m_models.size()));
+}
+
+QString ProjectEditor::requestLine() const
+{
+    return QString::number(requestCount()) + QStringLiteral(" requests to your ChatGPT plan per check (")
+        + QString::number(m_prompts.size()) + QStringLiteral(" prompts \u00D7 ") + QString::number(m_samples)
+        + QStringLiteral(" answers \u00D7 ") + QString::number(std::max(1, int(m_models.size())))
+        + QStringLiteral(" model") + (m_models.size() == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(").");
+}
+
+ProjectDraft ProjectEditor::draft() const
+{
+    ProjectDraft d;
+    d.brand = m_brand->text();
+    // As typed: what may be fetched from it is the research's decision.
+    d.website = m_website->text();
+    d.country = m_country->text();
+    d.aliases = commaList(m_aliases->text());
+    d.competitors = commaList(m_competitors->text());
+    d.promptLines = m_prompts;
+    d.schedule = m_schedule;
+    d.samples = m_samples;
+    d.models = m_models;
+    return d;
+}
+
+QString ProjectEditor::confirmTitle() const
+{
+    if (!m_target.isNew())
+        return QStringLiteral("Save");
+    return m_model.billingPath() ? QStringLiteral("Create and Check") : QStringLiteral("Create");
+}
+
+bool ProjectEditor::canConfirm() const
+{
+    return !trimmedBlankOrEmpty(m_brand->text()).isEmpty() && !m_prompts.isEmpty();
+}
+
+// Filling the form ----------------------------------------------------------------------
+
+void ProjectEditor::load(const std::optional<ProjectDraft> &initial)
+{
+    QString &brand = m_loaded.brand, &website = m_loaded.website, &country = m_loaded.country,
+            &aliases = m_loaded.aliases, &competitors = m_loaded.competitors;
+    if (initial) {
+        brand = initial->brand;
+        website = initial->website;
+        country = initial->country;
+        aliases = initial->aliases.join(QStringLiteral(", "));
+        competitors = initial->competitors.join(QStringLiteral(", "));
+        m_prompts = initial->promptLines;
+        m_schedule = initial->schedule;
+        m_samples = initial->samples;
+        m_models = initial->models;
+    }
+    if (m_target.project) {
+        if (const std::optional<Project> project = m_model.store().project(m_target.project)) {
+            brand = project->brand;
+            website = project->website.value_or(QString());
+            country = project->country.value_or(QString());
+            aliases = project->aliases.join(QStringLiteral(", "));
+            competitors = project->competitors.join(QStringLiteral(", "));
+            m_prompts.clear();
+            for (const Prompt &prompt : project->activePrompts())
+                m_prompts.append(promptLine(prompt));
+            m_schedule = project->schedule.value_or(QStringLiteral("off"));
+            m_samples = project->samples ? int(std::clamp<qint64>(*project->samples, fewestSamples, mostSamples))
+                                         : defaultSamples;
+            m_models = project->models.value_or(QStringList{m_model.chatGPTModel()});
+        }
+    }
+    fillDefaultModels();
+}
+
+void ProjectEditor::fillDefaultModels()
+{
+    if (!m_models.isEmpty())
+        return;
+    m_models = defaultModels(m_model.availableModels());
+    if (m_models.isEmpty())
+        m_models = QStringList{m_model.chatGPTModel()};
+}
+
+// Building the form ----------------------------------------------------------------------
+
+void ProjectEditor::build(const QString &summary, const QString &problem)
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget(scroll);
+    m_page = page;
+    page->setBackgroundRole(QPalette::Window);
+    auto *form = new QVBoxLayout(page);
+    form->setContentsMargins(20, 20, 20, 20);
+    form->setSpacing(18);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+
+    // 1. What the research found.
+    if (!summary.isEmpty() || !problem.isEmpty()) {
+        Section research = addSection(form, page, QString());
+        m_researchSection = research.card;
+        if (!summary.isEmpty()) {
+            auto *text = new TextBlock(summary, Theme::textFont(TextStyle::body), Theme::ink, TextFit::wrapped, page);
+            text->setObjectName(QStringLiteral("researchSummary"));
+            research.card->stack()->addWidget(text);
+        }
+        if (!problem.isEmpty()) {
+            auto *text = new TextBlock(problem, Theme::textFont(TextStyle::callout), Theme::amber, TextFit::wrapped, page);
+            text->setObjectName(QStringLiteral("researchProblem"));
+            research.card->stack()->addWidget(text);
+        }
+        research.outer->addWidget(
+            footer(QStringLiteral("Check the names and prompts, then create. Corvane runs the first check right away."), page));
+    }
+
+    // 2. The brand.
+    {
+        Section brand = addSection(form, page, QString());
+        auto *fields = new QWidget(brand.card);
+        auto *grid = new QFormLayout(fields);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        grid->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        grid->setHorizontalSpacing(16);
+        grid->setVerticalSpacing(8);
+        const auto field = [&](const QString &label, const QString &placeholder, const QString &loaded) {
+            auto *edit = new QLineEdit(fields);
+            edit->setPlaceholderText(placeholder);
+            edit->setText(loaded);
+            edit->setAccessibleName(label);
+            grid->addRow(plainLabel(label, Theme::textFont(TextStyle::body), fields), edit);
+            return edit;
+        };
+        m_brand = field(QStringLiteral("Brand"), QStringLiteral("HubSpot"), m_loaded.brand);
+        m_website = field(QStringLiteral("Website"), QStringLiteral("hubspot.com"), m_loaded.website);
+        m_aliases = field(QStringLiteral("Also written as"), QStringLiteral("HubSpot CRM"), m_loaded.aliases);
+        m_competitors = field(QStringLiteral("Competitors"), QStringLiteral("Salesforce, Pipedrive, Zoho"),
+                              m_loaded.competitors);
+        m_country = field(QStringLiteral("Country"), QStringLiteral("US (optional, for web search)"), m_loaded.country);
+        brand.card->stack()->addWidget(fields);
+        brand.outer->addWidget(
+            footer(QStringLiteral("Separate names with commas. Your website's pages count as your own sources."), page));
+        connect(m_brand, &QLineEdit::textChanged, this, &ProjectEditor::refreshConfirm);
+    }
+
+    // 3. The prompts.
+    {
+        Section prompts = addSection(form, page, QStringLiteral("Prompts"));
+        // The suggestions are asked for the form as it stands when the button is pressed.
+        PromptsEditor::Suggest suggest = [this] { return m_model.researchSuggestions(draft()); };
+        m_promptsEditor = new PromptsEditor(m_prompts, {}, std::move(suggest), {}, prompts.card);
+        prompts.card->stack()->addWidget(m_promptsEditor);
+        prompts.outer->addWidget(footer(QStringLiteral("Questions a buyer would ask ChatGPT, without naming your brand. "
+                                                       "Each check asks all of them."),
+                                        page));
+        connect(m_promptsEditor, &PromptsEditor::linesEdited, this, [this](const QStringList &lines) {
+            m_prompts = lines;
+            refreshRequestLine();
+            refreshConfirm();
+        });
+    }
+
+    // 4. The models.
+    {
+        Section models = addSection(form, page, QStringLiteral("Models"));
+        m_modelsStack = models.card->stack();
+        models.outer->addWidget(footer(QStringLiteral("ChatGPT answers Plus and Pro users with GPT-6 Sol and Free users "
+                                                      "with GPT-6 Luna. Checking both shows what each group hears."),
+                                       page));
+        buildModels();
+    }
+
+    // 5. Answers per question.
+    {
+        Section answers = addSection(form, page, QString());
+        auto *row = new QHBoxLayout;
+        row->addWidget(plainLabel(QStringLiteral("Answers per question"), Theme::textFont(TextStyle::body), answers.card));
+        row->addStretch(1);
+        m_samplesBox = new QSpinBox(answers.card);
+        m_samplesBox->setRange(fewestSamples, mostSamples);
+        m_samplesBox->setSingleStep(1);
+        m_samplesBox->setAccessibleName(QStringLiteral("Answers per question"));
+        m_samplesBox->setToolTip(plainToolTip(QStringLiteral("ChatGPT words its answer differently each time. Asking "
+                                                             "several times shows how reliably you're named.")));
+        connect(m_samplesBox, &QSpinBox::valueChanged, this, [this](int value) {
+            m_samples = value;
+            refreshRequestLine();
+        });
+        row->addWidget(m_samplesBox);
+        answers.card->stack()->addLayout(row);
+        m_requestFooter = footer(QString(), page);
+        answers.outer->addWidget(m_requestFooter);
+    }
+
+    // 6. The schedule.
+    {
+        Section schedule = addSection(form, page, QString());
+        auto *row = new QHBoxLayout;
+        row->addWidget(
+            plainLabel(QStringLiteral("Check ChatGPT automatically"), Theme::textFont(TextStyle::body), schedule.card));
+        row->addStretch(1);
+        m_scheduleBox = new QComboBox(schedule.card);
+        m_scheduleBox->setAccessibleName(QStringLiteral("Check ChatGPT automatically"));
+        m_scheduleBox->addItem(QStringLiteral("Off"), QStringLiteral("off"));
+        m_scheduleBox->addItem(QStringLiteral("Daily"), QStringLiteral("daily"));
+        m_scheduleBox->addItem(QStringLiteral("Weekly"), QStringLiteral("weekly"));
+        connect(m_scheduleBox, &QComboBox::activated, this,
+                [this](int index) { m_schedule = m_scheduleBox->itemData(index).toString(); });
+        row->addWidget(m_scheduleBox);
+        schedule.card->stack()->addLayout(row);
+        schedule.outer->addWidget(footer(QStringLiteral("Runs while Corvane is open, and notifies you when visibility "
+                                                        "moves by 10 points or more."),
+                                         page));
+    }
+    form->addStretch(1);
+
+    // The bar: why a save was refused, Cancel and the confirm button.
+    outer->addWidget(new Divider(1.0, this));
+    m_bar = new QWidget(this);
+    auto *bar = new QVBoxLayout(m_bar);
+    bar->setContentsMargins(20, 10, 20, 14);
+    bar->setSpacing(8);
+    m_failure = plainLabel(QString(), Theme::textFont(TextStyle::callout), this);
+    m_failure->setWordWrap(true);
+    QPalette orange = m_failure->palette();
+    orange.setColor(QPalette::WindowText, Theme::amber.color());
+    m_failure->setPalette(orange);
+    m_failure->hide();
+    bar->addWidget(m_failure);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(m_cancel, &QPushButton::clicked, this, &ProjectEditor::dismissRequested);
+    buttons->addWidget(m_cancel);
+    m_confirm = new QPushButton(this);
+    SunButtonStyle::apply(m_confirm);
+    m_confirm->setDefault(true);
+    connect(m_confirm, &QPushButton::clicked, this, &ProjectEditor::save);
+    buttons->addWidget(m_confirm);
+    bar->addLayout(buttons);
+    outer->addWidget(m_bar);
+}
+
+void ProjectEditor::showState()
+{
+    m_samplesBox->setValue(std::clamp(m_samples, fewestSamples, mostSamples));
+    m_samples = m_samplesBox->value();
+    const int schedule = m_scheduleBox->findData(m_schedule);
+    m_scheduleBox->setCurrentIndex(schedule < 0 ? 0 : schedule);
+    refreshModels();
+    refreshRequestLine();
+    refreshConfirm();
+}
+
+void ProjectEditor::buildModels()
+{
+    for (QWidget *row : std::as_const(m_modelRows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_modelRows.clear();
+    m_toggles.clear();
+    m_modelValue = nullptr;
+    QWidget *card = m_modelsStack->parentWidget();
+
+    const QList<ChatGPTModel> offered = m_model.availableModels();
+    if (offered.isEmpty()) {
+        auto *row = new QWidget(card);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(plainLabel(QStringLiteral("Model"), Theme::textFont(TextStyle::body), row));
+        line->addStretch(1);
+        m_modelValue = plainLabel(QString(), Theme::textFont(TextStyle::body), row);
+        m_modelValue->setForegroundRole(QPalette::PlaceholderText);
+        line->addWidget(m_modelValue);
+        m_modelsStack->addWidget(row);
+        m_modelRows.append(row);
+    } else {
+        for (qsizetype i = 0; i < offered.size(); ++i) {
+            const ChatGPTModel &model = offered[i];
+            if (i > 0) {
+                auto *divider = new Divider(1.0, card);
+                m_modelsStack->addWidget(divider);
+                m_modelRows.append(divider);
+            }
+            auto *row = new QWidget(card);
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(8);
+            line->addWidget(plainLabel(model.name, Theme::textFont(TextStyle::body), row));
+            if (const std::optional<QString> audience = corvane::audience(model.slug))
+                line->addWidget(new AudienceCapsule(*audience, row));
+            line->addStretch(1);
+            auto *toggle = new ToggleSwitch(model.name, row);
+            toggle->setObjectName(model.slug);
+            const QString slug = model.slug;
+            connect(toggle, &QAbstractButton::clicked, this, [this, slug](bool on) { toggleModel(slug, on); });
+            line->addWidget(toggle);
+            m_modelsStack->addWidget(row);
+            m_modelRows.append(row);
+            m_toggles.append(toggle);
+        }
+    }
+    refreshModels();
+}
+
+void ProjectEditor::refreshModels()
+{
+    if (m_modelValue)
+        m_modelValue->setText(modelName(m_models.isEmpty() ? m_model.chatGPTModel() : m_models.first()));
+    for (ToggleSwitch *toggle : std::as_const(m_toggles)) {
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(m_models.contains(toggle->objectName()));
+    }
+}
+
+void ProjectEditor::refreshConfirm()
+{
+    m_confirm->setText(confirmTitle());
+    m_confirm->setEnabled(canConfirm() && !m_saved);
+}
+
+void ProjectEditor::refreshRequestLine()
+{
+    m_requestFooter->setText(requestLine());
+}
+
+void ProjectEditor::showFailure(const QString &sentence)
+{
+    m_failure->setText(sentence);
+    m_failure->setVisible(!sentence.isEmpty());
+}
+
+void ProjectEditor::changeEvent(QEvent *event)
+{
+    // The sentence of a refused save is drawn in the warning colour of the appearance.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && m_failure) {
+        QPalette orange = m_failure->palette();
+        orange.setColor(QPalette::WindowText, Theme::amber.color());
+        m_failure->setPalette(orange);
+    }
+    QWidget::changeEvent(event);
+}
+
+int ProjectEditor::fullHeight() const
+{
+    // The divider above the bar is one point.
+    const int page = std::max(m_page->heightForWidth(formWidth), m_page->sizeHint().height());
+    const int bar = std::max(m_bar->heightForWidth(formWidth), m_bar->sizeHint().height());
+    return page + 1 + bar;
+}
+
+// Acting on the form -------------------------------------------------------------------------
+
+QList<ToggleSwitch *> ProjectEditor::modelToggles() const
+{
+    return m_toggles;
+}
+
+QString ProjectEditor::modelRowValue() const
+{
+    return m_modelValue ? m_modelValue->text() : QString();
+}
+
+QStringList ProjectEditor::researchTexts() const
+{
+    QStringList out;
+    if (!m_researchSection)
+        return out;
+    for (const TextBlock *block : m_researchSection->findChildren<TextBlock *>())
+        out.append(block->text());
+    return out;
+}
+
+QString ProjectEditor::failureText() const
+{
+    return m_failure->isVisibleTo(this) ? m_failure->text() : QString();
+}
+
+void ProjectEditor::toggleModel(const QString &slug, bool on)
+{
+    if (on) {
+        QStringList next;
+        for (const ChatGPTModel &model : m_model.availableModels()) {
+            if (m_models.contains(model.slug) || model.slug == slug)
+                next.append(model.slug);
+        }
+        m_models = next;
+    } else if (m_models.size() > 1) {
+        m_models.removeAll(slug);
+    }
+    refreshModels();
+    refreshRequestLine();
+}
+
+void ProjectEditor::save()
+{
+    if (m_saved || !canConfirm())
+        return;
+    // Read before saving: the save itself changes nothing of it, but the answer belongs to this moment.
+    const bool checkAfter = m_target.isNew() && m_model.billingPath().has_value();
+    if (!m_model.save(draft(), m_target.project)) {
+        showFailure(m_model.notice().value_or(QStringLiteral("Couldn't save the project.")));
+        return;
+    }
+    m_saved = true;
+    showFailure(QString());
+    refreshConfirm();
+    Q_EMIT dismissRequested();
+    if (checkAfter)
+        startDetached(m_model.startCheck(QStringLiteral("chatgpt")));
 }
 
 } // namespace corvane

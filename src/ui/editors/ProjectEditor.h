@@ -3,17 +3,30 @@
 #include "app/ProjectDraft.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QWidget>
 
 #include <optional>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
+
 namespace corvane {
 
 class AppModel;
+class PromptsEditor;
+class ToggleSwitch;
 
-// The sheet's content that creates a brand or edits one. It asks its host to close it through
-// dismissRequested() (Cancel, or after a save).
+// The sheet's content that creates a brand or edits one: the brand and the other ways it is
+// written, its website, country and competitors, the buyer prompts, the ChatGPT models to check,
+// the answers per question and the automatic schedule. It keeps the edits to itself and hands them
+// to the app model as one draft when the user confirms. It asks its host to close it through
+// dismissRequested() (Cancel, or after a save); a save that fails keeps it open and says why.
 class ProjectEditor : public QWidget {
     Q_OBJECT
 public:
@@ -29,17 +42,115 @@ public:
         bool operator==(const Target &) const = default;
     };
 
+    static constexpr int formWidth = 620;
+    static constexpr int minimumFormHeight = 680;
+
+    // `draft` is where a new brand starts from; `summary` and `problem` (empty: none) are what a
+    // website research found, shown above the fields.
     ProjectEditor(AppModel &model, Target target, std::optional<ProjectDraft> draft = std::nullopt,
                   QString summary = {}, QString problem = {}, QWidget *parent = nullptr);
+    ~ProjectEditor() override;
 
     Target target() const { return m_target; }
+
+    // A comma-separated text as names: entries trimmed of spaces and tabs, empty ones dropped,
+    // order and repeats as typed.
+    static QStringList commaList(const QString &text);
+    // Requests of one check: prompt lines × answers × the larger of 1 and the models.
+    int requestCount() const;
+    // The line under the answers stepper.
+    QString requestLine() const;
+    // The form as a draft: texts as typed, names through commaList.
+    ProjectDraft draft() const;
+    // "Save", "Create and Check" (a back end exists) or "Create".
+    QString confirmTitle() const;
+    // A brand other than blanks, and at least one prompt line.
+    bool canConfirm() const;
+
+    // The form's state.
+    const QStringList &prompts() const { return m_prompts; }
+    const QStringList &models() const { return m_models; }
+    int samples() const { return m_samples; }
+    const QString &schedule() const { return m_schedule; }
+
+    // Turning a model on or off, as its toggle does; the last model on stays on.
+    void toggleModel(const QString &slug, bool on);
+    // Stores the draft; closes the sheet when it was stored, then checks a new brand when it can
+    // be checked. A refused save keeps the sheet with the model's sentence.
+    void save();
+
+    // The height that shows the whole form without scrolling at the form's width.
+    int fullHeight() const;
+
+    // The controls, for the host and tests.
+    QLineEdit *brandField() const { return m_brand; }
+    QLineEdit *websiteField() const { return m_website; }
+    QLineEdit *aliasesField() const { return m_aliases; }
+    QLineEdit *competitorsField() const { return m_competitors; }
+    QLineEdit *countryField() const { return m_country; }
+    PromptsEditor *promptsEditor() const { return m_promptsEditor; }
+    QSpinBox *samplesBox() const { return m_samplesBox; }
+    QComboBox *scheduleBox() const { return m_scheduleBox; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    // The model toggles by slug (none while no models are offered).
+    QList<ToggleSwitch *> modelToggles() const;
+    // The "Model" row's value while no models are offered; empty otherwise.
+    QString modelRowValue() const;
+    // The research section's texts, or none without it.
+    QStringList researchTexts() const;
+    // The sentence of the last refused save, empty when none is shown.
+    QString failureText() const;
 
 Q_SIGNALS:
     void dismissRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void build(const QString &summary, const QString &problem);
+    void load(const std::optional<ProjectDraft> &initial);
+    void fillDefaultModels();
+    void showState();
+    void buildModels();
+    void refreshModels();
+    void refreshConfirm();
+    void refreshRequestLine();
+    void showFailure(const QString &sentence);
+
     AppModel &m_model;
     Target m_target;
+
+    QStringList m_prompts;
+    QString m_schedule = QStringLiteral("daily");
+    int m_samples = 5;
+    QStringList m_models;
+    bool m_saved = false;
+    // The texts the fields start with.
+    struct {
+        QString brand, website, country, aliases, competitors;
+    } m_loaded;
+
+    QLineEdit *m_brand = nullptr;
+    QLineEdit *m_website = nullptr;
+    QLineEdit *m_aliases = nullptr;
+    QLineEdit *m_competitors = nullptr;
+    QLineEdit *m_country = nullptr;
+    PromptsEditor *m_promptsEditor = nullptr;
+    QWidget *m_researchSection = nullptr;
+    QVBoxLayout *m_modelsStack = nullptr;
+    QList<QWidget *> m_modelRows;
+    QList<ToggleSwitch *> m_toggles;
+    QLabel *m_modelValue = nullptr;
+    QSpinBox *m_samplesBox = nullptr;
+    QLabel *m_requestFooter = nullptr;
+    QComboBox *m_scheduleBox = nullptr;
+    QLabel *m_failure = nullptr;
+    QWidget *m_page = nullptr;
+    QWidget *m_bar = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_confirm = nullptr;
 };
 
 } // namespace corvane

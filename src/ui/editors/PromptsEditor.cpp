@@ -1,18 +1,766 @@
 #include "PromptsEditor.h"
 
+#include "BusyRing.h"
+#include "GlyphButton.h"
+#include "PromptLineRow.h"
+#include "PromptText.h"
 #include "app/AppModel.h"
+#include "model/AppError.h"
+#include "model/Cleaning.h"
+#include "model/Coroutines.h"
+#include "model/PromptLine.h"
+#include "model/Store.h"
+#include "model/Text.h"
+#include "ui/theme/Divider.h"
+#include "ui/theme/FilterMenu.h"
+#include "ui/theme/RoundedPanel.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/TextLinkStyle.h"
+#include "ui/theme/Theme.h"
 
-#include <QLabel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvane {
 
-PromptsEditor::PromptsEditor(AppModel &model, const QUuid &projectID, QWidget *parent)
-    : QWidget(parent), m_model(model), m_projectID(projectID)
+const QStringList PromptsEditor::kindTags = {QStringLiteral("best"),  QStringLiteral("problem"),
+                                             QStringLiteral("usecase"), QStringLiteral("price"),
+                                             QStringLiteral("alternatives"), QStringLiteral("compare")};
+
+namespace {
+
+QString textOf(const QString &line)
 {
-    // The prompt lines take this place once they exist.
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Prompts"), this));
+    return parsePromptLine(line).text;
+}
+
+// A pictogram as a button icon in `colour`, drawn at twice the size for sharp screens.
+QIcon glyphIcon(const QString &name, qreal size, const QColor &colour)
+{
+    const qreal ratio = 2;
+    const QSizeF box = QSizeF(size, size);
+    QPixmap pixmap((box * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    GlyphButton::paintGlyph(painter, name, QRectF(QPointF(0, 0), box), colour);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// The add field: Return adds the line and goes no further, so it never submits a form around it.
+class AddField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+    }
+};
+
+// The selection header's band: the inset colour, rounded at the top where the list's corners are.
+class HeaderBand : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        QPainterPath band;
+        band.addRoundedRect(r, 12, 12);
+        QPainterPath bottom;
+        bottom.addRect(r.adjusted(0, r.height() / 2, 0, 0));
+        painter.fillPath(band.united(bottom), Theme::inset.color(0.6));
+    }
+};
+
+QCoro::Task<QStringList> failedRequest(std::exception_ptr error)
+{
+    std::rethrow_exception(error);
+    co_return QStringList();
+}
+
+} // namespace
+
+PromptsEditor::PromptsEditor(AppModel &model, const QUuid &projectID, QWidget *parent)
+    : QWidget(parent), m_model(&model), m_projectID(projectID)
+{
+    m_suggest = [model = &model, projectID] { return model->suggestPrompts(projectID); };
+    build();
+    reloadFromStore();
+    connect(&model.store(), &Store::revisionChanged, this, &PromptsEditor::reloadFromStore);
+}
+
+PromptsEditor::PromptsEditor(QStringList lines, Stats stats, Suggest suggest, State initial, QWidget *parent)
+    : QWidget(parent), m_lines(std::move(lines)), m_stats(std::move(stats)), m_suggest(std::move(suggest)),
+      m_state(std::move(initial))
+{
+    build();
+    refresh();
+}
+
+void PromptsEditor::changeEvent(QEvent *event)
+{
+    // The pictograms of the buttons are drawn in the colours of the appearance.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && m_suggestButton)
+        refreshSuggestRow();
+    QWidget::changeEvent(event);
+}
+
+PromptsEditor::~PromptsEditor()
+{
+    // Fields lose focus while the rows are taken down; nothing of that is an edit.
+    m_tearingDown = true;
+    m_moreRows.stop();
+    for (PromptLineRow *row : std::as_const(m_rows))
+        row->detach();
+}
+
+void PromptsEditor::build()
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(14);
+
+    // Add row.
+    auto *addRow = new QHBoxLayout;
+    addRow->setSpacing(8);
+    m_addField = new AddField(this);
+    m_addField->setPlaceholderText(QStringLiteral("Add a question a buyer would ask"));
+    m_addField->setAccessibleName(QStringLiteral("New prompt"));
+    m_addField->setMinimumHeight(28);
+    m_addField->setText(m_state.newPrompt);
+    connect(m_addField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_state.newPrompt = text;
+        m_addButton->setEnabled(!text::trimmedBlanks(text).isEmpty());
+    });
+    connect(m_addField, &QLineEdit::returnPressed, this, &PromptsEditor::addPrompt);
+    addRow->addWidget(m_addField, 1);
+    m_addButton = new QPushButton(QStringLiteral("Add"), this);
+    m_addButton->setAutoDefault(false);
+    m_addButton->setMinimumHeight(28);
+    connect(m_addButton, &QPushButton::clicked, this, &PromptsEditor::addPrompt);
+    addRow->addWidget(m_addButton);
+    stack->addLayout(addRow);
+
+    // Suggest row.
+    auto *suggestRow = new QHBoxLayout;
+    m_suggestRow = suggestRow;
+    suggestRow->setSpacing(10);
+    m_suggestButton = new QPushButton(this);
+    m_suggestButton->setAutoDefault(false);
+    connect(m_suggestButton, &QPushButton::clicked, this, &PromptsEditor::askForSuggestions);
+    suggestRow->addWidget(m_suggestButton);
+    m_busy = new BusyRing(14, this);
+    suggestRow->addWidget(m_busy);
+    m_error = new TextBlock(QString(), Theme::textFont(TextStyle::caption), Theme::amber, TextFit::wrapped, this);
+    m_error->setMaximumLines(2);
+    m_error->setWordsMayBreak(true);
+    suggestRow->addWidget(m_error, 1, Qt::AlignVCenter);
+    suggestRow->addStretch(0);
+    m_tagFilter = new QComboBox(this);
+    m_tagFilter->setAccessibleName(QStringLiteral("Tag"));
+    m_tagFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_tagFilter, &QComboBox::activated, this, [this](int index) {
+        const QVariant tag = m_tagFilter->itemData(index);
+        setFilter(tag.isNull() ? std::nullopt : std::optional(tag.toString()));
+    });
+    suggestRow->addWidget(m_tagFilter);
+    m_count = new TextBlock(QString(), Theme::monoFont(11), Theme::muted, TextFit::line, this);
+    suggestRow->addWidget(m_count);
+    stack->addLayout(suggestRow);
+
+    // Suggestions box.
+    m_suggestionsBox = new RoundedPanel(DynamicColor(QColor(Theme::sun.light().red(), Theme::sun.light().green(),
+                                                            Theme::sun.light().blue(), qRound(0.12 * 255))),
+                                        12, 0, 0, this);
+    m_suggestionsBox->setBorder(DynamicColor(QColor(Theme::sun.light().red(), Theme::sun.light().green(),
+                                                    Theme::sun.light().blue(), qRound(0.6 * 255))),
+                                1);
+    auto *header = new QWidget(m_suggestionsBox);
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 8, 12, 8);
+    headerRow->addWidget(new TextBlock(QStringLiteral("SUGGESTED"), Theme::monoFont(11, true), Theme::muted,
+                                       TextFit::line, header));
+    headerRow->addStretch(1);
+    auto *addAll = new QPushButton(QStringLiteral("Add All"), header);
+    TextLinkStyle::apply(addAll);
+    addAll->setAutoDefault(false);
+    connect(addAll, &QPushButton::clicked, this, &PromptsEditor::addAllSuggestions);
+    headerRow->addWidget(addAll);
+    auto *clear = new QPushButton(QStringLiteral("Clear"), header);
+    TextLinkStyle::apply(clear);
+    clear->setAutoDefault(false);
+    connect(clear, &QPushButton::clicked, this, &PromptsEditor::clearSuggestions);
+    headerRow->addWidget(clear);
+    m_suggestionsBox->stack()->addWidget(header);
+    m_suggestionEntries = new QVBoxLayout;
+    m_suggestionEntries->setSpacing(0);
+    m_suggestionsBox->stack()->addLayout(m_suggestionEntries);
+    stack->addWidget(m_suggestionsBox);
+
+    // The list.
+    m_list = new RoundedPanel(Theme::card, 12, 0, 0, this);
+    auto *selectionHeader = new HeaderBand(m_list);
+    selectionHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *headerLine = new QHBoxLayout(selectionHeader);
+    headerLine->setContentsMargins(12, 8, 12, 8);
+    headerLine->setSpacing(12);
+    m_selectAll = new QCheckBox(selectionHeader);
+    m_selectAll->setFont(Theme::textFont(TextStyle::callout, QFont::Medium));
+    connect(m_selectAll, &QCheckBox::clicked, this, [this](bool on) { selectAllVisible(on); });
+    headerLine->addWidget(m_selectAll);
+    headerLine->addStretch(1);
+    m_tagAs = new FilterMenu(QStringLiteral("Tag as"), false, [this](QMenu *menu) {
+        for (const QString &tag : kindTags)
+            menu->addAction(u'#' + tag, this, [this, tag] { tagSelected(tag); });
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("No tag"), this, [this] { tagSelected(std::nullopt); });
+    }, selectionHeader);
+    m_tagAs->setAutoDefault(false);
+    headerLine->addWidget(m_tagAs);
+    m_deleteButton = new QPushButton(selectionHeader);
+    m_deleteButton->setAutoDefault(false);
+    m_deleteButton->setFlat(true);
+    m_deleteButton->setFont(Theme::textFont(TextStyle::callout, QFont::Medium));
+    connect(m_deleteButton, &QPushButton::clicked, this, &PromptsEditor::deleteSelected);
+    headerLine->addWidget(m_deleteButton);
+    m_list->stack()->addWidget(selectionHeader);
+    m_list->stack()->addWidget(new Divider(1.0, m_list));
+    m_rowStack = new QVBoxLayout;
+    m_rowStack->setSpacing(0);
+    m_list->stack()->addLayout(m_rowStack);
+    stack->addWidget(m_list);
+
+    m_empty = new TextBlock(QStringLiteral("No prompts yet. Add one above, or let Corvane suggest some."),
+                            Theme::textFont(TextStyle::body), Theme::muted, TextFit::wrapped, this);
+    m_empty->setContentsMargins(0, 8, 0, 8);
+    stack->addWidget(m_empty);
+    stack->addStretch(1);
+
+    m_moreRows.setInterval(0);
+    m_moreRows.setSingleShot(true);
+    connect(&m_moreRows, &QTimer::timeout, this, &PromptsEditor::buildMoreRows);
+}
+
+// State and derived values ---------------------------------------------------------
+
+void PromptsEditor::setLines(const QStringList &lines)
+{
+    if (lines == m_lines)
+        return;
+    takeLines(lines);
+}
+
+void PromptsEditor::setStats(Stats stats)
+{
+    m_stats = std::move(stats);
+    refreshList();
+}
+
+QStringList PromptsEditor::allTags(const QStringList &lines)
+{
+    QStringList tags;
+    for (const QString &line : lines) {
+        for (const QString &tag : parsePromptLine(line).tags) {
+            if (!tags.contains(tag))
+                tags.append(tag);
+        }
+    }
+    std::sort(tags.begin(), tags.end(), text::less);
+    return tags;
+}
+
+QList<int> PromptsEditor::visibleIndices() const
+{
+    QList<int> out;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (!m_state.filter || parsePromptLine(m_lines[i]).tags.contains(*m_state.filter))
+            out.append(i);
+    }
+    return out;
+}
+
+QStringList PromptsEditor::visibleTexts() const
+{
+    QStringList out;
+    for (int i : visibleIndices())
+        out.append(textOf(m_lines[i]));
+    return out;
+}
+
+int PromptsEditor::selectedVisibleCount() const
+{
+    int n = 0;
+    for (const QString &text : visibleTexts())
+        n += m_state.selected.contains(text) ? 1 : 0;
+    return n;
+}
+
+QString PromptsEditor::countText() const
+{
+    const qsizetype n = m_lines.size();
+    return QString::number(n) + QStringLiteral(" prompt") + (n == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString PromptsEditor::selectionTitle() const
+{
+    const int n = selectedVisibleCount();
+    return n == 0 ? QStringLiteral("Select all") : QString::number(n) + QStringLiteral(" selected");
+}
+
+// Operations -------------------------------------------------------------------------
+
+void PromptsEditor::edit(QStringList lines)
+{
+    if (m_tearingDown)
+        return;
+    takeLines(lines);
+    Q_EMIT linesEdited(m_lines);
+    if (m_model && !m_model->updatePromptLines(m_projectID, lines)) {
+        // The store kept the prompts as they were; so does the list.
+        reloadFromStore();
+    }
+}
+
+void PromptsEditor::takeLines(QStringList lines)
+{
+    // The selection follows the texts of a list that stays on screen.
+    if (!m_lines.isEmpty() && !lines.isEmpty())
+        pruneSelection(lines);
+    m_lines = std::move(lines);
+    refresh();
+}
+
+void PromptsEditor::pruneSelection(const QStringList &lines)
+{
+    QSet<QString> texts;
+    for (const QString &line : lines)
+        texts.insert(textOf(line));
+    m_state.selected.intersect(texts);
+}
+
+void PromptsEditor::setNewPrompt(const QString &text)
+{
+    m_addField->setText(text);
+}
+
+void PromptsEditor::addPrompt()
+{
+    const QString line = text::trimmedBlanks(m_state.newPrompt);
+    if (line.isEmpty())
+        return;
+    const QString key = textOf(line).toLower();
+    const bool listed = std::any_of(m_lines.cbegin(), m_lines.cend(),
+                                    [&key](const QString &l) { return textOf(l).toLower() == key; });
+    m_addField->clear();
+    if (listed)
+        return;
+    QStringList lines = m_lines;
+    lines.prepend(line);
+    edit(lines);
+}
+
+void PromptsEditor::commit(const QString &line, int position)
+{
+    if (m_tearingDown || position < 0 || position >= m_lines.size() || m_lines[position] == line)
+        return;
+    if (textOf(line).isEmpty()) {
+        remove(position);
+        return;
+    }
+    QStringList lines = m_lines;
+    lines[position] = line;
+    edit(lines);
+}
+
+void PromptsEditor::remove(int position)
+{
+    if (m_tearingDown || position < 0 || position >= m_lines.size())
+        return;
+    QStringList lines = m_lines;
+    lines.removeAt(position);
+    edit(lines);
+}
+
+void PromptsEditor::tagSelected(const std::optional<QString> &tag)
+{
+    QStringList lines;
+    for (const QString &line : std::as_const(m_lines)) {
+        const QString text = textOf(line);
+        if (m_state.selected.contains(text))
+            lines.append(tag ? text + QStringLiteral(" #") + *tag : text);
+        else
+            lines.append(line);
+    }
+    edit(lines);
+}
+
+void PromptsEditor::deleteSelected()
+{
+    QStringList lines;
+    for (const QString &line : std::as_const(m_lines)) {
+        if (!m_state.selected.contains(textOf(line)))
+            lines.append(line);
+    }
+    m_state.selected.clear();
+    edit(lines);
+}
+
+void PromptsEditor::askForSuggestions()
+{
+    if (m_state.suggesting || !m_suggest)
+        return;
+    m_state.suggesting = true;
+    m_state.suggestError.reset();
+    refreshSuggestRow();
+
+    // What is listed now; lines added while waiting are not compared.
+    QSet<QString> known;
+    for (const QString &line : std::as_const(m_lines))
+        known.insert(textOf(line).toLower());
+    std::optional<QCoro::Task<QStringList>> request;
+    try {
+        request.emplace(m_suggest());
+    } catch (...) {
+        request.emplace(failedRequest(std::current_exception()));
+    }
+    startDetached(runSuggestions(QPointer<PromptsEditor>(this), std::move(*request), std::move(known)));
+}
+
+QCoro::Task<> PromptsEditor::runSuggestions(QPointer<PromptsEditor> self, QCoro::Task<QStringList> request,
+                                            QSet<QString> known)
+{
+    QStringList ideas;
+    std::optional<QString> failure;
+    try {
+        ideas = co_await std::move(request);
+    } catch (...) {
+        failure = describe(std::current_exception(), QStringLiteral("The ideas didn't come back."));
+    }
+    // The editor may have closed while the ideas were on their way.
+    if (!self || self->m_tearingDown)
+        co_return;
+    PromptsEditor &editor = *self;
+    if (failure) {
+        editor.m_state.suggestError = failure;
+    } else {
+        QStringList fresh;
+        for (const QString &idea : std::as_const(ideas)) {
+            if (!known.contains(textOf(idea).toLower()))
+                fresh.append(idea);
+        }
+        editor.m_state.suggestions = cleanPromptTexts(editor.m_state.suggestions + fresh);
+        if (fresh.isEmpty())
+            editor.m_state.suggestError = QStringLiteral("No new ideas this time.");
+    }
+    editor.m_state.suggesting = false;
+    editor.refresh();
+    Q_EMIT editor.suggestionsSettled();
+}
+
+void PromptsEditor::trackSuggestion(const QString &suggestion)
+{
+    m_state.suggestions.removeAll(suggestion);
+    QStringList lines = m_lines;
+    lines.append(suggestion);
+    edit(lines);
+}
+
+void PromptsEditor::dismissSuggestion(const QString &suggestion)
+{
+    m_state.suggestions.removeAll(suggestion);
+    refreshSuggestions();
+}
+
+void PromptsEditor::addAllSuggestions()
+{
+    QStringList lines = m_lines + m_state.suggestions;
+    m_state.suggestions.clear();
+    edit(lines);
+}
+
+void PromptsEditor::clearSuggestions()
+{
+    m_state.suggestions.clear();
+    refreshSuggestions();
+}
+
+void PromptsEditor::setFilter(const std::optional<QString> &tag)
+{
+    m_state.filter = tag;
+    refresh();
+}
+
+void PromptsEditor::setSelected(const QString &text, bool selected)
+{
+    if (selected)
+        m_state.selected.insert(text);
+    else
+        m_state.selected.remove(text);
+    refreshList();
+}
+
+void PromptsEditor::selectAllVisible(bool selected)
+{
+    for (const QString &text : visibleTexts()) {
+        if (selected)
+            m_state.selected.insert(text);
+        else
+            m_state.selected.remove(text);
+    }
+    refreshList();
+}
+
+// Showing the state -------------------------------------------------------------------
+
+void PromptsEditor::refresh()
+{
+    m_addButton->setEnabled(!text::trimmedBlanks(m_state.newPrompt).isEmpty());
+    refreshSuggestRow();
+    refreshFilter();
+    refreshSuggestions();
+    refreshList();
+}
+
+void PromptsEditor::refreshSuggestRow()
+{
+    m_suggestButton->setText(m_state.suggesting ? QStringLiteral("Thinking\u2026") : QStringLiteral("Suggest Prompts"));
+    m_suggestButton->setIcon(glyphIcon(QStringLiteral("sparkles"), 14, Theme::ink.color()));
+    m_suggestButton->setEnabled(!m_state.suggesting);
+    m_busy->setVisible(m_state.suggesting);
+    const QString error = m_state.suggestError.value_or(QString());
+    if (m_error->text() != error) {
+        auto *fresh = new TextBlock(error, m_error->font(), Theme::amber, TextFit::wrapped, this);
+        fresh->setMaximumLines(2);
+        fresh->setWordsMayBreak(true);
+        delete m_suggestRow->replaceWidget(m_error, fresh);
+        m_suggestRow->setStretchFactor(fresh, 1);
+        m_error->deleteLater();
+        m_error = fresh;
+    }
+    m_error->setVisible(!error.isEmpty());
+    if (m_count->text() != countText()) {
+        auto *count = new TextBlock(countText(), Theme::monoFont(11), Theme::muted, TextFit::line, this);
+        delete m_suggestRow->replaceWidget(m_count, count);
+        m_count->deleteLater();
+        m_count = count;
+    }
+}
+
+void PromptsEditor::refreshFilter()
+{
+    const QStringList tags = allTags(m_lines);
+    QStringList entries = tags;
+    // A filter chosen earlier stays in force, so the picker keeps naming it.
+    if (m_state.filter && !entries.contains(*m_state.filter))
+        entries.append(*m_state.filter);
+    QStringList shown;
+    for (int i = 1; i < m_tagFilter->count(); ++i)
+        shown.append(m_tagFilter->itemData(i).toString());
+    if (shown != entries || m_tagFilter->count() == 0) {
+        const QSignalBlocker quiet(m_tagFilter);
+        m_tagFilter->clear();
+        m_tagFilter->addItem(QStringLiteral("All tags"), QVariant());
+        for (const QString &tag : entries)
+            m_tagFilter->addItem(u'#' + tag, tag);
+    }
+    const int current = m_state.filter ? m_tagFilter->findData(*m_state.filter) : 0;
+    m_tagFilter->setCurrentIndex(std::max(0, current));
+    m_tagFilter->setVisible(tags.size() >= 2);
+}
+
+void PromptsEditor::refreshSuggestions()
+{
+    if (m_shownSuggestions != m_state.suggestions) {
+        while (QLayoutItem *item = m_suggestionEntries->takeAt(0)) {
+            if (QWidget *widget = item->widget())
+                widget->deleteLater();
+            delete item;
+        }
+        for (const QString &suggestion : std::as_const(m_state.suggestions)) {
+            m_suggestionEntries->addWidget(new Divider(1.0, m_suggestionsBox));
+            auto *entry = new QWidget(m_suggestionsBox);
+            auto *line = new QHBoxLayout(entry);
+            line->setContentsMargins(12, 8, 12, 8);
+            line->setSpacing(10);
+            auto *track = new GlyphButton(QStringLiteral("plus.circle.fill"), 15, Theme::sun,
+                                          QStringLiteral("Track this prompt"), entry);
+            connect(track, &QAbstractButton::clicked, this, [this, suggestion] { trackSuggestion(suggestion); });
+            line->addWidget(track, 0, Qt::AlignVCenter);
+            line->addWidget(new PromptText(suggestion, entry), 1);
+            line->addSpacing(6);
+            auto *dismiss = new GlyphButton(QStringLiteral("xmark"), 11, Theme::muted, QStringLiteral("Not this one"), entry);
+            connect(dismiss, &QAbstractButton::clicked, this, [this, suggestion] { dismissSuggestion(suggestion); });
+            line->addWidget(dismiss, 0, Qt::AlignVCenter);
+            m_suggestionEntries->addWidget(entry);
+        }
+        m_shownSuggestions = m_state.suggestions;
+    }
+    m_suggestionsBox->setVisible(!m_state.suggestions.isEmpty());
+}
+
+void PromptsEditor::refreshList()
+{
+    m_list->setVisible(!m_lines.isEmpty());
+    m_empty->setVisible(m_lines.isEmpty());
+
+    const int n = selectedVisibleCount();
+    const QStringList texts = visibleTexts();
+    m_selectAll->setText(selectionTitle());
+    m_selectAll->setChecked(!texts.isEmpty() && n == texts.size());
+    m_tagAs->setVisible(n >= 1);
+    m_deleteButton->setVisible(n >= 1);
+    m_deleteButton->setText(QStringLiteral("Delete ") + QString::number(n));
+    m_deleteButton->setIcon(glyphIcon(QStringLiteral("trash"), 13, QColor(220, 38, 38)));
+    QPalette red = m_deleteButton->palette();
+    red.setColor(QPalette::ButtonText, QColor(220, 38, 38));
+    m_deleteButton->setPalette(red);
+
+    m_visible = visibleIndices();
+    while (m_rows.size() > m_visible.size()) {
+        PromptLineRow *row = m_rows.takeLast();
+        QWidget *divider = m_dividers.takeLast();
+        // The row may be the one whose edit led here: it goes once the edit is over.
+        row->detach();
+        row->hide();
+        divider->hide();
+        row->deleteLater();
+        divider->deleteLater();
+    }
+    for (int k = 0; k < m_rows.size(); ++k)
+        showRow(k, m_visible[k]);
+    const qsizetype missing = m_visible.size() - m_rows.size();
+    if (missing > 0 && (missing <= rowBatch || m_rows.isEmpty()))
+        buildMoreRows();
+    else if (missing > 0)
+        m_moreRows.start();
+    for (int k = 0; k < m_dividers.size(); ++k)
+        m_dividers[k]->setVisible(k + 1 < m_visible.size());
+}
+
+void PromptsEditor::buildMoreRows()
+{
+    // Rows made while the list is on screen cost more (each is polished and shown at once), so
+    // those come a few per turn, keeping every turn within a frame or two.
+    const qsizetype batch = isVisible() ? laterRowBatch : rowBatch;
+    const qsizetype target = std::min<qsizetype>(m_visible.size(), m_rows.size() + batch);
+    while (m_rows.size() < target) {
+        PromptLineRow *row = makeRow();
+        showRow(int(m_rows.size() - 1), m_visible[m_rows.size() - 1]);
+        row->show();
+    }
+
+    for (int k = 0; k < m_dividers.size(); ++k)
+        m_dividers[k]->setVisible(k + 1 < m_visible.size());
+    if (m_rows.size() < m_visible.size())
+        m_moreRows.start();
+}
+
+PromptLineRow *PromptsEditor::makeRow()
+{
+    auto *row = new PromptLineRow(m_list);
+    auto *divider = new Divider(1.0, m_list);
+    m_rowStack->addWidget(row);
+    m_rowStack->addWidget(divider);
+    m_rows.append(row);
+    m_dividers.append(divider);
+    row->setActions(
+        [this, row](const QString &line) {
+            const qsizetype k = m_rows.indexOf(row);
+            if (k >= 0 && k < m_visible.size())
+                commit(line, m_visible[k]);
+        },
+        [this, row] {
+            const qsizetype k = m_rows.indexOf(row);
+            if (k >= 0 && k < m_visible.size())
+                remove(m_visible[k]);
+        },
+        [this, row](bool on) { setSelected(textOf(row->line()), on); });
+    return row;
+}
+
+void PromptsEditor::showRow(int visiblePosition, int lineIndex)
+{
+    PromptLineRow *row = m_rows[visiblePosition];
+    const QString &line = m_lines[lineIndex];
+    row->setLine(line);
+    const QString text = textOf(line);
+    const auto stat = m_stats.constFind(text);
+    row->setStat(stat == m_stats.cend() ? std::nullopt : std::optional(*stat));
+    row->setSelected(m_state.selected.contains(text));
+}
+
+QList<PromptLineRow *> PromptsEditor::rows() const
+{
+    return m_rows;
+}
+
+QPushButton *PromptsEditor::tagAsButton() const
+{
+    return m_tagAs;
+}
+
+QWidget *PromptsEditor::suggestionsBox() const
+{
+    return m_suggestionsBox;
+}
+
+QWidget *PromptsEditor::emptyText() const
+{
+    return m_empty;
+}
+
+QString PromptsEditor::shownError() const
+{
+    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+}
+
+void PromptsEditor::reloadFromStore()
+{
+    if (!m_model || m_tearingDown)
+        return;
+    const std::optional<Project> project = m_model->store().project(m_projectID);
+    QStringList lines;
+    Stats stats;
+    if (project) {
+        for (const Prompt &prompt : project->activePrompts())
+            lines.append(promptLine(prompt));
+        try {
+            const Report report = m_model->report(*project, Report::Filter{});
+            for (const Report::PromptRow &row : report.prompts) {
+                if (!stats.contains(row.prompt))
+                    stats.insert(row.prompt, row);
+            }
+        } catch (const AppError &) {
+            // Without a report the lines show no statistics.
+        }
+    }
+    m_stats = std::move(stats);
+    if (lines != m_lines)
+        takeLines(lines);
+    else
+        refreshList();
 }
 
 } // namespace corvane

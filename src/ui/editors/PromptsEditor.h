@@ -1,23 +1,186 @@
 #pragma once
 
+#include "analysis/Report.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QHBoxLayout;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 
 namespace corvane {
 
 class AppModel;
+class BusyRing;
+class FilterMenu;
+class PromptLineRow;
+class RoundedPanel;
+class TextBlock;
 
-// The Prompts tab of a project: its prompt lines, their tags and suggestions for more.
+// The prompts editor's own state, which starts empty; the render tools and tests start from others.
+struct PromptsEditorState {
+    QString newPrompt;
+    QStringList suggestions;
+    bool suggesting = false;
+    std::optional<QString> suggestError;
+    std::optional<QString> filter;
+    QSet<QString> selected; // prompt texts
+};
+
+// The editor of a project's buyer prompts, one prompt line each ("question #tag #tag"): add at the
+// top, edit, tag and remove in place, filter by tag, select several to tag or delete together, and
+// ask for new ideas, listed as suggestions to track or dismiss. It owns no project data: the lines
+// are its host's, handed back through linesEdited() after every change the user makes.
+//
+// Over a stored project (the Prompts tab) it reads the project's active prompts, writes every
+// change through the app model (a failed write shows in the model's notice and the stored prompts
+// come back), shows how often each prompt named the brand, and asks the model for ideas.
 class PromptsEditor : public QWidget {
     Q_OBJECT
 public:
+    // Statistics of a prompt by its text (the line's text part, exact).
+    using Stats = QHash<QString, Report::PromptRow>;
+    // Produces new prompt lines; what it throws is shown beside the Suggest button. It is called
+    // when the request starts; the task it gives may finish after the editor has gone.
+    using Suggest = std::function<QCoro::Task<QStringList>()>;
+
+    using State = PromptsEditorState;
+
+    // The fixed tags of the "Tag as" menu and of every row's tag menu, in menu order.
+    static const QStringList kindTags;
+    // Rows built at once; the rest follow a batch per turn of the event loop, so a long list
+    // shows without holding up the window.
+    static constexpr int rowBatch = 40;
+    static constexpr int laterRowBatch = 10;
+
+    // The Prompts tab of the stored project `projectID`.
     PromptsEditor(AppModel &model, const QUuid &projectID, QWidget *parent = nullptr);
+    // Over lines its host holds.
+    PromptsEditor(QStringList lines, Stats stats, Suggest suggest, State initial = {}, QWidget *parent = nullptr);
+    ~PromptsEditor() override;
 
     QUuid projectID() const { return m_projectID; }
 
+    const QStringList &lines() const { return m_lines; }
+    // The host's lines changed (not through this editor).
+    void setLines(const QStringList &lines);
+    void setStats(Stats stats);
+    const State &state() const { return m_state; }
+
+    // Derived from the lines, each time.
+    static QStringList allTags(const QStringList &lines);
+    QList<int> visibleIndices() const;
+    QStringList visibleTexts() const;
+    // Visible lines whose text is selected (two visible lines of one text count twice).
+    int selectedVisibleCount() const;
+    // "12 prompts", "1 prompt".
+    QString countText() const;
+    // "Select all", or "n selected".
+    QString selectionTitle() const;
+
+    // The operations of the controls.
+    void setNewPrompt(const QString &text);
+    void addPrompt();
+    void commit(const QString &line, int position);
+    void remove(int position);
+    void tagSelected(const std::optional<QString> &tag);
+    void deleteSelected();
+    void askForSuggestions();
+    void trackSuggestion(const QString &suggestion);
+    void dismissSuggestion(const QString &suggestion);
+    void addAllSuggestions();
+    void clearSuggestions();
+    void setFilter(const std::optional<QString> &tag);
+    void setSelected(const QString &text, bool selected);
+    // The header checkbox: every visible text in or out of the selection.
+    void selectAllVisible(bool selected);
+
+    // The rows built so far, in visible order (a long list builds the rest shortly).
+    QList<PromptLineRow *> rows() const;
+    QLineEdit *addField() const { return m_addField; }
+    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *suggestButton() const { return m_suggestButton; }
+    // The tag filter picker; hidden while the lines carry fewer than two tags.
+    QComboBox *tagFilter() const { return m_tagFilter; }
+    QCheckBox *selectAllBox() const { return m_selectAll; }
+    QPushButton *tagAsButton() const;
+    QPushButton *deleteButton() const { return m_deleteButton; }
+    QWidget *suggestionsBox() const;
+    QWidget *emptyText() const;
+    QString shownError() const;
+
+Q_SIGNALS:
+    // The user changed the lines.
+    void linesEdited(const QStringList &lines);
+    // A suggestion request ended, well or not.
+    void suggestionsSettled();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
-    AppModel &m_model;
+    void build();
+    // The user's change: kept, handed to the host, shown.
+    void edit(QStringList lines);
+    // New lines from anywhere; keeps the selection to texts still listed.
+    void takeLines(QStringList lines);
+    void pruneSelection(const QStringList &lines);
+    void refresh();
+    void refreshSuggestRow();
+    void refreshFilter();
+    void refreshSuggestions();
+    void refreshList();
+    void buildMoreRows();
+    PromptLineRow *makeRow();
+    void showRow(int visiblePosition, int lineIndex);
+    // The stored project's prompts and statistics (the Prompts tab).
+    void reloadFromStore();
+    static QCoro::Task<> runSuggestions(QPointer<PromptsEditor> self, QCoro::Task<QStringList> request,
+                                        QSet<QString> known);
+
+    AppModel *m_model = nullptr;
     QUuid m_projectID;
+    QStringList m_lines;
+    Stats m_stats;
+    Suggest m_suggest;
+    State m_state;
+    bool m_tearingDown = false;
+    QList<int> m_visible; // the line behind each shown row
+
+    QLineEdit *m_addField = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_suggestButton = nullptr;
+    QHBoxLayout *m_suggestRow = nullptr;
+    BusyRing *m_busy = nullptr;
+    TextBlock *m_error = nullptr;
+    QComboBox *m_tagFilter = nullptr;
+    TextBlock *m_count = nullptr;
+    RoundedPanel *m_suggestionsBox = nullptr;
+    QVBoxLayout *m_suggestionEntries = nullptr;
+    QStringList m_shownSuggestions;
+    RoundedPanel *m_list = nullptr;
+    QCheckBox *m_selectAll = nullptr;
+    FilterMenu *m_tagAs = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QVBoxLayout *m_rowStack = nullptr;
+    QList<PromptLineRow *> m_rows;
+    QList<QWidget *> m_dividers; // the divider under each row
+    TextBlock *m_empty = nullptr;
+    QTimer m_moreRows;
 };
 
 } // namespace corvane

@@ -1,0 +1,434 @@
+#include "PromptLineRow.h"
+
+#include "GlyphButton.h"
+#include "PromptsEditor.h"
+#include "model/PromptLine.h"
+#include "ui/theme/Focus.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/Theme.h"
+
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+#include <QtMath>
+
+namespace corvane {
+
+namespace {
+
+constexpr int fieldLines = 3;
+
+// The naming badge: a short mono text on a capsule, inset 8 by 3.
+class NamingBadge : public QWidget {
+public:
+    explicit NamingBadge(QWidget *parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+
+    void set(QString text, bool named)
+    {
+        m_text = std::move(text);
+        m_named = named;
+        updateGeometry();
+        update();
+    }
+    const QString &text() const { return m_text; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSize(qCeil(metrics.horizontalAdvance(m_text)) + 16, qCeil(metrics.height()) + 6);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    QFont font() const { return Theme::monoFont(11, m_named); }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_named ? Theme::sun.color(0.35) : Theme::fog.color(0.35));
+        painter.drawPath(capsule(QRectF(rect())));
+        painter.setFont(font());
+        painter.setPen(m_named ? Theme::ink.color() : Theme::muted.color());
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    bool m_named = false;
+};
+
+// The tag menu's button: its label alone in mono, sized to it, on the selection colour while it
+// has keyboard focus; a click or Space opens the menu.
+class TagMenuButton : public QPushButton {
+public:
+    explicit TagMenuButton(QWidget *parent) : QPushButton(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAutoDefault(false);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void setLabel(QString label, bool faint)
+    {
+        m_faint = faint;
+        setText(label);
+        setAccessibleName(QStringLiteral("Tag: ") + label);
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(Theme::monoFont(11));
+        return QSize(qCeil(metrics.horizontalAdvance(text())) + 8, qCeil(metrics.height()) + 6);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (Focus::shown(this)) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::selection.color());
+            painter.drawRoundedRect(QRectF(rect()), 4, 4);
+        }
+        painter.setFont(Theme::monoFont(11));
+        qreal opacity = m_faint ? 0.6 : 1.0;
+        if (isDown())
+            opacity *= 0.6;
+        painter.setPen(Theme::muted.color(opacity));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool m_faint = false;
+};
+
+} // namespace
+
+// The field -------------------------------------------------------------------
+
+PromptField::PromptField(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setPlaceholderText(QStringLiteral("Prompt"));
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setBackgroundVisible(false);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setFont(Theme::textFont(TextStyle::body));
+    document()->setDocumentMargin(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Prompt"));
+    connect(this, &QPlainTextEdit::textChanged, this, &PromptField::fitHeight);
+}
+
+int PromptField::heightForText(int width) const
+{
+    // Layouts ask often; the text and the width seldom change.
+    const QString text = toPlainText();
+    if (width == m_measuredWidth && text == m_measuredText)
+        return m_measuredHeight;
+    const qreal margin = document()->documentMargin();
+    const QString shown = text.isEmpty() ? QStringLiteral("M") : text;
+    const qreal height = TextBlock::wrappedHeight(shown, font(), std::max<qreal>(20, width - 2 * margin), fieldLines);
+    m_measuredWidth = width;
+    m_measuredText = text;
+    m_measuredHeight = qCeil(height + 2 * margin) + 2;
+    return m_measuredHeight;
+}
+
+QSize PromptField::sizeHint() const
+{
+    return QSize(200, heightForText(width() > 0 ? width() : 200));
+}
+
+QSize PromptField::minimumSizeHint() const
+{
+    return QSize(60, heightForText(width() > 0 ? width() : 200));
+}
+
+void PromptField::fitHeight()
+{
+    const int height = heightForText(viewport()->width() > 0 ? width() : 200);
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
+void PromptField::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        Q_EMIT returnPressed();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void PromptField::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    Q_EMIT focusGained();
+}
+
+void PromptField::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    // Another window or a menu taking the keyboard for a while is no edit: the field keeps its
+    // focus for when they are gone. Neither is a field that goes away with its window or list.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible())
+        Q_EMIT focusLost();
+}
+
+void PromptField::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    fitHeight();
+}
+
+// The row -----------------------------------------------------------------------
+
+PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(10);
+
+    m_check = new QCheckBox(this);
+    m_check->setAccessibleName(QStringLiteral("Select"));
+    connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
+        update();
+        if (!m_detached && m_select)
+            m_select(on);
+    });
+    row->addWidget(m_check, 0, Qt::AlignVCenter);
+
+    m_field = new PromptField(this);
+    connect(m_field, &PromptField::returnPressed, this, &PromptLineRow::commitText);
+    connect(m_field, &PromptField::focusLost, this, [this] {
+        updateRemove();
+        commitText();
+    });
+    connect(m_field, &PromptField::focusGained, this, &PromptLineRow::updateRemove);
+    row->addWidget(m_field, 1, Qt::AlignVCenter);
+
+    auto *badge = new NamingBadge(this);
+    badge->hide();
+    m_badge = badge;
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
+
+    m_tagMenu = new TagMenuButton(this);
+    auto *menu = new QMenu(m_tagMenu);
+    // Filled when it opens: a long list has many rows and few menus open.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (const QString &tag : PromptsEditor::kindTags)
+            menu->addAction(u'#' + tag, this, [this, tag] { setTag(tag); });
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("No tag"), this, [this] { setTag(std::nullopt); });
+    });
+    m_tagMenu->setMenu(menu);
+    row->addWidget(m_tagMenu, 0, Qt::AlignVCenter);
+
+    m_remove = new GlyphButton(QStringLiteral("trash"), 13, Theme::muted, QStringLiteral("Remove"), this);
+    connect(m_remove, &QAbstractButton::clicked, this, [this] {
+        if (!m_detached && m_removeAction)
+            m_removeAction();
+    });
+    row->addWidget(m_remove, 0, Qt::AlignVCenter);
+
+    setLine(QString());
+    updateBadge();
+    updateRemove();
+}
+
+PromptLineRow::~PromptLineRow()
+{
+    // The field loses focus while it is taken down; that is no edit.
+    m_detached = true;
+}
+
+void PromptLineRow::setLine(const QString &line)
+{
+    const bool first = m_line.isNull();
+    if (!first && line == m_line)
+        return;
+    m_line = line.isNull() ? QStringLiteral("") : line;
+    const ParsedPromptLine parsed = parsePromptLine(m_line);
+    if (m_field->toPlainText() != parsed.text)
+        m_field->setPlainText(parsed.text);
+    static_cast<TagMenuButton *>(m_tagMenu)->setLabel(tagLabel(), parsed.tags.isEmpty());
+}
+
+void PromptLineRow::setStat(const std::optional<Report::PromptRow> &stat)
+{
+    m_stat = stat;
+    updateBadge();
+    updateRemove();
+}
+
+void PromptLineRow::setSelected(bool selected)
+{
+    if (m_check->isChecked() == selected)
+        return;
+    const QSignalBlocker quiet(m_check);
+    m_check->setChecked(selected);
+    update();
+}
+
+bool PromptLineRow::isSelected() const
+{
+    return m_check->isChecked();
+}
+
+void PromptLineRow::setActions(Commit commit, Remove remove, Select select)
+{
+    m_commit = std::move(commit);
+    m_removeAction = std::move(remove);
+    m_select = std::move(select);
+}
+
+void PromptLineRow::detach()
+{
+    m_detached = true;
+    m_commit = {};
+    m_removeAction = {};
+    m_select = {};
+}
+
+QString PromptLineRow::text() const
+{
+    return m_field->toPlainText();
+}
+
+QString PromptLineRow::badgeText() const
+{
+    if (!m_stat || m_stat->history.isEmpty())
+        return {};
+    const qsizetype named = m_stat->history.count(true);
+    if (named == 0)
+        return QStringLiteral("not named");
+    return QStringLiteral("named ") + QString::number(named) + u'/' + QString::number(m_stat->history.size());
+}
+
+QString PromptLineRow::badgeHelp() const
+{
+    if (!m_stat || m_stat->history.isEmpty())
+        return {};
+    return QStringLiteral("Your brand was named in ") + QString::number(m_stat->history.count(true))
+        + QStringLiteral(" of ") + QString::number(m_stat->history.size())
+        + QStringLiteral(" checks of this prompt");
+}
+
+QString PromptLineRow::removeHelp() const
+{
+    return m_stat && !m_stat->history.isEmpty() ? QStringLiteral("Stop tracking. Past answers stay in Answers.")
+                                                : QStringLiteral("Remove");
+}
+
+QString PromptLineRow::tagLabel() const
+{
+    const QStringList tags = parsePromptLine(m_line).tags;
+    return tags.isEmpty() ? QStringLiteral("tag") : u'#' + tags.first();
+}
+
+qreal PromptLineRow::removeOpacity() const
+{
+    return m_remove->opacity();
+}
+
+QString PromptLineRow::collapsedWhiteSpace(const QString &text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    return text.split(space, Qt::SkipEmptyParts).join(u' ');
+}
+
+QString PromptLineRow::joinedLine(const QString &text, const QStringList &tags)
+{
+    QString line = text;
+    for (const QString &tag : tags)
+        line += QStringLiteral(" #") + tag;
+    return line;
+}
+
+void PromptLineRow::commitText()
+{
+    if (m_detached || !m_commit)
+        return;
+    m_commit(joinedLine(collapsedWhiteSpace(m_field->toPlainText()), parsePromptLine(m_line).tags));
+}
+
+void PromptLineRow::setTag(const std::optional<QString> &tag)
+{
+    if (m_detached || !m_commit)
+        return;
+    const QString text = parsePromptLine(m_line).text;
+    m_commit(tag ? text + QStringLiteral(" #") + *tag : text);
+}
+
+void PromptLineRow::updateBadge()
+{
+    auto *badge = static_cast<NamingBadge *>(m_badge);
+    const QString text = badgeText();
+    badge->set(text, m_stat && m_stat->history.contains(true));
+    badge->setToolTip(plainToolTip(badgeHelp()));
+    badge->setAccessibleName(badgeHelp());
+    badge->setVisible(!text.isEmpty());
+}
+
+void PromptLineRow::updateRemove()
+{
+    m_remove->setHelp(removeHelp());
+    m_remove->setOpacity(m_hovering || m_field->hasFocus() ? 1.0 : 0.35);
+}
+
+void PromptLineRow::paintEvent(QPaintEvent *)
+{
+    if (!m_check->isChecked())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::selection.color(0.5));
+}
+
+void PromptLineRow::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    updateRemove();
+    QWidget::enterEvent(event);
+}
+
+void PromptLineRow::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    updateRemove();
+    QWidget::leaveEvent(event);
+}
+
+void PromptLineRow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+} // namespace corvane

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "analysis/Report.h"
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QPushButton;
+
+namespace corvane {
+
+class GlyphButton;
+
+// The text field of a prompt row: plain, borderless, wrapping and growing from one line to three.
+// Return hands the text on instead of breaking the line, and Tab moves on to the next control.
+class PromptField : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit PromptField(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void returnPressed();
+    void focusGained();
+    // The focus moved to another control of a shown field.
+    void focusLost();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int heightForText(int width) const;
+    void fitHeight();
+
+    mutable int m_measuredWidth = -1;
+    mutable QString m_measuredText;
+    mutable int m_measuredHeight = 0;
+};
+
+// One line of the prompts editor: a selection checkbox, the prompt's question as an editable field,
+// a badge of how often the brand was named in the checks of the prompt, a tag menu and a remove
+// button that shows fully while the pointer is over the row or the field has focus. The row never
+// changes the list: it hands a finished line to its editor, or asks to be removed. A row that is
+// torn down hands on nothing.
+class PromptLineRow : public QWidget {
+    Q_OBJECT
+public:
+    using Commit = std::function<void(const QString &line)>;
+    using Remove = std::function<void()>;
+    using Select = std::function<void(bool selected)>;
+
+    explicit PromptLineRow(QWidget *parent = nullptr);
+    ~PromptLineRow() override;
+
+    // The line shown; a new line also replaces the field's text with its text part.
+    void setLine(const QString &line);
+    const QString &line() const { return m_line; }
+    void setStat(const std::optional<Report::PromptRow> &stat);
+    void setSelected(bool selected);
+    bool isSelected() const;
+    void setActions(Commit commit, Remove remove, Select select);
+    // Drops the actions, so nothing reaches an editor that is going away.
+    void detach();
+
+    // The text being edited.
+    QString text() const;
+    bool isHovering() const { return m_hovering; }
+    // "named 2/3", "not named", or empty when there is no badge.
+    QString badgeText() const;
+    QString badgeHelp() const;
+    QString removeHelp() const;
+    // The tag menu's label: "#" and the line's first tag, or "tag".
+    QString tagLabel() const;
+    qreal removeOpacity() const;
+
+    PromptField *field() const { return m_field; }
+    QCheckBox *checkBox() const { return m_check; }
+    QPushButton *tagMenu() const { return m_tagMenu; }
+    GlyphButton *removeButton() const { return m_remove; }
+
+    // Hands the edited text, white space collapsed, with the line's tags to the editor.
+    void commitText();
+    // Hands the line's text with this one tag (none: no tag) to the editor.
+    void setTag(const std::optional<QString> &tag);
+
+    // Runs of white space (line breaks included) as single spaces, trimmed at both ends.
+    static QString collapsedWhiteSpace(const QString &text);
+    // The text followed by " #tag" for each tag.
+    static QString joinedLine(const QString &text, const QStringList &tags);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateBadge();
+    void updateRemove();
+
+    QString m_line;
+    std::optional<Report::PromptRow> m_stat;
+    bool m_hovering = false;
+    bool m_detached = false;
+    Commit m_commit;
+    Remove m_removeAction;
+    Select m_select;
+
+    QCheckBox *m_check = nullptr;
+    PromptField *m_field = nullptr;
+    QWidget *m_badge = nullptr;
+    QPushButton *m_tagMenu = nullptr;
+    GlyphButton *m_remove = nullptr;
+};
+
+} // namespace corvane

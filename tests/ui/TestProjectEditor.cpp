@@ -1,0 +1,562 @@
+#include "Rendering.h"
+#include "ScreenChecks.h"
+#include "app/AppTesting.h"
+#include "model/Clock.h"
+#include "model/JSON.h"
+#include "ui/editors/ProjectEditor.h"
+#include "ui/editors/PromptLineRow.h"
+#include "ui/editors/PromptsEditor.h"
+#include "ui/editors/ToggleSwitch.h"
+
+#include <QComboBox>
+#include <QCoroTask>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+// The models the signed-in account is offered, as ChatGPT lists them.
+void offerModels(AppFixture &f, const QList<ChatGPTModel> &models)
+{
+    JSON::Array entries;
+    for (const ChatGPTModel &m : models)
+        entries.append(JSON::object({{QStringLiteral("visibility"), QStringLiteral("list")},
+                                     {QStringLiteral("slug"), m.slug},
+                                     {QStringLiteral("display_name"), m.name}}));
+    const StubNetwork::Response list = StubNetwork::Response::json(200, JSON::object({{QStringLiteral("models"), JSON(entries)}}));
+    f.network.answer(QStringLiteral("api.openai.com"), [list](const StubNetwork::Request &) { return list; });
+    f.auth->setAccount(signedInAccount());
+    QCoro::waitFor(f.model->refreshModels());
+    QCOMPARE(f.model->availableModels().size(), models.size());
+}
+
+const QList<ChatGPTModel> offered = {{QStringLiteral("gpt-6-luna"), QStringLiteral("GPT-6 Luna")},
+                                     {QStringLiteral("gpt-6.1-sol"), QStringLiteral("GPT-6.1 Sol")},
+                                     {QStringLiteral("gpt-6.2-sol"), QStringLiteral("GPT-6.2 Sol")}};
+
+QStringList onToggles(const ProjectEditor &editor)
+{
+    QStringList on;
+    for (const ToggleSwitch *toggle : editor.modelToggles()) {
+        if (toggle->isChecked())
+            on.append(toggle->objectName());
+    }
+    return on;
+}
+
+ProjectDraft acmeDraft()
+{
+    ProjectDraft d;
+    d.brand = QStringLiteral("Acme");
+    d.website = QStringLiteral("acme.example");
+    d.competitors = {QStringLiteral("Globex"), QStringLiteral("Initech")};
+    d.promptLines = {QStringLiteral("best anvils #best"), QStringLiteral("anvil prices #price")};
+    d.models = {};
+    return d;
+}
+
+// Makes every save of the store fail: a folder takes the projects file's place.
+void blockSaves(const AppFixture &f)
+{
+    QFile::remove(f.storePath());
+    QVERIFY(QDir().mkpath(f.storePath()));
+}
+
+void unblockSaves(const AppFixture &f)
+{
+    QVERIFY(QDir(f.storePath()).removeRecursively());
+}
+
+// The editor in a window-modal sheet, as the main window hosts it: it closes on the editor's word.
+struct Sheet {
+    Sheet(AppModel &model, ProjectEditor::Target target, std::optional<ProjectDraft> draft = std::nullopt)
+    {
+        window.resize(900, 700);
+        window.show();
+        dialog = new QDialog(&window);
+        dialog->setWindowModality(Qt::WindowModal);
+        auto *layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        editor = new ProjectEditor(model, target, std::move(draft), {}, {}, dialog);
+        layout->addWidget(editor);
+        QObject::connect(editor, &ProjectEditor::dismissRequested, dialog, &QDialog::accept);
+        dialog->open();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+    }
+
+    QWidget window;
+    QDialog *dialog = nullptr;
+    ProjectEditor *editor = nullptr;
+};
+
+} // namespace
+
+class TestProjectEditor : public QObject {
+    Q_OBJECT
+
+    ScopedMockClock m_clock;
+
+private slots:
+    void initTestCase() { Theme::registerFonts(); }
+
+    void commaListsKeepTheNamesAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("empty entry and trailing comma") << " Globex ,, Initech," << QStringList{"Globex", "Initech"};
+        QTest::newRow("tabs trimmed, repeats kept") << "\tGlobex\t,globex" << QStringList{"Globex", "globex"};
+        QTest::newRow("blanks only") << " , \t ," << QStringList{};
+        QTest::newRow("line breaks stay") << "Glo\nbex, Initech" << QStringList{"Glo\nbex", "Initech"};
+        QTest::newRow("inner spaces stay") << "Acme  Tools" << QStringList{"Acme  Tools"};
+    }
+    void commaListsKeepTheNamesAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QCOMPARE(ProjectEditor::commaList(text), names);
+    }
+
+    void theFooterCountsTheRequestsOfOneCheck_data()
+    {
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("models");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("nothing yet") << 0 << 5 << 1
+                                     << "0 requests to your ChatGPT plan per check (0 prompts \u00D7 5 answers \u00D7 1 model).";
+        QTest::newRow("two models") << 12 << 5 << 2
+                                    << "120 requests to your ChatGPT plan per check (12 prompts \u00D7 5 answers \u00D7 2 models).";
+        QTest::newRow("one of each") << 1 << 1 << 1
+                                     << "1 requests to your ChatGPT plan per check (1 prompts \u00D7 1 answers \u00D7 1 model).";
+    }
+    void theFooterCountsTheRequestsOfOneCheck()
+    {
+        QFETCH(int, prompts);
+        QFETCH(int, samples);
+        QFETCH(int, models);
+        QFETCH(QString, line);
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        ProjectDraft draft;
+        for (int i = 0; i < prompts; ++i)
+            draft.promptLines.append(QStringLiteral("question %1").arg(i));
+        draft.samples = samples;
+        for (int i = 0; i < models; ++i)
+            draft.models.append(offered[i].slug);
+        ProjectEditor editor(model, ProjectEditor::Target::newProject(), draft);
+        QCOMPARE(editor.requestLine(), line);
+        QVERIFY(editor.findChildren<QLabel *>().size() > 0);
+        // The stepper and the prompt list change it at once.
+        editor.samplesBox()->setValue(samples == 10 ? 9 : samples + 1);
+        QVERIFY(editor.requestLine() != line || prompts == 0);
+    }
+
+    void storedSamplesAreKeptInRange_data()
+    {
+        QTest::addColumn<int>("stored"); // -1: none
+        QTest::addColumn<int>("shown");
+        QTest::newRow("0") << 0 << 1;
+        QTest::newRow("25") << 25 << 10;
+        QTest::newRow("none") << -1 << 5;
+        QTest::newRow("3") << 3 << 3;
+    }
+    void storedSamplesAreKeptInRange()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        AppFixture f;
+        Project p = acme(anvils);
+        if (stored >= 0)
+            p.samples = stored;
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        ProjectEditor editor(model, ProjectEditor::Target::edit(p.id));
+        QCOMPARE(editor.samples(), shown);
+        QCOMPARE(editor.samplesBox()->value(), shown);
+        QCOMPARE(editor.draft().samples, shown);
+    }
+
+    void anEditedProjectFillsTheFormWithoutItsArchivedPrompts()
+    {
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("anvil prices")});
+        p.prompts[1].tags = QStringList{QStringLiteral("price")};
+        p.prompts.insert(1, prompt(QStringLiteral("retired question"), true));
+        p.aliases = {QStringLiteral("Acme Tools"), QStringLiteral("ACME")};
+        p.website = QStringLiteral("https://acme.example");
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        ProjectEditor editor(model, ProjectEditor::Target::edit(p.id));
+        QCOMPARE(editor.prompts(), (QStringList{"best anvils", "anvil prices #price"}));
+        QCOMPARE(editor.promptsEditor()->lines(), editor.prompts());
+        QCOMPARE(editor.aliasesField()->text(), QStringLiteral("Acme Tools, ACME"));
+        QCOMPARE(editor.competitorsField()->text(), QStringLiteral("Globex"));
+        QCOMPARE(editor.websiteField()->text(), QStringLiteral("https://acme.example"));
+        QCOMPARE(editor.countryField()->text(), QString());
+        // Without a stored schedule it shows off; a new form starts daily.
+        QCOMPARE(editor.schedule(), QStringLiteral("off"));
+        QCOMPARE(editor.scheduleBox()->currentText(), QStringLiteral("Off"));
+        QCOMPARE(editor.confirmTitle(), QStringLiteral("Save"));
+        ProjectEditor fresh(model, ProjectEditor::Target::newProject());
+        QCOMPARE(fresh.schedule(), QStringLiteral("daily"));
+        QCOMPARE(fresh.scheduleBox()->currentText(), QStringLiteral("Daily"));
+    }
+
+    void modelsDefaultToTheChosenOrTheOfferedOnes()
+    {
+        AppFixture f;
+        const Project p = acme(anvils);
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        model.setChatGPTModel(QStringLiteral("gpt-6.1-sol"));
+
+        // Nothing offered: the one chosen model, named in the "Model" row.
+        ProjectEditor edited(model, ProjectEditor::Target::edit(p.id));
+        QCOMPARE(edited.models(), QStringList{"gpt-6.1-sol"});
+        QVERIFY(edited.modelToggles().isEmpty());
+        QCOMPARE(edited.modelRowValue(), QStringLiteral("GPT-6.1 Sol"));
+        ProjectEditor fresh(model, ProjectEditor::Target::newProject(), acmeDraft());
+        QCOMPARE(fresh.models(), QStringList{"gpt-6.1-sol"});
+
+        offerModels(f, offered);
+        // A model list that arrives replaces the row with toggles, from the models held.
+        QCOMPARE(edited.modelToggles().size(), 3);
+        QCOMPARE(onToggles(edited), QStringList{"gpt-6.1-sol"});
+        QCOMPARE(edited.modelRowValue(), QString());
+        // A new draft without models gets the newest of each tier.
+        ProjectEditor offeredFresh(model, ProjectEditor::Target::newProject(), acmeDraft());
+        QCOMPARE(offeredFresh.models(), (QStringList{"gpt-6.2-sol", "gpt-6-luna"}));
+        QCOMPARE(onToggles(offeredFresh), (QStringList{"gpt-6-luna", "gpt-6.2-sol"}));
+        // The chosen model not offered: no toggle is on.
+        model.setChatGPTModel(QStringLiteral("gpt-5-sol"));
+        ProjectEditor notOffered(model, ProjectEditor::Target::edit(p.id));
+        QCOMPARE(notOffered.models(), QStringList{"gpt-5-sol"});
+        QVERIFY(onToggles(notOffered).isEmpty());
+    }
+
+    void togglesKeepTheOfferedOrderAndTheLastModelOn()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        offerModels(f, offered);
+        ProjectDraft draft = acmeDraft();
+        draft.models = {QStringLiteral("gpt-6.2-sol"), QStringLiteral("gpt-4-retired")};
+        ProjectEditor editor(model, ProjectEditor::Target::newProject(), draft);
+        ToggleSwitch *luna = editor.modelToggles().at(0);
+        QVERIFY(luna->accessibleName().contains(QStringLiteral("Luna")));
+        luna->click();
+        QCOMPARE(editor.models(), (QStringList{"gpt-6-luna", "gpt-6.2-sol"}));
+        QVERIFY(luna->isChecked());
+        QVERIFY(editor.requestLine().contains(QStringLiteral("2 models")));
+        editor.modelToggles().at(2)->click();
+        QCOMPARE(editor.models(), QStringList{"gpt-6-luna"});
+        // The last one stays on.
+        luna->click();
+        QCOMPARE(editor.models(), QStringList{"gpt-6-luna"});
+        QVERIFY(luna->isChecked());
+        QVERIFY(editor.requestLine().contains(QStringLiteral("1 model)")));
+        // Space turns a toggle on from the keyboard.
+        editor.modelToggles().at(1)->setFocus();
+        QTest::keyClick(editor.modelToggles().at(1), Qt::Key_Space);
+        QCOMPARE(editor.models(), (QStringList{"gpt-6-luna", "gpt-6.1-sol"}));
+    }
+
+    void theConfirmButtonWantsABrandAndAPrompt_data()
+    {
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<QStringList>("prompts");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("blank") << "" << QStringList{"q"} << false;
+        QTest::newRow("spaces and tabs only") << " \t " << QStringList{"q"} << false;
+        QTest::newRow("no prompts") << "Acme" << QStringList{} << false;
+        QTest::newRow("spaces around a brand") << "  Acme " << QStringList{"q"} << true;
+    }
+    void theConfirmButtonWantsABrandAndAPrompt()
+    {
+        QFETCH(QString, brand);
+        QFETCH(QStringList, prompts);
+        QFETCH(bool, enabled);
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        ProjectDraft draft;
+        draft.promptLines = prompts;
+        ProjectEditor editor(model, ProjectEditor::Target::newProject(), draft);
+        editor.brandField()->setText(brand);
+        QCOMPARE(editor.confirmButton()->isEnabled(), enabled);
+    }
+
+    void theConfirmTitleFollowsTheWayToChatGPT()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        ProjectEditor editor(model, ProjectEditor::Target::newProject(), acmeDraft());
+        QCOMPARE(editor.confirmButton()->text(), QStringLiteral("Create"));
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        QCOMPARE(editor.confirmButton()->text(), QStringLiteral("Create and Check"));
+        model.setOpenAIKey(QString());
+        QCOMPARE(editor.confirmButton()->text(), QStringLiteral("Create"));
+        f.auth->setAccount(signedInAccount());
+        QCOMPARE(editor.confirmButton()->text(), QStringLiteral("Create and Check"));
+    }
+
+    void theResearchSectionShowsWhatWasFound_data()
+    {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("both") << "Anvils for workshops." << "The page didn't load."
+                              << QStringList{"Anvils for workshops.", "The page didn't load."};
+        QTest::newRow("summary only") << "Anvils for workshops." << "" << QStringList{"Anvils for workshops."};
+        QTest::newRow("neither") << "" << "" << QStringList{};
+    }
+    void theResearchSectionShowsWhatWasFound()
+    {
+        QFETCH(QString, summary);
+        QFETCH(QString, problem);
+        QFETCH(QStringList, shown);
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        ProjectEditor editor(model, ProjectEditor::Target::newProject(), acmeDraft(), summary, problem);
+        QCOMPARE(editor.researchTexts(), shown);
+    }
+
+    void theDraftIsTheFormAsTyped()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        ProjectEditor editor(model, ProjectEditor::Target::newProject(), acmeDraft());
+        editor.brandField()->setText(QStringLiteral(" Acme "));
+        editor.websiteField()->setText(QStringLiteral("  ftp://acme.example "));
+        editor.countryField()->setText(QStringLiteral(" de"));
+        editor.aliasesField()->setText(QStringLiteral("Acme Tools,, ACME ,"));
+        const ProjectDraft draft = editor.draft();
+        QCOMPARE(draft.brand, QStringLiteral(" Acme "));
+        QCOMPARE(draft.website, QStringLiteral("  ftp://acme.example "));
+        QCOMPARE(draft.country, QStringLiteral(" de"));
+        QCOMPARE(draft.aliases, (QStringList{"Acme Tools", "ACME"}));
+        QCOMPARE(draft.competitors, (QStringList{"Globex", "Initech"}));
+        QCOMPARE(draft.promptLines, acmeDraft().promptLines);
+        QCOMPARE(draft.schedule, QStringLiteral("daily"));
+    }
+
+    void suggestionsFetchOnlyWebPagesFromTheWebsite_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("fetched"); // empty: nothing
+        QTest::newRow("a bare domain") << " acme.example " << "https://acme.example";
+        QTest::newRow("http") << "http://acme.example" << "http://acme.example";
+        QTest::newRow("a file") << "file:///etc/hosts" << "";
+        QTest::newRow("another protocol") << "ftp://acme.example" << "";
+        QTest::newRow("a script") << "javascript:alert(1)" << "";
+    }
+    void suggestionsFetchOnlyWebPagesFromTheWebsite()
+    {
+        QFETCH(QString, website);
+        QFETCH(QString, fetched);
+        AppFixture f;
+        auto asked = std::make_shared<QStringList>();
+        f.providers = [asked](const ProviderChoice &choice) {
+            return std::make_shared<ReplyingProvider>(choice, asked, [] {
+                return QStringLiteral(R"({"prompts": [{"kind": "price", "text": "what a forged anvil costs"}]})");
+            });
+        };
+        f.network.answer(QStringLiteral("acme.example"), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(200, "<html><title>Acme</title></html>", "text/html");
+        });
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        ProjectEditor editor(model, ProjectEditor::Target::newProject(), acmeDraft());
+        editor.websiteField()->setText(website);
+        QSignalSpy settled(editor.promptsEditor(), &PromptsEditor::suggestionsSettled);
+        editor.promptsEditor()->suggestButton()->click();
+        QVERIFY(settled.wait(5000));
+        QCOMPARE(editor.promptsEditor()->state().suggestions, QStringList{"what a forged anvil costs #price"});
+        QStringList urls;
+        for (const StubNetwork::Request &request : f.network.requests())
+            urls.append(request.url.toString(QUrl::StripTrailingSlash));
+        QCOMPARE(urls, fetched.isEmpty() ? QStringList{} : QStringList{fetched});
+        // The ideas were asked for the form as it stood.
+        QVERIFY(asked->first().contains(QStringLiteral("best anvils")));
+    }
+
+    void aRefusedSaveKeepsTheSheetWithTheModelsSentence()
+    {
+        AppFixture f;
+        f.openStore({acme(anvils)});
+        AppModel &model = f.makeModel();
+        auto asked = std::make_shared<QStringList>();
+        int providersMade = 0;
+        f.providers = [&providersMade, asked](const ProviderChoice &choice) {
+            ++providersMade;
+            return std::make_shared<ReplyingProvider>(choice, asked, [] { return QStringLiteral("Acme, surely."); });
+        };
+        f.makeModel();
+        AppModel &checked = *f.model;
+        checked.setOpenAIKey(QStringLiteral("sk-1"));
+        Q_UNUSED(model);
+        Sheet sheet(checked, ProjectEditor::Target::newProject(), acmeDraft());
+        QCOMPARE(sheet.editor->confirmButton()->text(), QStringLiteral("Create and Check"));
+        blockSaves(f);
+
+        sheet.editor->confirmButton()->click();
+        QVERIFY(sheet.dialog->isVisible());
+        QVERIFY(checked.notice());
+        QVERIFY2(checked.notice()->startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(*checked.notice()));
+        QCOMPARE(sheet.editor->failureText(), *checked.notice());
+        QCOMPARE(f.store->projects().size(), 1);
+        // No check follows a refused save.
+        QTest::qWait(20);
+        QCOMPARE(providersMade, 0);
+        QVERIFY(!checked.running());
+        QVERIFY(!checked.hasCheckTask());
+        QCOMPARE(sheet.editor->brandField()->text(), QStringLiteral("Acme"));
+
+        // The retry stores one project and checks it.
+        unblockSaves(f);
+        sheet.editor->confirmButton()->click();
+        QVERIFY(!sheet.dialog->isVisible());
+        QCOMPARE(sheet.dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(f.store->projects().size(), 2);
+        QCOMPARE(Store(f.storePath()).projects().size(), 2);
+        QCOMPARE(checked.selectedProjectID(), std::optional(f.store->projects().last().id));
+        QTRY_VERIFY(providersMade > 0);
+        QTRY_VERIFY(!checked.hasCheckTask());
+        QCOMPARE(f.store->projects().last().runs.size(), 1);
+    }
+
+    void savingAnEditClosesTheSheetWithoutACheck()
+    {
+        AppFixture f;
+        const Project p = acme(anvils);
+        f.openStore({p});
+        int providersMade = 0;
+        f.providers = [&providersMade](const ProviderChoice &) -> std::shared_ptr<const AnswerProvider> {
+            ++providersMade;
+            return nullptr;
+        };
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        sheet.editor->competitorsField()->setText(QStringLiteral("Globex, Initech"));
+        sheet.editor->confirmButton()->click();
+        QVERIFY(!sheet.dialog->isVisible());
+        QCOMPARE(f.store->project(p.id)->competitors, (QStringList{"Globex", "Initech"}));
+        QCOMPARE(f.store->projects().size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(providersMade, 0);
+    }
+
+    void escCancelsAndReturnNeverSubmitsABlankBrand()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        {
+            Sheet sheet(model, ProjectEditor::Target::newProject(), acmeDraft());
+            sheet.editor->brandField()->setText(QStringLiteral("  "));
+            sheet.editor->countryField()->setFocus();
+            QTest::keyClick(sheet.editor->countryField(), Qt::Key_Return);
+            QVERIFY(sheet.dialog->isVisible());
+            QVERIFY(f.store->projects().isEmpty());
+            // Return in the add field adds a prompt and submits nothing.
+            sheet.editor->brandField()->setText(QStringLiteral("Acme"));
+            sheet.editor->promptsEditor()->addField()->setFocus();
+            sheet.editor->promptsEditor()->setNewPrompt(QStringLiteral("anvils near me"));
+            QTest::keyClick(sheet.editor->promptsEditor()->addField(), Qt::Key_Return);
+            QVERIFY(sheet.dialog->isVisible());
+            QCOMPARE(sheet.editor->prompts().first(), QStringLiteral("anvils near me"));
+            QVERIFY(sheet.editor->requestLine().startsWith(QStringLiteral("15 requests")));
+            // Esc from a prompt row cancels the sheet; nothing is stored.
+            PromptField *field = sheet.editor->promptsEditor()->rows().first()->field();
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Escape);
+            QVERIFY(!sheet.dialog->isVisible());
+            QCOMPARE(sheet.dialog->result(), int(QDialog::Rejected));
+            QVERIFY(f.store->projects().isEmpty());
+        }
+        {
+            // With a brand, Return in the last field is the confirm button.
+            Sheet sheet(model, ProjectEditor::Target::newProject(), acmeDraft());
+            sheet.editor->countryField()->setFocus();
+            QTest::keyClick(sheet.editor->countryField(), Qt::Key_Return);
+            QVERIFY(!sheet.dialog->isVisible());
+            QCOMPARE(f.store->projects().size(), 1);
+        }
+    }
+
+    void everyControlIsReachableByKeyboard()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        offerModels(f, offered);
+        ProjectEditor editor(model, ProjectEditor::Target::newProject(), acmeDraft());
+        verifyTabReachesButtons(editor);
+        for (const QWidget *control : editor.findChildren<QWidget *>()) {
+            if (qobject_cast<const QLineEdit *>(control) || qobject_cast<const QComboBox *>(control)
+                || qobject_cast<const QAbstractSpinBox *>(control) || qobject_cast<const QPlainTextEdit *>(control))
+                QVERIFY2(control->focusPolicy() & Qt::TabFocus, control->metaObject()->className());
+        }
+    }
+
+    void rendersNewEditedAndResearched_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("new") << "project-editor";
+        QTest::newRow("editing") << "project-editor-editing";
+        QTest::newRow("research") << "project-editor-research";
+    }
+    void rendersNewEditedAndResearched()
+    {
+        QFETCH(QString, name);
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils for a small workshop"), QStringLiteral("anvil prices")});
+        p.prompts[1].tags = QStringList{QStringLiteral("price")};
+        p.website = QStringLiteral("acme.example");
+        p.aliases = {QStringLiteral("Acme Tools")};
+        p.schedule = QStringLiteral("weekly");
+        p.runs.append(runNaming(p.prompts[0].id, 1, 2));
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        std::unique_ptr<ProjectEditor> editor;
+        if (name == QStringLiteral("project-editor")) {
+            editor = std::make_unique<ProjectEditor>(model, ProjectEditor::Target::newProject());
+        } else if (name == QStringLiteral("project-editor-editing")) {
+            offerModels(f, offered);
+            editor = std::make_unique<ProjectEditor>(model, ProjectEditor::Target::edit(p.id));
+        } else {
+            model.setOpenAIKey(QStringLiteral("sk-1"));
+            editor = std::make_unique<ProjectEditor>(
+                model, ProjectEditor::Target::newProject(), acmeDraft(),
+                QStringLiteral("Acme makes forged anvils and hammers for small workshops and farriers."),
+                QStringLiteral("The site answered slowly, so competitors come from the answers alone."));
+        }
+        Theme::applyPalette(editor.get());
+        editor->resize(ProjectEditor::formWidth, std::max(editor->fullHeight(), ProjectEditor::minimumFormHeight));
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QCOMPARE(editor->width(), ProjectEditor::formWidth);
+        // Laid out at its width, the form asks for its whole height.
+        editor->resize(ProjectEditor::formWidth, std::max(editor->fullHeight(), ProjectEditor::minimumFormHeight));
+        QCoreApplication::processEvents();
+        verifyNoTextCut(*editor);
+        for (const QPushButton *button : editor->findChildren<QPushButton *>()) {
+            if (button->isVisible())
+                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        }
+        writeLightAndDark(*editor, name);
+    }
+};
+
+QTEST_MAIN(TestProjectEditor)
+#include "TestProjectEditor.moc"

@@ -1,0 +1,183 @@
+#include "ui/editors/GlyphButton.h"
+#include "ui/editors/PromptLineRow.h"
+#include "ui/editors/PromptText.h"
+#include "ui/editors/PromptsEditor.h"
+#include "ui/theme/Theme.h"
+
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+
+namespace {
+
+Report::PromptRow statWith(QList<bool> history)
+{
+    Report::PromptRow row;
+    row.history = std::move(history);
+    return row;
+}
+
+// An editor over `lines` in a window of its own, shown and active so its fields take focus.
+struct Shown {
+    explicit Shown(QStringList lines) : editor(std::move(lines), {}, {})
+    {
+        editor.resize(700, 400);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+    }
+    PromptLineRow *row(int k) const { return editor.rows().value(k); }
+
+    PromptsEditor editor;
+};
+
+} // namespace
+
+class TestPromptLineRow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Theme::registerFonts(); }
+
+    void returnCommitsTheTextCleanedWithTheLinesTags_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected"); // the lines afterwards
+        QTest::addColumn<QString>("shown");        // the field afterwards
+        QTest::newRow("spaces and breaks collapse, tags stay")
+            << "best crm #agency #smb" << "  best   crm\nfor\tteams " << QStringList{"best crm for teams #agency #smb"}
+            << "best crm for teams";
+        QTest::newRow("typed tags come ahead of the line's")
+            << "cheap anvils #price" << "cheap anvils #new" << QStringList{"cheap anvils #new #price"} << "cheap anvils";
+        QTest::newRow("an empty text removes the line, tags and all")
+            << "old question #best" << " \n " << QStringList{} << "";
+        QTest::newRow("the same line after cleaning saves nothing")
+            << "best crm" << "best  crm" << QStringList{"best crm"} << "best  crm";
+    }
+    void returnCommitsTheTextCleanedWithTheLinesTags()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, shown);
+        Shown s({line});
+        QSignalSpy edits(&s.editor, &PromptsEditor::linesEdited);
+        PromptLineRow *row = s.row(0);
+        row->field()->setFocus();
+        row->field()->setPlainText(typed);
+        QTest::keyClick(row->field(), Qt::Key_Return);
+        QCOMPARE(s.editor.lines(), expected);
+        QCOMPARE(edits.size(), expected == QStringList{line} ? 0 : 1);
+        if (!expected.isEmpty())
+            QCOMPARE(s.row(0)->text(), shown);
+        // Return never breaks the line.
+        QVERIFY(!s.editor.lines().join(QString()).contains(u'\n'));
+    }
+
+    void leavingTheFieldCommitsAsReturnDoes()
+    {
+        Shown s({QStringLiteral("first"), QStringLiteral("second")});
+        s.row(0)->field()->setFocus();
+        s.row(0)->field()->setPlainText(QStringLiteral("first,  edited"));
+        s.row(1)->field()->setFocus();
+        QCOMPARE(s.editor.lines(), (QStringList{"first, edited", "second"}));
+    }
+
+    void theBadgeCountsTheChecksThatNamedTheBrand_data()
+    {
+        QTest::addColumn<bool>("hasStat");
+        QTest::addColumn<QList<bool>>("history");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("removeHelp");
+        const QString stop = QStringLiteral("Stop tracking. Past answers stay in Answers.");
+        QTest::newRow("named 2/3") << true << QList<bool>{true, false, true} << "named 2/3"
+                                   << "Your brand was named in 2 of 3 checks of this prompt" << stop;
+        QTest::newRow("never named") << true << QList<bool>{false, false} << "not named"
+                                     << "Your brand was named in 0 of 2 checks of this prompt" << stop;
+        QTest::newRow("no checks yet") << true << QList<bool>{} << "" << "" << "Remove";
+        QTest::newRow("no statistics") << false << QList<bool>{} << "" << "" << "Remove";
+    }
+    void theBadgeCountsTheChecksThatNamedTheBrand()
+    {
+        QFETCH(bool, hasStat);
+        QFETCH(QList<bool>, history);
+        QFETCH(QString, badge);
+        QFETCH(QString, help);
+        QFETCH(QString, removeHelp);
+        PromptLineRow row;
+        row.setLine(QStringLiteral("best anvils"));
+        row.setStat(hasStat ? std::optional(statWith(history)) : std::nullopt);
+        QCOMPARE(row.badgeText(), badge);
+        QCOMPARE(row.badgeHelp(), help);
+        QCOMPARE(row.removeHelp(), removeHelp);
+        QCOMPARE(row.removeButton()->accessibleName(), removeHelp);
+    }
+
+    void theTrashIsFaintUntilThePointerOrTheFocusComes()
+    {
+        Shown s({QStringLiteral("best anvils"), QStringLiteral("cheap anvils")});
+        PromptLineRow *row = s.row(0);
+        QCOMPARE(row->removeOpacity(), 0.35);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(row, &enter);
+        QVERIFY(row->isHovering());
+        QCOMPARE(row->removeOpacity(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(row, &leave);
+        QCOMPARE(row->removeOpacity(), 0.35);
+        row->field()->setFocus();
+        QCOMPARE(row->removeOpacity(), 1.0);
+        s.row(1)->field()->setFocus();
+        QCOMPARE(row->removeOpacity(), 0.35);
+        QCOMPARE(s.row(1)->removeOpacity(), 1.0);
+    }
+
+    void theTrashAndTheMenuActOnTheLine()
+    {
+        Shown s({QStringLiteral("q one #a #b"), QStringLiteral("q two")});
+        QCOMPARE(s.row(0)->tagLabel(), QStringLiteral("#a"));
+        QCOMPARE(s.row(1)->tagLabel(), QStringLiteral("tag"));
+        // The menu offers the six kinds, then "No tag".
+        QStringList items;
+        QMenu *menu = s.row(0)->tagMenu()->menu();
+        Q_EMIT menu->aboutToShow();
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                items.append(action->text());
+        }
+        QCOMPARE(items, (QStringList{"#best", "#problem", "#usecase", "#price", "#alternatives", "#compare", "No tag"}));
+        // The text comes from the line, not from the field.
+        s.row(0)->field()->setPlainText(QStringLiteral("typed but not saved"));
+        s.row(0)->setTag(QStringLiteral("price"));
+        QCOMPARE(s.editor.lines().first(), QStringLiteral("q one #price"));
+        s.row(0)->setTag(std::nullopt);
+        QCOMPARE(s.editor.lines().first(), QStringLiteral("q one"));
+        s.row(1)->removeButton()->click();
+        QCOMPARE(s.editor.lines(), QStringList{"q one"});
+    }
+
+    void theCheckboxFollowsAndChangesTheSelection()
+    {
+        Shown s({QStringLiteral("q one"), QStringLiteral("q two")});
+        s.row(1)->checkBox()->click();
+        QCOMPARE(s.editor.state().selected, QSet<QString>{"q two"});
+        QVERIFY(s.row(1)->isSelected());
+        s.row(1)->checkBox()->click();
+        QVERIFY(s.editor.state().selected.isEmpty());
+    }
+
+    void promptTextShowsTheTextThenItsTags()
+    {
+        PromptText text(QStringLiteral("  which anvil lasts   #Best #price"));
+        QCOMPARE(text.shownTexts(), (QStringList{"which anvil lasts", "#best", "#price"}));
+    }
+};
+
+QTEST_MAIN(TestPromptLineRow)
+#include "TestPromptLineRow.moc"

@@ -1,0 +1,444 @@
+#include "Rendering.h"
+#include "ScreenChecks.h"
+#include "app/AppTesting.h"
+#include "model/AppError.h"
+#include "model/Clock.h"
+#include "model/PromptLine.h"
+#include "ui/editors/PromptLineRow.h"
+#include "ui/editors/PromptsEditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoroTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Ideas that arrive after `wait`, or a failure with `failure`'s sentence.
+QCoro::Task<QStringList> ideasAfter(std::chrono::milliseconds wait, QStringList ideas, QString failure = {})
+{
+    co_await QCoro::sleepFor(wait);
+    if (!failure.isEmpty())
+        throw AppError(failure);
+    co_return ideas;
+}
+
+// A suggestion source that answers after `wait`, counting its requests and those that ended.
+struct IdeaSource {
+    QStringList ideas;
+    QString failure;
+    std::chrono::milliseconds wait = 1ms;
+    std::shared_ptr<int> asked = std::make_shared<int>(0);
+
+    PromptsEditor::Suggest suggest()
+    {
+        return [this] {
+            ++*asked;
+            return ideasAfter(wait, ideas, failure);
+        };
+    }
+};
+
+PromptsEditor::State selectedState(QSet<QString> selected, std::optional<QString> filter = std::nullopt)
+{
+    PromptsEditor::State state;
+    state.selected = std::move(selected);
+    state.filter = std::move(filter);
+    return state;
+}
+
+const QStringList tagged = {QStringLiteral("best crm for agencies #best"), QStringLiteral("crm pricing #price #best"),
+                            QStringLiteral("crm for one person"), QStringLiteral("switch from spreadsheets #problem")};
+
+} // namespace
+
+class TestPromptsEditor : public QObject {
+    Q_OBJECT
+
+    ScopedMockClock m_clock;
+
+private slots:
+    void initTestCase() { Theme::registerFonts(); }
+
+    void addPutsTheTrimmedLineOnTop()
+    {
+        PromptsEditor editor({QStringLiteral("older question")}, {}, {});
+        editor.setNewPrompt(QStringLiteral(" \tBest CRM for teams #Agency\t "));
+        QVERIFY(editor.addButton()->isEnabled());
+        QTest::keyClick(editor.addField(), Qt::Key_Return);
+        QCOMPARE(editor.lines(), (QStringList{"Best CRM for teams #Agency", "older question"}));
+        QCOMPARE(editor.addField()->text(), QString());
+        // Its tag reads in lower case in the filter.
+        QCOMPARE(PromptsEditor::allTags(editor.lines()), QStringList{"agency"});
+    }
+
+    void addIgnoresBlanksAndKnownQuestions_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left"); // what the field keeps
+        QTest::newRow("blank") << " \t " << " \t ";
+        QTest::newRow("another case") << "BEST crm for agencies" << "";
+        QTest::newRow("other tags") << "best crm for agencies #price" << "";
+    }
+    void addIgnoresBlanksAndKnownQuestions()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        PromptsEditor editor(tagged, {}, {});
+        QSignalSpy edits(&editor, &PromptsEditor::linesEdited);
+        editor.setNewPrompt(typed);
+        QCOMPARE(editor.addButton()->isEnabled(), !left.isEmpty() ? false : true);
+        QTest::keyClick(editor.addField(), Qt::Key_Return);
+        QCOMPARE(editor.lines(), tagged);
+        QCOMPARE(edits.size(), 0);
+        QCOMPARE(editor.addField()->text(), left);
+    }
+
+    void theCountNamesEveryLine_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("none") << 0 << "0 prompts";
+        QTest::newRow("one") << 1 << "1 prompt";
+        QTest::newRow("four") << 4 << "4 prompts";
+    }
+    void theCountNamesEveryLine()
+    {
+        QFETCH(int, lines);
+        QFETCH(QString, count);
+        // Filtered to one tag, the count still covers every line.
+        PromptsEditor editor(tagged.mid(0, lines), {}, {}, selectedState({}, QStringLiteral("problem")));
+        QCOMPARE(editor.countText(), count);
+        QCOMPARE(editor.emptyText()->isVisibleTo(&editor), lines == 0);
+    }
+
+    void theTagFilterShowsOnlyWithTwoTagsOrMore_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no tags") << QStringList{"a", "b"} << false;
+        QTest::newRow("one tag twice") << QStringList{"a #x", "b #X"} << false;
+        QTest::newRow("two tags") << QStringList{"a #x", "b #y"} << true;
+    }
+    void theTagFilterShowsOnlyWithTwoTagsOrMore()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, shown);
+        PromptsEditor editor(lines, {}, {});
+        QCOMPARE(editor.tagFilter()->isVisibleTo(&editor), shown);
+        if (shown) {
+            QCOMPARE(editor.tagFilter()->itemText(0), QStringLiteral("All tags"));
+            QCOMPARE(editor.tagFilter()->itemText(2), QStringLiteral("#y"));
+        }
+    }
+
+    void selectingAllUnderAFilterTakesTheVisibleLinesOnly()
+    {
+        PromptsEditor editor(tagged, {}, {}, selectedState({}, QStringLiteral("best")));
+        QCOMPARE(editor.visibleTexts(), (QStringList{"best crm for agencies", "crm pricing"}));
+        QCOMPARE(editor.rows().size(), 2);
+        QCOMPARE(editor.selectAllBox()->text(), QStringLiteral("Select all"));
+        QVERIFY(!editor.deleteButton()->isVisibleTo(&editor));
+        editor.selectAllBox()->click();
+        QCOMPARE(editor.state().selected, (QSet<QString>{"best crm for agencies", "crm pricing"}));
+        QCOMPARE(editor.selectAllBox()->text(), QStringLiteral("2 selected"));
+        QVERIFY(editor.selectAllBox()->isChecked());
+        QCOMPARE(editor.deleteButton()->text(), QStringLiteral("Delete 2"));
+        QVERIFY(editor.tagAsButton()->isVisibleTo(&editor));
+        // Another filter keeps the selection; the header counts what it shows.
+        editor.setFilter(QStringLiteral("problem"));
+        QCOMPARE(editor.state().selected.size(), 2);
+        QCOMPARE(editor.selectAllBox()->text(), QStringLiteral("Select all"));
+        QVERIFY(!editor.selectAllBox()->isChecked());
+        editor.setFilter(std::nullopt);
+        editor.selectAllBox()->click();
+        QCOMPARE(editor.state().selected.size(), 4);
+        editor.selectAllBox()->click();
+        QVERIFY(editor.state().selected.isEmpty());
+    }
+
+    void tagAsReplacesTheTagsOfEverySelectedLine_data()
+    {
+        QTest::addColumn<QString>("tag"); // empty: "No tag"
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("price") << "price"
+                               << QStringList{"best crm for agencies #best", "crm pricing #price",
+                                              "crm for one person #price", "switch from spreadsheets #problem"};
+        QTest::newRow("no tag") << ""
+                                << QStringList{"best crm for agencies #best", "crm pricing", "crm for one person",
+                                               "switch from spreadsheets #problem"};
+    }
+    void tagAsReplacesTheTagsOfEverySelectedLine()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QStringList, expected);
+        // The selection reaches lines the filter hides.
+        PromptsEditor editor(tagged, {}, {}, selectedState({"crm pricing", "crm for one person"}, QStringLiteral("best")));
+        editor.tagSelected(tag.isEmpty() ? std::nullopt : std::optional(tag));
+        QCOMPARE(editor.lines(), expected);
+        QCOMPARE(editor.state().selected.size(), 2);
+    }
+
+    void deleteRemovesEverySelectedLine()
+    {
+        PromptsEditor editor(tagged, {}, {}, selectedState({"crm pricing", "crm for one person"}, QStringLiteral("best")));
+        QSignalSpy edits(&editor, &PromptsEditor::linesEdited);
+        editor.deleteButton()->click();
+        QCOMPARE(editor.lines(), (QStringList{"best crm for agencies #best", "switch from spreadsheets #problem"}));
+        QVERIFY(editor.state().selected.isEmpty());
+        QCOMPARE(edits.size(), 1);
+        editor.setFilter(std::nullopt);
+        editor.selectAllBox()->click();
+        editor.deleteSelected();
+        QVERIFY(editor.lines().isEmpty());
+        QVERIFY(editor.emptyText()->isVisibleTo(&editor));
+        QCOMPARE(editor.rows().size(), 0);
+    }
+
+    void editingASelectedLinesTextDeselectsItRetaggingDoesNot()
+    {
+        PromptsEditor editor(tagged, {}, {}, selectedState({"crm pricing"}));
+        editor.commit(QStringLiteral("crm pricing #compare"), 1);
+        QCOMPARE(editor.state().selected, QSet<QString>{"crm pricing"});
+        editor.commit(QStringLiteral("crm prices #compare"), 1);
+        QVERIFY(editor.state().selected.isEmpty());
+        // A position that no longer exists is ignored.
+        editor.commit(QStringLiteral("late"), 9);
+        editor.remove(-1);
+        QCOMPARE(editor.lines().size(), 4);
+    }
+
+    void aSlowSourceFillsTheBoxWithoutHoldingUpTheWindow()
+    {
+        IdeaSource source{{QStringLiteral("crm for dentists #usecase"), QStringLiteral("CRM PRICING #price")}, {}, 300ms};
+        PromptsEditor editor(tagged, {}, source.suggest());
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(10);
+        editor.suggestButton()->click();
+        QCOMPARE(editor.suggestButton()->text(), QStringLiteral("Thinking\u2026"));
+        QVERIFY(!editor.suggestButton()->isEnabled());
+        // The button is the only way in while the request runs.
+        editor.askForSuggestions();
+        QCOMPARE(*source.asked, 1);
+        QSignalSpy settled(&editor, &PromptsEditor::suggestionsSettled);
+        QVERIFY(settled.wait(5000));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        // The idea already listed in other letters falls away.
+        QCOMPARE(editor.state().suggestions, QStringList{"crm for dentists #usecase"});
+        QVERIFY(editor.suggestionsBox()->isVisibleTo(&editor));
+        QCOMPARE(editor.suggestButton()->text(), QStringLiteral("Suggest Prompts"));
+        QVERIFY(editor.suggestButton()->isEnabled());
+        QCOMPARE(editor.shownError(), QString());
+    }
+
+    void newIdeasFollowTheSuggestionsStillShown()
+    {
+        IdeaSource source{{QStringLiteral("second idea"), QStringLiteral("First idea")}, {}};
+        PromptsEditor::State state;
+        state.suggestions = {QStringLiteral("first idea")};
+        PromptsEditor editor(tagged, {}, source.suggest(), state);
+        QSignalSpy settled(&editor, &PromptsEditor::suggestionsSettled);
+        editor.askForSuggestions();
+        QVERIFY(settled.wait(5000));
+        QCOMPARE(editor.state().suggestions, (QStringList{"first idea", "second idea"}));
+
+        // Nothing new: the message, and the box as it was.
+        source.ideas = {QStringLiteral("Best CRM for agencies #compare")};
+        editor.askForSuggestions();
+        QVERIFY(settled.wait(5000));
+        QCOMPARE(editor.shownError(), QStringLiteral("No new ideas this time."));
+        QCOMPARE(editor.state().suggestions, (QStringList{"first idea", "second idea"}));
+    }
+
+    void aFailingSourceShowsItsSentence()
+    {
+        IdeaSource source{{}, QStringLiteral("ChatGPT declined to answer.")};
+        PromptsEditor::State state;
+        state.suggestions = {QStringLiteral("kept idea")};
+        PromptsEditor editor(tagged, {}, source.suggest(), state);
+        QSignalSpy settled(&editor, &PromptsEditor::suggestionsSettled);
+        editor.askForSuggestions();
+        QVERIFY(settled.wait(5000));
+        QCOMPARE(editor.shownError(), QStringLiteral("ChatGPT declined to answer."));
+        QCOMPARE(editor.state().suggestions, QStringList{"kept idea"});
+        QCOMPARE(editor.lines(), tagged);
+        QVERIFY(editor.suggestButton()->isEnabled());
+        // The sentence stays through other edits, until the next request.
+        editor.remove(0);
+        QCOMPARE(editor.shownError(), QStringLiteral("ChatGPT declined to answer."));
+    }
+
+    void anEditorClosedMidRequestIsLeftAlone()
+    {
+        IdeaSource source{{QStringLiteral("late idea")}, {}, 50ms};
+        auto editor = std::make_unique<PromptsEditor>(tagged, PromptsEditor::Stats{}, source.suggest());
+        editor->askForSuggestions();
+        editor.reset();
+        // The request ends with nobody to hear it.
+        QTest::qWait(150);
+        QCOMPARE(*source.asked, 1);
+    }
+
+    void suggestionsAreTrackedAtTheBottomOrDismissed()
+    {
+        PromptsEditor::State state;
+        state.suggestions = {QStringLiteral("idea one #best"), QStringLiteral("idea two"), QStringLiteral("idea three")};
+        PromptsEditor editor({QStringLiteral("existing")}, {}, {}, state);
+        editor.trackSuggestion(QStringLiteral("idea two"));
+        QCOMPARE(editor.lines(), (QStringList{"existing", "idea two"}));
+        QCOMPARE(editor.state().suggestions, (QStringList{"idea one #best", "idea three"}));
+        editor.dismissSuggestion(QStringLiteral("idea three"));
+        QCOMPARE(editor.state().suggestions, QStringList{"idea one #best"});
+        editor.addAllSuggestions();
+        QCOMPARE(editor.lines(), (QStringList{"existing", "idea two", "idea one #best"}));
+        QVERIFY(!editor.suggestionsBox()->isVisibleTo(&editor));
+
+        PromptsEditor cleared({}, {}, {}, state);
+        QVERIFY(cleared.suggestionsBox()->isVisibleTo(&cleared));
+        cleared.clearSuggestions();
+        QVERIFY(!cleared.suggestionsBox()->isVisibleTo(&cleared));
+        QVERIFY(cleared.lines().isEmpty());
+    }
+
+    void aLongListShowsAtOnceAndBuildsTheRestShortly()
+    {
+        QStringList lines;
+        for (int i = 0; i < 500; ++i)
+            lines.append(QStringLiteral("buyer question number %1 #t%2").arg(i).arg(i % 4));
+        QScrollArea scroll;
+        auto *editor = new PromptsEditor(lines, {}, {});
+        scroll.setWidget(editor);
+        scroll.setWidgetResizable(true);
+        scroll.resize(700, 600);
+        QCOMPARE(editor->rows().size(), PromptsEditor::rowBatch);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QTRY_COMPARE_WITH_TIMEOUT(editor->rows().size(), 500, 30000);
+        QCOMPARE(editor->rows().last()->line(), lines.last());
+        // A filter reuses the rows it has.
+        PromptLineRow *first = editor->rows().first();
+        editor->setFilter(QStringLiteral("t1"));
+        QCOMPARE(editor->rows().size(), 125);
+        QCOMPARE(editor->rows().first(), first);
+        QCOMPARE(first->line(), lines[1]);
+    }
+
+    // Over a stored project ------------------------------------------------------
+
+    void theTabListsTheActivePromptsWithTheirStatistics()
+    {
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")});
+        p.prompts[1].tags = QStringList{QStringLiteral("price")};
+        p.prompts.append(prompt(QStringLiteral("retired question"), true));
+        p.runs.append(runNaming(p.prompts[0].id, 2, 2));
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        PromptsEditor editor(model, p.id);
+        QCOMPARE(editor.lines(), (QStringList{"best anvils", "cheap anvils #price"}));
+        QCOMPARE(editor.rows().first()->badgeText(), QStringLiteral("named 1/1"));
+        QCOMPARE(editor.rows().last()->badgeText(), QString());
+
+        editor.commit(QStringLiteral("best forged anvils"), 0);
+        const Project stored = *f.store->project(p.id);
+        // Renamed in place, so it keeps its answers.
+        QCOMPARE(stored.activePrompts().first().id, p.prompts[0].id);
+        QCOMPARE(stored.activePrompts().first().text, QStringLiteral("best forged anvils"));
+        QCOMPARE(editor.lines().first(), QStringLiteral("best forged anvils"));
+    }
+
+    void aRefusedWriteShowsInTheNoticeAndTheListFollowsTheStore()
+    {
+        AppFixture f;
+        const Project p = acme(anvils);
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        PromptsEditor editor(model, p.id);
+        QFile::remove(f.storePath());
+        QVERIFY(QDir().mkpath(f.storePath()));
+        editor.setNewPrompt(QStringLiteral("a new question"));
+        editor.addPrompt();
+        QVERIFY(model.notice());
+        QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(*model.notice()));
+        QStringList stored;
+        for (const Prompt &prompt : f.store->project(p.id)->activePrompts())
+            stored.append(promptLine(prompt));
+        QCOMPARE(editor.lines(), stored);
+    }
+
+    void aFieldLeftWhileTheTabGoesAwayWritesNothing_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("the window is deleted") << 0;
+        QTest::newRow("the tab is hidden, then deleted") << 1;
+        QTest::newRow("the tab is deleted") << 2;
+    }
+    void aFieldLeftWhileTheTabGoesAwayWritesNothing()
+    {
+        QFETCH(int, how);
+        AppFixture f;
+        const Project p = acme(anvils);
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        const qint64 revision = f.store->revision();
+        auto *window = new QWidget;
+        auto *editor = new PromptsEditor(model, p.id, window);
+        window->resize(700, 400);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        PromptField *field = editor->rows().first()->field();
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        field->setPlainText(QStringLiteral("half-typed"));
+        if (how == 1)
+            editor->hide();
+        if (how >= 1)
+            delete editor;
+        delete window;
+        QCOMPARE(f.store->revision(), revision);
+        QCOMPARE(f.store->project(p.id)->activePrompts().first().text, QStringLiteral("best anvils"));
+    }
+
+    void rendersWithTagsASelectionAndSuggestions()
+    {
+        Report::PromptRow named;
+        named.history = {true, false, true};
+        Report::PromptRow never;
+        never.history = {false, false};
+        PromptsEditor::Stats stats{{QStringLiteral("best crm for agencies"), named},
+                                   {QStringLiteral("crm for one person"), never}};
+        PromptsEditor::State state;
+        state.selected = {QStringLiteral("crm pricing"), QStringLiteral("crm for one person")};
+        state.suggestions = {QStringLiteral("which crm connects to my email inbox #usecase"),
+                             QStringLiteral("crm that a five-person sales team can learn in a day #best")};
+        state.suggestError = QStringLiteral("No new ideas this time.");
+        QWidget page;
+        auto *editor = new PromptsEditor(tagged, stats, {}, state);
+        showOnPage(page, editor, 760, 24);
+        verifyNoTextCut(page);
+        verifyTabReachesButtons(page);
+        writeLightAndDark(page, QStringLiteral("prompts-editor"), [&](const QImage &image) {
+            // The selected row sits on the selection colour.
+            PromptLineRow *row = editor->rows().at(1);
+            const QPoint inside = row->mapTo(&page, QPoint(row->width() / 2, 3)) * 2;
+            COMPARE_PIXEL_WITHIN(image, inside.x(), inside.y(), over(Theme::selection.color(0.5), Theme::card.color()), 6);
+        });
+    }
+};
+
+QTEST_MAIN(TestPromptsEditor)
+#include "TestPromptsEditor.moc"
