@@ -204,8 +204,8 @@ private slots:
         QTest::addColumn<int>("named");
         QTest::addColumn<QString>("share");
         QTest::addColumn<QString>("line");
-        QTest::newRow("1 of 8") << 8 << 1 << "13%" << "named Acme in 1 of 8 so far";
-        QTest::newRow("2 of 3") << 3 << 2 << "67%" << "named Acme in 2 of 3 so far";
+        QTest::newRow("1 of 8") << 8 << 1 << "13%" << "named \u2068Acme\u2069 in 1 of 8 so far";
+        QTest::newRow("2 of 3") << 3 << 2 << "67%" << "named \u2068Acme\u2069 in 2 of 3 so far";
     }
     void shareIsRoundedHalfAwayFromZero()
     {

@@ -1,5 +1,6 @@
 #include "CheckSheet.h"
 
+#include "analysis/Bidi.h"
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
 #include "model/Clock.h"
@@ -14,6 +15,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +54,28 @@ private:
 };
 
 namespace {
+
+// The scrolling column: as tall as its content needs at the width it is given, so the scroll area
+// scrolls it rather than squeezing its rows.
+class Column : public QWidget {
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+            fit();
+        return QWidget::event(event);
+    }
+
+private:
+    void fit()
+    {
+        if (!layout())
+            return;
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+};
 
 const DynamicColor systemRed{qRgb(255, 59, 48), qRgb(255, 69, 58)};
 
@@ -329,7 +353,7 @@ CheckSheet::CheckSheet(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_scroll(new QScrollArea(this))
-    , m_content(new QWidget)
+    , m_content(new Column)
     , m_column(new QVBoxLayout(m_content))
     , m_bar(new ButtonBar)
     , m_stop(new StopButton)
@@ -533,7 +557,7 @@ void CheckSheet::rebuild(const LiveCheck &live)
     const qreal topOfFirst = (bigLine - QFontMetricsF(bigFont).height()) / 2 + QFontMetricsF(bigFont).ascent()
         - QFontMetricsF(namedFont).ascent();
     lines->setContentsMargins(0, std::max(0, int(std::lround(topOfFirst))), 0, 0);
-    lines->addWidget(block(live.answers > 0 ? QStringLiteral("named ") + live.brand + QStringLiteral(" in ")
+    lines->addWidget(block(live.answers > 0 ? QStringLiteral("named ") + isolated(live.brand) + QStringLiteral(" in ")
                                                   + QString::number(live.named) + QStringLiteral(" of ")
                                                   + QString::number(live.answers) + QStringLiteral(" so far")
                                             : QStringLiteral("Waiting for the first answer"),

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -285,6 +286,18 @@ int SettingsView::heightForWidth(int width) const
     return layout()->totalHeightForWidth(width);
 }
 
+bool SettingsView::event(QEvent *event)
+{
+    // In the window's scroll area the form is as tall as its rows need at its width, so the area
+    // scrolls it instead of squeezing the rows.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
+        const int needed = heightForWidth(width());
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+    return QWidget::event(event);
+}
+
 QSize SettingsView::sizeHint() const
 {
     return QSize(formWidth, heightForWidth(formWidth));
@@ -523,8 +536,10 @@ void SettingsView::buildSync()
     TextBlock *shown = folder.isEmpty() ? value(QStringLiteral("A folder is needed to sync."), Theme::amber,
                                                 QStringLiteral("folder"))
                                         : value(folder, Theme::muted, QStringLiteral("folder"));
-    shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    line->addWidget(shown, 1);
+    // A long path gives way (its whole text in the tooltip); the sentence asking for one does not.
+    if (!folder.isEmpty())
+        shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    line->addWidget(shown, folder.isEmpty() ? 0 : 1);
     auto *choose = new QPushButton(QStringLiteral("Choose\u2026"));
     choose->setObjectName(QStringLiteral("chooseFolder"));
     choose->setAccessibleName(QStringLiteral("Choose a sync folder"));

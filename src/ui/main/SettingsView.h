@@ -48,6 +48,9 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void buildPlan();
     void updateSignInButtons();
