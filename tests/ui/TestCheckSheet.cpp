@@ -387,6 +387,9 @@ private slots:
         model.setShowCheck(true);
         QPointer<QDialog> sheet = window.checkSheet();
         QVERIFY(sheet);
+        // Until it has gone, Return takes it to the background.
+        QVERIFY(sheet->findChild<QPushButton *>(QStringLiteral("runInBackground"))->isDefault());
+        QVERIFY(!sheet->findChild<QPushButton *>(QStringLiteral("stop"))->isDefault());
         QTRY_VERIFY(!sheet);
         QVERIFY(!model.showCheck());
     }

@@ -420,6 +420,10 @@ QSize CheckSheet::sizeHint() const
 void CheckSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The dialog around the sheet takes its default button once it is shown.
+    const bool finished = m_model.live() && m_model.live()->finishedAt;
+    m_background->setDefault(!finished);
+    m_finish->setDefault(finished);
     dismissIfEmpty();
 }
 
@@ -438,12 +442,15 @@ void CheckSheet::refresh()
 {
     const std::optional<LiveCheck> &live = m_model.live();
     if (!live) {
+        // Nothing to show but the way out, until the sheet has put itself away.
         clear(m_column);
-        m_bar->hide();
+        m_stop->hide();
+        m_finish->hide();
+        m_background->show();
+        m_background->setDefault(true);
         dismissIfEmpty();
         return;
     }
-    m_bar->show();
     rebuild(*live);
     updateButtons(*live);
     tick();
@@ -483,7 +490,8 @@ void CheckSheet::updateButtons(const LiveCheck &live)
     m_finish->setText(live.saved ? QStringLiteral("See the Forecast \u00B7 ") + QString::number(*live.saved)
                                        + QStringLiteral(" answers")
                                  : QStringLiteral("Close"));
-    // Return takes the one way on: the finished sheet's button.
+    // Return takes the way on: to the background while the check runs, to the forecast after.
+    m_background->setDefault(!finished);
     m_finish->setDefault(finished);
     if (finished && !m_finish->hasFocus() && (!focusWidget() || !focusWidget()->isVisible()))
         m_finish->setFocus(Qt::OtherFocusReason);

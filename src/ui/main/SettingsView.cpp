@@ -288,6 +288,9 @@ int SettingsView::heightForWidth(int width) const
 
 bool SettingsView::event(QEvent *event)
 {
+    // The desktop's autostart entry may have changed behind the app's back.
+    if (event->type() == QEvent::Show)
+        m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());
     // In the window's scroll area the form is as tall as its rows need at its width, so the area
     // scrolls it instead of squeezing the rows.
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
@@ -557,9 +560,8 @@ void SettingsView::chooseFolder()
 {
     if (!m_chooseFolder)
         return;
-    m_chooseFolder(this, m_model.cloudFolder(), [self = QPointer<SettingsView>(this),
-                                                 model = QPointer<AppModel>(&m_model)](const QString &folder) {
-        Q_UNUSED(self);
+    // The dialog may answer after this window has gone; the choice is the model's all the same.
+    m_chooseFolder(this, m_model.cloudFolder(), [model = QPointer<AppModel>(&m_model)](const QString &folder) {
         if (model && !folder.isEmpty())
             model->setCloudFolder(folder);
     });
