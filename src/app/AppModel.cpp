@@ -8,6 +8,7 @@
 #include "model/AppError.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
+#include "model/Coroutines.h"
 #include "model/Defaults.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/Store.h"
@@ -181,6 +182,8 @@ QCoro::Task<KeychainStatus> AppModel::loadSecrets()
         co_return KeychainStatus::unavailable;
     note(anthropic.status);
     takeReadKey(m_anthropicKey, anthropic, &AppModel::anthropicKeyChanged);
+    // A keyring that could not be read will not keep a typed key either.
+    setKeyringUnavailable(!openAI.done() || !anthropic.done());
 
     const KeychainStatus account = co_await m_chatGPT.loadAccount();
     note(account);
@@ -221,6 +224,7 @@ void AppModel::keyWritten(const QString &account, KeychainStatus status, bool re
 {
     Key &key = account == openAIAccount ? m_openAIKey : m_anthropicKey;
     key.known = status == KeychainStatus::done;
+    setKeyringUnavailable(status != KeychainStatus::done);
     if (status == KeychainStatus::done)
         return;
     const QString name = account == openAIAccount ? QStringLiteral("OpenAI") : QStringLiteral("Anthropic");
@@ -228,6 +232,33 @@ void AppModel::keyWritten(const QString &account, KeychainStatus status, bool re
                       : QStringLiteral("Couldn't store the %1 API key in your keyring, so it lasts only until "
                                        "Corvane quits.")
                             .arg(name));
+}
+
+void AppModel::setKeyringUnavailable(bool unavailable)
+{
+    assign(m_keyringUnavailable, unavailable, &AppModel::keyringUnavailableChanged);
+}
+
+// Cloud folder ------------------------------------------------------------
+
+QString AppModel::cloudFolder() const
+{
+    return m_services.defaults.string(FolderCloudDatabase::folderKey).value_or(QString());
+}
+
+void AppModel::setCloudFolder(const QString &folder)
+{
+    const QString before = cloudFolder();
+    writeSetting([&] { m_services.defaults.setString(FolderCloudDatabase::folderKey, folder); });
+    if (cloudFolder() != before)
+        Q_EMIT cloudFolderChanged();
+    if (!m_sync || folder.isEmpty())
+        return;
+    // The database reads the folder at every request; only what the sync
+    // knows of the old folder has to go.
+    m_sync->databaseMoved();
+    writeSetting([&] { m_sync->setEnabled(true); });
+    startDetached(m_sync->sync());
 }
 
 // Selection ---------------------------------------------------------------

@@ -97,6 +97,8 @@ class AppModel : public QObject {
     Q_PROPERTY(bool schedulerStarted READ schedulerStarted NOTIFY schedulerStartedChanged)
     // Asks the autostart folder on every read; the signal follows the model's own changes.
     Q_PROPERTY(bool openAtLogin READ openAtLogin WRITE setOpenAtLogin NOTIFY openAtLoginChanged)
+    Q_PROPERTY(bool keyringUnavailable READ keyringUnavailable NOTIFY keyringUnavailableChanged)
+    Q_PROPERTY(QString cloudFolder READ cloudFolder WRITE setCloudFolder NOTIFY cloudFolderChanged)
 
 public:
     // The sidebar's selection: one project, or the briefing.
@@ -201,6 +203,16 @@ public:
     void setOpenAIKey(const QString &key);
     const QString &anthropicKey() const { return m_anthropicKey.value; }
     void setAnthropicKey(const QString &key);
+    // Whether the keyring last failed to answer a read of the keys at start or
+    // a write of one: typed keys then last only until the app quits. A later
+    // write that the keyring takes clears it.
+    bool keyringUnavailable() const { return m_keyringUnavailable; }
+
+    // The folder that cloud sync goes through (the setting "cloudFolder"); empty
+    // while none is chosen. Choosing one switches sync on and starts a pass
+    // against it at once.
+    QString cloudFolder() const;
+    void setCloudFolder(const QString &folder);
 
     // The selection.
     const std::optional<SidebarItem> &sidebar() const { return m_sidebar; }
@@ -340,6 +352,8 @@ public:
     // The browser sign-in; a failure shows in `notice`, an account without
     // plan use gets a warning there. Then reloads the model list.
     QCoro::Task<> signInWithChatGPT();
+    // Signs the ChatGPT account out, then empties the model list.
+    QCoro::Task<> signOutOfChatGPT();
     // Loads the models the signed-in account may use (empty without an
     // account or when loading fails), keeps the chosen model among them, then
     // registers the account with the report service once.
@@ -413,6 +427,8 @@ Q_SIGNALS:
     void analyzingChanged();
     void noticeChanged();
     void openAtLoginChanged();
+    void keyringUnavailableChanged();
+    void cloudFolderChanged();
     void availableModelsChanged();
     void schedulerStartedChanged();
 
@@ -436,6 +452,7 @@ private:
     void keyWritten(const QString &account, KeychainStatus status, bool removal);
 
     void setPlanToday(const PlanUsage &usage);
+    void setKeyringUnavailable(bool unavailable);
     void setAnalyzing(bool analyzing);
     void setAvailableModels(const QList<ChatGPTModel> &models);
     // The report service at the address set now.
@@ -490,6 +507,7 @@ private:
     bool m_analyzing = false;
     std::optional<QString> m_notice;
     QList<ChatGPTModel> m_availableModels;
+    bool m_keyringUnavailable = false;
 
     ReportCache m_reports;
 };

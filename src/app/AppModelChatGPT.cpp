@@ -80,6 +80,15 @@ QCoro::Task<> AppModel::signInWithChatGPT()
     co_await refreshModels();
 }
 
+QCoro::Task<> AppModel::signOutOfChatGPT()
+{
+    QPointer<AppModel> self(this);
+    co_await m_chatGPT.signOut();
+    if (!self)
+        co_return;
+    setAvailableModels({});
+}
+
 QCoro::Task<> AppModel::refreshModels()
 {
     QPointer<AppModel> self(this);

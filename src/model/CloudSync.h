@@ -83,6 +83,10 @@ public:
     // failed write throws AppError after the switch has taken effect.
     void setEnabled(bool enabled);
 
+    // The database now stands somewhere else (another sync folder): the next
+    // pass makes sure of the zone there again.
+    void databaseMoved() { m_zoneReady = false; }
+
     // One pass. Never fails: every outcome lands in state(). Asked while a
     // pass runs, it returns at once and one more pass follows the running one.
     QCoro::Task<void> sync();

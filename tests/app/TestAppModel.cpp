@@ -502,6 +502,75 @@ private slots:
         // The save is queued for upload by the sync itself.
         QCOMPARE(model.sync()->dirty().size(), 1);
     }
+
+    void keyringThatDoesNotAnswerIsObservedUntilAWriteGoesThrough_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("read at start, unavailable") << true << int(KeychainStatus::unavailable);
+        QTest::newRow("read at start, timed out") << true << int(KeychainStatus::timedOut);
+        QTest::newRow("a write refused") << false << int(KeychainStatus::unavailable);
+    }
+    void keyringThatDoesNotAnswerIsObservedUntilAWriteGoesThrough()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(int, failure);
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        QSignalSpy changed(&model, &AppModel::keyringUnavailableChanged);
+        QVERIFY(!model.keyringUnavailable());
+        if (atStart)
+            f.secrets.setStatus(KeychainStatus(failure));
+        await(model.loadSecrets());
+        QCOMPARE(model.keyringUnavailable(), atStart);
+        f.secrets.setStatus(KeychainStatus(failure));
+        model.setAnthropicKey(QStringLiteral("sk-ant-typed"));
+        QTRY_VERIFY(model.keyringUnavailable());
+        QCOMPARE(changed.size(), 1);
+        // Kept in memory for this run, and nowhere on disk.
+        QCOMPARE(model.anthropicKey(), QStringLiteral("sk-ant-typed"));
+        for (const QString &file : QDir(f.dir.path()).entryList(QDir::Files)) {
+            QFile contents(f.dir.filePath(file));
+            QVERIFY(contents.open(QIODevice::ReadOnly));
+            QVERIFY2(!contents.readAll().contains("sk-ant-typed"), qPrintable(file));
+        }
+
+        f.secrets.setStatus(KeychainStatus::done);
+        model.setAnthropicKey(QStringLiteral("sk-ant-kept"));
+        QTRY_VERIFY(!model.keyringUnavailable());
+        QCOMPARE(f.secrets.value(AppModel::anthropicAccount), QStringLiteral("sk-ant-kept"));
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void chosenCloudFolderIsSyncedThroughAtOnce()
+    {
+        const ScratchHome home;
+        AppFixture f;
+        Store store(Store::defaultStoreURL());
+        store.add(acme(anvils));
+        ChatGPTAuth auth(f.credentials, f.network, *f.defaults, [](const QUrl &) {}, [] {});
+        AppModel model(store, auth, f.services());
+        QVERIFY(model.sync());
+        model.sync()->setEnabled(false);
+        QCOMPARE(model.cloudFolder(), QString());
+        QSignalSpy folderChanged(&model, &AppModel::cloudFolderChanged);
+        QSignalSpy passes(model.sync(), &CloudSync::passFinished);
+
+        // Each folder in turn, with no restart between them.
+        for (const QString &name : {QStringLiteral("Sync"), QStringLiteral("Elsewhere")}) {
+            const QString folder = home.path() + u'/' + name;
+            QVERIFY(QDir().mkpath(folder));
+            passes.clear();
+            model.setCloudFolder(folder);
+            QCOMPARE(model.cloudFolder(), folder);
+            QCOMPARE(f.storedSettings().string(QStringLiteral("cloudFolder")), std::optional(folder));
+            QVERIFY(model.sync()->enabled());
+            QTRY_VERIFY(!passes.isEmpty());
+            QCOMPARE(model.sync()->state().kind(), CloudSync::State::Kind::Synced);
+            QCOMPARE(QDir(folder + QStringLiteral("/Corvane/records")).entryList(QDir::Files).size(), 1);
+        }
+        QCOMPARE(folderChanged.size(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAppModel)

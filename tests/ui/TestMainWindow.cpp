@@ -86,11 +86,18 @@ private slots:
     void rendersTheCheckSheet()
     {
         AppFixture f;
+        f.providers = [](const ProviderChoice &choice) {
+            return std::make_shared<ReplyingProvider>(choice, std::make_shared<QStringList>(),
+                                                      [] { return QStringLiteral("Acme, then Globex."); });
+        };
+        f.openStore({acme(anvils)});
         AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-test"));
         MainWindow window(model);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        model.setShowCheck(true);
+        // The sheet shows a check, which it follows to its end.
+        QCoro::waitFor(model.startCheck(QStringLiteral("chatgpt")));
         QDialog *sheet = window.checkSheet();
         QVERIFY(sheet);
         QVERIFY(QTest::qWaitForWindowExposed(sheet));

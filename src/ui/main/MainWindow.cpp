@@ -1,6 +1,6 @@
 #include "MainWindow.h"
 
-#include "CheckSheetPlaceholder.h"
+#include "CheckSheet.h"
 #include "MainPlaceholder.h"
 #include "app/AppModel.h"
 #include "ui/intro/IntroGate.h"
@@ -72,7 +72,7 @@ void MainWindow::openCheckSheet()
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     // The check sheet's own content takes this place once it exists.
-    layout->addWidget(new CheckSheetPlaceholder(m_model, sheet));
+    layout->addWidget(new CheckSheet(m_model, sheet));
     // However the sheet goes (its buttons, Esc, the window's close button), the check goes on
     // in the background.
     connect(sheet, &QDialog::finished, this, [this] { m_model.runInBackground(); });

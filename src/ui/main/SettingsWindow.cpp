@@ -1,35 +1,43 @@
 #include "SettingsWindow.h"
 
+#include "SettingsView.h"
 #include "ui/theme/Theme.h"
 
 #include <QEvent>
 #include <QKeySequence>
-#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QVBoxLayout>
 
 namespace corvane {
 
-SettingsWindow::SettingsWindow(AppModel &, QWidget *parent) : QWidget(parent, Qt::Window)
+SettingsWindow::SettingsWindow(AppModel &model, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_view(new SettingsView(model))
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Settings"));
-    resize(520, 360);
     Theme::applyPalette(this);
+    setAutoFillBackground(true);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_view);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    const int width = SettingsView::formWidth + scroll->verticalScrollBar()->sizeHint().width();
+    setMinimumWidth(width);
+    resize(width, std::min(m_view->heightForWidth(SettingsView::formWidth), 760));
+
     // A settings window closes as a dialog does, with Esc, and as a document window does.
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         auto *shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
     }
-}
-
-void SettingsWindow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Theme::background.color());
-    painter.setFont(Theme::textFont(TextStyle::body));
-    painter.setPen(Theme::muted.color());
-    painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
-                     QStringLiteral("Settings aren't available in this build yet."));
 }
 
 void SettingsWindow::changeEvent(QEvent *event)

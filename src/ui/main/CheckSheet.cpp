@@ -1,0 +1,673 @@
+#include "CheckSheet.h"
+
+#include "analysis/Bidi.h"
+#include "app/AppModel.h"
+#include "assistants/ChatGPTAuth.h"
+#include "model/Clock.h"
+#include "ui/theme/Divider.h"
+#include "ui/theme/FlowLayout.h"
+#include "ui/theme/Focus.h"
+#include "ui/theme/LinkButton.h"
+#include "ui/theme/RoundedPanel.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/SunButtonStyle.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/Theme.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corvane {
+
+// One line of plain text in a theme colour that can change in place: the time line, which
+// changes every second while the rest of the sheet stands still.
+class PlainLine : public QLabel {
+public:
+    PlainLine(QFont font, DynamicColor colour) : m_colour(colour)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QFontMetricsF metrics(font());
+        p.setFont(font());
+        p.setPen(m_colour.color());
+        p.drawText(QRectF(rect()), Qt::AlignRight | Qt::AlignVCenter,
+                   metrics.elidedText(text(), Qt::ElideRight, width()));
+    }
+
+private:
+    DynamicColor m_colour;
+};
+
+namespace {
+
+// The scrolling column: as tall as its content needs at the width it is given, so the scroll area
+// scrolls it rather than squeezing its rows.
+class Column : public QWidget {
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+            fit();
+        return QWidget::event(event);
+    }
+
+private:
+    void fit()
+    {
+        if (!layout())
+            return;
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+};
+
+const DynamicColor systemRed{qRgb(255, 59, 48), qRgb(255, 69, 58)};
+
+// The few small pictograms of the sheet, drawn into `box` in one colour.
+void drawMark(QPainter &p, const QString &name, const QRectF &box, const QColor &colour)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = std::min(box.width(), box.height());
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    const auto at = [&r](qreal x, qreal y) { return QPointF(r.left() + x * r.width(), r.top() + y * r.height()); };
+    QPen pen(colour, std::max(1.2, s / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    if (name == QLatin1String("checkmark")) {
+        p.setPen(pen);
+        QPainterPath tick(at(0.18, 0.55));
+        tick.lineTo(at(0.42, 0.78));
+        tick.lineTo(at(0.84, 0.24));
+        p.drawPath(tick);
+    } else if (name == QLatin1String("circle") || name == QLatin1String("circle.dotted")) {
+        if (name == QLatin1String("circle.dotted"))
+            pen.setDashPattern({0.1, 2.2});
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * 0.1, s * 0.1, -s * 0.1, -s * 0.1));
+    } else if (name == QLatin1String("checkmark.circle.fill")) {
+        p.fillPath(capsule(r.adjusted(s * 0.04, s * 0.04, -s * 0.04, -s * 0.04)), colour);
+        pen.setColor(Theme::card.color());
+        p.setPen(pen);
+        QPainterPath tick(at(0.3, 0.52));
+        tick.lineTo(at(0.45, 0.68));
+        tick.lineTo(at(0.72, 0.34));
+        p.drawPath(tick);
+    } else if (name == QLatin1String("exclamationmark.triangle.fill")) {
+        QPainterPath triangle(at(0.5, 0.08));
+        triangle.lineTo(at(0.95, 0.88));
+        triangle.lineTo(at(0.05, 0.88));
+        triangle.closeSubpath();
+        p.setPen(QPen(colour, s / 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(colour);
+        p.drawPath(triangle);
+        p.setPen(QPen(Theme::card.color(), s / 9, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(at(0.5, 0.36), at(0.5, 0.6));
+        p.drawPoint(at(0.5, 0.74));
+    }
+    p.restore();
+}
+
+// A pictogram of its own, sized for a line of text.
+class Mark : public QWidget {
+public:
+    Mark(QString name, DynamicColor colour, qreal size, int width)
+        : m_name(std::move(name)), m_colour(colour), m_size(size)
+    {
+        setProperty("symbol", m_name);
+        setFixedSize(width, int(std::ceil(size)) + 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        drawMark(p, m_name, QRectF((width() - m_size) / 2, 1, m_size, m_size), m_colour.color());
+    }
+
+private:
+    QString m_name;
+    DynamicColor m_colour;
+    qreal m_size;
+};
+
+// The linear progress bar: a sun fill over a faint track, never past full.
+class ProgressBar : public QWidget {
+public:
+    explicit ProgressBar(double fraction) : m_fraction(std::clamp(fraction, 0.0, 1.0))
+    {
+        setFixedHeight(6);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setProperty("fraction", m_fraction);
+        setAccessibleName(QStringLiteral("Progress"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF track(rect());
+        p.fillPath(capsule(track), Theme::fog.color(0.45));
+        if (m_fraction > 0)
+            p.fillPath(capsule(QRectF(0, 0, std::max(track.height(), track.width() * m_fraction), track.height())),
+                       Theme::sun.color());
+    }
+
+private:
+    double m_fraction;
+};
+
+// One model of the check as a chip: done, being asked, or waiting.
+class ModelChip : public QWidget {
+public:
+    enum class State { done, current, waiting };
+
+    ModelChip(QString name, State state) : m_name(std::move(name)), m_state(state)
+    {
+        setProperty("symbol", symbol());
+        setAccessibleName(m_name);
+        setToolTip(plainToolTip(m_name));
+        setFont(Theme::textFont(TextStyle::caption, QFont::DemiBold));
+        const QFontMetricsF metrics(font());
+        setFixedSize(int(std::ceil(8 + 10 + 4 + metrics.horizontalAdvance(m_name) + 8)), int(std::ceil(metrics.height() + 10)));
+    }
+
+    QString symbol() const
+    {
+        switch (m_state) {
+        case State::done:
+            return QStringLiteral("checkmark");
+        case State::current:
+            return QStringLiteral("circle.dotted");
+        case State::waiting:
+            return QStringLiteral("circle");
+        }
+        return {};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(capsule(QRectF(rect())), m_state == State::current ? Theme::sun.color(0.35) : Theme::inset.color());
+        const QColor ink = m_state == State::waiting ? Theme::muted.color() : Theme::ink.color();
+        drawMark(p, symbol(), QRectF(8, (height() - 10) / 2.0, 10, 10), ink);
+        const QFontMetricsF metrics(font());
+        p.setFont(font());
+        p.setPen(ink);
+        p.drawText(QPointF(22, (height() - metrics.height()) / 2 + metrics.ascent()), m_name);
+    }
+
+private:
+    QString m_name;
+    State m_state;
+};
+
+// The bordered, destructive Stop button: red text on a faint red rounded box; the label keeps to
+// one line and shrinks to 80% of its size before it is cut.
+class StopButton : public QPushButton {
+public:
+    StopButton()
+    {
+        setFont(Theme::textFont(TextStyle::body, QFont::Medium));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::StrongFocus);
+        setToolTip(plainToolTip(QStringLiteral("Stops sending. Answers already back are saved as this check.")));
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) * 4 / 5 + 24, metrics.height() + 22);
+    }
+    QSize minimumSizeHint() const override { return QSize(80, sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            p.setOpacity(0.5);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.fillPath(roundedRect(box, 9), systemRed.color(isDown() ? 0.22 : 0.12));
+        if (Focus::shown(this)) {
+            p.setPen(QPen(systemRed.color(), Focus::ringWidth));
+            p.drawPath(roundedRect(box.adjusted(1, 1, -1, -1), 8));
+        }
+        QFont shown = font();
+        const qreal room = width() - 24;
+        const qreal natural = QFontMetricsF(shown).horizontalAdvance(text());
+        if (natural > room)
+            shown.setPixelSize(std::max(int(shown.pixelSize() * 0.8), int(shown.pixelSize() * room / natural)));
+        const QFontMetricsF metrics(shown);
+        p.setFont(shown);
+        p.setPen(systemRed.color());
+        p.drawText(QRectF(rect()), Qt::AlignCenter, metrics.elidedText(text(), Qt::ElideRight, room));
+    }
+};
+
+// The bar the buttons stand on, pinned under the scrolling content.
+class ButtonBar : public QWidget {
+public:
+    ButtonBar() { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::card.color(0.85));
+        p.fillRect(QRectF(0, 0, width(), 1), Theme::line.color());
+    }
+};
+
+QFont labelFont()
+{
+    QFont font = Theme::monoFont(11, true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    return font;
+}
+
+TextBlock *block(const QString &text, const QFont &font, DynamicColor colour, const QString &name,
+                 TextFit fit = TextFit::wrapped)
+{
+    auto *b = new TextBlock(text, font, colour, fit);
+    b->setObjectName(name);
+    return b;
+}
+
+QString requests(qint64 count, qint64 tokens)
+{
+    QString text = QString::number(count) + QStringLiteral(" request") + (count == 1 ? QString() : QStringLiteral("s"));
+    if (tokens >= 1)
+        text += QStringLiteral(" \u00B7 ") + formatCount(tokens) + QStringLiteral(" tokens");
+    return text;
+}
+
+QWidget *usageRow(const QString &label, const QString &value, const QString &name)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(block(label, Theme::textFont(TextStyle::callout), Theme::ink, QString(), TextFit::line));
+    line->addStretch(1);
+    line->addWidget(block(value, Theme::monoFont(13), Theme::muted, name, TextFit::line));
+    return row;
+}
+
+void clear(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            delete widget;
+        else if (QLayout *inner = item->layout())
+            clear(inner);
+        delete item;
+    }
+}
+
+} // namespace
+
+QString formatCount(qint64 count)
+{
+    if (count < 1000)
+        return QString::number(count);
+    if (count < 1000000)
+        return QString::number(qint64(std::round(double(count) / 1000.0))) + u'k';
+    return QString::asprintf("%.1fM", double(count) / 1000000.0);
+}
+
+QString formatElapsed(double seconds)
+{
+    // A clock set back gives a negative interval; it reads as no time at all.
+    const qint64 s = std::max<qint64>(0, std::llround(seconds));
+    return QString::number(s / 60) + u':' + QString::asprintf("%02d", int(s % 60));
+}
+
+QString CheckSheet::timeLine(const LiveCheck &live, const QDateTime &now)
+{
+    const QDateTime end = live.finishedAt.value_or(now);
+    QString text = formatElapsed(double(live.startedAt.msecsTo(end)) / 1000.0);
+    if (const std::optional<double> left = live.remaining(now))
+        text += QStringLiteral(" \u00B7 ~") + formatElapsed(*left) + QStringLiteral(" left");
+    return text;
+}
+
+CheckSheet::CheckSheet(AppModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_scroll(new QScrollArea(this))
+    , m_content(new Column)
+    , m_column(new QVBoxLayout(m_content))
+    , m_bar(new ButtonBar)
+    , m_stop(new StopButton)
+    , m_background(new QPushButton(QStringLiteral("Run in Background")))
+    , m_finish(new QPushButton)
+{
+    setObjectName(QStringLiteral("checkSheetContent"));
+    setMinimumSize(sheetWidth, minimumHeight);
+    setMaximumWidth(sheetWidth);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+
+    m_column->setContentsMargins(24, 24, 24, 24);
+    m_column->setSpacing(22);
+    m_scroll->setWidget(m_content);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+
+    m_stop->setObjectName(QStringLiteral("stop"));
+    m_background->setObjectName(QStringLiteral("runInBackground"));
+    m_finish->setObjectName(QStringLiteral("finish"));
+    SunButtonStyle::apply(m_background);
+    SunButtonStyle::apply(m_finish);
+    for (QPushButton *button : {m_background, m_finish}) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMinimumWidth(80);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_model.stopCheck(); });
+    connect(m_background, &QPushButton::clicked, this, [this] { m_model.runInBackground(); });
+    connect(m_finish, &QPushButton::clicked, this, &CheckSheet::finish);
+
+    auto *bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(24, 14, 24, 14);
+    bar->setSpacing(12);
+    bar->addWidget(m_stop, 1);
+    bar->addWidget(m_background, 1);
+    bar->addWidget(m_finish, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_bar);
+
+    m_clock.setInterval(1000);
+    connect(&m_clock, &QTimer::timeout, this, &CheckSheet::tick);
+    m_clock.start();
+    connect(&model, &AppModel::liveChanged, this, &CheckSheet::refresh);
+    connect(&model, &AppModel::planTodayChanged, this, &CheckSheet::refresh);
+    refresh();
+}
+
+QSize CheckSheet::sizeHint() const
+{
+    const int content = m_content->layout()->totalHeightForWidth(sheetWidth);
+    return QSize(sheetWidth, std::max(minimumHeight, std::min(content + m_bar->sizeHint().height(), 760)));
+}
+
+void CheckSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The dialog around the sheet takes its default button once it is shown.
+    const bool finished = m_model.live() && m_model.live()->finishedAt;
+    m_background->setDefault(!finished);
+    m_finish->setDefault(finished);
+    dismissIfEmpty();
+}
+
+void CheckSheet::dismissIfEmpty()
+{
+    if (m_model.live() || !isVisible())
+        return;
+    // Nothing to follow: the sheet puts itself away, once the event that showed it is over.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_model.live())
+            m_model.runInBackground();
+    });
+}
+
+void CheckSheet::refresh()
+{
+    const std::optional<LiveCheck> &live = m_model.live();
+    if (!live) {
+        // Nothing to show but the way out, until the sheet has put itself away.
+        clear(m_column);
+        m_stop->hide();
+        m_finish->hide();
+        m_background->show();
+        m_background->setDefault(true);
+        dismissIfEmpty();
+        return;
+    }
+    rebuild(*live);
+    updateButtons(*live);
+    tick();
+}
+
+void CheckSheet::tick()
+{
+    if (m_time && m_model.live())
+        m_time->setText(timeLine(*m_model.live(), Clock::now()));
+}
+
+void CheckSheet::finish()
+{
+    const std::optional<LiveCheck> &live = m_model.live();
+    if (!live)
+        return;
+    // Putting the sheet away lets the finished check go, so its project is read first.
+    const QUuid project = live->projectID;
+    m_model.runInBackground();
+    m_model.openProject(project, AppModel::ProjectTab::forecast);
+}
+
+void CheckSheet::updateButtons(const LiveCheck &live)
+{
+    const bool finished = live.finishedAt.has_value();
+    m_stop->setVisible(!finished);
+    m_background->setVisible(!finished);
+    m_finish->setVisible(finished);
+    if (live.stopping)
+        m_stop->setText(QStringLiteral("Stopping\u2026"));
+    else if (live.answers == 0)
+        m_stop->setText(QStringLiteral("Stop Check"));
+    else
+        m_stop->setText(QStringLiteral("Stop, Keep ") + QString::number(live.answers));
+    m_stop->setAccessibleName(m_stop->text());
+    m_stop->setEnabled(!live.stopping);
+    m_finish->setText(live.saved ? QStringLiteral("See the Forecast \u00B7 ") + QString::number(*live.saved)
+                                       + QStringLiteral(" answers")
+                                 : QStringLiteral("Close"));
+    // Return takes the way on: to the background while the check runs, to the forecast after.
+    m_background->setDefault(!finished);
+    m_finish->setDefault(finished);
+    if (finished && !m_finish->hasFocus() && (!focusWidget() || !focusWidget()->isVisible()))
+        m_finish->setFocus(Qt::OtherFocusReason);
+}
+
+void CheckSheet::rebuild(const LiveCheck &live)
+{
+    const bool hadFocus = m_content->isAncestorOf(focusWidget());
+    clear(m_column);
+    const bool finished = live.finishedAt.has_value();
+
+    // Title block.
+    auto *title = new QVBoxLayout;
+    title->setSpacing(6);
+    const QString phase = finished ? QStringLiteral("Check finished")
+        : live.stopping            ? QStringLiteral("Stopping")
+                                   : QStringLiteral("Checking ") + live.assistant;
+    title->addWidget(block(phase.toUpper(), labelFont(), Theme::muted, QStringLiteral("phase"), TextFit::elided));
+    QFont brandFont = Theme::displayFont(30, 800);
+    brandFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
+    TextBlock *brand = block(live.brand, brandFont, Theme::ink, QStringLiteral("brand"), TextFit::elided);
+    brand->setToolTip(plainToolTip(live.brand));
+    title->addWidget(brand);
+    m_column->addLayout(title);
+
+    // Progress card.
+    auto *progress = new RoundedPanel(Theme::card, 16, 16, 10);
+    progress->setObjectName(QStringLiteral("progressCard"));
+    const double fraction = live.total > 0 ? std::min(1.0, double(live.done) / double(live.total)) : 0.0;
+    progress->stack()->addWidget(new ProgressBar(fraction));
+    auto *counts = new QHBoxLayout;
+    counts->addWidget(block(QString::number(live.done) + QStringLiteral(" of ") + QString::number(live.total)
+                                + QStringLiteral(" answers"),
+                            Theme::monoFont(13, true), Theme::ink, QStringLiteral("count"), TextFit::line));
+    counts->addStretch(1);
+    auto *time = new PlainLine(Theme::monoFont(13), Theme::muted);
+    time->setObjectName(QStringLiteral("time"));
+    time->setMinimumWidth(QFontMetrics(time->font()).horizontalAdvance(QStringLiteral("00:00 \u00B7 ~00:00 left")));
+    m_time = time;
+    counts->addWidget(time);
+    progress->stack()->addLayout(counts);
+    if (live.models.size() >= 2) {
+        auto *chips = new QWidget;
+        chips->setObjectName(QStringLiteral("models"));
+        auto *flow = new FlowLayout(6, chips);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (qsizetype i = 0; i < live.models.size(); ++i) {
+            const ModelChip::State state = finished || i < live.modelIndex ? ModelChip::State::done
+                : i == live.modelIndex                                     ? ModelChip::State::current
+                                                                           : ModelChip::State::waiting;
+            flow->addWidget(new ModelChip(live.models.at(i), state));
+        }
+        progress->stack()->addWidget(chips);
+    }
+    m_column->addWidget(progress);
+
+    // Share row.
+    auto *shareRow = new QHBoxLayout;
+    shareRow->setSpacing(14);
+    QFont bigFont = Theme::displayFont(52, 800);
+    bigFont.setLetterSpacing(QFont::AbsoluteSpacing, -2);
+    const std::optional<int> share = live.share();
+    shareRow->addWidget(block(share ? QString::number(*share) + u'%' : QStringLiteral("\u2013"), bigFont, Theme::ink,
+                              QStringLiteral("share"), TextFit::line),
+                        0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(3);
+    const QFont namedFont = Theme::textFont(TextStyle::callout, QFont::DemiBold);
+    // The first line stands on the big number's baseline.
+    const qreal bigLine = QFontMetricsF(bigFont).height();
+    const qreal topOfFirst = (bigLine - QFontMetricsF(bigFont).height()) / 2 + QFontMetricsF(bigFont).ascent()
+        - QFontMetricsF(namedFont).ascent();
+    lines->setContentsMargins(0, std::max(0, int(std::lround(topOfFirst))), 0, 0);
+    lines->addWidget(block(live.answers > 0 ? QStringLiteral("named ") + isolated(live.brand) + QStringLiteral(" in ")
+                                                  + QString::number(live.named) + QStringLiteral(" of ")
+                                                  + QString::number(live.answers) + QStringLiteral(" so far")
+                                            : QStringLiteral("Waiting for the first answer"),
+                           namedFont, Theme::ink, QStringLiteral("namedLine")));
+    if (live.previous && share) {
+        const int d = *share - *live.previous;
+        const QString previous = QString::number(*live.previous) + QStringLiteral("%)");
+        const QString comparison = d == 0 ? QStringLiteral("Level with the last check (") + previous
+                                          : QString(d > 0 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"))
+                + QString::number(std::abs(d)) + QStringLiteral(" on the last check (") + previous;
+        lines->addWidget(block(comparison, Theme::textFont(TextStyle::footnote), Theme::muted, QStringLiteral("comparison")));
+    }
+    if (live.failed >= 1) {
+        lines->addWidget(block(QString::number(live.failed) + QStringLiteral(" request")
+                                   + (live.failed == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" failed"),
+                               Theme::textFont(TextStyle::footnote), Theme::amber, QStringLiteral("failures")));
+    }
+    lines->addStretch(1);
+    shareRow->addLayout(lines, 1);
+    m_column->addLayout(shareRow);
+
+    // Usage card.
+    auto *usage = new RoundedPanel(Theme::card, 16, 16, 10);
+    usage->setObjectName(QStringLiteral("usageCard"));
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(block((live.usesPlan ? QStringLiteral("Using ChatGPT plan") : QStringLiteral("Usage")).toUpper(),
+                             labelFont(), Theme::muted, QStringLiteral("usageTitle"), TextFit::line));
+    heading->addStretch(1);
+    if (live.usesPlan) {
+        auto *manage = new LinkButton(QStringLiteral("Manage usage"));
+        manage->setObjectName(QStringLiteral("manageUsage"));
+        QFont linkFont = Theme::textFont(TextStyle::callout, QFont::DemiBold);
+        linkFont.setUnderline(true);
+        manage->setFont(linkFont);
+        connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+        heading->addWidget(manage);
+    }
+    usage->stack()->addLayout(heading);
+    usage->stack()->addWidget(usageRow(QStringLiteral("This check"), requests(live.answers + live.failed, live.tokens),
+                                       QStringLiteral("thisCheck")));
+    if (live.usesPlan) {
+        const PlanUsage &today = m_model.planToday();
+        usage->stack()->addWidget(usageRow(QStringLiteral("Corvane today"), requests(today.requests, today.tokens),
+                                           QStringLiteral("today")));
+    }
+    usage->stack()->addWidget(block(
+        live.usesPlan ? QStringLiteral("Each answer is one ChatGPT request on your plan. ChatGPT doesn't tell apps how "
+                                       "much of the plan is left; Manage usage shows it, and lets you set a limit for "
+                                       "Corvane.")
+                      : QStringLiteral("Billed to the API account behind your key, not a ChatGPT plan."),
+        Theme::textFont(TextStyle::caption), Theme::muted, QStringLiteral("usageNote")));
+    m_column->addWidget(usage);
+
+    // Latest answers.
+    if (!live.recent.isEmpty()) {
+        auto *latest = new QVBoxLayout;
+        latest->setSpacing(8);
+        latest->addWidget(block(QStringLiteral("LATEST ANSWERS"), labelFont(), Theme::muted, QStringLiteral("latestTitle"),
+                                TextFit::line));
+        auto *box = new RoundedPanel(Theme::card, 16, 0, 0);
+        box->setObjectName(QStringLiteral("latest"));
+        box->stack()->setContentsMargins(14, 4, 14, 4);
+        for (const LiveCheck::Line &line : live.recent) {
+            auto *row = new QWidget;
+            row->setObjectName(QStringLiteral("line"));
+            auto *layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 8, 0, 8);
+            layout->setSpacing(10);
+            const bool failed = !line.named.has_value();
+            Mark *mark = failed      ? new Mark(QStringLiteral("exclamationmark.triangle.fill"), Theme::amber, 13, 18)
+                : *line.named        ? new Mark(QStringLiteral("checkmark.circle.fill"), Theme::ink, 13, 18)
+                                     : new Mark(QStringLiteral("circle"), Theme::fog, 13, 18);
+            mark->setAccessibleName(failed ? QStringLiteral("Failed") : *line.named ? QStringLiteral("Named")
+                                                                                      : QStringLiteral("Not named"));
+            layout->addWidget(mark, 0, Qt::AlignTop);
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            TextBlock *prompt = block(line.prompt, Theme::textFont(TextStyle::callout), Theme::ink, QStringLiteral("prompt"));
+            prompt->setMaximumLines(2);
+            prompt->setWordsMayBreak(true);
+            prompt->setToolTip(plainToolTip(line.prompt));
+            texts->addWidget(prompt);
+            const QString detail = line.failure ? *line.failure
+                                                : (line.named.value_or(false) ? QStringLiteral("Named \u00B7 ")
+                                                                              : QStringLiteral("Not named \u00B7 "))
+                    + line.model;
+            TextBlock *second = block(detail, Theme::textFont(TextStyle::caption), Theme::muted, QStringLiteral("detail"),
+                                      TextFit::elided);
+            second->setToolTip(plainToolTip(detail));
+            texts->addWidget(second);
+            layout->addLayout(texts, 1);
+            box->stack()->addWidget(row);
+            if (line.id != live.recent.last().id)
+                box->stack()->addWidget(new Divider);
+        }
+        latest->addWidget(box);
+        m_column->addLayout(latest);
+    }
+    m_column->addStretch(1);
+    // The link that had focus went with the old content; the bar's way on takes it.
+    if (hadFocus)
+        (finished ? m_finish : m_background)->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace corvane

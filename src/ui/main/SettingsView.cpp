@@ -1,0 +1,592 @@
+#include "SettingsView.h"
+
+#include "SettingsSwitch.h"
+#include "app/AppModel.h"
+#include "assistants/Analyzer.h"
+#include "assistants/ChatGPTAuth.h"
+#include "model/Clock.h"
+#include "model/CloudSync.h"
+#include "model/Coroutines.h"
+#include "model/Defaults.h"
+#include "ui/theme/Focus.h"
+#include "ui/theme/LinkButton.h"
+#include "ui/theme/RoundedPanel.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/Theme.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+constexpr int rowSpacing = 10;
+
+// The sign-in button: white semibold body text on a black capsule, padded 14 by 6.
+class SignInButton : public QPushButton {
+public:
+    explicit SignInButton(QWidget *parent = nullptr) : QPushButton(parent)
+    {
+        setFont(Theme::textFont(TextStyle::body, QFont::DemiBold));
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + 28, metrics.height() + 12);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            p.setOpacity(0.5);
+        else if (isDown())
+            p.setOpacity(0.8);
+        const QRectF box(rect());
+        p.fillPath(capsule(box), QColor(Qt::black));
+        if (Focus::shown(this))
+            Focus::drawCapsuleRing(p, box, Theme::sun.color(), 1);
+        p.setFont(font());
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignCenter, text());
+    }
+};
+
+TextBlock *text(const QString &value, TextStyle style = TextStyle::body, DynamicColor colour = Theme::ink,
+                TextFit fit = TextFit::wrapped)
+{
+    auto *block = new TextBlock(value, Theme::textFont(style), colour, fit);
+    return block;
+}
+
+// A form row: the label at the left, the value or control at the right.
+QWidget *row(const QString &label, QWidget *value, QWidget *parent = nullptr)
+{
+    auto *holder = new QWidget(parent);
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *name = text(label, TextStyle::body, Theme::ink, TextFit::line);
+    layout->addWidget(name, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(value, 0, Qt::AlignVCenter);
+    return holder;
+}
+
+// A value shown at a row's right: one line, cut with "…", the whole text in the tooltip.
+TextBlock *value(const QString &shown, DynamicColor colour = Theme::muted, const QString &objectName = {})
+{
+    auto *block = new TextBlock(shown, Theme::textFont(TextStyle::body), colour, TextFit::elided);
+    block->setToolTip(plainToolTip(shown));
+    block->setAlignment(Qt::AlignRight);
+    block->setObjectName(objectName);
+    block->setMinimumWidth(std::min(block->sizeHint().width(), 80));
+    block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return block;
+}
+
+// A switch row whose switch is the row's label as well.
+SettingsSwitch *addSwitch(QVBoxLayout *stack, const QString &label)
+{
+    auto *toggle = new SettingsSwitch(label);
+    stack->addWidget(toggle);
+    return toggle;
+}
+
+RoundedPanel *section(QVBoxLayout *form, const QString &header)
+{
+    if (!header.isEmpty()) {
+        auto *title = text(header, TextStyle::headline, Theme::ink, TextFit::wrapped);
+        title->setContentsMargins(4, 0, 0, 0);
+        form->addWidget(title);
+    }
+    auto *panel = new RoundedPanel(Theme::card, 10, 14, rowSpacing);
+    form->addWidget(panel);
+    return panel;
+}
+
+void footer(QVBoxLayout *form, const QString &line, const QString &objectName)
+{
+    auto *block = text(line, TextStyle::caption, Theme::muted);
+    block->setObjectName(objectName);
+    block->setContentsMargins(4, 0, 4, 0);
+    form->addWidget(block);
+    form->addSpacing(8);
+}
+
+// Empties a holder's layout; its widgets go at once, so a rebuilt section never shows old rows.
+void clear(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            delete widget;
+        else if (QLayout *inner = item->layout())
+            clear(inner);
+        delete item;
+    }
+}
+
+QLineEdit *keyField(const QString &name)
+{
+    auto *field = new QLineEdit;
+    field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    field->setAccessibleName(name);
+    field->setPlaceholderText(name);
+    field->setMinimumWidth(240);
+    field->setContextMenuPolicy(Qt::NoContextMenu);
+    return field;
+}
+
+} // namespace
+
+SettingsView::SettingsView(AppModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_chooseFolder(systemFolderChooser())
+{
+    setObjectName(QStringLiteral("settingsView"));
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(20, 20, 20, 20);
+    form->setSpacing(6);
+
+    m_plan = section(form, QStringLiteral("Use your ChatGPT plan"));
+    form->addSpacing(12);
+
+    RoundedPanel *keys = section(form, QStringLiteral("API keys (optional)"));
+    buildKeys(keys->stack());
+    footer(form,
+           QStringLiteral("An OpenAI key checks ChatGPT when you aren't signed in. An Anthropic key adds Claude checks: "
+                          "Anthropic doesn't let other apps sign in with a Claude account. Keys stay in your keyring."),
+           QStringLiteral("keysFooter"));
+
+    RoundedPanel *daily = section(form, {});
+    m_dailySwitch = addSwitch(daily->stack(), QStringLiteral("Email me a daily report"));
+    m_dailyRows = new QWidget;
+    auto *dailyRows = new QVBoxLayout(m_dailyRows);
+    dailyRows->setContentsMargins(0, 0, 0, 0);
+    dailyRows->setSpacing(rowSpacing);
+    daily->stack()->addWidget(m_dailyRows);
+    connect(m_dailySwitch, &QAbstractButton::toggled, this, [this](bool on) { m_model.setDailyEmail(on); });
+    footer(form, dailyFooter(m_model.services().defaults.string(AppModel::reportServerKey)),
+           QStringLiteral("dailyFooter"));
+
+    RoundedPanel *sync = section(form, {});
+    m_syncSwitch = addSwitch(sync->stack(), QStringLiteral("Sync through a folder"));
+    m_syncRows = new QWidget;
+    auto *syncRows = new QVBoxLayout(m_syncRows);
+    syncRows->setContentsMargins(0, 0, 0, 0);
+    syncRows->setSpacing(rowSpacing);
+    sync->stack()->addWidget(m_syncRows);
+    connect(m_syncSwitch, &QAbstractButton::toggled, this, [this](bool on) {
+        CloudSync *cloud = m_model.sync();
+        if (!cloud || cloud->enabled() == on)
+            return;
+        try {
+            cloud->setEnabled(on);
+        } catch (const AppError &error) {
+            m_model.setNotice(error.description());
+        }
+    });
+    footer(form,
+           QStringLiteral("Your brands, prompts and answers stay in your own sync folder, on every computer that syncs "
+                          "it."),
+           QStringLiteral("syncFooter"));
+
+    RoundedPanel *general = section(form, {});
+    buildGeneral(general->stack());
+    footer(form,
+           QStringLiteral("Answers come from the API, without the ChatGPT app's memory or personalisation, so they "
+                          "approximate what people see."),
+           QStringLiteral("generalFooter"));
+    form->addStretch(1);
+
+    ChatGPTAuth &auth = m_model.chatGPT();
+    connect(&auth, &ChatGPTAuth::accountChanged, this, [this] {
+        buildPlan();
+        buildDaily();
+    });
+    connect(&auth, &ChatGPTAuth::signingInChanged, this, &SettingsView::updateSignInButtons);
+    connect(&m_model, &AppModel::availableModelsChanged, this, &SettingsView::buildPlan);
+    connect(&m_model, &AppModel::noticeChanged, this, &SettingsView::showNotice);
+    connect(&m_model, &AppModel::chatGPTModelChanged, this, [this] {
+        if (m_modelPicker) {
+            const int index = m_modelPicker->findData(m_model.chatGPTModel());
+            if (index != m_modelPicker->currentIndex())
+                m_modelPicker->setCurrentIndex(index);
+        }
+        if (m_modelField && m_modelField->text() != m_model.chatGPTModel())
+            m_modelField->setText(m_model.chatGPTModel());
+    });
+    connect(&m_model, &AppModel::openAIKeyChanged, this, &SettingsView::showKeys);
+    connect(&m_model, &AppModel::anthropicKeyChanged, this, &SettingsView::showKeys);
+    connect(&m_model, &AppModel::anthropicModelChanged, this, &SettingsView::showKeys);
+    connect(&m_model, &AppModel::keyringUnavailableChanged, this, &SettingsView::showKeys);
+    connect(&m_model, &AppModel::dailyEmailChanged, this, &SettingsView::buildDaily);
+    connect(&m_model, &AppModel::dailyEmailStatusChanged, this, &SettingsView::buildDaily);
+    connect(&m_model, &AppModel::cloudFolderChanged, this, &SettingsView::buildSync);
+    if (CloudSync *cloud = m_model.sync()) {
+        connect(cloud, &CloudSync::enabledChanged, this, &SettingsView::buildSync);
+        connect(cloud, &CloudSync::stateChanged, this, &SettingsView::buildSync);
+    }
+    connect(&m_model, &AppModel::webSearchChanged, this, [this] { m_webSearch->setCheckedQuietly(m_model.webSearch()); });
+    connect(&m_model, &AppModel::openAtLoginChanged, this,
+            [this] { m_openAtLogin->setCheckedQuietly(m_model.openAtLogin()); });
+
+    buildPlan();
+    showKeys();
+    buildDaily();
+    buildSync();
+}
+
+QString SettingsView::dailyFooter(const std::optional<QString> &server)
+{
+    const QString host = server ? QUrl(*server).host() : QString();
+    return QStringLiteral("After the day's checks: each brand's latest numbers, the change since yesterday and last "
+                          "week, who ChatGPT named, and where you're missing. The numbers pass through ")
+        + (host.isEmpty() ? QStringLiteral("the report service") : host)
+        + QStringLiteral(" to be emailed and aren't kept; answer text never leaves your computer.");
+}
+
+SettingsView::FolderChooser SettingsView::systemFolderChooser()
+{
+    return [](QWidget *parent, const QString &current, std::function<void(const QString &)> chosen) {
+        auto *dialog = new QFileDialog(parent, QStringLiteral("Choose a Sync Folder"), current);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::WindowModal);
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &folder) {
+            if (!folder.isEmpty())
+                chosen(folder);
+        });
+        dialog->open();
+    };
+}
+
+int SettingsView::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+bool SettingsView::event(QEvent *event)
+{
+    // The desktop's autostart entry may have changed behind the app's back.
+    if (event->type() == QEvent::Show)
+        m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());
+    // In the window's scroll area the form is as tall as its rows need at its width, so the area
+    // scrolls it instead of squeezing the rows.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
+        const int needed = heightForWidth(width());
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+    return QWidget::event(event);
+}
+
+QSize SettingsView::sizeHint() const
+{
+    return QSize(formWidth, heightForWidth(formWidth));
+}
+
+// Section 1 ---------------------------------------------------------------
+
+void SettingsView::buildPlan()
+{
+    QVBoxLayout *stack = m_plan->stack();
+    const bool hadFocus = m_plan->isAncestorOf(focusWidget());
+    clear(stack);
+    m_signInButtons.clear();
+    m_notice = nullptr;
+
+    const auto makeSignIn = [this] {
+        auto *button = new SignInButton;
+        button->setObjectName(QStringLiteral("signIn"));
+        connect(button, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
+            // The sign-in is the model's: it goes on, and ends, whether or not this window is still there.
+            if (model)
+                startDetached(model->signInWithChatGPT());
+        });
+        m_signInButtons.append(button);
+        return button;
+    };
+
+    const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
+    if (!account) {
+        auto *pitch = text(QStringLiteral("Run checks with the usage included in your ChatGPT Plus or Pro plan, instead "
+                                          "of paying for API usage."),
+                           TextStyle::body, Theme::muted);
+        pitch->setObjectName(QStringLiteral("planPitch"));
+        stack->addWidget(pitch);
+        stack->addWidget(makeSignIn(), 0, Qt::AlignLeft);
+    } else {
+        const QString email = account->email && !account->email->isEmpty() ? *account->email
+                                                                             : QStringLiteral("ChatGPT account");
+        stack->addWidget(row(QStringLiteral("Signed in as"), value(email, Theme::muted, QStringLiteral("signedInAs"))));
+        if (account->canUsePlan()) {
+            QWidget *picker;
+            if (!m_model.availableModels().isEmpty()) {
+                auto *combo = new QComboBox;
+                combo->setAccessibleName(QStringLiteral("Model"));
+                for (const ChatGPTModel &m : m_model.availableModels())
+                    combo->addItem(m.name, m.slug);
+                combo->setCurrentIndex(combo->findData(m_model.chatGPTModel()));
+                connect(combo, &QComboBox::activated, this, [this, combo](int index) {
+                    m_model.setChatGPTModel(combo->itemData(index).toString());
+                });
+                m_modelPicker = combo;
+                picker = combo;
+            } else {
+                auto *field = new QLineEdit(m_model.chatGPTModel());
+                field->setAccessibleName(QStringLiteral("Model"));
+                field->setMinimumWidth(200);
+                connect(field, &QLineEdit::textEdited, this, [this](const QString &slug) { m_model.setChatGPTModel(slug); });
+                m_modelField = field;
+                picker = field;
+            }
+            picker->setObjectName(QStringLiteral("model"));
+            stack->addWidget(row(QStringLiteral("Model"), picker));
+
+            auto *usage = new QWidget;
+            auto *usageRow = new QHBoxLayout(usage);
+            usageRow->setContentsMargins(0, 0, 0, 0);
+            usageRow->addWidget(text(QStringLiteral("Using ChatGPT plan"), TextStyle::body, Theme::muted, TextFit::line));
+            auto *manage = new LinkButton(QStringLiteral("Manage usage"));
+            manage->setObjectName(QStringLiteral("manageUsage"));
+            connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+            usageRow->addWidget(manage);
+            usageRow->addStretch(1);
+            stack->addWidget(usage);
+        } else {
+            auto *refused = text(QStringLiteral("ChatGPT plan use wasn't allowed for this sign-in."), TextStyle::body,
+                                 Theme::muted);
+            refused->setObjectName(QStringLiteral("planRefused"));
+            stack->addWidget(refused);
+        }
+        auto *buttons = new QWidget;
+        auto *buttonRow = new QHBoxLayout(buttons);
+        buttonRow->setContentsMargins(0, 0, 0, 0);
+        if (!account->canUsePlan())
+            buttonRow->addWidget(makeSignIn());
+        auto *signOut = new QPushButton(QStringLiteral("Sign Out"));
+        signOut->setObjectName(QStringLiteral("signOut"));
+        connect(signOut, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
+            if (model)
+                startDetached(model->signOutOfChatGPT());
+        });
+        buttonRow->addWidget(signOut);
+        buttonRow->addStretch(1);
+        stack->addWidget(buttons);
+    }
+
+    m_notice = new QWidget;
+    auto *noticeLayout = new QVBoxLayout(m_notice);
+    noticeLayout->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_notice);
+    showNotice();
+    updateSignInButtons();
+
+    if (hadFocus) {
+        // The control that had focus is gone with the old rows; the section's first control takes it.
+        for (QWidget *child : m_plan->findChildren<QWidget *>()) {
+            if (child->focusPolicy() & Qt::TabFocus) {
+                child->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+}
+
+void SettingsView::updateSignInButtons()
+{
+    const bool waiting = m_model.chatGPT().signingIn();
+    for (const QPointer<QPushButton> &button : std::as_const(m_signInButtons)) {
+        if (!button)
+            continue;
+        button->setText(waiting ? QStringLiteral("Waiting for your browser\u2026") : QStringLiteral("Continue with ChatGPT"));
+        button->setEnabled(!waiting);
+        button->updateGeometry();
+    }
+}
+
+void SettingsView::showNotice()
+{
+    if (!m_notice)
+        return;
+    clear(m_notice->layout());
+    const std::optional<QString> &notice = m_model.notice();
+    m_notice->setVisible(bool(notice));
+    if (!notice)
+        return;
+    // The notice may carry a server's words: shown as written, never as markup.
+    auto *line = text(*notice, TextStyle::callout, DynamicColor(qRgb(230, 126, 0), qRgb(255, 159, 10)));
+    line->setObjectName(QStringLiteral("notice"));
+    m_notice->layout()->addWidget(line);
+}
+
+// Section 2 ---------------------------------------------------------------
+
+void SettingsView::buildKeys(QVBoxLayout *stack)
+{
+    m_openAIKey = keyField(QStringLiteral("OpenAI API key"));
+    m_openAIKey->setObjectName(QStringLiteral("openAIKey"));
+    m_anthropicKey = keyField(QStringLiteral("Anthropic API key"));
+    m_anthropicKey->setObjectName(QStringLiteral("anthropicKey"));
+    m_claudeModel = new QLineEdit;
+    m_claudeModel->setObjectName(QStringLiteral("claudeModel"));
+    m_claudeModel->setAccessibleName(QStringLiteral("Claude model"));
+    m_claudeModel->setMinimumWidth(240);
+    stack->addWidget(row(QStringLiteral("OpenAI API key"), m_openAIKey));
+    stack->addWidget(row(QStringLiteral("Anthropic API key"), m_anthropicKey));
+    m_keyringLine = text(keyringSentence(), TextStyle::callout, Theme::amber);
+    m_keyringLine->setObjectName(QStringLiteral("keyring"));
+    stack->addWidget(m_keyringLine);
+    stack->addWidget(row(QStringLiteral("Claude model"), m_claudeModel));
+    connect(m_openAIKey, &QLineEdit::textEdited, this, [this](const QString &key) { m_model.setOpenAIKey(key); });
+    connect(m_anthropicKey, &QLineEdit::textEdited, this, [this](const QString &key) { m_model.setAnthropicKey(key); });
+    connect(m_claudeModel, &QLineEdit::textEdited, this, [this](const QString &model) { m_model.setAnthropicModel(model); });
+}
+
+void SettingsView::showKeys()
+{
+    // Only a change from elsewhere (the start-up read) is written into a field; the user's own
+    // typing is already there, with the cursor where it is.
+    if (m_openAIKey->text() != m_model.openAIKey())
+        m_openAIKey->setText(m_model.openAIKey());
+    if (m_anthropicKey->text() != m_model.anthropicKey())
+        m_anthropicKey->setText(m_model.anthropicKey());
+    if (m_claudeModel->text() != m_model.anthropicModel())
+        m_claudeModel->setText(m_model.anthropicModel());
+    m_keyringLine->setVisible(m_model.keyringUnavailable());
+}
+
+// Section 3 ---------------------------------------------------------------
+
+void SettingsView::buildDaily()
+{
+    m_dailySwitch->setCheckedQuietly(m_model.dailyEmail());
+    QLayout *rows = m_dailyRows->layout();
+    const bool hadFocus = m_dailyRows->isAncestorOf(focusWidget());
+    clear(rows);
+    m_dailyRows->setVisible(m_model.dailyEmail());
+    if (!m_model.dailyEmail())
+        return;
+    const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
+    const bool hasEmail = account && account->email && !account->email->isEmpty();
+    rows->addWidget(row(QStringLiteral("Sent to"),
+                        value(hasEmail ? *account->email : QStringLiteral("Sign in with ChatGPT first"), Theme::muted,
+                              QStringLiteral("sentTo"))));
+    if (const std::optional<QString> &status = m_model.dailyEmailStatus()) {
+        auto *line = text(*status, TextStyle::caption, Theme::muted);
+        line->setObjectName(QStringLiteral("dailyStatus"));
+        rows->addWidget(line);
+    }
+    auto *send = new QPushButton(QStringLiteral("Send Today's Report Now"));
+    send->setObjectName(QStringLiteral("sendReport"));
+    send->setEnabled(hasEmail);
+    connect(send, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
+        // Each press sends; the send is the model's and sets its status line however the window fares.
+        if (model)
+            startDetached(model->sendDailyReport(Clock::now()));
+    });
+    auto *holder = new QWidget;
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(send);
+    line->addStretch(1);
+    rows->addWidget(holder);
+    if (hadFocus && send->isEnabled())
+        send->setFocus(Qt::OtherFocusReason);
+}
+
+// Section 4 ---------------------------------------------------------------
+
+void SettingsView::buildSync()
+{
+    CloudSync *cloud = m_model.sync();
+    const QString folder = m_model.cloudFolder();
+    // Without a folder there is nothing to sync through, so the switch waits for one.
+    m_syncSwitch->setEnabled(cloud && !folder.isEmpty());
+    m_syncSwitch->setCheckedQuietly(cloud && !folder.isEmpty() && cloud->enabled());
+
+    QLayout *rows = m_syncRows->layout();
+    const bool hadFocus = m_syncRows->isAncestorOf(focusWidget());
+    clear(rows);
+
+    auto *folderRow = new QWidget;
+    auto *line = new QHBoxLayout(folderRow);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    line->addWidget(text(QStringLiteral("Folder"), TextStyle::body, Theme::ink, TextFit::line));
+    line->addStretch(1);
+    TextBlock *shown = folder.isEmpty() ? value(QStringLiteral("A folder is needed to sync."), Theme::amber,
+                                                QStringLiteral("folder"))
+                                        : value(folder, Theme::muted, QStringLiteral("folder"));
+    // A long path gives way (its whole text in the tooltip); the sentence asking for one does not.
+    if (!folder.isEmpty())
+        shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    line->addWidget(shown, folder.isEmpty() ? 0 : 1);
+    auto *choose = new QPushButton(QStringLiteral("Choose\u2026"));
+    choose->setObjectName(QStringLiteral("chooseFolder"));
+    choose->setAccessibleName(QStringLiteral("Choose a sync folder"));
+    connect(choose, &QPushButton::clicked, this, &SettingsView::chooseFolder);
+    line->addWidget(choose);
+    rows->addWidget(folderRow);
+
+    if (cloud && !folder.isEmpty() && cloud->enabled())
+        rows->addWidget(row(QStringLiteral("Status"), value(cloud->state().text(), Theme::muted, QStringLiteral("syncStatus"))));
+    if (hadFocus)
+        choose->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsView::chooseFolder()
+{
+    if (!m_chooseFolder)
+        return;
+    // The dialog may answer after this window has gone; the choice is the model's all the same.
+    m_chooseFolder(this, m_model.cloudFolder(), [model = QPointer<AppModel>(&m_model)](const QString &folder) {
+        if (model && !folder.isEmpty())
+            model->setCloudFolder(folder);
+    });
+}
+
+// Section 5 ---------------------------------------------------------------
+
+void SettingsView::buildGeneral(QVBoxLayout *stack)
+{
+    m_webSearch = addSwitch(stack, QStringLiteral("Let models search the web"));
+    m_webSearch->setCheckedQuietly(m_model.webSearch());
+    connect(m_webSearch, &QAbstractButton::toggled, this, [this](bool on) { m_model.setWebSearch(on); });
+
+    m_openAtLogin = addSwitch(stack, QStringLiteral("Open at login"));
+    m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());
+    connect(m_openAtLogin, &QAbstractButton::toggled, this, [this](bool on) {
+        m_model.setOpenAtLogin(on);
+        // A change the desktop refused leaves the switch as the autostart folder says.
+        m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());
+    });
+
+    const std::optional<QString> reason = Analyzer::unavailableReason(m_model.services().onDevice->availability());
+    stack->addWidget(row(QStringLiteral("Sentiment"),
+                         value(reason.value_or(QStringLiteral("Read on this computer with the on-device model")),
+                               Theme::muted, QStringLiteral("sentiment"))));
+}
+
+} // namespace corvane

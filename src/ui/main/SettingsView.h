@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace corvane {
+
+class AppModel;
+class RoundedPanel;
+class SettingsSwitch;
+
+// The content of the Settings window: one grouped form of five sections (the ChatGPT plan, the
+// API keys, the daily report e-mail, sync through a folder, general), every control written
+// straight through to the app model; there is no Save. The view keeps no settings of its own and
+// redraws a section whenever what it shows changes in the model. The work its buttons start (a
+// sign-in, a sign-out, a send) belongs to the model and goes on when the window is gone.
+class SettingsView : public QWidget {
+    Q_OBJECT
+public:
+    // Asks the user for a folder, starting at `current`, and hands the one chosen to `chosen`;
+    // nothing when the user cancels. Replaceable, so tests choose without a dialog.
+    using FolderChooser =
+        std::function<void(QWidget *parent, const QString &current, std::function<void(const QString &)> chosen)>;
+
+    static constexpr int formWidth = 500;
+
+    explicit SettingsView(AppModel &model, QWidget *parent = nullptr);
+
+    void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+    // The dialog that picks a folder (folders only).
+    static FolderChooser systemFolderChooser();
+
+    // Under the key fields while the keyring does not answer.
+    static QString keyringSentence() { return QStringLiteral("Keys can't be saved: no keyring is available."); }
+    // The daily report's footer, naming the host of the report service at `server`.
+    static QString dailyFooter(const std::optional<QString> &server);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void buildPlan();
+    void updateSignInButtons();
+    void showNotice();
+    void buildKeys(QVBoxLayout *stack);
+    void showKeys();
+    void buildDaily();
+    void buildSync();
+    void buildGeneral(QVBoxLayout *stack);
+    void chooseFolder();
+
+    AppModel &m_model;
+    FolderChooser m_chooseFolder;
+
+    RoundedPanel *m_plan = nullptr;
+    QWidget *m_notice = nullptr; // holds the notice line, when there is one
+    QList<QPointer<QPushButton>> m_signInButtons;
+    QPointer<QComboBox> m_modelPicker;
+    QPointer<QLineEdit> m_modelField;
+
+    QLineEdit *m_openAIKey = nullptr;
+    QLineEdit *m_anthropicKey = nullptr;
+    QLineEdit *m_claudeModel = nullptr;
+    QWidget *m_keyringLine = nullptr;
+
+    SettingsSwitch *m_dailySwitch = nullptr;
+    QWidget *m_dailyRows = nullptr;
+
+    SettingsSwitch *m_syncSwitch = nullptr;
+    QWidget *m_syncRows = nullptr;
+
+    SettingsSwitch *m_webSearch = nullptr;
+    SettingsSwitch *m_openAtLogin = nullptr;
+};
+
+} // namespace corvane

@@ -1,0 +1,457 @@
+// The check sheet: its count and time texts, how it follows a check driven by fake back ends
+// (counters, share, failures, latest answers, usage on the plan and on a key), Stop, Esc and the
+// way to the forecast, and renders of a running and a finished check.
+
+#include "ScreenChecks.h"
+#include "app/AppTesting.h"
+#include "common/Await.h"
+#include "common/Waits.h"
+#include "model/AppError.h"
+#include "model/Clock.h"
+#include "ui/main/CheckSheet.h"
+#include "ui/main/MainWindow.h"
+#include "ui/theme/TextBlock.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+// Decides each request by its number over the whole check: the answer's text, or a throw.
+using Script = std::function<ProviderAnswer(int call)>;
+
+// How many requests the fake back end may answer so far; the others wait until let through.
+struct Gate {
+    int open = 1 << 20;
+    int asked = 0;
+    Script script;
+};
+
+class GatedProvider : public ChoiceProvider {
+public:
+    GatedProvider(ProviderChoice choice, std::shared_ptr<Gate> gate) : ChoiceProvider(std::move(choice)), m_gate(std::move(gate)) {}
+
+    QCoro::Task<ProviderAnswer> answer(QString, CancelToken cancel) const override
+    {
+        const auto gate = m_gate;
+        const QString model = m_choice.model;
+        const int call = gate->asked++;
+        co_await waitUnlessCancelled(std::chrono::milliseconds(1), cancel);
+        while (call >= gate->open && !cancel.isCancelled())
+            co_await waitUnlessCancelled(std::chrono::milliseconds(2), cancel);
+        if (cancel.isCancelled())
+            throw CancelledError();
+        ProviderAnswer answer = gate->script(call);
+        answer.model = model;
+        co_return answer;
+    }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+};
+
+ProviderAnswer naming(bool named)
+{
+    return ProviderAnswer{named ? QStringLiteral("Acme, then Globex.") : QStringLiteral("Globex."), QString(), {}, 700};
+}
+
+// Names the brand in the first `named` answers of the check.
+Script firstNamed(int named)
+{
+    return [named](int call) { return naming(call < named); };
+}
+
+// An app over one project of `prompts` prompts asked `samples` times, whose back end is gated.
+struct SheetFixture : AppFixture {
+    SheetFixture(int prompts, int samples, Script script, bool plan = false)
+    {
+        gate->script = std::move(script);
+        providers = [gate = gate](const ProviderChoice &choice) { return std::make_shared<GatedProvider>(choice, gate); };
+        QStringList texts;
+        for (int i = 1; i <= prompts; ++i)
+            texts.append(QStringLiteral("Which anvil lasts longest, question %1?").arg(i));
+        Project p = acme(anvils, texts);
+        p.samples = samples;
+        openStore({p});
+        makeModel();
+        if (plan)
+            auth->setAccount(signedInAccount(true));
+        else
+            model->setOpenAIKey(QStringLiteral("sk-test"));
+    }
+
+    const Project &project() const { return store->projects().first(); }
+
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+QString textOf(const QWidget &view, const QString &name)
+{
+    if (const auto *block = view.findChild<TextBlock *>(name))
+        return block->text();
+    if (const auto *label = view.findChild<QLabel *>(name))
+        return label->text();
+    return QStringLiteral("<none>");
+}
+
+QPushButton *button(const QWidget &view, const QString &name)
+{
+    auto *found = view.findChild<QPushButton *>(name);
+    if (!found)
+        qFatal("no button %s", qPrintable(name));
+    return found;
+}
+
+int lineCount(const QWidget &view)
+{
+    int count = 0;
+    for (const QWidget *line : view.findChildren<QWidget *>(QStringLiteral("line")))
+        count += line->parentWidget() ? 1 : 0;
+    return count;
+}
+
+LiveCheck liveAt(int done, int total, int startedSecondsAgo, bool finished = false)
+{
+    LiveCheck live;
+    live.startedAt = Clock::now().addSecs(-startedSecondsAgo);
+    live.done = done;
+    live.total = total;
+    if (finished)
+        live.finishedAt = Clock::now();
+    return live;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LiveCheck)
+
+class TestCheckSheet : public QObject {
+    Q_OBJECT
+
+    ScopedMockClock m_clock;
+
+private slots:
+    void initTestCase()
+    {
+        Theme::registerFonts();
+        Theme::setAppearanceOverride(Appearance::light);
+    }
+
+    void formatCountShortensLargeCounts_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "0";
+        QTest::newRow("999") << qint64(999) << "999";
+        QTest::newRow("1000") << qint64(1000) << "1k";
+        QTest::newRow("1499") << qint64(1499) << "1k";
+        QTest::newRow("1500") << qint64(1500) << "2k";
+        QTest::newRow("999499") << qint64(999499) << "999k";
+        QTest::newRow("999500") << qint64(999500) << "1000k";
+        QTest::newRow("1000000") << qint64(1000000) << "1.0M";
+        QTest::newRow("2345678") << qint64(2345678) << "2.3M";
+    }
+    void formatCountShortensLargeCounts()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, text);
+        QCOMPARE(formatCount(count), text);
+    }
+
+    void formatElapsedReadsMinutesAndSeconds_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0.0 << "0:00";
+        QTest::newRow("59.4") << 59.4 << "0:59";
+        QTest::newRow("59.5") << 59.5 << "1:00";
+        QTest::newRow("3725") << 3725.0 << "62:05";
+        QTest::newRow("clock set back") << -65.0 << "0:00";
+        QTest::newRow("just below zero") << -0.4 << "0:00";
+    }
+    void formatElapsedReadsMinutesAndSeconds()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(formatElapsed(seconds), text);
+    }
+
+    void timeLineAddsTheTimeLeftOnceItCanBeEstimated_data()
+    {
+        QTest::addColumn<LiveCheck>("live");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("3 of 12 after 30 s") << liveAt(3, 12, 30) << "0:30 \u00B7 ~1:30 left";
+        QTest::newRow("2 back") << liveAt(2, 12, 30) << "0:30";
+        QTest::newRow("all back") << liveAt(12, 12, 95) << "1:35";
+        QTest::newRow("finished") << liveAt(5, 12, 40, true) << "0:40";
+        QTest::newRow("started in the future") << liveAt(4, 12, -20) << "0:00 \u00B7 ~0:00 left";
+    }
+    void timeLineAddsTheTimeLeftOnceItCanBeEstimated()
+    {
+        QFETCH(LiveCheck, live);
+        QFETCH(QString, line);
+        QCOMPARE(CheckSheet::timeLine(live, Clock::now()), line);
+    }
+
+    void shareIsRoundedHalfAwayFromZero_data()
+    {
+        QTest::addColumn<int>("answers");
+        QTest::addColumn<int>("named");
+        QTest::addColumn<QString>("share");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("1 of 8") << 8 << 1 << "13%" << "named \u2068Acme\u2069 in 1 of 8 so far";
+        QTest::newRow("2 of 3") << 3 << 2 << "67%" << "named \u2068Acme\u2069 in 2 of 3 so far";
+    }
+    void shareIsRoundedHalfAwayFromZero()
+    {
+        QFETCH(int, answers);
+        QFETCH(int, named);
+        QFETCH(QString, share);
+        QFETCH(QString, line);
+        SheetFixture f(1, answers, firstNamed(named));
+        CheckSheet sheet(*f.model);
+        await(f.model->startCheck(QStringLiteral("chatgpt")));
+        QCOMPARE(textOf(sheet, QStringLiteral("share")), share);
+        QCOMPARE(textOf(sheet, QStringLiteral("namedLine")), line);
+        QCOMPARE(textOf(sheet, QStringLiteral("phase")), QStringLiteral("CHECK FINISHED"));
+        QCOMPARE(button(sheet, QStringLiteral("finish"))->text(),
+                 QStringLiteral("See the Forecast \u00B7 %1 answers").arg(answers));
+    }
+
+    void failedRequestsAreCountedInTheirOwnLine_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("thisCheck");
+        QTest::newRow("one") << 1 << "1 request failed" << "4 requests \u00B7 2k tokens";
+        QTest::newRow("two") << 2 << "2 requests failed" << "4 requests \u00B7 1k tokens";
+    }
+    void failedRequestsAreCountedInTheirOwnLine()
+    {
+        QFETCH(int, failures);
+        QFETCH(QString, line);
+        QFETCH(QString, thisCheck);
+        // The server's words come back as written, markup and all.
+        SheetFixture f(1, 4, [failures](int call) {
+            if (call < failures)
+                throw AppError(QStringLiteral("The <b>service</b> is down."));
+            return naming(true);
+        });
+        CheckSheet sheet(*f.model);
+        await(f.model->startCheck(QStringLiteral("chatgpt")));
+        QCOMPARE(textOf(sheet, QStringLiteral("failures")), line);
+        QCOMPARE(textOf(sheet, QStringLiteral("thisCheck")), thisCheck);
+        QStringList details;
+        for (const TextBlock *detail : sheet.findChildren<TextBlock *>(QStringLiteral("detail")))
+            details.append(detail->text());
+        QCOMPARE(details.count(QStringLiteral("The <b>service</b> is down.")), failures);
+        QCOMPARE(details.count(QStringLiteral("Named \u00B7 GPT-6.1 Sol")), 4 - failures);
+    }
+
+    void sheetFollowsTheCheckAsAnswersComeIn()
+    {
+        SheetFixture f(3, 2, firstNamed(2));
+        f.gate->open = 0;
+        CheckSheet sheet(*f.model);
+        auto check = f.model->startCheck(QStringLiteral("chatgpt"));
+        QTRY_VERIFY(f.model->live());
+        // Before the first answer.
+        QCOMPARE(textOf(sheet, QStringLiteral("share")), QStringLiteral("\u2013"));
+        QCOMPARE(textOf(sheet, QStringLiteral("namedLine")), QStringLiteral("Waiting for the first answer"));
+        QCOMPARE(textOf(sheet, QStringLiteral("count")), QStringLiteral("0 of 6 answers"));
+        QCOMPARE(textOf(sheet, QStringLiteral("phase")), QStringLiteral("CHECKING OPENAI API (GPT-6.1-SOL)"));
+        QCOMPARE(button(sheet, QStringLiteral("stop"))->text(), QStringLiteral("Stop Check"));
+        QCOMPARE(lineCount(sheet), 0);
+
+        for (int answers = 1; answers <= 3; ++answers) {
+            f.gate->open = answers;
+            QTRY_COMPARE(f.model->live()->done, answers);
+            QCOMPARE(textOf(sheet, QStringLiteral("count")), QStringLiteral("%1 of 6 answers").arg(answers));
+            QCOMPARE(lineCount(sheet), answers);
+            QCOMPARE(button(sheet, QStringLiteral("stop"))->text(), QStringLiteral("Stop, Keep %1").arg(answers));
+        }
+        QCOMPARE(textOf(sheet, QStringLiteral("share")), QStringLiteral("67%"));
+        // Newest first.
+        const auto marks = sheet.findChildren<QWidget *>();
+        QStringList symbols;
+        for (const QWidget *w : marks)
+            if (w->property("symbol").isValid() && w->parentWidget()->objectName() == QLatin1String("line"))
+                symbols.append(w->accessibleName());
+        QCOMPARE(symbols, (QStringList{QStringLiteral("Not named"), QStringLiteral("Named"), QStringLiteral("Named")}));
+
+        f.gate->open = 100;
+        await(std::move(check));
+        QCOMPARE(textOf(sheet, QStringLiteral("count")), QStringLiteral("6 of 6 answers"));
+        QVERIFY(!button(sheet, QStringLiteral("stop"))->isVisible() || sheet.isHidden());
+    }
+
+    void stopReadsStoppingAndIsDisabledUntilTheCheckEnds()
+    {
+        SheetFixture f(2, 3, firstNamed(1));
+        f.gate->open = 2;
+        CheckSheet sheet(*f.model);
+        sheet.show();
+        auto check = f.model->startCheck(QStringLiteral("chatgpt"));
+        QTRY_COMPARE(f.model->live()->done, 2);
+        QPushButton *stop = button(sheet, QStringLiteral("stop"));
+        QCOMPARE(stop->text(), QStringLiteral("Stop, Keep 2"));
+        QVERIFY(stop->isEnabled());
+        stop->click();
+        QCOMPARE(stop->text(), QStringLiteral("Stopping\u2026"));
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(textOf(sheet, QStringLiteral("phase")), QStringLiteral("STOPPING"));
+        // Run in Background stays usable while stopping.
+        QVERIFY(button(sheet, QStringLiteral("runInBackground"))->isEnabled());
+        await(std::move(check));
+        QCOMPARE(button(sheet, QStringLiteral("finish"))->text(), QStringLiteral("See the Forecast \u00B7 2 answers"));
+    }
+
+    void usageCardFollowsHowTheCheckIsBilled_data()
+    {
+        QTest::addColumn<bool>("plan");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("plan") << true << "USING CHATGPT PLAN"
+                              << "Each answer is one ChatGPT request on your plan. ChatGPT doesn't tell apps how much "
+                                 "of the plan is left; Manage usage shows it, and lets you set a limit for Corvane.";
+        QTest::newRow("API key") << false << "USAGE" << "Billed to the API account behind your key, not a ChatGPT plan.";
+    }
+    void usageCardFollowsHowTheCheckIsBilled()
+    {
+        QFETCH(bool, plan);
+        QFETCH(QString, title);
+        QFETCH(QString, note);
+        SheetFixture f(1, 1, firstNamed(1), plan);
+        CheckSheet sheet(*f.model);
+        await(f.model->startCheck(QStringLiteral("chatgpt")));
+        QCOMPARE(textOf(sheet, QStringLiteral("usageTitle")), title);
+        QCOMPARE(textOf(sheet, QStringLiteral("usageNote")), note);
+        QCOMPARE(textOf(sheet, QStringLiteral("thisCheck")), QStringLiteral("1 request \u00B7 700 tokens"));
+        QCOMPARE(bool(sheet.findChild<QWidget *>(QStringLiteral("manageUsage"))), plan);
+        if (plan)
+            QCOMPARE(textOf(sheet, QStringLiteral("today")), QStringLiteral("1 request \u00B7 700 tokens"));
+        else
+            QCOMPARE(textOf(sheet, QStringLiteral("today")), QStringLiteral("<none>"));
+    }
+
+    void escRunsTheCheckInTheBackgroundAndTheFinishedSheetLeadsToTheForecast()
+    {
+        SheetFixture f(2, 2, firstNamed(1));
+        f.gate->open = 1;
+        AppModel &model = *f.model;
+        model.openProject(f.project().id, AppModel::ProjectTab::prompts);
+        MainWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto check = model.startCheck(QStringLiteral("chatgpt"));
+        QTRY_VERIFY(window.checkSheet());
+        QPointer<QDialog> sheet = window.checkSheet();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QTRY_COMPARE(model.live()->done, 1);
+
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!model.showCheck());
+        QVERIFY(model.hasCheckTask());
+
+        // Brought back, it shows the check where it is; it then finishes in front of the user.
+        model.setShowCheck(true);
+        QTRY_VERIFY(window.checkSheet());
+        sheet = window.checkSheet();
+        QCOMPARE(textOf(*sheet, QStringLiteral("count")), QStringLiteral("1 of 4 answers"));
+        f.gate->open = 100;
+        await(std::move(check));
+        QPushButton *forecast = button(*sheet, QStringLiteral("finish"));
+        QCOMPARE(forecast->text(), QStringLiteral("See the Forecast \u00B7 4 answers"));
+        QVERIFY(forecast->isVisible());
+        forecast->click();
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!model.live());
+        QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
+        QCOMPARE(model.selectedProjectID(), std::optional(f.project().id));
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(f.project().id)));
+    }
+
+    void withoutALiveCheckTheSheetPutsItselfAway()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        MainWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        model.setShowCheck(true);
+        QPointer<QDialog> sheet = window.checkSheet();
+        QVERIFY(sheet);
+        // Until it has gone, Return takes it to the background.
+        QVERIFY(sheet->findChild<QPushButton *>(QStringLiteral("runInBackground"))->isDefault());
+        QVERIFY(!sheet->findChild<QPushButton *>(QStringLiteral("stop"))->isDefault());
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!model.showCheck());
+    }
+
+    void rendersARunningCheckWithAnswersComingIn()
+    {
+        SheetFixture f(4, 3, [](int call) { return naming(call % 3 != 1); });
+        Project twoModels = f.project();
+        twoModels.models = QStringList{QStringLiteral("gpt-6.1-sol"), QStringLiteral("gpt-6-luna")};
+        f.store->update(twoModels.id, [&](Project &p) { p.models = twoModels.models; }, false);
+        f.gate->open = 4;
+        CheckSheet sheet(*f.model);
+        auto check = f.model->startCheck(QStringLiteral("chatgpt"));
+        QTRY_COMPARE(f.model->live()->done, 4);
+        // The fifth answer comes 38 seconds into the check.
+        m_clock.advance(38);
+        f.gate->open = 5;
+        QTRY_COMPARE(f.model->live()->done, 5);
+        QCOMPARE(textOf(sheet, QStringLiteral("time")), QStringLiteral("0:38 \u00B7 ~2:24 left"));
+        renderSheet(sheet, QStringLiteral("check-sheet-running"));
+        f.gate->open = 1000;
+        await(std::move(check));
+    }
+
+    void rendersAFinishedCheck()
+    {
+        SheetFixture f(3, 2, [](int call) {
+            if (call == 4)
+                throw AppError(QStringLiteral("The request timed out."));
+            return naming(call % 2 == 0);
+        }, true);
+        CheckSheet sheet(*f.model);
+        await(f.model->startCheck(QStringLiteral("chatgpt")));
+        QVERIFY(f.model->live() && f.model->live()->finishedAt);
+        renderSheet(sheet, QStringLiteral("check-sheet-finished"));
+    }
+
+private:
+    void renderSheet(CheckSheet &sheet, const QString &name)
+    {
+        // The whole column, as tall as it needs, over the button bar.
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(&sheet);
+        Theme::applyPalette(&page);
+        page.setAutoFillBackground(true);
+        const int height = sheet.content()->layout()->totalHeightForWidth(CheckSheet::sheetWidth)
+            + sheet.findChild<QPushButton *>(QStringLiteral("runInBackground"))->parentWidget()->sizeHint().height();
+        page.resize(CheckSheet::sheetWidth, std::max(height, CheckSheet::minimumHeight));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        verifyNoTextCut(sheet);
+        verifyTabReachesButtons(sheet);
+        for (const QPushButton *b : sheet.findChildren<QPushButton *>())
+            if (b->isVisible())
+                QVERIFY2(b->width() >= b->minimumSizeHint().width(), qPrintable(b->text()));
+        writeLightAndDark(page, name);
+        layout->removeWidget(&sheet);
+        sheet.setParent(nullptr);
+    }
+};
+
+QTEST_MAIN(TestCheckSheet)
+#include "TestCheckSheet.moc"

@@ -1,0 +1,483 @@
+// The Settings form over an app model of test doubles: the plan states, sign-out, the daily report
+// rows, the key fields and a keyring that does not answer, Open at Login, the sync folder, work
+// that ends after the window has gone, outside text, and renders of two states.
+
+#include "ScreenChecks.h"
+#include "app/AppTesting.h"
+#include "common/Await.h"
+#include "model/CloudSync.h"
+#include "model/FolderCloudDatabase.h"
+#include "ui/main/SettingsSwitch.h"
+#include "ui/main/SettingsView.h"
+#include "ui/main/SettingsWindow.h"
+#include "ui/theme/TextBlock.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+const QString reportHost = QStringLiteral("reports.corvane.test");
+
+QString textOf(const QWidget &view, const QString &name)
+{
+    const auto *block = view.findChild<TextBlock *>(name);
+    return block && block->isVisibleTo(&view) ? block->text() : QStringLiteral("<none>");
+}
+
+SettingsSwitch *switchNamed(const QWidget &view, const QString &label)
+{
+    for (SettingsSwitch *s : view.findChildren<SettingsSwitch *>())
+        if (s->label() == label)
+            return s;
+    qFatal("no switch %s", qPrintable(label));
+}
+
+template <typename W = QPushButton>
+W *child(const QWidget &view, const QString &name)
+{
+    W *found = view.findChild<W *>(name);
+    return found && found->isVisibleTo(&view) ? found : nullptr;
+}
+
+JSON modelEntry(const QString &slug, const QString &name)
+{
+    return JSON(JSON::Object{{QStringLiteral("visibility"), JSON(QStringLiteral("list"))},
+                             {QStringLiteral("slug"), JSON(slug)},
+                             {QStringLiteral("display_name"), JSON(name)}});
+}
+
+// An app of test doubles whose network answers the model list and the report service.
+struct SettingsFixture : AppFixture {
+    SettingsFixture()
+    {
+        network.answer(QStringLiteral("api.openai.com"), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::json(
+                200, JSON::object({{QStringLiteral("models"),
+                                    JSON::array({modelEntry(QStringLiteral("gpt-6.1-sol"), QStringLiteral("GPT-6.1 Sol")),
+                                                 modelEntry(QStringLiteral("gpt-6-luna"), QStringLiteral("GPT-6 Luna"))})}}));
+        });
+        network.answer(reportHost, [this](const StubNetwork::Request &) { return reportReply; });
+        defaults->setString(AppModel::reportServerKey, QStringLiteral("https://") + reportHost);
+        Project p = acme(anvils);
+        Run today = runNaming(p.prompts.first().id, 1, 2);
+        today.at = Clock::now();
+        p.runs.append(today);
+        p.schedule = QStringLiteral("daily");
+        openStore({p});
+        makeModel();
+    }
+
+    StubNetwork::Response reportReply = StubNetwork::Response::json(200, QByteArray("{\"ok\":true}"));
+};
+
+// The user's own home, config and data folders in a scratch folder, with the app over the default
+// projects file there (so it syncs) and Open at Login in that home's autostart folder.
+struct HomeFixture {
+    HomeFixture()
+    {
+        store = std::make_unique<Store>(Store::defaultStoreURL());
+        store->add(acme(anvils));
+        auth = std::make_unique<ChatGPTAuth>(f.credentials, f.network, *f.defaults, [](const QUrl &) {}, [] {});
+        AppServices services = f.services();
+        services.autostartFolder = Autostart::defaultFolder();
+        model = std::make_unique<AppModel>(*store, *auth, services);
+    }
+
+    ScratchHome home;
+    AppFixture f;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<ChatGPTAuth> auth;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace
+
+class TestSettingsView : public QObject {
+    Q_OBJECT
+
+    ScopedMockClock m_clock;
+
+private slots:
+    void initTestCase()
+    {
+        Theme::registerFonts();
+        Theme::setAppearanceOverride(Appearance::light);
+    }
+
+    void planRowsFollowTheAccount_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("plan");
+        QTest::addColumn<bool>("email");
+        QTest::addColumn<bool>("modelsLoaded");
+        QTest::addColumn<QString>("signedInAs");
+        QTest::addColumn<QString>("modelControl"); // "picker", "field" or ""
+        QTest::addColumn<bool>("signIn");
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("signed out") << false << false << true << false << "<none>" << "" << true << false;
+        QTest::newRow("plan, list not loaded") << true << true << true << false << "ana@example.com" << "field" << false << true;
+        QTest::newRow("plan, list loaded") << true << true << true << true << "ana@example.com" << "picker" << false << true;
+        QTest::newRow("no plan") << true << false << true << false << "ana@example.com" << "" << true << true;
+        QTest::newRow("no e-mail") << true << true << false << false << "ChatGPT account" << "field" << false << true;
+    }
+    void planRowsFollowTheAccount()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, plan);
+        QFETCH(bool, email);
+        QFETCH(bool, modelsLoaded);
+        QFETCH(QString, signedInAs);
+        QFETCH(QString, modelControl);
+        QFETCH(bool, signIn);
+        QFETCH(bool, signOut);
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        SettingsView view(model);
+        if (signedIn)
+            f.auth->setAccount(signedInAccount(plan, email ? std::optional(QStringLiteral("ana@example.com")) : std::nullopt));
+        if (modelsLoaded)
+            await(model.refreshModels());
+        QCOMPARE(textOf(view, QStringLiteral("signedInAs")), signedInAs);
+        QCOMPARE(bool(child<QComboBox>(view, QStringLiteral("model"))), modelControl == QLatin1String("picker"));
+        QCOMPARE(bool(child<QLineEdit>(view, QStringLiteral("model"))), modelControl == QLatin1String("field"));
+        QCOMPARE(bool(child(view, QStringLiteral("signIn"))), signIn);
+        QCOMPARE(bool(child(view, QStringLiteral("signOut"))), signOut);
+        QCOMPARE(bool(child<QWidget>(view, QStringLiteral("manageUsage"))), signedIn && plan);
+        QCOMPARE(textOf(view, QStringLiteral("planRefused")),
+                 signedIn && !plan ? QStringLiteral("ChatGPT plan use wasn't allowed for this sign-in.") : QStringLiteral("<none>"));
+        if (signIn) {
+            QCOMPARE(child(view, QStringLiteral("signIn"))->text(), QStringLiteral("Continue with ChatGPT"));
+            QVERIFY(child(view, QStringLiteral("signIn"))->isEnabled());
+        }
+
+        if (modelControl == QLatin1String("picker")) {
+            // The picker shows names and stores slugs.
+            auto *picker = child<QComboBox>(view, QStringLiteral("model"));
+            QCOMPARE(picker->currentText(), QStringLiteral("GPT-6.1 Sol"));
+            picker->setCurrentIndex(1);
+            Q_EMIT picker->activated(1);
+            QCOMPARE(model.chatGPTModel(), QStringLiteral("gpt-6-luna"));
+        } else if (modelControl == QLatin1String("field")) {
+            auto *field = child<QLineEdit>(view, QStringLiteral("model"));
+            QCOMPARE(field->text(), QStringLiteral("gpt-6.1-sol"));
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("gpt-7-sol"));
+            QCOMPARE(model.chatGPTModel(), QStringLiteral("gpt-7-sol"));
+        }
+    }
+
+    void signOutEmptiesTheModelListAndShowsTheSignedOutState()
+    {
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        f.auth->setAccount(signedInAccount());
+        await(model.refreshModels());
+        QCOMPARE(model.availableModels().size(), 2);
+        SettingsView view(model);
+        QVERIFY(child<QComboBox>(view, QStringLiteral("model")));
+        child(view, QStringLiteral("signOut"))->click();
+        QTRY_VERIFY(model.availableModels().isEmpty());
+        QVERIFY(!f.auth->account());
+        QVERIFY(child(view, QStringLiteral("signIn")));
+        QVERIFY(!child(view, QStringLiteral("signOut")));
+        QVERIFY(!child<QWidget>(view, QStringLiteral("model")));
+    }
+
+    void signInSignOutAndSendEndWellAfterTheWindowHasGone()
+    {
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        // A sign-in whose browser never comes back, given up after a moment.
+        f.auth->setCallbackTimeout(std::chrono::milliseconds(50));
+        auto window = std::make_unique<SettingsWindow>(model);
+        QPushButton *signIn = child(*window->view(), QStringLiteral("signIn"));
+        signIn->click();
+        QVERIFY(f.auth->signingIn());
+        QCOMPARE(signIn->text(), QStringLiteral("Waiting for your browser\u2026"));
+        QVERIFY(!signIn->isEnabled());
+        window.reset();
+        QTRY_VERIFY(!f.auth->signingIn());
+        QVERIFY(model.notice());
+
+        // A sign-out, and a send the report service answers late.
+        f.auth->setAccount(signedInAccount());
+        await(model.refreshModels());
+        f.reportReply.delay = std::chrono::milliseconds(30);
+        window = std::make_unique<SettingsWindow>(model);
+        child(*window->view(), QStringLiteral("sendReport"))->click();
+        window.reset();
+        QTRY_VERIFY(model.dailyEmailStatus());
+        QVERIFY2(model.dailyEmailStatus()->startsWith(QStringLiteral("Sent to ana@example.com at ")),
+                 qPrintable(*model.dailyEmailStatus()));
+
+        window = std::make_unique<SettingsWindow>(model);
+        child(*window->view(), QStringLiteral("signOut"))->click();
+        window.reset();
+        QTRY_VERIFY(model.availableModels().isEmpty());
+        QVERIFY(!f.auth->account());
+    }
+
+    void dailyReportRowsFollowTheSwitchAndTheAccount()
+    {
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        model.setDailyEmail(false);
+        SettingsView view(model);
+        SettingsSwitch *daily = switchNamed(view, QStringLiteral("Email me a daily report"));
+        QVERIFY(!daily->isChecked());
+        QVERIFY(!child(view, QStringLiteral("sendReport")));
+
+        daily->click();
+        QVERIFY(model.dailyEmail());
+        QCOMPARE(f.storedSettings().boolValue(AppModel::dailyEmailKey, false), true);
+        // Nobody signed in: the row says so and nothing can be sent.
+        QCOMPARE(textOf(view, QStringLiteral("sentTo")), QStringLiteral("Sign in with ChatGPT first"));
+        QVERIFY(!child(view, QStringLiteral("sendReport"))->isEnabled());
+        // An account without an e-mail is as good as none here.
+        f.auth->setAccount(signedInAccount(true, std::nullopt));
+        QCOMPARE(textOf(view, QStringLiteral("sentTo")), QStringLiteral("Sign in with ChatGPT first"));
+        QVERIFY(!child(view, QStringLiteral("sendReport"))->isEnabled());
+
+        f.auth->setAccount(signedInAccount());
+        QCOMPARE(textOf(view, QStringLiteral("sentTo")), QStringLiteral("ana@example.com"));
+        QPushButton *send = child(view, QStringLiteral("sendReport"));
+        QVERIFY(send->isEnabled());
+        send->click();
+        QTRY_VERIFY(model.dailyEmailStatus());
+        QVERIFY(textOf(view, QStringLiteral("dailyStatus")).startsWith(QStringLiteral("Sent to ana@example.com at ")));
+    }
+
+    void dailyStatusLineShowsTheModelsText_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("signed out") << "Sign in with ChatGPT to get the daily email.";
+        QTest::newRow("nothing to send") << "No checks today yet, so there's nothing to send.";
+        QTest::newRow("sent") << "Sent to ana@example.com at 9:05\u202FAM.";
+        QTest::newRow("server's words") << "Couldn't send: <b>quota</b> & more";
+    }
+    void dailyStatusLineShowsTheModelsText()
+    {
+        QFETCH(QString, status);
+        SettingsFixture f;
+        SettingsView view(*f.model);
+        QCOMPARE(textOf(view, QStringLiteral("dailyStatus")), QStringLiteral("<none>"));
+        f.model->setDailyEmailStatus(status);
+        QCOMPARE(textOf(view, QStringLiteral("dailyStatus")), status);
+    }
+
+    void keyFieldsHideTheKeyAndStoreTheLastValue()
+    {
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        SettingsView view(model);
+        auto *openAI = child<QLineEdit>(view, QStringLiteral("openAIKey"));
+        auto *anthropic = child<QLineEdit>(view, QStringLiteral("anthropicKey"));
+        for (QLineEdit *field : {openAI, anthropic}) {
+            QCOMPARE(field->echoMode(), QLineEdit::Password);
+            QVERIFY(field->inputMethodHints() & Qt::ImhSensitiveData);
+        }
+        QTest::keyClicks(openAI, QStringLiteral("sk-one"));
+        openAI->selectAll();
+        QTest::keyClicks(openAI, QStringLiteral("sk-two"));
+        QTest::keyClicks(anthropic, QStringLiteral("ant-1"));
+        QCOMPARE(model.openAIKey(), QStringLiteral("sk-two"));
+        QTRY_COMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-two"));
+        QTRY_COMPARE(f.secrets.value(AppModel::anthropicAccount), QStringLiteral("ant-1"));
+        QCOMPARE(textOf(view, QStringLiteral("keyring")), QStringLiteral("<none>"));
+
+        auto *claude = child<QLineEdit>(view, QStringLiteral("claudeModel"));
+        claude->selectAll();
+        QTest::keyClicks(claude, QStringLiteral("claude-x"));
+        QCOMPARE(model.anthropicModel(), QStringLiteral("claude-x"));
+    }
+
+    void keyringThatDoesNotAnswerKeepsTypedKeysForThisRunAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("no answer at start") << true;
+        QTest::newRow("a write refused") << false;
+    }
+    void keyringThatDoesNotAnswerKeepsTypedKeysForThisRunAndSaysSo()
+    {
+        QFETCH(bool, atStart);
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        if (atStart)
+            f.secrets.setStatus(KeychainStatus::unavailable);
+        QCOMPARE(await(model.loadSecrets()), atStart ? KeychainStatus::unavailable : KeychainStatus::done);
+        f.secrets.setStatus(KeychainStatus::unavailable);
+        SettingsView view(model);
+        view.resize(SettingsView::formWidth, view.heightForWidth(SettingsView::formWidth));
+        view.show();
+        auto *openAI = child<QLineEdit>(view, QStringLiteral("openAIKey"));
+        QTest::keyClicks(openAI, QStringLiteral("sk-only-now"));
+        QTRY_VERIFY(model.keyringUnavailable());
+        // Kept for this run, told under the key fields, and never written anywhere in clear.
+        QCOMPARE(model.openAIKey(), QStringLiteral("sk-only-now"));
+        QVERIFY(!f.secrets.contains(AppModel::openAIAccount));
+        QCOMPARE(textOf(view, QStringLiteral("keyring")), SettingsView::keyringSentence());
+        QCOMPARE(SettingsView::keyringSentence(), QStringLiteral("Keys can't be saved: no keyring is available."));
+        const auto *line = view.findChild<TextBlock *>(QStringLiteral("keyring"));
+        const auto *anthropic = child<QLineEdit>(view, QStringLiteral("anthropicKey"));
+        QVERIFY(line->mapTo(&view, QPoint()).y() > anthropic->mapTo(&view, QPoint()).y());
+        for (const QString &file : QDir(f.dir.path()).entryList(QDir::Files)) {
+            QFile contents(f.dir.filePath(file));
+            QVERIFY(contents.open(QIODevice::ReadOnly));
+            QVERIFY2(!contents.readAll().contains("sk-only-now"), qPrintable(file));
+        }
+
+        // The keyring back: the next key is stored, and the sentence goes.
+        f.secrets.setStatus(KeychainStatus::done);
+        QTest::keyClick(openAI, Qt::Key_X);
+        QTRY_COMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-only-nowx"));
+        QVERIFY(!model.keyringUnavailable());
+        QCOMPARE(textOf(view, QStringLiteral("keyring")), QStringLiteral("<none>"));
+    }
+
+    void openAtLoginGoesThroughTheAutostartFolder()
+    {
+        HomeFixture h;
+        SettingsView view(*h.model);
+        const QString entry = h.home.path() + QStringLiteral("/config/autostart/corvane.desktop");
+        SettingsSwitch *login = switchNamed(view, QStringLiteral("Open at login"));
+        QVERIFY(!login->isChecked());
+        login->click();
+        QVERIFY(QFile::exists(entry));
+        QVERIFY(login->isChecked());
+        QVERIFY(h.model->openAtLogin());
+        login->click();
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(!login->isChecked());
+    }
+
+    void chosenFolderIsStoredAndSyncedThroughAtOnce()
+    {
+        HomeFixture h;
+        AppModel &model = *h.model;
+        QVERIFY(model.sync());
+        SettingsView view(model);
+        SettingsSwitch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
+        // Without a folder there is nothing to sync through.
+        QVERIFY(!sync->isChecked());
+        QVERIFY(!sync->isEnabled());
+        QCOMPARE(textOf(view, QStringLiteral("folder")), QStringLiteral("A folder is needed to sync."));
+        QCOMPARE(textOf(view, QStringLiteral("syncStatus")), QStringLiteral("<none>"));
+
+        QStringList offered;
+        QString next = h.home.path() + QStringLiteral("/Sync");
+        QVERIFY(QDir().mkpath(next));
+        view.setFolderChooser([&](QWidget *, const QString &current, std::function<void(const QString &)> chosen) {
+            offered.append(current);
+            chosen(next);
+        });
+        QSignalSpy passes(model.sync(), &CloudSync::passFinished);
+        child(view, QStringLiteral("chooseFolder"))->click();
+        QCOMPARE(h.f.storedSettings().string(FolderCloudDatabase::folderKey), std::optional(next));
+        QCOMPARE(model.cloudFolder(), next);
+        QVERIFY(sync->isEnabled());
+        QVERIFY(sync->isChecked());
+        QTRY_VERIFY(!passes.isEmpty());
+        QCOMPARE(model.sync()->state().kind(), CloudSync::State::Kind::Synced);
+        QVERIFY(QFile::exists(next + QStringLiteral("/Corvane/zone.json")));
+        QCOMPARE(QDir(next + QStringLiteral("/Corvane/records")).entryList(QDir::Files).size(), 1);
+        QCOMPARE(textOf(view, QStringLiteral("folder")), next);
+        QVERIFY(textOf(view, QStringLiteral("syncStatus")).startsWith(QStringLiteral("Synced ")));
+
+        // Another folder takes over at once, without a restart.
+        const QString first = next;
+        next = h.home.path() + QStringLiteral("/Elsewhere");
+        QVERIFY(QDir().mkpath(next));
+        passes.clear();
+        child(view, QStringLiteral("chooseFolder"))->click();
+        QCOMPARE(offered, (QStringList{QString(), first}));
+        QTRY_VERIFY(!passes.isEmpty());
+        QCOMPARE(model.sync()->state().kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(QDir(next + QStringLiteral("/Corvane/records")).entryList(QDir::Files).size(), 1);
+
+        // Turned off, the status goes; the folder stays.
+        sync->click();
+        QVERIFY(!model.sync()->enabled());
+        QCOMPARE(textOf(view, QStringLiteral("syncStatus")), QStringLiteral("<none>"));
+        QCOMPARE(textOf(view, QStringLiteral("folder")), next);
+    }
+
+    void withoutCloudSyncTheSwitchStaysOff()
+    {
+        SettingsFixture f;
+        QVERIFY(!f.model->sync());
+        f.defaults->setString(FolderCloudDatabase::folderKey, f.dir.path());
+        SettingsView view(*f.model);
+        SettingsSwitch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
+        QVERIFY(!sync->isChecked());
+        QVERIFY(!sync->isEnabled());
+        QCOMPARE(textOf(view, QStringLiteral("syncStatus")), QStringLiteral("<none>"));
+    }
+
+    void outsideTextIsShownAsWritten()
+    {
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        SettingsView view(model);
+        const QString email = QStringLiteral("<b>ana</b>&amp;@example.com");
+        f.auth->setAccount(signedInAccount(true, email));
+        model.setNotice(QStringLiteral("ChatGPT sign-in error: <i>invalid_grant</i> &lt;"));
+        QCOMPARE(textOf(view, QStringLiteral("signedInAs")), email);
+        QCOMPARE(textOf(view, QStringLiteral("sentTo")), email);
+        QCOMPARE(textOf(view, QStringLiteral("notice")), QStringLiteral("ChatGPT sign-in error: <i>invalid_grant</i> &lt;"));
+        QCOMPARE(view.findChild<TextBlock *>(QStringLiteral("signedInAs"))->toolTip(), plainToolTip(email));
+    }
+
+    void rendersSignedOut()
+    {
+        SettingsFixture f;
+        f.model->setNotice(QStringLiteral("Couldn't change Open at Login: The autostart folder can't be written."));
+        renderForm(*f.model, QStringLiteral("settings-view-signed-out"));
+    }
+
+    void rendersSignedInWithThePlanDailyReportAndSync()
+    {
+        HomeFixture h;
+        AppModel &model = *h.model;
+        h.f.network.answer(QStringLiteral("api.openai.com"), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::json(
+                200, JSON::object({{QStringLiteral("models"),
+                                    JSON::array({modelEntry(QStringLiteral("gpt-6.1-sol"), QStringLiteral("GPT-6.1 Sol"))})}}));
+        });
+        h.auth->setAccount(signedInAccount());
+        await(model.refreshModels());
+        model.setDailyEmail(true);
+        model.setDailyEmailStatus(QStringLiteral("Sent to ana@example.com at 9:05\u202FAM."));
+        model.setOpenAIKey(QStringLiteral("sk-proj-0123456789"));
+        const QString folder = h.home.path() + QStringLiteral("/Sync");
+        QVERIFY(QDir().mkpath(folder));
+        QSignalSpy passes(model.sync(), &CloudSync::passFinished);
+        model.setCloudFolder(folder);
+        QTRY_VERIFY(!passes.isEmpty());
+        renderForm(model, QStringLiteral("settings-view-plan"));
+    }
+
+private:
+    void renderForm(AppModel &model, const QString &name)
+    {
+        QWidget page;
+        auto *view = new SettingsView(model);
+        showOnPage(page, view, SettingsView::formWidth, 0);
+        verifyNoTextCut(*view);
+        verifyTabReachesButtons(*view);
+        for (const QLineEdit *field : view->findChildren<QLineEdit *>())
+            QVERIFY(field->focusPolicy() & Qt::TabFocus);
+        writeLightAndDark(page, name);
+    }
+};
+
+QTEST_MAIN(TestSettingsView)
+#include "TestSettingsView.moc"
