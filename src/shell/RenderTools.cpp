@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -78,6 +79,46 @@ void writeImage(const QImage &image, const QString &path)
         throw AppError(QStringLiteral("Render failed"));
     writeFile(path, png);
     printLine(QStringLiteral("wrote ") + path);
+}
+
+// A request to stop (Ctrl+C, a closed terminal, a plain kill) ends a tool at its next picture
+// through an error, so that its scratch files go as they do on any other failure.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int)
+{
+    stopRequested = 1;
+}
+
+class StopOnSignals {
+public:
+    StopOnSignals()
+    {
+        stopRequested = 0;
+        struct sigaction action = {};
+        action.sa_handler = &requestStop;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(stopSignals); ++i)
+            sigaction(stopSignals[i], &action, &m_previous[i]);
+    }
+    ~StopOnSignals()
+    {
+        for (std::size_t i = 0; i < std::size(stopSignals); ++i)
+            sigaction(stopSignals[i], &m_previous[i], nullptr);
+    }
+    StopOnSignals(const StopOnSignals &) = delete;
+    StopOnSignals &operator=(const StopOnSignals &) = delete;
+
+private:
+    static constexpr int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction m_previous[std::size(stopSignals)] = {};
+};
+
+void stopWhenAsked()
+{
+    if (stopRequested)
+        throw AppError(QStringLiteral("Rendering was stopped."));
 }
 
 void setAppearance(bool dark)
@@ -329,7 +370,9 @@ QImage draw(QWidget &view, qreal scale)
 void writePNG(QWidget &view, const QString &path, bool dark, qreal scale)
 {
     setAppearance(dark);
-    writeImage(draw(view, scale), path);
+    const QImage image = draw(view, scale);
+    stopWhenAsked();
+    writeImage(image, path);
 }
 
 void writeSVG(QWidget &view, const QString &path)
@@ -353,6 +396,7 @@ void writeSVG(QWidget &view, const QString &path)
 
 void renderSample(const QString &path, bool dark)
 {
+    const StopOnSignals stop;
     const RenderConditions conditions(dark);
     const Scratch scratch;
     // The prompt order is read from, and kept in, settings of the tool's own.
@@ -365,6 +409,7 @@ void renderSample(const QString &path, bool dark)
 
 void renderViews(const QString &directory, bool dark)
 {
+    const StopOnSignals stop;
     const RenderConditions conditions(dark);
     RenderModel render(sampleProject(true));
     const Project project = render.store.projects().first();
@@ -380,6 +425,7 @@ void renderViews(const QString &directory, bool dark)
         {QStringLiteral("widgets"), [] { return widgetsBoard(); }},
     };
     for (const auto &[name, compose] : screens) {
+        stopWhenAsked();
         const std::unique_ptr<QWidget> page = compose();
         // The path is joined as text: a folder given with a trailing slash keeps it.
         writePNG(*page, directory + u'/' + name + suffix + QStringLiteral(".png"), dark, 2);

@@ -8,7 +8,9 @@
 // instant, in UTC, in US English, over a scratch projects file and settings
 // file (removed when the tool ends, however it ends) and secrets held in
 // memory; nothing reads the user's projects, settings or keyring. Each file
-// written is announced by a line "wrote <path>" on standard output.
+// written is announced by a line "wrote <path>" on standard output. Interrupted
+// (SIGINT, SIGTERM, SIGHUP), a tool stops before its next file with the error
+// "Rendering was stopped." and removes its scratch files all the same.
 
 #include "ui/glance/ForecastWidgetView.h"
 

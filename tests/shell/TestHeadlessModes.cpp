@@ -391,6 +391,27 @@ private slots:
         QCOMPARE(QDir(temporaryFolder(f)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
+    void anInterruptedToolStopsAndRemovesItsScratchFiles()
+    {
+        ProgramFixture f;
+        QProcess process;
+        process.setProcessEnvironment(renderEnvironment(f));
+        process.setWorkingDirectory(f.dir.path());
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(ProgramFixture::program(), {QStringLiteral("--render-views"), QStringLiteral(".")});
+        QVERIFY(process.waitForStarted());
+        // Stopped as a terminal's Ctrl+C or a plain kill would, once the first screen is out.
+        QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine() || process.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(process.readLine(), QByteArray("wrote ./briefing.png\n"));
+        process.terminate();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError(), QByteArray("FAIL: Rendering was stopped.\n"));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("widgets.png"))));
+        QCOMPARE(QDir(temporaryFolder(f)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
     void profileLinesFollowTheBlockForm()
     {
         BrandProfile profile;
