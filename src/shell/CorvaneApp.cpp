@@ -1,5 +1,6 @@
 #include "CorvaneApp.h"
 
+#include "RenderTools.h"
 #include "SingleInstance.h"
 #include "analysis/WidgetHost.h"
 #include "app/AppModel.h"
@@ -54,7 +55,7 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     m_hasTray = m_options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     // Closing the main window decides for itself whether the app goes on.
     QApplication::setQuitOnLastWindowClosed(false);
-    const QIcon icon(QStringLiteral(":/icons/corvane.svg"));
+    const QIcon icon = SelfTest::appIcon();
     QApplication::setWindowIcon(icon);
 
     m_mainWindow = new MainWindow(model);

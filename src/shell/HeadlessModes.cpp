@@ -1,6 +1,7 @@
 #include "HeadlessModes.h"
 
 #include "AppParts.h"
+#include "RenderTools.h"
 #include "analysis/WidgetSnapshot.h"
 #include "app/AppModel.h"
 #include "assistants/Analyzer.h"
@@ -52,16 +53,27 @@ QCoro::Task<> host(std::function<QCoro::Task<>()> mode)
     QCoreApplication::exit(status);
 }
 
-// Drawing the sample report, the screens and the icon comes with the render tools.
-QCoro::Task<> renderUnavailable()
-{
-    throw AppError(QStringLiteral("Rendering isn't available in this build."));
-    co_return;
-}
-
 QCoro::Task<> selfTest()
 {
     co_await SelfTest::run();
+}
+
+QCoro::Task<> renderSample(QString path, bool dark)
+{
+    SelfTest::renderSample(path, dark);
+    co_return;
+}
+
+QCoro::Task<> renderViews(QString directory, bool dark)
+{
+    SelfTest::renderViews(directory, dark);
+    co_return;
+}
+
+QCoro::Task<> renderIcon(QString path)
+{
+    SelfTest::renderIcon(path);
+    co_return;
 }
 
 } // namespace
@@ -85,9 +97,12 @@ int run(const CommandLine &line)
     case CommandLine::Mode::research:
         return runHeadless([website = line.value, onDevice = line.onDevice] { return research(website, onDevice); });
     case CommandLine::Mode::renderSample:
+        return runHeadless([path = line.value, dark = line.dark] { return renderSample(path, dark); });
     case CommandLine::Mode::renderViews:
+        return runHeadless([directory = line.value, dark = line.dark] { return renderViews(directory, dark); });
     case CommandLine::Mode::renderIcon:
-        return runHeadless(&renderUnavailable);
+        // The icon is drawn in the light appearance whatever "--dark" says.
+        return runHeadless([path = line.value] { return renderIcon(path); });
     }
     return 1;
 }

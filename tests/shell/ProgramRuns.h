@@ -58,12 +58,18 @@ public:
     // Starts the program; the caller's event loop keeps running while it does.
     ProgramRun run(const QStringList &arguments, const QProcessEnvironment &env) const
     {
+        return runProgram(program(), arguments, env);
+    }
+
+    // Starts `executable` (a shell that starts the program, say) the same way.
+    ProgramRun runProgram(const QString &executable, const QStringList &arguments, const QProcessEnvironment &env) const
+    {
         ProgramRun result;
         QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
         QSignalSpy finished(&process, &QProcess::finished);
-        process.start(program(), arguments);
+        process.start(executable, arguments);
         [&] { QVERIFY2(process.waitForStarted(), qPrintable(process.errorString())); }();
         if (!finished.wait(60000))
             process.kill();

@@ -2,7 +2,9 @@
 #include "model/Defaults.h"
 #include "model/Store.h"
 #include "shell/HeadlessModes.h"
+#include "ui/theme/Theme.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -65,6 +67,20 @@ bool holdsControlCharacters(const QString &text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.category() == QChar::Other_Control && c != u'\n' && c != u'\t';
     });
+}
+
+// The environment of a render run, with a temporary folder of the test's own.
+QString temporaryFolder(const ProgramFixture &f)
+{
+    return f.path(QStringLiteral("tmp"));
+}
+
+QProcessEnvironment renderEnvironment(const ProgramFixture &f)
+{
+    QDir().mkpath(temporaryFolder(f));
+    QProcessEnvironment env = f.environment();
+    env.insert(QStringLiteral("TMPDIR"), temporaryFolder(f));
+    return env;
 }
 
 Project project(const QString &name)
@@ -193,22 +209,207 @@ private slots:
         QCOMPARE(Defaults(f.settingsFile()).string(QStringLiteral("extAgentHostID")), first);
     }
 
-    void theRenderModesSayTheyAreMissing_data()
+    void renderViewsWritesTheSixScreensInOrder_data()
     {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("sample") << QStringList{QStringLiteral("--render-sample"), QStringLiteral("out.png")};
-        QTest::newRow("views") << QStringList{QStringLiteral("--render-views"), QStringLiteral("shots"), QStringLiteral("--dark")};
-        QTest::newRow("icon") << QStringList{QStringLiteral("--render-icon"), QStringLiteral("icon.png")};
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
     }
 
-    void theRenderModesSayTheyAreMissing()
+    void renderViewsWritesTheSixScreensInOrder()
+    {
+        QFETCH(bool, dark);
+        ProgramFixture f;
+        const QString out = f.path(QStringLiteral("shots"));
+        QVERIFY(QDir().mkpath(out));
+        QStringList arguments{QStringLiteral("--render-views"), out};
+        if (dark)
+            arguments.append(QStringLiteral("--dark"));
+        const ProgramRun run = f.run(arguments, renderEnvironment(f));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+
+        const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral(".png");
+        const QStringList names{QStringLiteral("briefing"), QStringLiteral("matrix"), QStringLiteral("evidence"),
+                                QStringLiteral("menubar"), QStringLiteral("prompts"), QStringLiteral("widgets")};
+        QStringList lines;
+        for (const QString &name : names)
+            lines.append(QStringLiteral("wrote ") + out + u'/' + name + suffix);
+        QCOMPARE(run.out, lines.join(u'\n') + u'\n');
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), names.size());
+
+        const QHash<QString, QSize> sizes{{QStringLiteral("briefing"), QSize(2360, 0)},
+                                          {QStringLiteral("matrix"), QSize(2200, 0)},
+                                          {QStringLiteral("evidence"), QSize(2472, 1392)},
+                                          {QStringLiteral("prompts"), QSize(1800, 0)},
+                                          {QStringLiteral("widgets"), QSize(2012, 884)}};
+        for (const QString &name : names) {
+            const QImage image(out + u'/' + name + suffix);
+            QVERIFY2(!image.isNull(), qPrintable(name));
+            const QSize expected = sizes.value(name);
+            if (expected.width() > 0)
+                QCOMPARE(image.width(), expected.width());
+            if (expected.height() > 0)
+                QCOMPARE(image.height(), expected.height());
+            QVERIFY2(image.height() > 0, qPrintable(name));
+        }
+        // The screens stand on the window background of the chosen appearance, the widgets on the
+        // desktop blue in both.
+        const QColor background = dark ? Theme::background.dark() : Theme::background.light();
+        for (const QString &name : {QStringLiteral("briefing"), QStringLiteral("matrix"), QStringLiteral("evidence")})
+            QCOMPARE(QImage(out + u'/' + name + suffix).pixelColor(2, 2), background);
+        QCOMPARE(QImage(out + QStringLiteral("/widgets") + suffix).pixelColor(2, 2), QColor(143, 174, 198));
+        // Drawn over scratch files only: nothing of the user's projects or settings is made.
+        QVERIFY(!QFileInfo::exists(f.projectsFile()));
+        QVERIFY(!QFileInfo::exists(f.settingsFile()));
+    }
+
+    void renderSampleAndIconHaveTheirSizes_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QColor>("corner");
+        const QColor sky(214, 234, 248);
+        QTest::newRow("sample") << QStringList{QStringLiteral("--render-sample")} << QSize(2000, 0) << Theme::background.light();
+        QTest::newRow("sample, dark") << QStringList{QStringLiteral("--render-sample"), QStringLiteral("--dark")}
+                                      << QSize(2000, 0) << Theme::background.dark();
+        QTest::newRow("icon") << QStringList{QStringLiteral("--render-icon")} << QSize(1024, 1024) << sky;
+        // The icon has one appearance.
+        QTest::newRow("icon, dark") << QStringList{QStringLiteral("--render-icon"), QStringLiteral("--dark")}
+                                    << QSize(1024, 1024) << sky;
+    }
+
+    void renderSampleAndIconHaveTheirSizes()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QSize, size);
+        QFETCH(QColor, corner);
         ProgramFixture f;
-        const ProgramRun run = f.run(arguments);
+        const QString file = f.path(QStringLiteral("picture.png"));
+        arguments.insert(1, file);
+        const ProgramRun run = f.run(arguments, renderEnvironment(f));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QStringLiteral("wrote ") + file + u'\n');
+        QCOMPARE(run.exitCode, 0);
+        const QImage image(file);
+        QCOMPARE(image.width(), size.width());
+        if (size.height() > 0)
+            QCOMPARE(image.height(), size.height());
+        QVERIFY(image.height() > 1000);
+        QCOMPARE(image.pixelColor(2, 2), corner);
+    }
+
+    void thePicturesAreTheSameInAnyLocaleAndTimeZone()
+    {
+        ProgramFixture f;
+        QStringList written;
+        for (const auto &[language, zone] : {std::pair("C.UTF-8", "UTC"), std::pair("de_DE.UTF-8", "Asia/Kolkata")}) {
+            QProcessEnvironment env = renderEnvironment(f);
+            env.insert(QStringLiteral("LANG"), QString::fromLatin1(language));
+            env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(language));
+            env.insert(QStringLiteral("TZ"), QString::fromLatin1(zone));
+            const QString out = f.path(QString::fromLatin1(zone).replace(u'/', u'-'));
+            QVERIFY(QDir().mkpath(out));
+            const ProgramRun run = f.run({QStringLiteral("--render-views"), out}, env);
+            QCOMPARE(run.exitCode, 0);
+            written.append(out);
+        }
+        // The briefing's date line and the evidence's check dates are the ones that would move.
+        for (const QString &name : {QStringLiteral("briefing.png"), QStringLiteral("evidence.png"), QStringLiteral("widgets.png")})
+            QVERIFY2(QImage(QDir(written[0]).filePath(name)) == QImage(QDir(written[1]).filePath(name)), qPrintable(name));
+    }
+
+    void aPictureThatCantBeWrittenFailsAndLeavesNoFile_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("sample") << QStringList{QStringLiteral("--render-sample"), QStringLiteral("missing/out.png")}
+                                << QStringLiteral("missing/out.png");
+        QTest::newRow("views") << QStringList{QStringLiteral("--render-views"), QStringLiteral("missing")}
+                               << QStringLiteral("missing/briefing.png");
+        QTest::newRow("icon") << QStringList{QStringLiteral("--render-icon"), QStringLiteral("missing/icon.png")}
+                              << QStringLiteral("missing/icon.png");
+    }
+
+    void aPictureThatCantBeWrittenFailsAndLeavesNoFile()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        ProgramFixture f;
+        const ProgramRun run = f.run(arguments, renderEnvironment(f));
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, QStringLiteral("FAIL: Rendering isn't available in this build.\n"));
+        QVERIFY2(run.err.startsWith(QStringLiteral("FAIL: Couldn't write the image \u201C%1\u201D (").arg(file)), qPrintable(run.err));
+        QVERIFY2(run.err.endsWith(QStringLiteral(").\n")) && run.err.count(u'\n') == 1, qPrintable(run.err));
         QCOMPARE(run.exitCode, 1);
+        QVERIFY(!QFileInfo::exists(f.path(file)));
+    }
+
+    void aWriteCutShortKeepsTheFileThatWasThere()
+    {
+        // The disk fills up halfway through the picture: a shell limits the size of any file the
+        // program writes, well below the picture's, and lets the write fail rather than the program.
+        ProgramFixture f;
+        const QString file = f.path(QStringLiteral("sample.png"));
+        {
+            QFile earlier(file);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("the picture drawn before");
+        }
+        const ProgramRun run = f.runProgram(
+            QStringLiteral("/bin/bash"),
+            {QStringLiteral("-c"), QStringLiteral("ulimit -f 100 && trap '' XFSZ && exec \"$0\" \"$@\""),
+             ProgramFixture::program(), QStringLiteral("--render-sample"), file},
+            renderEnvironment(f));
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith(QStringLiteral("FAIL: Couldn't write the image")), qPrintable(run.err));
+        QCOMPARE(run.exitCode, 1);
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the picture drawn before"));
+        // Nothing half-written is left beside it either.
+        QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("sample.png*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("sample.png")});
+    }
+
+    void theScratchFilesGoWhenTheToolEnds_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("views written") << QStringList{QStringLiteral("--render-views"), QStringLiteral(".")} << 0;
+        QTest::newRow("views failing") << QStringList{QStringLiteral("--render-views"), QStringLiteral("missing")} << 1;
+        QTest::newRow("sample written") << QStringList{QStringLiteral("--render-sample"), QStringLiteral("s.png")} << 0;
+        QTest::newRow("sample failing") << QStringList{QStringLiteral("--render-sample"), QStringLiteral("missing/s.png")} << 1;
+    }
+
+    void theScratchFilesGoWhenTheToolEnds()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        ProgramFixture f;
+        const ProgramRun run = f.run(arguments, renderEnvironment(f));
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(QDir(temporaryFolder(f)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    void anInterruptedToolStopsAndRemovesItsScratchFiles()
+    {
+        ProgramFixture f;
+        QProcess process;
+        process.setProcessEnvironment(renderEnvironment(f));
+        process.setWorkingDirectory(f.dir.path());
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(ProgramFixture::program(), {QStringLiteral("--render-views"), QStringLiteral(".")});
+        QVERIFY(process.waitForStarted());
+        // Stopped as a terminal's Ctrl+C or a plain kill would, once the first screen is out.
+        QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine() || process.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(process.readLine(), QByteArray("wrote ./briefing.png\n"));
+        process.terminate();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError(), QByteArray("FAIL: Rendering was stopped.\n"));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("widgets.png"))));
+        QCOMPARE(QDir(temporaryFolder(f)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void profileLinesFollowTheBlockForm()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -156,6 +157,39 @@ private slots:
             QVERIFY2(sections.output.contains(QStringLiteral(".text")), qPrintable(sections.output));
             QVERIFY2(!sections.output.contains(QStringLiteral(".debug_")), qPrintable(program));
         }
+    }
+
+    void bothEntriesAreValidAndNameTheIconInEverySize()
+    {
+        const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        QVERIFY2(!validate.isEmpty(), "desktop-file-validate is missing: scripts/setup installs it");
+        const QDir share(QDir(m_home.defaultPrefix()).filePath(QStringLiteral("share")));
+        for (const QString &entry : {QStringLiteral("corvane.desktop"), QStringLiteral("corvane-widget.desktop")}) {
+            const QString path = share.filePath(QStringLiteral("applications/") + entry);
+            // Not even a hint: an entry the menus could show twice or misfile counts as a fault.
+            const Run validated = run(validate, {path}, QProcessEnvironment::systemEnvironment());
+            QVERIFY2(validated.exitCode == 0 && validated.output.isEmpty(), qPrintable(validated.output));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(QString::fromUtf8(file.readAll()).split(u'\n').contains(QStringLiteral("Icon=corvane")), qPrintable(entry));
+        }
+
+        // Every size of the icon theme from 16 to 512, drawn from the icon artwork: its pale sky
+        // in the corner and the sun in the upper right.
+        const QDir hicolor(share.filePath(QStringLiteral("icons/hicolor")));
+        for (const int size : {16, 22, 24, 32, 48, 64, 96, 128, 256, 512}) {
+            const QString path = hicolor.filePath(QStringLiteral("%1x%1/apps/corvane.png").arg(size));
+            const QImage icon(path);
+            QVERIFY2(!icon.isNull(), qPrintable(path));
+            QCOMPARE(icon.size(), QSize(size, size));
+            QCOMPARE(icon.pixelColor(0, 0), QColor(214, 234, 248));
+            if (size >= 48)
+                QCOMPARE(icon.pixelColor(size * 650 / 1024, size * 370 / 1024), QColor(255, 194, 60));
+        }
+        QFile scalable(hicolor.filePath(QStringLiteral("scalable/apps/corvane.svg")));
+        QVERIFY2(scalable.open(QIODevice::ReadOnly), qPrintable(scalable.fileName()));
+        const QByteArray svg = scalable.readAll();
+        QVERIFY(svg.contains("<svg") && svg.contains("viewBox=\"0 0 1024 1024\""));
     }
 
     void theProgramIsQuotedOnlyWhereItsPathAsksFor_data()
