@@ -277,7 +277,18 @@ void Store::load()
         return;
     }
     try {
-        m_projects = coding::decodeProjects(file.readAll());
+        // Mapped rather than read: the pages come straight from the system's
+        // file cache, where a copy would first fault in a fresh page of memory
+        // for every 4 KiB of the file, most of a start-up's cost. The file is
+        // only ever replaced whole (by rename), so the mapping stays as read.
+        const qint64 size = file.size();
+        uchar *mapped = size > 0 ? file.map(0, size, QFileDevice::MapPrivateOption) : nullptr;
+        if (mapped) {
+            const auto unmap = qScopeGuard([&] { file.unmap(mapped); });
+            m_projects = coding::decodeProjects(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size));
+        } else {
+            m_projects = coding::decodeProjects(file.readAll());
+        }
     } catch (const Error &e) {
         file.close();
         setAsideUnreadable(e.description());
