@@ -190,8 +190,14 @@ int main(int argc, char **argv)
     MockClock clock(benchNow());
     Clock::setInstance(&clock);
 
+    // Each line as it is printed, so a long run shows how far it got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // "--one-year" leaves the five years out, for a quick look.
+    const bool oneYearOnly = argc > 1 && QByteArray(argv[1]) == "--one-year";
     Figures figures;
     for (const int years : {1, 5}) {
+        if (years > 1 && oneYearOnly)
+            break;
         qint64 answers = 0;
         const Steps f = run(years, answers);
         const double bound = years == 1 ? yearSliceMs : fiveYearSliceMs;

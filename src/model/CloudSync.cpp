@@ -178,6 +178,13 @@ struct WriteAssets {
     }
 };
 
+// Lets go of `value` on a worker: freeing the decoded copies of a year of
+// answers takes the GUI thread tens of milliseconds too.
+template <typename T> void letGoOnWorker(T value)
+{
+    (void)QtConcurrent::run([doomed = std::move(value)]() mutable { const T gone = std::move(doomed); });
+}
+
 // The files of one upload, removed however the upload ends.
 struct TemporaryFiles {
     QStringList paths;
@@ -447,6 +454,7 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
             plan = std::move(made);
     }
     applyPulled(*plan, full);
+    letGoOnWorker(std::move(planning));
     try {
         saveToken(newToken);
         persistSets();
