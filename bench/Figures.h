@@ -91,6 +91,13 @@ public:
                     bound, ok ? "ok" : "MISSED");
         m_failed |= !ok;
     }
+    // A ratio worked out beforehand (a median of rounds, a growth) within `bound`.
+    void ratioOf(const char *label, double r, const char *name, double bound)
+    {
+        const bool ok = r <= bound;
+        std::printf("  %-46s %8.1f x %s, bound %.0f x  %s\n", label, r, name, bound, ok ? "ok" : "MISSED");
+        m_failed |= !ok;
+    }
     void fail(const char *why)
     {
         std::printf("FAIL: %s\n", why);

@@ -2,7 +2,8 @@
 
 // A year of daily checks of one project (10 prompts x 5 samples x 2 assistants
 // x 365 days, 36,500 answers of about 1,500 characters): the data every
-// benchmark of the data layer runs on.
+// benchmark of the data layer runs on; and five years of them (182,500
+// answers), to see each figure grow with the data.
 
 #include "matching/Patterns.h"
 #include "model/Project.h"
@@ -102,6 +103,28 @@ inline Project yearOfChecks()
         }
     }
     p.repair(); // stored data is clean, so loading saves nothing
+    return p;
+}
+
+// `years` of daily checks: the year above, and before it the same checks a
+// year earlier, and so on, each run with an id of its own. In memory the
+// repeated answers share their texts; a load from the file does not.
+inline Project yearsOfChecks(int years)
+{
+    Project p = yearOfChecks();
+    const QList<Run> year = p.runs;
+    QList<Run> runs;
+    runs.reserve(year.size() * years);
+    for (int back = years - 1; back >= 1; --back) {
+        for (Run run : year) {
+            run.id = QUuid::createUuid();
+            run.at = run.at.addDays(-days * back);
+            runs.append(run);
+        }
+    }
+    runs.append(year);
+    p.runs = runs;
+    p.createdAt = p.createdAt.addDays(-days * (years - 1));
     return p;
 }
 

@@ -1,4 +1,5 @@
-// The data layer over a year of daily checks of one project, on one core:
+// The data layer over a year and over five years of daily checks of one
+// project, on one core:
 // loading and saving its projects file through the Store (as ratios to reading
 // and writing the file's bytes in the same run), the full and a filtered
 // report, the briefing and the widget snapshot refresh that follows a save.
@@ -16,10 +17,12 @@
 #include "model/Store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -31,7 +34,10 @@ using namespace corvane::bench;
 
 namespace {
 
-constexpr int rounds = 5;
+// Rounds interleave the two sizes, so a busy spell of the machine falls on both.
+constexpr int rounds = 7;
+constexpr double growthBound = 6; // five years over one, for what grows with the data
+constexpr double flatBound = 2;   // for what looks at the last 30 days only
 
 // The bounds: load and save against the bare file transfer, the rest in milliseconds.
 constexpr double loadPerRead = 10;
@@ -69,6 +75,102 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// One data size: its file, and its figures over the rounds.
+struct Size {
+    Size(const char *n, int y, const QString &folder) : name(n), years(y), path(folder + QStringLiteral("/projects.json"))
+    {
+        QDir().mkpath(folder);
+    }
+    const char *name;
+    int years;
+    QString path;
+    qint64 answers = 0;
+    double megabytes = 0;
+    Best read, load, write, save, filtered, briefing, fullFirst, fullAfterSave, snapshotFirst, snapshotAfterSave;
+    QList<double> loadPerRead, savePerWrite;
+    int monthAnswers = 0;
+    int visibility = 0;
+    qint64 promptRows = 0, domains = 0, discovered = 0, reportAnswers = 0;
+    bool loadedAsWritten = true;
+    bool ioFailed = false;
+};
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+void oneRound(Size &size)
+{
+    Report::Filter month;
+    month.host = QStringLiteral("chatgpt");
+    month.days = 30;
+    Stopwatch timer;
+    // The bytes are let go before the load, whose own read then meets
+    // the same memory, as the load's decoding meets the memory of the
+    // project the round before let go.
+    timer.start();
+    const bool readAll = !readBytes(size.path).isEmpty();
+    size.read.add(timer);
+    const double readMs = timer.cpuMs();
+
+    timer.start();
+    Store store(size.path);
+    size.load.add(timer);
+    size.loadPerRead.append(timer.cpuMs() / readMs);
+    // What the reports remember of the texts goes with the round's store, as in the app.
+    QObject::connect(&store, &QObject::destroyed, &Metrics::Detector::forgetTextsLetGo);
+    size.loadedAsWritten &= store.projects().size() == 1 && store.revision() == 0 && store.loadProblem().isEmpty();
+    const QList<Project> &projects = store.projects();
+    const Project &loaded = projects.first();
+
+    timer.start();
+    const Report monthly(loaded, month);
+    size.filtered.add(timer);
+    size.monthAnswers = monthly.totals.answers;
+
+    timer.start();
+    const Briefing brief = Insights::briefing(projects);
+    size.briefing.add(timer);
+
+    timer.start();
+    WidgetHost::refresh(projects);
+    size.snapshotFirst.add(timer);
+
+    std::optional<Report> report;
+    timer.start();
+    report.emplace(loaded);
+    size.fullFirst.add(timer);
+
+    const QByteArray bytes = readBytes(size.path);
+    timer.start();
+    const bool wrote = writeBytes(QFileInfo(size.path).dir().filePath(QStringLiteral("bytes.json")), bytes);
+    size.write.add(timer);
+    const double writeMs = timer.cpuMs();
+    size.ioFailed |= !wrote || !readAll;
+
+    // The figure of a save is its whole work: encoding and the atomic write,
+    // done here on the calling thread, as the writer thread does it.
+    timer.start();
+    store.save();
+    size.save.add(timer);
+    size.savePerWrite.append(timer.cpuMs() / writeMs);
+
+    timer.start();
+    WidgetHost::refresh(projects);
+    size.snapshotAfterSave.add(timer);
+
+    timer.start();
+    report.emplace(loaded);
+    size.fullAfterSave.add(timer);
+    size.visibility = report->totals.visibility;
+    size.promptRows = report->prompts.size();
+    size.domains = report->sources.domains.size();
+    size.discovered = report->discovered.size();
+    size.reportAnswers = report->totals.answers;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,105 +185,57 @@ int main(int argc, char **argv)
     MockClock clock(benchNow());
     Clock::setInstance(&clock);
 
-    const Project project = yearOfChecks();
-    const qint64 answers = answerCount(project);
-    const QString path = dir.filePath(QStringLiteral("projects.json"));
-    {
-        Store writer(path);
+    Size sizes[] = {{"one year", 1, dir.filePath(QStringLiteral("one"))},
+                    {"five years", 5, dir.filePath(QStringLiteral("five"))}};
+    for (Size &size : sizes) {
+        const Project project = yearsOfChecks(size.years);
+        size.answers = answerCount(project);
+        Store writer(size.path);
         writer.add(project);
+        size.megabytes = QFileInfo(size.path).size() / 1e6;
     }
-    const double megabytes = QFileInfo(path).size() / 1e6;
+    for (int round = 0; round < rounds; ++round)
+        for (Size &size : sizes)
+            oneRound(size);
 
-    Report::Filter month;
-    month.host = QStringLiteral("chatgpt");
-    month.days = 30;
-
-    Best read, load, write, save, filtered, briefing, fullFirst, fullAfterSave, snapshotFirst, snapshotAfterSave;
-    std::optional<Report> report;
-    int monthAnswers = 0;
-    bool loadedAsWritten = true;
-    Stopwatch timer;
-    for (int round = 0; round < rounds; ++round) {
-        // Each round starts from a fresh load, so every figure marked "first"
-        // is the first computation over data just read.
-        report.reset();
-        // The bytes are let go before the load, whose own read then meets
-        // the same memory, as the load's decoding meets the memory of the
-        // project the round before let go.
-        timer.start();
-        const bool readAll = !readBytes(path).isEmpty();
-        read.add(timer);
-
-        timer.start();
-        Store store(path);
-        load.add(timer);
-        // What the reports remember of the texts goes with the round's store, as in the app.
-        QObject::connect(&store, &QObject::destroyed, &Metrics::Detector::forgetTextsLetGo);
-        loadedAsWritten &= store.projects().size() == 1 && store.revision() == 0 && store.loadProblem().isEmpty();
-        const QList<Project> &projects = store.projects();
-        const Project &loaded = projects.first();
-
-        timer.start();
-        const Report monthly(loaded, month);
-        filtered.add(timer);
-        monthAnswers = monthly.totals.answers;
-
-        timer.start();
-        const Briefing brief = Insights::briefing(projects);
-        briefing.add(timer);
-
-        timer.start();
-        WidgetHost::refresh(projects);
-        snapshotFirst.add(timer);
-
-        timer.start();
-        report.emplace(loaded);
-        fullFirst.add(timer);
-
-        const QByteArray bytes = readBytes(path);
-        timer.start();
-        const bool wrote = writeBytes(dir.filePath(QStringLiteral("bytes.json")), bytes);
-        write.add(timer);
-        if (!wrote || !readAll) {
-            std::printf("FAIL: the scratch folder could not be read or written\n");
-            return 1;
-        }
-
-        timer.start();
-        store.save();
-        save.add(timer);
-
-        timer.start();
-        WidgetHost::refresh(projects);
-        snapshotAfterSave.add(timer);
-
-        timer.start();
-        report.emplace(loaded);
-        fullAfterSave.add(timer);
-    }
-
-    std::printf("data layer: %lld answers (%d prompts x %d samples x 2 assistants x %d days), file %.1f MB, "
-                "best of %d on one core, time on the thread\n",
-                qlonglong(answers), promptCount, samples, days, megabytes, rounds);
     Figures figures;
-    figures.show("read the file's bytes into memory in use", read);
-    figures.ratio("load (read, decode, repair)", load, read, "read", loadPerRead);
-    figures.show("write the file's bytes atomically", write);
-    figures.ratio("save (encode, atomic write)", save, write, "write", savePerWrite);
-    figures.atMost("full report, first after a load", fullFirst, fullReportMs);
-    figures.atMost("full report after a save", fullAfterSave, fullReportMs);
-    figures.atMost("report of ChatGPT's last 30 days", filtered, filteredReportMs);
-    figures.atMost("briefing", briefing, briefingMs);
-    figures.show("widget snapshot refresh, first after a load", snapshotFirst);
-    figures.atMost("widget snapshot refresh after a save", snapshotAfterSave, snapshotMs);
-    std::printf("  visibility %d%%, %lld prompt rows, %lld cited sites, %lld discovered; %d answers in 30 days\n",
-                report->totals.visibility, qlonglong(report->prompts.size()),
-                qlonglong(report->sources.domains.size()), qlonglong(report->discovered.size()), monthAnswers);
+    for (Size &size : sizes) {
+        std::printf("data layer, %s: %lld answers (%d prompts x %d samples x 2 assistants x %d days), file %.1f MB, "
+                    "best of %d on one core, time on the thread\n",
+                    size.name, qlonglong(size.answers), promptCount, samples, days * size.years, size.megabytes, rounds);
+        figures.show("read the file's bytes into memory in use", size.read);
+        figures.show("load (read, decode, repair)", size.load);
+        figures.ratioOf("  load per read (median of the rounds)", median(size.loadPerRead), "read", loadPerRead);
+        figures.show("write the file's bytes atomically", size.write);
+        figures.show("save (encode, atomic write)", size.save);
+        figures.ratioOf("  save per write (median of the rounds)", median(size.savePerWrite), "write", savePerWrite);
+        figures.atMost("full report, first after a load", size.fullFirst, fullReportMs);
+        figures.atMost("full report after a save", size.fullAfterSave, fullReportMs);
+        figures.atMost("report of ChatGPT's last 30 days", size.filtered, filteredReportMs);
+        figures.atMost("briefing", size.briefing, briefingMs);
+        figures.show("widget snapshot refresh, first after a load", size.snapshotFirst);
+        figures.atMost("widget snapshot refresh after a save", size.snapshotAfterSave, snapshotMs);
+        std::printf("  visibility %d%%, %lld prompt rows, %lld cited sites, %lld discovered; %d answers in 30 days\n",
+                    size.visibility, qlonglong(size.promptRows), qlonglong(size.domains), qlonglong(size.discovered),
+                    size.monthAnswers);
+        if (!size.loadedAsWritten)
+            figures.fail("the file did not load as written");
+        if (size.reportAnswers != size.answers)
+            figures.fail("the report does not count every answer");
+        if (size.ioFailed)
+            figures.fail("the scratch folder could not be read or written");
+    }
+    const Size &one = sizes[0];
+    const Size &five = sizes[1];
+    std::printf("growth, five years over one (%.1f x the answers)\n", double(five.answers) / one.answers);
+    figures.ratioOf("load", five.load.ms / one.load.ms, "one year", growthBound);
+    figures.ratioOf("save", five.save.ms / one.save.ms, "one year", growthBound);
+    figures.ratioOf("full report", five.fullFirst.ms / one.fullFirst.ms, "one year", growthBound);
+    figures.ratioOf("briefing", five.briefing.ms / one.briefing.ms, "one year", growthBound);
+    figures.ratioOf("widget snapshot refresh", five.snapshotAfterSave.ms / one.snapshotAfterSave.ms, "one year",
+                    growthBound);
+    figures.ratioOf("report of the last 30 days (flat)", five.filtered.ms / one.filtered.ms, "one year", flatBound);
 
-    if (!loadedAsWritten)
-        figures.fail("the file did not load as written");
-    if (report->totals.answers != answers)
-        figures.fail("the report does not count every answer");
     if (!WidgetSnapshot::read())
         figures.fail("the widget snapshot was not written");
     Clock::setInstance(nullptr);

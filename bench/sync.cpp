@@ -1,7 +1,10 @@
-// The folder sync over a year of daily checks of one project, on one core:
-// how long the GUI thread is held at any one time by a pass that finds nothing
-// changed, in the running app and right after a restart. Prints every figure
-// next to its bound and fails when one is missed.
+// How long the GUI thread is held at any one time by the store and the folder
+// sync, over a year and over five years of daily checks of one project, on
+// one core: a save after a check, a pass that pulls another computer's check,
+// the pass that brings this computer's own upload back, a pass with nothing
+// changed (in the running app and after a restart). Two computers share one
+// sync folder, each with its own store writing in the background. Prints every
+// figure next to its bound and fails when one is missed.
 
 #include "Figures.h"
 #include "YearOfChecks.h"
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace corvane;
@@ -26,45 +30,151 @@ using namespace corvane::bench;
 
 namespace {
 
-constexpr double sliceBoundMs = 50;
+// A frame at 60 Hz for a year of data; five years may take three.
+constexpr double yearSliceMs = 16;
+constexpr double fiveYearSliceMs = 50;
+// Each figure is the best of this many repeats: one alone would count any
+// stall of the shared machine as the app's, while a slow step is slow in all.
+constexpr int repeats = 3;
 
-struct Pass {
-    Best total;        // the whole pass: the GUI thread's work, and the time on the wall
+struct Slices {
+    Best total;        // the whole step: the GUI thread's work, and the time on the wall
     Best longestSlice; // the most the GUI thread worked between two beats of its event loop
-    CloudSync::State::Kind ended = CloudSync::State::Kind::Idle;
+    bool ok = true;
 };
 
-// One pass with a heartbeat on the GUI thread: the most work between two
-// beats is the longest time the thread was kept from its events.
-Pass measure(CloudSync &sync)
+// Runs `start` on the event loop with a heartbeat on the GUI thread, until
+// `done` says the step is over and the store has told the outcome of every
+// write: the most work between two beats is the longest time the thread was
+// kept from its events.
+Slices measure(Store &store, const std::function<void()> &start, const std::function<bool()> &done)
 {
-    Pass pass;
-    pass.longestSlice.ms = pass.longestSlice.wallMs = 0;
+    Slices slices;
+    slices.longestSlice.ms = slices.longestSlice.wallMs = 0;
     QEventLoop loop;
     Stopwatch total;
     Stopwatch sinceBeat;
     const auto beat = [&] {
-        pass.longestSlice.ms = std::max(pass.longestSlice.ms, sinceBeat.cpuMs());
-        pass.longestSlice.wallMs = std::max(pass.longestSlice.wallMs, sinceBeat.wallMs());
+        slices.longestSlice.ms = std::max(slices.longestSlice.ms, sinceBeat.cpuMs());
+        slices.longestSlice.wallMs = std::max(slices.longestSlice.wallMs, sinceBeat.wallMs());
         sinceBeat.start();
+        if (done() && !store.isWriting())
+            loop.quit();
     };
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(1);
     QObject::connect(&heartbeat, &QTimer::timeout, beat);
-    const auto done = QObject::connect(&sync, &CloudSync::passFinished, &loop, &QEventLoop::quit);
     QTimer::singleShot(0, &loop, [&] {
         total.start();
         sinceBeat.start();
         heartbeat.start();
-        startDetached(sync.sync());
+        start();
     });
     loop.exec();
-    beat();
-    pass.total.add(total);
-    pass.ended = sync.state().kind();
-    QObject::disconnect(done);
-    return pass;
+    slices.total.add(total);
+    return slices;
+}
+
+// One computer: its store, settings, and the sync over the shared folder.
+struct Computer {
+    QString folder;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<CloudSync> sync;
+
+    Computer(const QString &root, const QString &name, const QString &cloud)
+        : folder(QDir(root).filePath(name))
+    {
+        QDir().mkpath(folder);
+        store = std::make_unique<Store>(QDir(folder).filePath(QStringLiteral("projects.json")));
+        store->setSavingInBackground(true);
+        defaults = std::make_unique<Defaults>(QDir(folder).filePath(QStringLiteral("defaults.json")));
+        defaults->setString(FolderCloudDatabase::folderKey, cloud);
+        restart();
+    }
+    // The sync made anew, as after a restart of the app.
+    void restart()
+    {
+        sync.reset();
+        auto database = std::make_shared<FolderCloudDatabase>(*defaults, QDir(folder).filePath(QStringLiteral("work")));
+        sync = std::make_unique<CloudSync>(*store, database, *defaults);
+        sync->setTemporaryFolder(QDir(folder).filePath(QStringLiteral("upload")));
+        // Passes run when the bench asks, not after a debounce.
+        sync->setDebounce(std::chrono::hours(1));
+    }
+};
+
+Slices pass(Computer &c)
+{
+    bool finished = false;
+    const auto connection = QObject::connect(c.sync.get(), &CloudSync::passFinished, [&] { finished = true; });
+    Slices s = measure(*c.store, [&] { startDetached(c.sync->sync()); }, [&] { return finished; });
+    QObject::disconnect(connection);
+    s.ok = c.sync->state().kind() == CloudSync::State::Kind::Synced;
+    return s;
+}
+
+// A check's run recorded, until the file holds it.
+Slices check(Computer &c, int day)
+{
+    const Project &project = c.store->projects().first();
+    Run run = project.runs.last();
+    run.id = QUuid::createUuid();
+    run.at = benchNow().addDays(day);
+    const QUuid id = project.id;
+    return measure(*c.store, [&] { c.store->record(run, id); }, [] { return true; });
+}
+
+struct Steps {
+    Slices save, pull, echo, unchanged, afterRestart;
+};
+
+Slices best(const QList<Slices> &all)
+{
+    Slices b;
+    for (const Slices &s : all) {
+        b.longestSlice.ms = std::min(b.longestSlice.ms, s.longestSlice.ms);
+        b.longestSlice.wallMs = std::min(b.longestSlice.wallMs, s.longestSlice.wallMs);
+        b.total.ms = std::min(b.total.ms, s.total.ms);
+        b.total.wallMs = std::min(b.total.wallMs, s.total.wallMs);
+        b.ok &= s.ok;
+    }
+    return b;
+}
+
+Steps run(int years, qint64 &answers)
+{
+    QTemporaryDir dir;
+    const QString cloud = dir.filePath(QStringLiteral("cloud"));
+    QDir().mkpath(cloud);
+    Computer here(dir.path(), QStringLiteral("here"), cloud);
+    Computer there(dir.path(), QStringLiteral("there"), cloud);
+    here.store->add(yearsOfChecks(years));
+    here.store->waitForSaves();
+    answers = answerCount(here.store->projects().first());
+    // Both computers hold the project before anything is measured.
+    pass(here);
+    pass(there);
+    pass(here);
+
+    QList<Slices> save, pull, echo, unchanged, afterRestart;
+    for (int r = 0; r < repeats; ++r) {
+        save.append(check(here, r + 1));
+        pass(here); // the upload
+        pull.append(pass(there));
+        echo.append(pass(here));
+        unchanged.append(pass(here));
+        here.restart();
+        afterRestart.append(pass(here));
+        pass(there);
+    }
+    if (here.store->projects() != there.store->projects())
+        std::printf("FAIL: the two computers do not agree\n");
+    Steps f{best(save), best(pull), best(echo), best(unchanged), best(afterRestart)};
+    if (here.store->projects() != there.store->projects())
+        f.pull.ok = false;
+    return f;
 }
 
 } // namespace
@@ -77,50 +187,34 @@ int main(int argc, char **argv)
         qputenv(variable, dir.filePath(QString::fromLatin1(variable)).toLocal8Bit());
     QCoreApplication app(argc, argv);
     pinToOneCore();
+    MockClock clock(benchNow());
+    Clock::setInstance(&clock);
 
-    Store store(dir.filePath(QStringLiteral("projects.json")));
-    store.add(yearOfChecks());
-    Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    const QString cloud = dir.filePath(QStringLiteral("cloud"));
-    QDir().mkpath(cloud);
-    defaults.setString(FolderCloudDatabase::folderKey, cloud);
-
-    // The app's sync as it starts: a database over the shared folder and the
-    // sync that drives it, both made anew after a restart.
-    const auto start = [&] {
-        auto database = std::make_shared<FolderCloudDatabase>(defaults, dir.filePath(QStringLiteral("work")));
-        auto sync = std::make_unique<CloudSync>(store, database, defaults);
-        sync->setTemporaryFolder(dir.filePath(QStringLiteral("upload")));
-        return sync;
-    };
-
-    auto sync = start();
-    const Pass upload = measure(*sync);
-    const Pass echo = measure(*sync);
-    const Pass unchanged = measure(*sync);
-    sync.reset();
-    sync = start();
-    const Pass afterRestart = measure(*sync);
-
-    std::printf("folder sync: one project of %lld answers, on one core, time on the GUI thread\n",
-                qlonglong(answerCount(store.projects().first())));
+    // Each line as it is printed, so a long run shows how far it got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // "--one-year" leaves the five years out, for a quick look.
+    const bool oneYearOnly = argc > 1 && QByteArray(argv[1]) == "--one-year";
     Figures figures;
-    const auto show = [&](const char *label, const Pass &pass) {
-        figures.show(label, pass.total,
-                     QStringLiteral("longest GUI-thread slice %1 ms").arg(pass.longestSlice.ms, 0, 'f', 1));
-    };
-    show("first pass, uploading the project", upload);
-    show("next pass, its own upload coming back", echo);
-    show("pass with nothing changed", unchanged);
-    figures.atMost("  longest GUI-thread slice of it", unchanged.longestSlice, sliceBoundMs);
-    show("first pass after a restart, nothing changed", afterRestart);
-    figures.atMost("  longest GUI-thread slice of it", afterRestart.longestSlice, sliceBoundMs);
-
-    for (const Pass *pass : {&upload, &echo, &unchanged, &afterRestart}) {
-        if (pass->ended != CloudSync::State::Kind::Synced)
-            figures.fail("a pass did not end synced");
+    for (const int years : {1, 5}) {
+        if (years > 1 && oneYearOnly)
+            break;
+        qint64 answers = 0;
+        const Steps f = run(years, answers);
+        const double bound = years == 1 ? yearSliceMs : fiveYearSliceMs;
+        std::printf("store and folder sync, %d year%s: %lld answers, on one core, best of %d, time on the GUI thread\n",
+                    years, years == 1 ? "" : "s", qlonglong(answers), repeats);
+        const auto show = [&](const char *label, const Slices &s) {
+            figures.show(label, s.total, QStringLiteral("(the whole step)"));
+            figures.atMost("  longest GUI-thread slice of it", s.longestSlice, bound);
+            if (!s.ok)
+                figures.fail("a pass did not end synced");
+        };
+        show("a save after a check", f.save);
+        show("a pass pulling the other computer's check", f.pull);
+        show("a pass with its own upload coming back", f.echo);
+        show("a pass with nothing changed", f.unchanged);
+        show("first pass after a restart, nothing changed", f.afterRestart);
     }
-    if (!sync->dirty().isEmpty() || store.projects().size() != 1)
-        figures.fail("the passes left the project queued or changed");
+    Clock::setInstance(nullptr);
     return figures.exitCode();
 }

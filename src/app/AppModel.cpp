@@ -69,7 +69,12 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
         m_cloudDatabase = std::make_shared<FolderCloudDatabase>(m_services.defaults);
         m_sync = std::make_unique<CloudSync>(m_store, m_cloudDatabase, m_services.defaults);
         m_widgetConnection = WidgetHost::connectStore(m_store);
+        // The app's own file is written off the GUI thread; the store waits
+        // for the last write when it goes at quit.
+        m_store.setSavingInBackground(true);
     }
+    // A write that failed after the operation returned still tells the user.
+    connect(&m_store, &Store::saveFailed, this, [this](const QString &sentence) { setNotice(sentence); });
     m_scheduler = makeScheduler();
 
     readSettings();

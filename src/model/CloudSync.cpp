@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <qcoro/qcorotimer.h>
 
 namespace corvane {
 
@@ -66,6 +67,104 @@ struct DecodeAssets {
     }
 };
 
+} // namespace
+
+// What one pull does to the store and the queues, worked out from the
+// store's projects as they were when it started: comparing and merging whole
+// projects reads every answer, which is no work for the GUI thread.
+struct PullPlan {
+    QList<Project> arrivals; // each differs from the store's copy, or is new
+    QList<QUuid> deleted;
+    QSet<QUuid> dirty;       // ids to queue for upload
+    QSet<QUuid> fetched;     // ids named by the records gathered
+};
+
+namespace {
+
+struct PlanPull {
+    QStringList recordNames;
+    QList<std::optional<Project>> remotes;
+    QStringList deletions;
+    QList<Project> local;
+    QSet<QUuid> deletedQueue;
+    QHash<QUuid, Project> uploaded;
+
+    PullPlan operator()() const
+    {
+        PullPlan plan;
+        QHash<QUuid, qsizetype> localAt;
+        for (qsizetype i = 0; i < local.size(); ++i)
+            if (!localAt.contains(local.at(i).id))
+                localAt.insert(local.at(i).id, i);
+        QList<Project> arrivals;
+        QList<bool> differs;
+        QHash<QUuid, qsizetype> arrivalAt; // a record listed twice merges with its first arrival
+        for (qsizetype i = 0; i < recordNames.size(); ++i) {
+            if (const auto id = text::parseUuid(recordNames.at(i)))
+                plan.fetched.insert(*id);
+            if (!remotes.at(i))
+                continue;
+            const Project &remote = *remotes.at(i);
+            // A local deletion not yet uploaded wins; the push sends it.
+            if (deletedQueue.contains(remote.id))
+                continue;
+            const auto pending = arrivalAt.constFind(remote.id);
+            const bool arrived = pending != arrivalAt.cend();
+            const auto stored = localAt.constFind(remote.id);
+            const Project *localCopy = arrived ? &arrivals.at(*pending)
+                : stored != localAt.cend()     ? &local.at(*stored)
+                                               : nullptr;
+            // This machine's own last upload, back through the feed: the
+            // local copy is that one or edited since, so it stays as it is.
+            const auto own = uploaded.constFind(remote.id);
+            const bool ownUpload = localCopy && !arrived && own != uploaded.cend() && *own == remote;
+            const Project result = !localCopy ? remote : ownUpload ? *localCopy : CloudSync::merge(*localCopy, remote);
+            const bool storedDiffers = stored == localAt.cend() || !(local.at(*stored) == result);
+            if (arrived) {
+                arrivals[*pending] = result;
+                differs[*pending] = storedDiffers;
+            } else {
+                arrivalAt.insert(remote.id, arrivals.size());
+                arrivals.append(result);
+                differs.append(storedDiffers);
+            }
+            if (!(result == remote))
+                plan.dirty.insert(remote.id);
+        }
+        for (qsizetype i = 0; i < arrivals.size(); ++i)
+            if (differs.at(i))
+                plan.arrivals.append(arrivals.at(i));
+        for (const QString &name : deletions)
+            if (const auto id = text::parseUuid(name))
+                plan.deleted.append(*id);
+        return plan;
+    }
+};
+
+// One run's coded form, inside a project that is the same for every run.
+QByteArray codedRun(const Run &run)
+{
+    Project shell;
+    shell.id = QUuid();
+    shell.createdAt = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    shell.runs = {run};
+    return coding::encode(shell);
+}
+
+// Whether runs `a` come at or after runs `b` in the order of the coded forms
+// of two projects whose settings code alike: the first run that differs
+// decides by its own coded form; when one list goes on where the other ends,
+// the shorter comes last, as "]" follows ",".
+bool runsComeLast(const QList<Run> &a, const QList<Run> &b)
+{
+    const qsizetype shared = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < shared; ++i) {
+        if (!(a.at(i) == b.at(i)))
+            return codedRun(a.at(i)) >= codedRun(b.at(i));
+    }
+    return a.size() <= b.size();
+}
+
 // The files of an upload, encoded and written on a worker.
 struct WriteAssets {
     QList<Project> projects;
@@ -78,6 +177,13 @@ struct WriteAssets {
         return true;
     }
 };
+
+// Lets go of `value` on a worker: freeing the decoded copies of a year of
+// answers takes the GUI thread tens of milliseconds too.
+template <typename T> void letGoOnWorker(T value)
+{
+    (void)QtConcurrent::run([doomed = std::move(value)]() mutable { const T gone = std::move(doomed); });
+}
 
 // The files of one upload, removed however the upload ends.
 struct TemporaryFiles {
@@ -307,17 +413,48 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
         token = changes.changeToken;
     }
 
-    // The projects are read from their files and decoded on a worker.
+    // The projects are read from their files, decoded, compared and merged
+    // on a worker. The plan rests on the store and the queues as they were
+    // when it was made: every save handed over before it has told its
+    // outcome (so the queues hold its ids), and none came since.
     QStringList assets;
+    PlanPull planning;
     for (const CloudRecord &record : std::as_const(records)) {
         const auto asset = record.asset(dataKey);
         assets.append(asset ? asset->fileURL : QString());
+        planning.recordNames.append(record.recordName);
     }
+    planning.deletions = deletions;
     const DecodeAssets decode{assets};
-    const QList<std::optional<Project>> projects = co_await onWorker(decode);
+    planning.remotes = co_await onWorker(decode);
     if (!self)
         co_return std::nullopt;
-    applyPulled(records, projects, deletions, full);
+    std::optional<PullPlan> plan;
+    for (int attempt = 0; !plan; ++attempt) {
+        while (m_store && m_store->isWriting()) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            if (!self)
+                co_return std::nullopt;
+        }
+        if (!m_store)
+            co_return std::nullopt;
+        planning.local = m_store->projects();
+        planning.deletedQueue = m_deleted;
+        planning.uploaded = m_uploaded;
+        const qint64 revision = m_store->revision();
+        // Saves that never stop coming: the plan is made here, where nothing can change under it.
+        if (attempt >= 8) {
+            plan = planning();
+            break;
+        }
+        PullPlan made = co_await onWorker(planning);
+        if (!self || !m_store)
+            co_return std::nullopt;
+        if (m_store->revision() == revision && !m_store->isWriting())
+            plan = std::move(made);
+    }
+    applyPulled(*plan, full);
+    letGoOnWorker(std::move(planning));
     try {
         saveToken(newToken);
         persistSets();
@@ -327,57 +464,24 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
     co_return std::nullopt;
 }
 
-void CloudSync::applyPulled(const QList<CloudRecord> &records, const QList<std::optional<Project>> &projects,
-                            const QStringList &deletions, bool full)
+void CloudSync::applyPulled(const PullPlan &plan, bool full)
 {
     // Nothing is applied before the last page has arrived, and the store
     // writes its file once for the whole pull.
     if (!m_store)
         return;
     Store &store = *m_store;
-    QSet<QUuid> fetched;
-    QList<Project> arrivals;
-    QHash<QUuid, qsizetype> arrivalAt;   // a record listed twice merges with its first arrival
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (const auto id = text::parseUuid(records.at(i).recordName))
-            fetched.insert(*id);
-        if (!projects.at(i))
-            continue;
-        const Project &remote = *projects.at(i);
-        // A local deletion not yet uploaded wins; the push sends it.
-        if (m_deleted.contains(remote.id))
-            continue;
-        const auto pending = arrivalAt.constFind(remote.id);
-        const bool arrived = pending != arrivalAt.cend();
-        const std::optional<Project> local = arrived ? std::optional(arrivals.at(*pending)) : store.project(remote.id);
-        // This machine's own last upload, back through the feed: the local
-        // copy is that one or edited since, so it stays as it is.
-        const auto uploaded = m_uploaded.constFind(remote.id);
-        const bool ownUpload = local && !arrived && uploaded != m_uploaded.cend() && *uploaded == remote;
-        const Project result = !local ? remote : ownUpload ? *local : merge(*local, remote);
-        if (arrived) {
-            arrivals[*pending] = result;
-        } else {
-            arrivalAt.insert(remote.id, arrivals.size());
-            arrivals.append(result);
-        }
-        if (!(result == remote))
-            m_dirty.insert(remote.id);
-    }
+    m_dirty.unite(plan.dirty);
     // A deletion on another machine wins over unsent local changes.
-    QList<QUuid> deleted;
-    for (const QString &name : deletions) {
-        if (const auto id = text::parseUuid(name)) {
-            deleted.append(*id);
-            m_dirty.remove(*id);
-            m_uploaded.remove(*id);
-        }
+    for (const QUuid &id : plan.deleted) {
+        m_dirty.remove(id);
+        m_uploaded.remove(id);
     }
-    store.applyRemoteChanges(arrivals, deleted);
+    store.applyRemoteChanges(plan.arrivals, plan.deleted, Store::Arrivals::KnownToDiffer);
     // After a full read, whatever the cloud lacks goes up.
     if (full)
         for (const Project &p : store.projects())
-            if (!fetched.contains(p.id) && !m_deleted.contains(p.id))
+            if (!plan.fetched.contains(p.id) && !m_deleted.contains(p.id))
                 m_dirty.insert(p.id);
 }
 
@@ -459,13 +563,14 @@ Project CloudSync::merge(const Project &local, const Project &remote)
         // other on every pass and never agree. So the winner does not depend
         // on which copy is local: the one whose coded form (keys sorted) comes
         // last, by its settings first and then by its runs, so that a shared
-        // run read to equal counts also comes from the same copy on both.
+        // run read to equal counts also comes from the same copy on both. Only
+        // the first run that differs is coded: a year of answers is not.
         const auto settings = [](Project p) {
             p.runs.clear();
             return coding::encode(p);
         };
         const int bySettings = text::compare(QString::fromUtf8(settings(local)), QString::fromUtf8(settings(remote)));
-        localNewer = bySettings != 0 ? bySettings > 0 : coding::encode(local) >= coding::encode(remote);
+        localNewer = bySettings != 0 ? bySettings > 0 : runsComeLast(local.runs, remote.runs);
     }
     const Project &newer = localNewer ? local : remote;
     const Project &older = localNewer ? remote : local;

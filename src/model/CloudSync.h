@@ -27,6 +27,7 @@
 namespace corvane {
 
 class Store;
+struct PullPlan;
 
 class CloudSync : public QObject {
     Q_OBJECT
@@ -134,9 +135,8 @@ private:
     // queues), which does not stop the pass: they stay in memory, and the
     // upload goes ahead.
     QCoro::Task<std::optional<QString>> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
-    // The records gathered, with the project each one's file decodes to (none when it does not).
-    void applyPulled(const QList<CloudRecord> &records, const QList<std::optional<Project>> &projects,
-                     const QStringList &deletions, bool full);
+    // What the pull's plan says, applied to the store and the queues.
+    void applyPulled(const PullPlan &plan, bool full);
     QCoro::Task<void> push(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
 
     QPointer<Store> m_store;

@@ -9,8 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,14 +62,188 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
+// Writes the whole list to the file atomically and makes the rename last;
+// gives the sentence of a failure. Runs on whichever thread saves.
+std::optional<QString> writeProjectsFile(const QString &path, const QList<Project> &projects)
+{
+    // Encoded straight onto the file in pieces: a year of checks is never
+    // held as a second copy in memory. Unbuffered: the writer hands over
+    // large pieces itself, and a write the disk refuses part way then leaves
+    // the system's reason with the file.
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (written) {
+        try {
+            RecordWriter writer(file, RecordWriter::Layout::Indented);
+            writer.write(projects);
+            written = writer.written();
+        } catch (const std::bad_alloc &) {
+            file.cancelWriting();
+            return QStringLiteral("Couldn't save your projects (out of memory).");
+        }
+    }
+    if (!written || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("Couldn't save your projects (%1).").arg(reason);
+    }
+    // The rename took place where the name leads, past a link too.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    syncFolder(QFileInfo(target.isEmpty() ? path : target).absolutePath());
+    return std::nullopt;
+}
+
 } // namespace
+
+// What one write of the file did for the saves it took in.
+struct Store::Written {
+    // Each save's (changed, deleted), in the order the saves were made.
+    QList<QPair<QSet<QUuid>, QSet<QUuid>>> announcements;
+    // Whether any of those saves reports a failure.
+    bool tell = false;
+    std::optional<QString> failure;
+};
+
+// The one thread that writes a store's file, in the order of the saves. A
+// save handed over while another waits replaces it: the newer list holds
+// every change of the older one, and the file is written once for both.
+class Store::Writer {
+public:
+    explicit Writer(Store &store) : m_store(&store), m_thread([this] { run(); }) {}
+    // Writes what waits before the thread ends, so a quit loses no save.
+    ~Writer()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    void hand(QList<Project> projects, QString path, const QSet<QUuid> &changed, const QSet<QUuid> &deleted, bool tell)
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            Written written;
+            if (m_pending) {
+                written = std::move(m_pending->written);
+            }
+            written.announcements.append({changed, deleted});
+            written.tell |= tell;
+            m_pending = Job{std::move(projects), std::move(path), std::move(written)};
+        }
+        m_wake.notify_all();
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock lock(m_lock);
+        m_idle.wait(lock, [this] { return !m_pending && !m_busy; });
+    }
+
+    QList<Written> takeOutcomes()
+    {
+        const std::lock_guard lock(m_lock);
+        return std::exchange(m_outcomes, {});
+    }
+
+private:
+    struct Job {
+        QList<Project> projects;
+        QString path;
+        Written written;
+    };
+
+    void run()
+    {
+        for (;;) {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [this] { return m_pending || m_stopping; });
+            if (!m_pending)
+                return;
+            Job job = std::move(*m_pending);
+            m_pending.reset();
+            m_busy = true;
+            lock.unlock();
+
+            job.written.failure = writeProjectsFile(job.path, job.projects);
+            job.projects = {};
+
+            lock.lock();
+            m_busy = false;
+            m_outcomes.append(std::move(job.written));
+            m_idle.notify_all();
+            lock.unlock();
+            // The signals go out on the store's own thread.
+            QMetaObject::invokeMethod(m_store, [store = m_store] { store->takeOutcomes(); }, Qt::QueuedConnection);
+        }
+    }
+
+    Store *m_store;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::optional<Job> m_pending;
+    bool m_busy = false;
+    bool m_stopping = false;
+    QList<Written> m_outcomes;
+    std::thread m_thread; // last: started once everything above exists
+};
 
 Store::Store(QString fileURL, QObject *parent) : QObject(parent), m_fileURL(std::move(fileURL))
 {
     load();
 }
 
-Store::~Store() = default;
+Store::~Store()
+{
+    // The last saves reach the file before the store goes; their signals,
+    // with nobody left to hear them, do not.
+    m_writer.reset();
+}
+
+void Store::setSavingInBackground(bool background)
+{
+    if (background && !m_writer) {
+        m_writer = std::make_unique<Writer>(*this);
+    } else if (!background && m_writer) {
+        waitForSaves();
+        m_writer.reset();
+    }
+}
+
+void Store::waitForSaves()
+{
+    if (!m_writer)
+        return;
+    m_writer->waitUntilIdle();
+    takeOutcomes();
+}
+
+void Store::takeOutcomes()
+{
+    if (m_writer)
+        deliver(m_writer->takeOutcomes());
+}
+
+void Store::deliver(const QList<Written> &outcomes)
+{
+    for (const Written &written : outcomes) {
+        m_settled += written.announcements.size();
+        if (written.failure) {
+            if (written.tell)
+                emit saveFailed(*written.failure);
+            continue;
+        }
+        for (const auto &[changed, deleted] : written.announcements)
+            emit saved(changed, deleted);
+    }
+    if (!outcomes.isEmpty() && !isWriting())
+        emit writesSettled();
+}
 
 QString Store::defaultStoreURL()
 {
@@ -97,7 +277,18 @@ void Store::load()
         return;
     }
     try {
-        m_projects = coding::decodeProjects(file.readAll());
+        // Mapped rather than read: the pages come straight from the system's
+        // file cache, where a copy would first fault in a fresh page of memory
+        // for every 4 KiB of the file, most of a start-up's cost. The file is
+        // only ever replaced whole (by rename), so the mapping stays as read.
+        const qint64 size = file.size();
+        uchar *mapped = size > 0 ? file.map(0, size, QFileDevice::MapPrivateOption) : nullptr;
+        if (mapped) {
+            const auto unmap = qScopeGuard([&] { file.unmap(mapped); });
+            m_projects = coding::decodeProjects(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size));
+        } else {
+            m_projects = coding::decodeProjects(file.readAll());
+        }
     } catch (const Error &e) {
         file.close();
         setAsideUnreadable(e.description());
@@ -135,6 +326,11 @@ void Store::setAsideUnreadable(const QString &reason)
 
 void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
 {
+    save(changed, deleted, Failure::Throw);
+}
+
+void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure)
+{
     ++m_revision;
     emit revisionChanged();
 
@@ -147,33 +343,29 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
     const QFileInfo info(m_fileURL);
     if (!QDir().mkpath(info.absolutePath()))
         throw AppError(QStringLiteral("Couldn't create the folder for your projects."));
-    // Encoded straight onto the file in pieces: a year of checks is never
-    // held as a second copy in memory. Unbuffered: the writer hands over
-    // large pieces itself, and a write the disk refuses part way then leaves
-    // the system's reason with the file.
-    QSaveFile file(m_fileURL);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (written) {
-        RecordWriter writer(file, RecordWriter::Layout::Indented);
-        writer.write(m_projects);
-        written = writer.written();
+    if (m_writer) {
+        ++m_handed;
+        m_writer->hand(m_projects, m_fileURL, changed, deleted, failure == Failure::Throw);
+        return;
     }
-    if (!written || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw AppError(QStringLiteral("Couldn't save your projects (%1).").arg(reason));
-    }
-    // The rename took place where the name leads, past a link too.
-    const QString target = QFileInfo(m_fileURL).canonicalFilePath();
-    syncFolder(QFileInfo(target.isEmpty() ? m_fileURL : target).absolutePath());
-
+    if (const std::optional<QString> problem = writeProjectsFile(m_fileURL, m_projects))
+        throw AppError(*problem);
     emit saved(changed, deleted);
+}
+
+void Store::saveNow(const QSet<QUuid> &changed)
+{
+    // Written here, after every save handed over before it.
+    waitForSaves();
+    std::unique_ptr<Writer> writer = std::move(m_writer);
+    const auto keep = qScopeGuard([&] { m_writer = std::move(writer); });
+    save(changed, {}, Failure::Throw);
 }
 
 void Store::saveQuietly(const QSet<QUuid> &changed)
 {
     try {
-        save(changed, {});
+        save(changed, {}, Failure::Ignore);
     } catch (const AppError &) {
         // The file could not be written. Repairs and cloud arrivals stay in
         // memory, and the next save of any operation writes them.
@@ -296,7 +488,7 @@ int Store::importProjects(const QString &filePath)
     m_projects.append(kept);
     emit projectsChanged();
     try {
-        save(added);
+        saveNow(added);
     } catch (const AppError &) {
         // Unlike an edit, a refused import is taken back whole: kept in memory
         // it would reach the next save unasked, and a retry would find nothing new.
@@ -318,14 +510,14 @@ void Store::applyRemoteDelete(const QUuid &id)
     applyRemoteChanges({}, {id});
 }
 
-void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid> &deletions)
+void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid> &deletions, Arrivals arrivalsAre)
 {
     bool changed = false;
     for (const Project &project : arrivals) {
         const qsizetype i = indexOf(project.id);
         if (i < 0) {
             m_projects.append(project);
-        } else if (!(m_projects.at(i) == project)) {
+        } else if (arrivalsAre == Arrivals::KnownToDiffer || !(m_projects.at(i) == project)) {
             m_projects[i] = project;
         } else {
             continue;

@@ -4,6 +4,13 @@
 // change goes through here: the list in memory changes first, then the whole
 // file is written; each save raises the revision and announces which projects
 // changed or were deleted with the signal saved().
+//
+// The app's own store writes in the background: save() hands a copy of the
+// list (implicitly shared, so the copy costs nothing) to one writer thread,
+// which encodes and writes saves in order; a save still waiting is replaced by
+// a newer one, which writes everything it would have. saved() and
+// saveFailed() come on the store's thread once the writer is done. Other
+// stores write before save() returns.
 
 #include "Project.h"
 
@@ -13,6 +20,7 @@
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -40,8 +48,21 @@ public:
 
     // Writes the whole list and then emits saved(changed, deleted); throws
     // AppError when the folder or the file cannot be written, and then
-    // announces nothing.
+    // announces nothing. Writing in the background, it throws only when the
+    // folder cannot be made; a failed write is told by saveFailed().
     void save(const QSet<QUuid> &changed = {}, const QSet<QUuid> &deleted = {});
+
+    // Whether saves are written by the writer thread (off at creation, so the
+    // repair on loading is written before the constructor returns). Switching
+    // off waits for the writes handed over.
+    void setSavingInBackground(bool background);
+    bool savesInBackground() const { return m_writer != nullptr; }
+    // Blocks until every save handed over is in the file (or has failed), and
+    // emits their saved() and saveFailed() before it returns.
+    void waitForSaves();
+    // Whether a save handed to the writer has not yet told its outcome
+    // (saved() or saveFailed()); writesSettled() follows when none is left.
+    bool isWriting() const { return m_handed != m_settled; }
 
     std::optional<Project> project(const std::optional<QUuid> &id) const;
     // Appends the project, marked as edited now; returns the stored copy.
@@ -65,7 +86,11 @@ public:
     void applyRemoteDelete(const QUuid &id);
     // One pull's arrivals, then its deletions, in order, saved once when
     // anything changed.
-    void applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid> &deletions);
+    // Arrivals already compared with the stored copies (by a worker, over
+    // the list as it stands) skip the comparison, which reads every answer.
+    enum class Arrivals { Compare, KnownToDiffer };
+    void applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid> &deletions,
+                            Arrivals arrivalsAre = Arrivals::Compare);
 
 signals:
     void projectsChanged();
@@ -79,8 +104,23 @@ signals:
     // may go now. (When
     // the store itself goes, QObject::destroyed() tells, after its projects.)
     void projectsRemoved();
+    // A save written in the background failed: the sentence says why. The
+    // change stays in memory and the next save writes it. Saves that ignore
+    // their failure (the repair, cloud arrivals) tell nothing.
+    void saveFailed(const QString &sentence);
+    // Every save handed to the writer has told its outcome.
+    void writesSettled();
 
 private:
+    class Writer;
+    struct Written;
+    enum class Failure { Throw, Ignore };
+
+    void save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure);
+    // A save that the caller must see finished (an import taken back on failure).
+    void saveNow(const QSet<QUuid> &changed);
+    void deliver(const QList<Written> &outcomes);
+    void takeOutcomes();
     void load();
     void setAsideUnreadable(const QString &reason);
     qsizetype indexOf(const QUuid &id) const;
@@ -95,6 +135,10 @@ private:
     // A projects file that did not read and could not be moved aside: no save
     // may write over it.
     bool m_guardUnreadable = false;
+    std::unique_ptr<Writer> m_writer;
+    // Saves handed to the writer, and those whose outcome was told.
+    qint64 m_handed = 0;
+    qint64 m_settled = 0;
 };
 
 } // namespace corvane

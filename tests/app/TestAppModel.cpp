@@ -498,6 +498,9 @@ private slots:
         QVERIFY(widget && widget->startsWith(home.path()));
         QVERIFY(!QFile::exists(*widget));
         store.add(acme(anvils));
+        // The app's own file is written in the background; wait for the writer.
+        QVERIFY(store.savesInBackground());
+        store.waitForSaves();
         QVERIFY(QFile::exists(*widget));
         // The save is queued for upload by the sync itself.
         QCOMPARE(model.sync()->dirty().size(), 1);

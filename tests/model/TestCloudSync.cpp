@@ -432,6 +432,35 @@ private slots:
         QVERIFY(onA.runs == a.runs || onA.runs == b.runs);
     }
 
+    // Equal edit times and settings, copies that share their first run and
+    // part from the second on, one of them a run longer: whichever copy is
+    // local, both machines keep the same versions and then agree.
+    void equalTimesAgreeWhereTheRunsPartLater_data()
+    {
+        QTest::addColumn<bool>("longerIsRead");
+        QTest::newRow("the longer copy read positive") << true;
+        QTest::newRow("the longer copy read negative") << false;
+    }
+    void equalTimesAgreeWhereTheRunsPartLater()
+    {
+        QFETCH(bool, longerIsRead);
+        Answer positive = answer(uuid(100), true);
+        Answer negative = positive;
+        negative.sentiment = QStringLiteral("negative");
+        const Answer &longer = longerIsRead ? positive : negative;
+        const Answer &shorter = longerIsRead ? negative : positive;
+        Project a = project();
+        Project b = project();
+        a.runs = {run(10, 1, {positive}), run(11, 2, {shorter})};
+        b.runs = {run(10, 1, {positive}), run(11, 2, {longer}), run(12, 3, {positive})};
+        const Project onA = CloudSync::merge(a, b);
+        const Project onB = CloudSync::merge(b, a);
+        QCOMPARE(onA, onB);
+        QCOMPARE(onA.runs.size(), 3);
+        QCOMPARE(CloudSync::merge(onA, onB), onA);
+        QCOMPARE(CloudSync::merge(onA, a), CloudSync::merge(a, onA));
+    }
+
     void aCopyWithoutRunsTakesTheOthersRuns()
     {
         Project empty = project();

@@ -9,10 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <climits>
+#include <cstdio>
 #include <csignal>
 #include <mutex>
 #include <sys/resource.h>
@@ -512,6 +516,156 @@ private slots:
         QCOMPARE(folderSyncs.first().fileInode, quint64(st.st_ino));
     }
 
+    // The app's store hands its saves to the writer thread: each operation
+    // returns before the file is written, and the announcements come after,
+    // on the store's own thread, in the order of the operations.
+    void backgroundSavesAnnounceInOrderOnTheStoresThread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        store.setSavingInBackground(true);
+        HookLog log;
+        log.follow(store);
+        QList<Qt::HANDLE> threads;
+        QObject::connect(&store, &Store::saved, &log.receiver, [&] { threads.append(QThread::currentThreadId()); });
+
+        const Project added = store.add(sampleProject());
+        store.record(sampleRun(added), added.id);
+        store.deleteProject(QUuid::createUuid());
+        QCOMPARE(store.revision(), 3);
+        // Nothing is told before the event loop or a wait delivers it.
+        QVERIFY(log.calls.isEmpty());
+        store.waitForSaves();
+        QVERIFY(!store.isWriting());
+        QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+        QCOMPARE(log.calls.size(), 3);
+        QCOMPARE(log.calls.at(0).first, QSet<QUuid>{added.id});
+        QCOMPARE(log.calls.at(1).first, QSet<QUuid>{added.id});
+        QVERIFY(log.calls.at(2).first.isEmpty() && log.calls.at(2).second.size() == 1);
+        QCOMPARE(threads, QList<Qt::HANDLE>(3, QThread::currentThreadId()));
+
+        // Through the event loop as in the app.
+        QSignalSpy settled(&store, &Store::writesSettled);
+        store.update(added.id, [](Project &p) { p.country = QStringLiteral("FR"); });
+        QVERIFY(store.isWriting());
+        QVERIFY(settled.wait(10000));
+        QCOMPARE(log.calls.size(), 4);
+        QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+    }
+
+    // Saves made while the writer is busy wait; each newer one replaces the
+    // one waiting, so the file is written fewer times than saved, yet every
+    // save is announced and the file ends with the last list.
+    void aWaitingSaveIsReplacedByTheNewest()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        const Project large = store.add(sampleProject());
+        store.record(sampleRun(large, QString(4 << 20, u'x')), large.id);
+        store.setSavingInBackground(true);
+        HookLog log;
+        log.follow(store);
+        {
+            const std::lock_guard lock(folderSyncsLock);
+            folderSyncs.clear();
+        }
+        constexpr int saves = 20;
+        for (int i = 0; i < saves; ++i)
+            store.add(sampleProject(QStringLiteral("Brand %1").arg(i)));
+        store.waitForSaves();
+        QCOMPARE(log.calls.size(), saves);
+        for (int i = 0; i < saves; ++i)
+            QCOMPARE(log.calls.at(i).first, QSet<QUuid>{store.projects().at(i + 1).id});
+        QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+        const std::lock_guard lock(folderSyncsLock);
+        QVERIFY2(folderSyncs.size() < saves, qPrintable(QString::number(folderSyncs.size())));
+    }
+
+    // A write that fails on the writer reaches the user in the store's
+    // sentence; the change stays in memory and nothing is announced. Saves
+    // that ignore their failure (cloud arrivals) tell nothing.
+    void aFailedBackgroundWriteIsToldInTheStoresSentence()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("taken/projects.json"));
+        Store store(path);
+        store.setSavingInBackground(true);
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("taken/projects.json")));
+        HookLog log;
+        log.follow(store);
+        QSignalSpy failures(&store, &Store::saveFailed);
+
+        store.add(sampleProject());
+        store.waitForSaves();
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().first().toString().startsWith(QStringLiteral("Couldn't save your projects (")),
+                 qPrintable(failures.first().first().toString()));
+        QCOMPARE(store.projects().size(), 1);
+        QVERIFY(log.calls.isEmpty());
+
+        store.applyRemote(sampleProject(QStringLiteral("Initech")));
+        store.waitForSaves();
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(store.projects().size(), 2);
+        QVERIFY(!store.isWriting());
+    }
+
+    // A quit takes the store down: its last save is in the file first.
+    void theStoreGoesOnlyAfterItsLastSave()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        QList<Project> expected;
+        {
+            Store store(path);
+            store.setSavingInBackground(true);
+            const Project large = store.add(sampleProject());
+            store.record(sampleRun(large, QString(4 << 20, u'y')), large.id);
+            store.add(sampleProject(QStringLiteral("Initech")));
+            expected = store.projects();
+        }
+        QCOMPARE(coding::decodeProjects(readAll(path)), expected);
+        // An import is written before it returns, so a refusal can take it back.
+        Store store(path);
+        store.setSavingInBackground(true);
+        QTemporaryDir other;
+        const QString earlier = other.filePath(QStringLiteral("projects.json"));
+        QVERIFY(writeFile(earlier, coding::encode(QList<Project>{sampleProject(QStringLiteral("Hooli"))})));
+        QCOMPARE(store.importProjects(earlier), 1);
+        QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+    }
+
+    // A child process saving in a loop, killed at random moments: the file
+    // it leaves always loads, whole, with one of the lists it saved.
+    void aSaveKilledAtAnyMomentLeavesAFileThatLoads_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("written before save() returns") << false;
+        QTest::newRow("written by the writer thread") << true;
+    }
+    void aSaveKilledAtAnyMomentLeavesAFileThatLoads()
+    {
+        QFETCH(bool, background);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        QRandomGenerator random(20261214);
+        for (int kill = 0; kill < 12; ++kill) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--save-in-a-loop"), path, background ? QStringLiteral("background") : QString()});
+            QVERIFY(child.waitForReadyRead(20000));
+            QTest::qSleep(int(random.bounded(5, 120)));
+            child.kill();
+            QVERIFY(child.waitForFinished(20000));
+            const Store loaded(path);
+            QVERIFY2(loaded.loadProblem().isEmpty(), qPrintable(loaded.loadProblem()));
+            QCOMPARE(loaded.projects().size(), 1);
+            QCOMPARE(loaded.projects().first().brand, QStringLiteral("Acme"));
+        }
+    }
+
     void cloudArrivalsSaveButAnnounceNothing()
     {
         ScratchStore s;
@@ -684,5 +838,30 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStore)
+// The child of the test above: saves one project, larger each time, until killed.
+int saveInALoop(const QString &path, bool background)
+{
+    ScopedMockClock clock(start);
+    Store store(path);
+    store.setSavingInBackground(background);
+    Project p = store.projects().isEmpty() ? store.add(sampleProject()) : store.projects().first();
+    store.waitForSaves();
+    std::fputs("saving\n", stdout);
+    std::fflush(stdout);
+    for (int i = 0;; ++i) {
+        store.record(sampleRun(p, QString(2000 + i % 50 * 1000, u'z')), p.id);
+        if (i % 8 == 0)
+            store.waitForSaves();
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 3 && QByteArray(argv[1]) == "--save-in-a-loop")
+        return saveInALoop(QString::fromLocal8Bit(argv[2]), argc >= 4 && QByteArray(argv[3]) == "background");
+    TestStore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestStore.moc"
