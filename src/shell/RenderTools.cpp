@@ -12,6 +12,7 @@
 #include "model/AppError.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
+#include "model/PromptLine.h"
 #include "model/Store.h"
 #include "sample/SampleProject.h"
 #include "ui/editors/PromptsEditor.h"
@@ -267,6 +268,7 @@ void layOut(QWidget &page, std::optional<int> width, std::optional<int> height =
             h = page.hasHeightForWidth() ? page.heightForWidth(w) : -1;
             if (h <= 0)
                 h = page.sizeHint().height();
+            h = std::max(h, page.minimumSizeHint().height());
         }
         page.resize(w, h);
     };
@@ -285,6 +287,9 @@ std::unique_ptr<QWidget> onPage(QWidget *view, int padding, DynamicColor backgro
     auto *layout = new QVBoxLayout(page.get());
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(0);
+    // The page is sized by hand; a layout that bounded the window would make the offscreen
+    // platform complain each time the content's limits change.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(view);
     return page;
 }
@@ -328,9 +333,21 @@ std::unique_ptr<QWidget> menuBarPanel(AppModel &model)
     return page;
 }
 
-std::unique_ptr<QWidget> promptsScreen(AppModel &model, const QUuid &projectID)
+std::unique_ptr<QWidget> promptsScreen(const Project &project)
 {
-    auto page = onPage(new PromptsEditor(model, projectID), 28, Theme::background);
+    // A fixed list: the project's prompts, one extra line, two waiting suggestions.
+    QStringList lines;
+    for (const Prompt &prompt : project.activePrompts())
+        lines.append(promptLine(prompt));
+    lines.append(QStringLiteral("crm that works inside gmail #best"));
+    PromptsEditor::Stats stats;
+    for (const Report::PromptRow &row : Report(project).prompts)
+        stats.insert(row.prompt, row);
+    PromptsEditor::State state;
+    state.suggestions = {QStringLiteral("my team keeps losing track of follow ups, what fixes that #problem"),
+                         QStringLiteral("pipedrive alternatives for agencies #alternatives")};
+    const auto noIdeas = []() -> QCoro::Task<QStringList> { co_return QStringList(); };
+    auto page = onPage(new PromptsEditor(lines, stats, noIdeas, state), 28, Theme::background);
     layOut(*page, 900);
     return page;
 }
@@ -421,7 +438,7 @@ void renderViews(const QString &directory, bool dark)
         {QStringLiteral("matrix"), [&] { return matrixScreen(project); }},
         {QStringLiteral("evidence"), [&] { return evidenceScreen(project); }},
         {QStringLiteral("menubar"), [&] { return menuBarPanel(model); }},
-        {QStringLiteral("prompts"), [&] { return promptsScreen(model, project.id); }},
+        {QStringLiteral("prompts"), [&] { return promptsScreen(project); }},
         {QStringLiteral("widgets"), [] { return widgetsBoard(); }},
     };
     for (const auto &[name, compose] : screens) {
