@@ -101,7 +101,9 @@ void AppModel::deleteProject(const QUuid &id)
     try {
         m_store.deleteProject(id);
     } catch (const AppError &error) {
+        // The store kept the project: the selection stays on it.
         setNotice(error.description());
+        return;
     }
     const QList<Project> &projects = m_store.projects();
     if (m_selectedProjectID == id)

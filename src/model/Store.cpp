@@ -241,10 +241,23 @@ void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, 
 
 void Store::deleteProject(const QUuid &id)
 {
-    const bool removed = m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0;
-    if (removed)
+    const qsizetype at = indexOf(id);
+    std::optional<Project> removed;
+    if (at >= 0) {
+        removed = m_projects.takeAt(at);
         emit projectsChanged();
-    save({}, {id});
+    }
+    try {
+        save({}, {id});
+    } catch (const AppError &) {
+        // The file still holds the project, so the list does too: a deletion that did not save
+        // would otherwise show as done and come back at the next start.
+        if (removed) {
+            m_projects.insert(at, *removed);
+            emit projectsChanged();
+        }
+        throw;
+    }
     if (removed)
         emit projectsRemoved();
 }

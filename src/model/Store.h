@@ -50,6 +50,7 @@ public:
     void replace(Project project);
     // Edits the stored project in place; `touch` marks it as edited now.
     void update(const QUuid &id, const std::function<void(Project &)> &edit, bool touch = true);
+    // Throws AppError when the file cannot be written, and then keeps the project in its place.
     void deleteProject(const QUuid &id);
     // Appends a check's run without counting it as an edit; throws AppError
     // "That project no longer exists." when the project is gone.

@@ -1,13 +1,14 @@
 #include "MainWindow.h"
 
 #include "CheckSheetPlaceholder.h"
-#include "MainPlaceholder.h"
+#include "ContentView.h"
 #include "app/AppModel.h"
 #include "ui/intro/IntroGate.h"
 #include "ui/theme/Theme.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDialog>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -18,13 +19,16 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Corvane"));
-    // The content takes the placeholder's place once it exists.
-    setCentralWidget(new IntroGate(model, new MainPlaceholder(model), this));
+    m_content = new ContentView(model);
+    setCentralWidget(new IntroGate(model, m_content, this));
+    connect(m_content, &ContentView::settingsRequested, this, &MainWindow::settingsRequested);
     setMinimumSize(minimumContentSize);
     resize(1100, 740);
     Theme::applyPalette(this);
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Import Data from Earlier Corvane\u2026"), this, [this] { m_content->importEarlierData(); });
+    file->addSeparator();
     QAction *settings = file->addAction(QStringLiteral("Settings\u2026"), this, &MainWindow::settingsRequested);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     file->addSeparator();
@@ -40,6 +44,8 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        m_content->appeared();
     followShowCheck();
     Q_EMIT shown();
 }
