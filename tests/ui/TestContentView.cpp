@@ -15,6 +15,7 @@
 #include "ui/main/ProjectHeader.h"
 #include "ui/main/ProjectPane.h"
 #include "ui/report/BriefingView.h"
+#include "ui/report/ReportView.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/TextBlock.h"
 
@@ -440,6 +441,8 @@ private slots:
         QCOMPARE(int(view.page()), page == 0 ? int(ContentView::Page::empty)
                                    : page == 1 ? int(ContentView::Page::briefing)
                                                : int(ContentView::Page::project));
+        // New content shows on the next turns of the event loop, and the frames follow its size.
+        QTest::qWait(50);
         verifyNoTextCut(view);
         writeLightAndDark(view, name);
     }

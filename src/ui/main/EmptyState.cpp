@@ -2,10 +2,10 @@
 
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/SunButtonStyle.h"
-#include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,14 +26,24 @@ EmptyState::EmptyState(QWidget *parent) : QWidget(parent)
 
     QFont titleFont = Theme::displayFont(34, 800);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
-    auto *title = new TextBlock(QStringLiteral("Is your brand in the answer?"), titleFont, Theme::ink, TextFit::wrapped, this);
+    auto *title = new QLabel(QStringLiteral("Is your brand in the answer?"), this);
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(titleFont);
     title->setAlignment(Qt::AlignHCenter);
+    title->setWordWrap(true);
     stack->addWidget(title);
 
-    auto *body = new TextBlock(QStringLiteral("Start with your website. Corvane finds your competitors and the questions "
-                                              "buyers ask ChatGPT,\nasks them every day, and forecasts how visible you are."),
-                               Theme::textFont(TextStyle::title3), Theme::muted, TextFit::wrapped, this);
+    // One text with its own line break, centred line by line.
+    auto *body = new QLabel(QStringLiteral("Start with your website. Corvane finds your competitors and the questions "
+                                           "buyers ask ChatGPT,\nasks them every day, and forecasts how visible you are."),
+                            this);
+    body->setObjectName(QStringLiteral("emptyBody"));
+    body->setTextFormat(Qt::PlainText);
+    body->setFont(Theme::textFont(TextStyle::title3));
+    body->setForegroundRole(QPalette::PlaceholderText);
     body->setAlignment(Qt::AlignHCenter);
+    body->setWordWrap(true);
     stack->addWidget(body);
 
     stack->addSpacing(6);

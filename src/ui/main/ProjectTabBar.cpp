@@ -60,7 +60,8 @@ void ProjectTabButton::paintEvent(QPaintEvent *)
     if (m_selected) {
         QPainterPath capsule;
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.fillPath(capsule, Theme::night.color());
+        // In the dark appearance night sinks into the card around it; the selection colour stands out.
+        p.fillPath(capsule, Theme::appearance() == Appearance::dark ? Theme::selection.color() : Theme::night.color());
     } else if (isDown()) {
         QPainterPath capsule;
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);

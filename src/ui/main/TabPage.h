@@ -2,11 +2,13 @@
 
 #include <QScrollArea>
 
+class QVBoxLayout;
+
 namespace corvane {
 
 // A screen padded by `margins` in a column at most TabPage::columnWidth wide (plus the margins),
-// standing from the left of that column, with the column centred in a wider space. Its height is
-// the screen's height for the column's width, or all the height it gets with `fillHeight`.
+// standing from the left of that column, with the column centred in a wider space. Laid out by
+// Qt's own layouts, so a height that follows the width reaches a scroll area around it.
 class CentredColumn : public QWidget {
     Q_OBJECT
 public:
@@ -15,21 +17,10 @@ public:
     QWidget *screen() const { return m_screen; }
     void setScreen(QWidget *screen);
 
-    bool hasHeightForWidth() const override { return !m_fillHeight; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
-
 private:
-    QRect columnRect() const;
-    int screenHeight(int screenWidth) const;
-
+    QWidget *m_column;
+    QVBoxLayout *m_stack;
     QWidget *m_screen = nullptr;
-    QMargins m_margins;
     bool m_fillHeight;
 };
 
