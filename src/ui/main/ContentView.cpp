@@ -117,7 +117,9 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     connect(&model, &AppModel::selectedProjectIDChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::filterChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::tabChanged, this, &ContentView::scheduleRefresh);
-    connect(&model, &AppModel::noticeChanged, this, &ContentView::scheduleRefresh);
+    connect(&model, &AppModel::noticeChanged, this, [this] {
+        m_bannerFrame->setVisible(m_pages->currentWidget() != m_project && m_model.notice().has_value());
+    });
 
     m_planAvailable = planAvailability(model.chatGPT());
     connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &ContentView::followPlanAvailability);
