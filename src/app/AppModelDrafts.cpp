@@ -89,11 +89,9 @@ void AppModel::dropUnsavedProject(const QUuid &id)
 {
     // The store keeps a change whose write failed, for the next save to write;
     // a new project that was refused must not stay, or a retry would add a second copy.
-    try {
-        m_store.deleteProject(id);
-    } catch (const AppError &) {
-        // Gone from memory all the same; the file never held it.
-    }
+    // It goes from memory without a deletion to tell anyone of: the file and the cloud
+    // never held it (a deletion whose write fails keeps its project).
+    m_store.applyRemoteDelete(id);
 }
 
 void AppModel::deleteProject(const QUuid &id)
