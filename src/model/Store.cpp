@@ -258,8 +258,11 @@ void Store::deleteProject(const QUuid &id)
         }
         throw;
     }
-    if (removed)
+    if (removed) {
+        // Let go of it before telling, so what was kept of its texts may go too.
+        removed.reset();
         emit projectsRemoved();
+    }
 }
 
 void Store::record(const Run &run, const QUuid &projectId)
