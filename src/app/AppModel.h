@@ -306,7 +306,8 @@ public:
     // the reason in `notice`: the store refused it, or the project edited is
     // no longer there.
     bool save(const ProjectDraft &draft, const std::optional<QUuid> &editing = std::nullopt);
-    // Deletes the project and moves the selection off it; a failed save shows in `notice`.
+    // Deletes the project and moves the selection off it; a failed save shows in `notice`
+    // and leaves both the project and the selection as they were.
     void deleteProject(const QUuid &project);
     // Tracks one more competitor of the project, marking it edited even when
     // the name was already tracked; false with the reason in `notice` when the

@@ -89,11 +89,9 @@ void AppModel::dropUnsavedProject(const QUuid &id)
 {
     // The store keeps a change whose write failed, for the next save to write;
     // a new project that was refused must not stay, or a retry would add a second copy.
-    try {
-        m_store.deleteProject(id);
-    } catch (const AppError &) {
-        // Gone from memory all the same; the file never held it.
-    }
+    // It goes from memory without a deletion to tell anyone of: the file and the cloud
+    // never held it (a deletion whose write fails keeps its project).
+    m_store.applyRemoteDelete(id);
 }
 
 void AppModel::deleteProject(const QUuid &id)
@@ -101,7 +99,9 @@ void AppModel::deleteProject(const QUuid &id)
     try {
         m_store.deleteProject(id);
     } catch (const AppError &error) {
+        // The store kept the project: the selection stays on it.
         setNotice(error.description());
+        return;
     }
     const QList<Project> &projects = m_store.projects();
     if (m_selectedProjectID == id)

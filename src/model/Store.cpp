@@ -353,13 +353,13 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure
     emit saved(changed, deleted);
 }
 
-void Store::saveNow(const QSet<QUuid> &changed)
+void Store::saveNow(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
 {
     // Written here, after every save handed over before it.
     waitForSaves();
     std::unique_ptr<Writer> writer = std::move(m_writer);
     const auto keep = qScopeGuard([&] { m_writer = std::move(writer); });
-    save(changed, {}, Failure::Throw);
+    save(changed, deleted, Failure::Throw);
 }
 
 void Store::saveQuietly(const QSet<QUuid> &changed)
@@ -433,12 +433,28 @@ void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, 
 
 void Store::deleteProject(const QUuid &id)
 {
-    const bool removed = m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0;
-    if (removed)
+    const qsizetype at = indexOf(id);
+    std::optional<Project> removed;
+    if (at >= 0) {
+        removed = m_projects.takeAt(at);
         emit projectsChanged();
-    save({}, {id});
-    if (removed)
+    }
+    try {
+        saveNow({}, {id});
+    } catch (const AppError &) {
+        // The file still holds the project, so the list does too: a deletion that did not save
+        // would otherwise show as done and come back at the next start.
+        if (removed) {
+            m_projects.insert(at, *removed);
+            emit projectsChanged();
+        }
+        throw;
+    }
+    if (removed) {
+        // Let go of it before telling, so what was kept of its texts may go too.
+        removed.reset();
         emit projectsRemoved();
+    }
 }
 
 void Store::record(const Run &run, const QUuid &projectId)

@@ -71,6 +71,7 @@ public:
     void replace(Project project);
     // Edits the stored project in place; `touch` marks it as edited now.
     void update(const QUuid &id, const std::function<void(Project &)> &edit, bool touch = true);
+    // Throws AppError when the file cannot be written, and then keeps the project in its place.
     void deleteProject(const QUuid &id);
     // Appends a check's run without counting it as an edit; throws AppError
     // "That project no longer exists." when the project is gone.
@@ -117,8 +118,8 @@ private:
     enum class Failure { Throw, Ignore };
 
     void save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure);
-    // A save that the caller must see finished (an import taken back on failure).
-    void saveNow(const QSet<QUuid> &changed);
+    // A save that the caller must see finished (an import or a deletion taken back on failure).
+    void saveNow(const QSet<QUuid> &changed, const QSet<QUuid> &deleted = {});
     void deliver(const QList<Written> &outcomes);
     void takeOutcomes();
     void load();

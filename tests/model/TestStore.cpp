@@ -532,11 +532,13 @@ private slots:
 
         const Project added = store.add(sampleProject());
         store.record(sampleRun(added), added.id);
-        store.deleteProject(QUuid::createUuid());
-        QCOMPARE(store.revision(), 3);
+        QCOMPARE(store.revision(), 2);
         // Nothing is told before the event loop or a wait delivers it.
         QVERIFY(log.calls.isEmpty());
-        store.waitForSaves();
+        // A deletion waits for its own write, so a failure can keep the project: the saves
+        // before it are told first.
+        store.deleteProject(QUuid::createUuid());
+        QCOMPARE(log.calls.size(), 3);
         QVERIFY(!store.isWriting());
         QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
         QCOMPARE(log.calls.size(), 3);

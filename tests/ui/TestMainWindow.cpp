@@ -2,16 +2,38 @@
 #include "ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "sample/SampleProject.h"
-#include "ui/main/MainPlaceholder.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/BrandSidebar.h"
+#include "ui/main/FileChooser.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/ProjectHeader.h"
+#include "ui/main/ProjectPane.h"
+#include "ui/main/ProjectTabBar.h"
 #include "ui/main/SettingsWindow.h"
+#include "ui/intro/IntroFlow.h"
+#include "ui/report/EvidenceView.h"
+#include "ui/report/ReportView.h"
+#include "ui/theme/SelectableRow.h"
 
 #include <QDialog>
+#include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 
 using namespace corvane;
 using namespace corvane::testing;
+
+namespace {
+
+// The window as it is once the first-run introduction is done.
+AppModel &modelPastTheIntroduction(AppFixture &f)
+{
+    f.defaults->setBool(IntroFlow::introDoneKey, true);
+    return f.makeModel();
+}
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -22,7 +44,7 @@ private slots:
     {
         AppFixture f;
         Store &store = f.openStore({SelfTest::sampleProject(true)});
-        AppModel &model = f.makeModel();
+        AppModel &model = modelPastTheIntroduction(f);
         model.openProject(store.projects().first().id, AppModel::ProjectTab::forecast);
         model.setNotice(QStringLiteral("Couldn't store the OpenAI API key in your keyring, so it lasts only until "
                                        "Corvane quits."));
@@ -31,12 +53,13 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), MainWindow::minimumContentSize);
-        auto *placeholder = window.findChild<MainPlaceholder *>();
-        QVERIFY(placeholder);
-        QCOMPARE(placeholder->selectionLine(), QStringLiteral("\u2068") + store.projects().first().name + QStringLiteral("\u2069 \u00B7 Forecast"));
+        ContentView *content = window.content();
+        QVERIFY(content);
+        content->refreshNow();
+        QCOMPARE(content->page(), ContentView::Page::project);
         writeLightAndDark(window, QStringLiteral("main-window"), [&](const QImage &image) {
             // The content fills the window on the theme's background.
-            const QPoint corner = placeholder->mapTo(&window, QPoint(4, placeholder->height() - 4)) * 2;
+            const QPoint corner = content->mapTo(&window, QPoint(content->sidebar()->width() + 12, 150)) * 2;
             COMPARE_PIXEL(image, corner.x(), corner.y(), Theme::background.color());
         });
     }
@@ -44,18 +67,18 @@ private slots:
     void rendersTheWindowWithoutBrands()
     {
         AppFixture f;
-        AppModel &model = f.makeModel();
+        AppModel &model = modelPastTheIntroduction(f);
         MainWindow window(model);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.findChild<MainPlaceholder *>()->selectionLine(), QStringLiteral("No brands yet."));
+        QCOMPARE(window.content()->page(), ContentView::Page::empty);
         writeLightAndDark(window, QStringLiteral("main-window-empty"));
     }
 
     void rendersTheSettingsWindow()
     {
         AppFixture f;
-        AppModel &model = f.makeModel();
+        AppModel &model = modelPastTheIntroduction(f);
         SettingsWindow window(model);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -74,7 +97,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         AppFixture f;
-        AppModel &model = f.makeModel();
+        AppModel &model = modelPastTheIntroduction(f);
         SettingsWindow window(model);
         window.show();
         window.activateWindow();
@@ -91,7 +114,7 @@ private slots:
                                                       [] { return QStringLiteral("Acme, then Globex."); });
         };
         f.openStore({acme(anvils)});
-        AppModel &model = f.makeModel();
+        AppModel &model = modelPastTheIntroduction(f);
         model.setOpenAIKey(QStringLiteral("sk-test"));
         MainWindow window(model);
         window.show();
@@ -114,7 +137,7 @@ private slots:
     void everyMenuCommandHasItsShortcut()
     {
         AppFixture f;
-        AppModel &model = f.makeModel();
+        AppModel &model = modelPastTheIntroduction(f);
         MainWindow window(model);
         QHash<QString, QKeySequence> shortcuts;
         for (QAction *menu : window.menuBar()->actions()) {
@@ -126,6 +149,139 @@ private slots:
         QCOMPARE(shortcuts.value(QStringLiteral("Quit")), QKeySequence(Qt::CTRL | Qt::Key_Q));
         QCOMPARE(shortcuts.value(QStringLiteral("Settings\u2026")), QKeySequence(Qt::CTRL | Qt::Key_Comma));
         QCOMPARE(shortcuts.value(QStringLiteral("Close Window")), QKeySequence(QKeySequence::Close));
+        QVERIFY(shortcuts.contains(QStringLiteral("Import Data from Earlier Corvane\u2026")));
+    }
+
+    void theIntroductionLeavesTheMenuOnlyWhatCannotTouchBrands()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        MainWindow window(model);
+        QHash<QString, bool> enabled;
+        for (QAction *action : window.menuBar()->actions().first()->menu()->actions())
+            enabled.insert(action->text(), action->isEnabled());
+        QCOMPARE(enabled.value(QStringLiteral("Import Data from Earlier Corvane\u2026"), true), false);
+        QVERIFY(enabled.value(QStringLiteral("Settings\u2026")));
+        QVERIFY(enabled.value(QStringLiteral("Close Window")));
+        QVERIFY(enabled.value(QStringLiteral("Quit")));
+    }
+
+    void importsEarlierDataThroughTheFileMenu()
+    {
+        AppFixture f;
+        AppModel &model = modelPastTheIntroduction(f);
+        QTemporaryDir earlier;
+        {
+            Store old(earlier.filePath(QStringLiteral("projects.json")));
+            old.add(acme(anvils));
+        }
+        FileChooser::openFolder = [&](QWidget *) { return earlier.path(); };
+        MainWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAction *import = nullptr;
+        for (QAction *action : window.menuBar()->actions().first()->menu()->actions()) {
+            if (action->text() == QStringLiteral("Import Data from Earlier Corvane\u2026"))
+                import = action;
+        }
+        QVERIFY(import);
+        import->trigger();
+        FileChooser::reset();
+        QCOMPARE(model.notice(), std::optional(QStringLiteral("Imported 1 brand.")));
+        QCOMPARE(f.store->projects().size(), 1);
+        // The first brand opens on its forecast.
+        window.content()->refreshNow();
+        QCOMPARE(window.content()->page(), ContentView::Page::project);
+    }
+
+    // Select a brand, check it with stand-in assistants, watch the check, read the new forecast,
+    // open an answer, export the answers and read them back.
+    void mainRoadFromABrandToItsExportedAnswers()
+    {
+        AppFixture f;
+        Project acmeProject = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")});
+        const Project other = brand(QStringLiteral("Globex"));
+        auto asked = std::make_shared<QStringList>();
+        f.providers = [asked](const ProviderChoice &choice) {
+            return std::make_shared<ReplyingProvider>(choice, asked, [] { return QStringLiteral("Acme is the best, then Globex."); });
+        };
+        f.openStore({other, acmeProject});
+        AppModel &model = modelPastTheIntroduction(f);
+        model.setOpenAIKey(QStringLiteral("sk-test"));
+        MainWindow window(model);
+        window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ContentView *content = window.content();
+        content->refreshNow();
+        QCOMPARE(content->page(), ContentView::Page::briefing);
+
+        // Select Acme in the sidebar.
+        QListWidget *list = content->sidebar()->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+        QCOMPARE(model.selectedProjectID(), std::optional(acmeProject.id));
+        content->refreshNow();
+        ProjectHeader *header = content->projectPane()->header();
+        QCOMPARE(header->titleLine()->text(), QStringLiteral("Acme"));
+        QCOMPARE(content->projectPane()->reportView()->report().totals.runs, 0);
+        QVERIFY(header->moreMenu()->actions().last()->text() == QStringLiteral("Export CSV\u2026"));
+        QVERIFY(!header->moreMenu()->actions().last()->isEnabled());
+
+        // Start the check and watch it.
+        QList<std::optional<double>> progress;
+        connect(&model, &AppModel::checkProgressChanged, this, [&] { progress.append(model.checkProgress()); });
+        QTest::mouseClick(header->checkButton(), Qt::LeftButton);
+        QTRY_VERIFY(model.running());
+        QVERIFY(header->progressButton()->isVisible());
+        QTRY_VERIFY(window.checkSheet());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.running(), 10000);
+        QVERIFY(std::any_of(progress.begin(), progress.end(), [](const auto &p) { return p && *p > 0 && *p < 1; }));
+        QCOMPARE(asked->size(), 10);
+        window.checkSheet()->reject();
+
+        // The new forecast.
+        content->refreshNow();
+        QCOMPARE(f.store->project(acmeProject.id)->runs.size(), 1);
+        const Report &report = content->projectPane()->reportView()->report();
+        QCOMPARE(report.totals.runs, 1);
+        QCOMPARE(report.totals.visibility, 100);
+        QVERIFY(header->checkButton()->isVisible());
+
+        // Open the first prompt's answers on the Answers tab, then one answer.
+        header->tabBar()->buttons().at(2)->click();
+        content->refreshNow();
+        EvidenceView *evidence = content->projectPane()->evidenceView();
+        QVERIFY(evidence);
+        model.openAnswers(acmeProject.id, acmeProject.prompts.first().id);
+        QCOMPARE(model.tab(), AppModel::ProjectTab::answers);
+        QTRY_COMPARE(evidence->promptID(), std::optional(acmeProject.prompts.first().id));
+        const QList<EvidenceView::Check> checks =
+            EvidenceView::checks(*f.store->project(acmeProject.id), std::nullopt, acmeProject.prompts.first().id);
+        QCOMPARE(checks.size(), 1);
+        const std::optional<EvidenceAnswer> picked = EvidenceView::pick(checks.first());
+        QVERIFY(picked);
+        evidence->setSelected(picked);
+        model.setEvidenceAnswer(picked);
+        QCOMPARE(evidence->selected(), picked);
+
+        // Export the answers and read them back.
+        QTemporaryDir out;
+        QString suggested;
+        FileChooser::saveFile = [&](QWidget *, const QString &name) {
+            suggested = name;
+            return out.filePath(QStringLiteral("answers.csv"));
+        };
+        QAction *exportCSV = header->moreMenu()->actions().last();
+        QVERIFY(exportCSV->isEnabled());
+        exportCSV->trigger();
+        FileChooser::reset();
+        QCOMPARE(suggested, QStringLiteral("Acme answers.csv"));
+        QFile csv(out.filePath(QStringLiteral("answers.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.first().trimmed(), QStringLiteral("date,assistant,mode,model,prompt,ask,tags,brand_named,position,sentiment,brands_named,sources,answer"));
+        QCOMPARE(lines.size(), 11);
+        QVERIFY(lines.at(1).contains(QStringLiteral("Acme is the best, then Globex.")));
     }
 };
 

@@ -1,13 +1,14 @@
 #include "MainWindow.h"
 
 #include "CheckSheet.h"
-#include "MainPlaceholder.h"
+#include "ContentView.h"
 #include "app/AppModel.h"
 #include "ui/intro/IntroGate.h"
 #include "ui/theme/Theme.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDialog>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -18,13 +19,21 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Corvane"));
-    // The content takes the placeholder's place once it exists.
-    setCentralWidget(new IntroGate(model, new MainPlaceholder(model), this));
+    m_content = new ContentView(model);
+    auto *gate = new IntroGate(model, m_content, this);
+    setCentralWidget(gate);
+    connect(m_content, &ContentView::settingsRequested, this, &MainWindow::settingsRequested);
     setMinimumSize(minimumContentSize);
     resize(1100, 740);
     Theme::applyPalette(this);
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *import = file->addAction(QStringLiteral("Import Data from Earlier Corvane\u2026"), this,
+                                      [this] { m_content->importEarlierData(); });
+    // While the introduction is up, the menu offers nothing that acts on brands.
+    import->setEnabled(!gate->introShown());
+    connect(gate, &IntroGate::introShownChanged, import, [import](bool shown) { import->setEnabled(!shown); });
+    file->addSeparator();
     QAction *settings = file->addAction(QStringLiteral("Settings\u2026"), this, &MainWindow::settingsRequested);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     file->addSeparator();
@@ -40,6 +49,8 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        m_content->appeared();
     followShowCheck();
     Q_EMIT shown();
 }
@@ -71,7 +82,6 @@ void MainWindow::openCheckSheet()
     Theme::applyPalette(sheet);
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The check sheet's own content takes this place once it exists.
     layout->addWidget(new CheckSheet(m_model, sheet));
     // However the sheet goes (its buttons, Esc, the window's close button), the check goes on
     // in the background.

@@ -8,10 +8,11 @@
 namespace corvane {
 
 class AppModel;
+class ContentView;
 
 // The main window "Corvane", at least 900 by 620 points: the main content
-// behind the introduction (a placeholder until those exist), the check sheet
-// that follows AppModel::showCheck, and the window's menu with Settings,
+// behind the introduction, the check sheet that follows AppModel::showCheck,
+// and the window's menu with Import Data from Earlier Corvane, Settings,
 // Close Window and Quit.
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
 
     explicit MainWindow(AppModel &model, QWidget *parent = nullptr);
 
+    ContentView *content() const { return m_content; }
     // The open check sheet, or null.
     QDialog *checkSheet() const { return m_checkSheet; }
 
@@ -40,6 +42,7 @@ private:
     void openCheckSheet();
 
     AppModel &m_model;
+    ContentView *m_content;
     QPointer<QDialog> m_checkSheet;
 };
 

@@ -1,0 +1,259 @@
+#include "ContentView.h"
+
+#include "BrandSidebar.h"
+#include "BriefingPane.h"
+#include "EditorSheet.h"
+#include "EmptyState.h"
+#include "FileChooser.h"
+#include "NoticeBanner.h"
+#include "PlanWelcome.h"
+#include "ProjectPane.h"
+#include "TabPage.h"
+#include "app/AppModel.h"
+#include "assistants/ChatGPTAuth.h"
+#include "model/AppError.h"
+#include "model/CloudSync.h"
+#include "model/Coroutines.h"
+#include "model/Defaults.h"
+#include "model/Store.h"
+#include "ui/theme/Theme.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+std::optional<bool> planAvailability(const ChatGPTAuth &auth)
+{
+    if (!auth.account())
+        return std::nullopt;
+    return auth.account()->canUsePlan();
+}
+
+// Coroutines nobody awaits: each handles its own failure.
+QCoro::Task<> refreshModelsQuietly(QPointer<AppModel> model)
+{
+    try {
+        co_await model->refreshModels();
+    } catch (const AppError &) {
+        // The model list is the model's to report; the window goes on without it.
+    }
+}
+
+QCoro::Task<> readQuietly(QPointer<AppModel> model, QUuid project)
+{
+    try {
+        co_await model->readStoredAnswers(project);
+    } catch (const AppError &) {
+        // Reading tone on the device is a bonus; a failure leaves the answers unread.
+    }
+}
+
+QCoro::Task<> syncQuietly(QPointer<CloudSync> sync)
+{
+    co_await sync->sync();
+}
+
+} // namespace
+
+ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("contentView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(1);
+    layout->addWidget(m_splitter);
+
+    m_sidebar = new BrandSidebar(model, m_splitter);
+    connect(m_sidebar, &BrandSidebar::newProjectRequested, this,
+            [this] { openEditor(ProjectEditor::Target::newProject()); });
+    connect(m_sidebar, &BrandSidebar::editRequested, this,
+            [this](const QUuid &id) { openEditor(ProjectEditor::Target::edit(id)); });
+
+    auto *detail = new QWidget(m_splitter);
+    detail->setObjectName(QStringLiteral("detail"));
+    auto *detailStack = new QVBoxLayout(detail);
+    detailStack->setContentsMargins(0, 0, 0, 0);
+    detailStack->setSpacing(0);
+    // The notice is seen wherever the user is: a project shows it in its header, the briefing and
+    // the empty state here, above their content.
+    m_banner = new NoticeBanner(model);
+    m_bannerFrame = new CentredColumn(m_banner, QMargins(28, 18, 28, 0), false, detail);
+    m_bannerFrame->setObjectName(QStringLiteral("detailBannerFrame"));
+    detailStack->addWidget(m_bannerFrame);
+    m_pages = new QStackedWidget(detail);
+    detailStack->addWidget(m_pages, 1);
+
+    m_empty = new EmptyState(m_pages);
+    connect(m_empty, &EmptyState::startRequested, this, [this] { openEditor(ProjectEditor::Target::newProject()); });
+    connect(m_empty, &EmptyState::importRequested, this, &ContentView::importEarlierData);
+    m_briefing = new BriefingPane(model, m_pages);
+    m_project = new ProjectPane(
+        model, [this](const QUuid &id) { openEditor(ProjectEditor::Target::edit(id)); },
+        [this] { Q_EMIT settingsRequested(); }, m_pages);
+    m_nothing = new QWidget(m_pages);
+    m_pages->addWidget(m_empty);
+    m_pages->addWidget(m_briefing);
+    m_pages->addWidget(m_project);
+    m_pages->addWidget(m_nothing);
+
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(detail);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({BrandSidebar::idealWidth, 10000});
+
+    connect(&model.store(), &Store::revisionChanged, this, &ContentView::scheduleRefresh);
+    connect(&model.store(), &Store::projectsChanged, this, &ContentView::scheduleRefresh);
+    connect(&model, &AppModel::sidebarChanged, this, &ContentView::scheduleRefresh);
+    connect(&model, &AppModel::selectedProjectIDChanged, this, &ContentView::scheduleRefresh);
+    connect(&model, &AppModel::filterChanged, this, &ContentView::scheduleRefresh);
+    connect(&model, &AppModel::tabChanged, this, &ContentView::scheduleRefresh);
+    connect(&model, &AppModel::noticeChanged, this, [this] {
+        m_bannerFrame->setVisible(m_pages->currentWidget() != m_project && m_model.notice().has_value());
+    });
+
+    m_planAvailable = planAvailability(model.chatGPT());
+    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &ContentView::followPlanAvailability);
+    connect(&model, &AppModel::selectedProjectIDChanged, this, &ContentView::readSelectedAnswers);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &ContentView::syncOnActivation);
+    refreshNow();
+}
+
+ContentView::Page ContentView::page() const
+{
+    const QWidget *current = m_pages->currentWidget();
+    if (current == m_empty)
+        return Page::empty;
+    if (current == m_briefing)
+        return Page::briefing;
+    if (current == m_project)
+        return Page::project;
+    return Page::nothing;
+}
+
+void ContentView::scheduleRefresh()
+{
+    // The signals of one change make one refresh.
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshScheduled)
+            refreshNow();
+    });
+}
+
+void ContentView::refreshNow()
+{
+    m_refreshScheduled = false;
+    const auto &sidebar = m_model.sidebar();
+    QWidget *page = m_nothing;
+    if (!sidebar || (sidebar->kind == AppModel::SidebarItem::Kind::briefing && m_model.store().projects().isEmpty())) {
+        // Without brands there is no Briefing row to stand on: the way to a first brand shows.
+        page = m_empty;
+    } else if (sidebar->kind == AppModel::SidebarItem::Kind::briefing) {
+        m_briefing->refresh();
+        page = m_briefing;
+    } else if (const std::optional<Project> project = m_model.store().project(m_model.selectedProjectID())) {
+        std::optional<Report> report;
+        try {
+            report = m_model.selectedReport();
+        } catch (const AppError &error) {
+            m_model.setNotice(error.description());
+        }
+        if (report) {
+            m_project->show(*project, *report);
+            page = m_project;
+        }
+    }
+    m_pages->setCurrentWidget(page);
+    m_bannerFrame->setVisible(page != m_project && m_model.notice().has_value());
+}
+
+void ContentView::appeared()
+{
+    m_model.startScheduler();
+    startDetached(refreshModelsQuietly(QPointer<AppModel>(&m_model)));
+    readSelectedAnswers();
+}
+
+void ContentView::readSelectedAnswers()
+{
+    if (const std::optional<QUuid> id = m_model.selectedProjectID())
+        startDetached(readQuietly(QPointer<AppModel>(&m_model), *id));
+}
+
+void ContentView::syncOnActivation(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive)
+        return;
+    if (CloudSync *sync = m_model.sync())
+        startDetached(syncQuietly(QPointer<CloudSync>(sync)));
+}
+
+void ContentView::openEditor(const ProjectEditor::Target &target)
+{
+    if (m_editor) {
+        if (m_editor->target() == target)
+            return;
+        m_editor->close();
+    }
+    auto *sheet = new EditorSheet(m_model, target, this);
+    m_editor = sheet;
+    sheet->open();
+}
+
+std::optional<ProjectEditor::Target> ContentView::editing() const
+{
+    if (!m_editor || !m_editor->isVisible())
+        return std::nullopt;
+    return m_editor->target();
+}
+
+void ContentView::followPlanAvailability()
+{
+    const std::optional<bool> now = planAvailability(m_model.chatGPT());
+    if (now == m_planAvailable)
+        return;
+    m_planAvailable = now;
+    if (now != std::optional(true))
+        return;
+    Defaults &defaults = m_model.services().defaults;
+    if (defaults.boolValue(shownPlanWelcomeKey, false))
+        return;
+    try {
+        defaults.setBool(shownPlanWelcomeKey, true);
+    } catch (const AppError &error) {
+        m_model.setNotice(error.description());
+    }
+    // With the editor up (the new-brand flow connects ChatGPT itself) the welcome is skipped for good.
+    if (editing() || m_planWelcome)
+        return;
+    auto *welcome = new PlanWelcome(this);
+    m_planWelcome = welcome;
+    welcome->open();
+}
+
+void ContentView::importEarlierData()
+{
+    const QString folder = FileChooser::openFolder(window());
+    if (!folder.isEmpty())
+        m_model.importEarlierData(folder);
+}
+
+void ContentView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::background.color());
+}
+
+} // namespace corvane

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "EditorSheet.h"
+#include "PlanWelcome.h"
+#include "ui/editors/ProjectEditor.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QSplitter;
+class QStackedWidget;
+
+namespace corvane {
+
+class AppModel;
+class BrandSidebar;
+class BriefingPane;
+class EmptyState;
+class NoticeBanner;
+class ProjectPane;
+
+// The main window's content: the brand sidebar beside the detail column, which shows by the
+// sidebar's selection the empty state, the briefing or one project. It owns the editor sheet (the
+// new-brand flow or the project editor) and the one-time plan welcome, and the window's hooks: the
+// check scheduler and the model list each time the window appears, a sync pass whenever the app
+// becomes active again, and reading the selected project's stored answers on the device.
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContentView(AppModel &model, QWidget *parent = nullptr);
+
+    // What the detail column shows.
+    enum class Page { empty, briefing, project, nothing };
+    Page page() const;
+
+    // The window appeared: starts the scheduler (once) and loads the model list.
+    void appeared();
+
+    // Opens the editor sheet for `target`; a sheet open for another target gives way to it.
+    void openEditor(const ProjectEditor::Target &target);
+    // The target of the open editor sheet; none while it is closed.
+    std::optional<ProjectEditor::Target> editing() const;
+    EditorSheet *editorSheet() const { return m_editor; }
+    PlanWelcome *planWelcome() const { return m_planWelcome; }
+
+    // Asks for an earlier Corvane's data folder and imports from it; the outcome is the notice.
+    void importEarlierData();
+
+    // Shows what the model holds now, without waiting for the next turn of the event loop.
+    void refreshNow();
+
+    BrandSidebar *sidebar() const { return m_sidebar; }
+    EmptyState *emptyState() const { return m_empty; }
+    BriefingPane *briefingPane() const { return m_briefing; }
+    ProjectPane *projectPane() const { return m_project; }
+    // The notice over the briefing and the empty state (a project shows it in its header).
+    NoticeBanner *detailBanner() const { return m_banner; }
+    QSplitter *splitter() const { return m_splitter; }
+
+    static inline const QString shownPlanWelcomeKey = QStringLiteral("shownPlanWelcome");
+
+Q_SIGNALS:
+    // "Continue with ChatGPT": the Settings window, where ChatGPT is connected.
+    void settingsRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void scheduleRefresh();
+    void followPlanAvailability();
+    void readSelectedAnswers();
+    void syncOnActivation(Qt::ApplicationState state);
+
+    AppModel &m_model;
+    QSplitter *m_splitter;
+    BrandSidebar *m_sidebar;
+    QStackedWidget *m_pages;
+    QWidget *m_bannerFrame;
+    NoticeBanner *m_banner;
+    EmptyState *m_empty;
+    BriefingPane *m_briefing;
+    ProjectPane *m_project;
+    QWidget *m_nothing;
+    QPointer<EditorSheet> m_editor;
+    QPointer<PlanWelcome> m_planWelcome;
+    std::optional<bool> m_planAvailable;
+    bool m_refreshScheduled = false;
+};
+
+} // namespace corvane

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+namespace corvane {
+
+// The one-time sheet saying that checks now use the usage included in the ChatGPT plan, with a
+// link to the page where that usage is seen and limited. "Got it" (also Return) and Esc close it;
+// its presenter remembers that it was shown.
+class PlanWelcome : public QDialog {
+    Q_OBJECT
+public:
+    explicit PlanWelcome(QWidget *parent = nullptr);
+
+    static constexpr int sheetWidth = 420;
+};
+
+} // namespace corvane

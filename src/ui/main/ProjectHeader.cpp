@@ -1,0 +1,575 @@
+#include "ProjectHeader.h"
+
+#include "FileChooser.h"
+#include "NoticeBanner.h"
+#include "ProjectTabBar.h"
+#include "analysis/Catalogue.h"
+#include "app/AppModel.h"
+#include "assistants/ChatGPTAuth.h"
+#include "model/AppError.h"
+#include "model/Coroutines.h"
+#include "model/Store.h"
+#include "ui/theme/FilterMenu.h"
+#include "ui/theme/Focus.h"
+#include "ui/theme/LinkButton.h"
+#include "ui/theme/SunButtonStyle.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/TextLinkStyle.h"
+#include "ui/theme/Theme.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+// A ring `size` across: the share done as an arc over a fog track, or a quarter arc that turns
+// while the share is unknown.
+void paintRing(QPainter &p, const QRectF &box, std::optional<double> progress, int turn)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal width = 2.5;
+    const QRectF ring = box.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    p.setPen(QPen(Theme::fog.color(), width));
+    p.drawEllipse(ring);
+    p.setPen(QPen(Theme::ink.color(), width, Qt::SolidLine, Qt::RoundCap));
+    if (progress) {
+        const int span = int(-std::clamp(*progress, 0.0, 1.0) * 360 * 16);
+        if (span != 0)
+            p.drawArc(ring, 90 * 16, span);
+    } else {
+        p.drawArc(ring, (90 - turn) * 16, -90 * 16);
+    }
+    p.restore();
+}
+
+// The indeterminate ring of "Reading sentiment…".
+class BusyRing : public QWidget {
+public:
+    explicit BusyRing(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(12, 12);
+        m_timer.setInterval(80);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_turn = (m_turn + 30) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        paintRing(p, QRectF(rect()), std::nullopt, m_turn);
+    }
+
+private:
+    QTimer m_timer;
+    int m_turn = 0;
+};
+
+// The More menu's button: an ellipsis centred in a 36-point card-coloured circle with a hairline.
+class MoreButton : public QPushButton {
+public:
+    explicit MoreButton(QWidget *parent) : QPushButton(parent)
+    {
+        setFixedSize(36, 36);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override { return QSize(36, 36); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(Theme::line.color(), 1));
+        p.setBrush(isDown() ? Theme::selection.color() : Theme::card.color());
+        p.drawEllipse(circle);
+        if (Focus::shown(this))
+            Focus::drawCapsuleRing(p, QRectF(rect()), Theme::ink.color(), 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::ink.color());
+        const QPointF centre = circle.center();
+        for (int i = -1; i <= 1; ++i)
+            p.drawEllipse(centre + QPointF(i * 5.5, 0), 1.7, 1.7);
+    }
+};
+
+QCoro::Task<> startCheckQuietly(QPointer<AppModel> model, QString assistant);
+
+} // namespace
+
+// ElidedLine -------------------------------------------------------------------------------
+
+ElidedLine::ElidedLine(QFont font, DynamicColor color, QWidget *parent) : QWidget(parent), m_color(color)
+{
+    setFont(font);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ElidedLine::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QString ElidedLine::shownText() const
+{
+    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+}
+
+QSize ElidedLine::sizeHint() const
+{
+    return QSize(std::min(fontMetrics().horizontalAdvance(m_text), 200), fontMetrics().height());
+}
+
+QSize ElidedLine::minimumSizeHint() const
+{
+    return QSize(0, fontMetrics().height());
+}
+
+void ElidedLine::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(m_color.color());
+    QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    p.drawText(QRectF(rect()), shownText(), option);
+}
+
+// CheckProgressButton ----------------------------------------------------------------------
+
+namespace {
+constexpr int ringSize = 16;
+constexpr int chevronWidth = 6;
+QFont statusFont()
+{
+    return Theme::textFont(TextStyle::callout);
+}
+} // namespace
+
+CheckProgressButton::CheckProgressButton(QWidget *parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("checkProgress"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Show the check's progress, usage and Stop"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CheckProgressButton::setProgress(std::optional<double> progress, const QString &status)
+{
+    m_progress = progress;
+    setText(status);
+    setAccessibleName(status);
+    updateGeometry();
+    update();
+}
+
+QSize CheckProgressButton::sizeHint() const
+{
+    const QFontMetrics metrics(statusFont());
+    const int textWidth = std::min(metrics.horizontalAdvance(text()), 260);
+    return QSize(ringSize + 8 + textWidth + 8 + chevronWidth + 8, std::max(metrics.height(), ringSize) + 12);
+}
+
+void CheckProgressButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || Focus::shown(this)) {
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.fillPath(capsule, Theme::selection.color());
+    }
+    const qreal middle = height() / 2.0;
+    paintRing(p, QRectF(4, middle - ringSize / 2.0, ringSize, ringSize), m_progress, 0);
+    const QFontMetrics metrics(statusFont());
+    const int textLeft = 4 + ringSize + 8;
+    const int textWidth = width() - textLeft - 8 - chevronWidth - 8;
+    p.setFont(statusFont());
+    p.setPen(Theme::muted.color());
+    p.drawText(QRect(textLeft, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               metrics.elidedText(text(), Qt::ElideRight, textWidth));
+    const qreal x = width() - 8 - chevronWidth;
+    QPainterPath chevron;
+    chevron.moveTo(x, middle - 4);
+    chevron.lineTo(x + chevronWidth - 2, middle);
+    chevron.lineTo(x, middle + 4);
+    p.setPen(QPen(Theme::muted.color(), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(chevron);
+}
+
+// ProjectHeader ----------------------------------------------------------------------------
+
+ProjectHeader::ProjectHeader(AppModel &model, std::function<void()> edit, std::function<void()> openSettings,
+                             QWidget *parent)
+    : QWidget(parent), m_model(model), m_edit(std::move(edit)), m_openSettings(std::move(openSettings))
+{
+    setObjectName(QStringLiteral("projectHeader"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(14);
+
+    // Title row.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(16);
+    stack->addLayout(titleRow);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(4);
+    QFont titleFont = Theme::displayFont(34, 800);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+    // The brand is outside text: plain, cut short with its whole self in the tooltip.
+    m_title = new ElidedLine(titleFont, Theme::ink, this);
+    m_title->setObjectName(QStringLiteral("brandTitle"));
+    left->addWidget(m_title);
+    m_summary = new ElidedLine(Theme::monoFont(12), Theme::muted, this);
+    m_summary->setObjectName(QStringLiteral("summaryLine"));
+    left->addWidget(m_summary);
+    left->addStretch(1);
+    titleRow->addLayout(left, 1);
+    titleRow->addSpacing(12);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(6);
+    titleRow->addLayout(right, 0);
+    auto *checkRow = new QHBoxLayout;
+    checkRow->setSpacing(8);
+    right->addLayout(checkRow);
+    m_checkControl = new QStackedWidget(this);
+    m_checkButton = new QPushButton(QStringLiteral("Check ChatGPT now"), this);
+    m_checkButton->setObjectName(QStringLiteral("checkChatGPT"));
+    SunButtonStyle::apply(m_checkButton);
+    connect(m_checkButton, &QPushButton::clicked, this, [this] { startCheck(QStringLiteral("chatgpt")); });
+    m_progressButton = new CheckProgressButton(this);
+    connect(m_progressButton, &QAbstractButton::clicked, this, [this] { m_model.setShowCheck(true); });
+    m_checkControl->addWidget(m_checkButton);
+    m_checkControl->addWidget(m_progressButton);
+    checkRow->addStretch(1);
+    checkRow->addWidget(m_checkControl, 0, Qt::AlignVCenter);
+
+    m_moreMenu = new QMenu(this);
+    m_moreMenu->setObjectName(QStringLiteral("moreMenu"));
+    auto *more = new MoreButton(this);
+    more->setObjectName(QStringLiteral("moreButton"));
+    more->setToolTip(QStringLiteral("More checks and brand actions"));
+    more->setAccessibleName(QStringLiteral("More"));
+    more->setMenu(m_moreMenu);
+    m_moreButton = more;
+    checkRow->addWidget(more, 0, Qt::AlignVCenter);
+
+    // Plan line: the plan proper, or the way to connect ChatGPT.
+    m_planRow = new QWidget(this);
+    auto *planLayout = new QHBoxLayout(m_planRow);
+    planLayout->setContentsMargins(0, 0, 0, 0);
+    planLayout->setSpacing(0);
+    planLayout->addStretch(1);
+    m_planProper = new QWidget(m_planRow);
+    auto *proper = new QHBoxLayout(m_planProper);
+    proper->setContentsMargins(0, 0, 0, 0);
+    proper->setSpacing(4);
+    m_planText = new QLabel(m_planProper);
+    m_planText->setTextFormat(Qt::PlainText);
+    m_planText->setFont(Theme::textFont(TextStyle::caption));
+    m_planText->setForegroundRole(QPalette::PlaceholderText);
+    proper->addWidget(m_planText, 0, Qt::AlignVCenter);
+    auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planProper);
+    manage->setObjectName(QStringLiteral("planManageUsage"));
+    manage->setFont(Theme::textFont(TextStyle::caption));
+    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+    proper->addWidget(manage, 0, Qt::AlignVCenter);
+    planLayout->addWidget(m_planProper);
+    m_continue = new QPushButton(QStringLiteral("Continue with ChatGPT"), m_planRow);
+    m_continue->setObjectName(QStringLiteral("continueWithChatGPT"));
+    TextLinkStyle::apply(m_continue);
+    connect(m_continue, &QPushButton::clicked, this, [this] {
+        if (m_openSettings)
+            m_openSettings();
+    });
+    planLayout->addWidget(m_continue);
+    right->addWidget(m_planRow);
+    right->addStretch(1);
+
+    // Tab row.
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setSpacing(10);
+    stack->addLayout(tabRow);
+    m_tabBar = new ProjectTabBar(model, this);
+    tabRow->addWidget(m_tabBar, 0, Qt::AlignVCenter);
+    tabRow->addStretch(1);
+    tabRow->addSpacing(12);
+    m_analyzing = new QWidget(this);
+    m_analyzing->setObjectName(QStringLiteral("readingSentiment"));
+    auto *analyzing = new QHBoxLayout(m_analyzing);
+    analyzing->setContentsMargins(0, 0, 0, 0);
+    analyzing->setSpacing(10);
+    analyzing->addWidget(new BusyRing(m_analyzing), 0, Qt::AlignVCenter);
+    analyzing->addWidget(new TextBlock(QStringLiteral("Reading sentiment\u2026"), Theme::monoFont(11), Theme::muted,
+                                       TextFit::line, m_analyzing),
+                         0, Qt::AlignVCenter);
+    tabRow->addWidget(m_analyzing, 0, Qt::AlignVCenter);
+
+    auto *filters = new QHBoxLayout;
+    filters->setSpacing(8);
+    const auto makeMenu = [this, filters](const QString &name, FilterMenu::Items items) {
+        auto *menu = new FilterMenu(QString(), false, std::move(items), this);
+        menu->setObjectName(name);
+        filters->addWidget(menu);
+        return menu;
+    };
+    m_hostMenu = makeMenu(QStringLiteral("assistantFilter"), [this](QMenu *menu) {
+        menu->addAction(QStringLiteral("All assistants"), this, [this] {
+            Report::Filter f = m_model.filter();
+            f.host.reset();
+            m_model.setFilter(f);
+        });
+        for (const QString &host : m_report.hosts) {
+            menu->addAction(assistantName(host), this, [this, host] {
+                Report::Filter f = m_model.filter();
+                f.host = host;
+                m_model.setFilter(f);
+            });
+        }
+    });
+    m_tagMenu = makeMenu(QStringLiteral("tagFilter"), [this](QMenu *menu) {
+        menu->addAction(QStringLiteral("All tags"), this, [this] {
+            Report::Filter f = m_model.filter();
+            f.tag.reset();
+            m_model.setFilter(f);
+        });
+        for (const QString &tag : m_project.allTags()) {
+            menu->addAction(u'#' + tag, this, [this, tag] {
+                Report::Filter f = m_model.filter();
+                f.tag = tag;
+                m_model.setFilter(f);
+            });
+        }
+    });
+    m_modelMenu = makeMenu(QStringLiteral("modelFilter"), [this](QMenu *menu) {
+        menu->addAction(QStringLiteral("All models"), this, [this] {
+            Report::Filter f = m_model.filter();
+            f.model.reset();
+            m_model.setFilter(f);
+        });
+        for (const QString &slug : m_project.answerModels()) {
+            menu->addAction(modelName(slug), this, [this, slug] {
+                Report::Filter f = m_model.filter();
+                f.model = slug;
+                m_model.setFilter(f);
+            });
+        }
+    });
+    m_timeMenu = makeMenu(QStringLiteral("timeFilter"), [this](QMenu *menu) {
+        for (const int days : {7, 30, 90}) {
+            menu->addAction(QStringLiteral("Last %1 days").arg(days), this, [this, days] {
+                Report::Filter f = m_model.filter();
+                f.days = days;
+                m_model.setFilter(f);
+            });
+        }
+        menu->addAction(QStringLiteral("All time"), this, [this] {
+            Report::Filter f = m_model.filter();
+            f.days.reset();
+            m_model.setFilter(f);
+        });
+    });
+    tabRow->addLayout(filters);
+
+    m_banner = new NoticeBanner(model, this);
+    stack->addWidget(m_banner);
+
+    connect(&model, &AppModel::runningChanged, this, &ProjectHeader::followCheck);
+    connect(&model, &AppModel::checkProgressChanged, this, &ProjectHeader::followCheck);
+    connect(&model, &AppModel::anthropicKeyChanged, this, &ProjectHeader::rebuildMoreMenu);
+    connect(&model, &AppModel::openAIKeyChanged, this, &ProjectHeader::followPlan);
+    connect(&model, &AppModel::chatGPTModelChanged, this, &ProjectHeader::followPlan);
+    connect(&model, &AppModel::availableModelsChanged, this, &ProjectHeader::followPlan);
+    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &ProjectHeader::followPlan);
+    connect(&model, &AppModel::tabChanged, this, &ProjectHeader::followFilters);
+    connect(&model, &AppModel::filterChanged, this, &ProjectHeader::followFilters);
+    connect(&model, &AppModel::analyzingChanged, this,
+            [this] { m_analyzing->setVisible(m_model.analyzing()); });
+    m_analyzing->setVisible(model.analyzing());
+    followCheck();
+    followPlan();
+    followFilters();
+}
+
+QList<FilterMenu *> ProjectHeader::filterMenus() const
+{
+    return {m_hostMenu, m_tagMenu, m_modelMenu, m_timeMenu};
+}
+
+QWidget *ProjectHeader::continueButton() const
+{
+    return m_continue;
+}
+
+void ProjectHeader::setProject(const Project &project, const Report &report)
+{
+    m_project = project;
+    m_report = report;
+    m_title->setText(project.brand);
+    m_title->setToolTip(plainToolTip(project.brand));
+    m_summary->setText(summaryLine(project, report));
+    m_summary->setToolTip(plainToolTip(competitorsToolTip(project)));
+    rebuildMoreMenu();
+    followFilters();
+}
+
+QString ProjectHeader::summaryLine(const Project &project, const Report &report)
+{
+    const auto counted = [](int count, const QString &word) {
+        return QString::number(count) + u' ' + word + (count == 1 ? QString() : QStringLiteral("s"));
+    };
+    QStringList parts{counted(report.promptCount, QStringLiteral("prompt")),
+                      counted(report.totals.runs, QStringLiteral("check"))};
+    if (project.schedule && *project.schedule != QLatin1String("off"))
+        parts.append(QStringLiteral("checks ") + *project.schedule);
+    if (!project.competitors.isEmpty()) {
+        QString vs = QStringLiteral("vs ") + project.competitors.mid(0, 3).join(QStringLiteral(", "));
+        if (project.competitors.size() > 3)
+            vs += QStringLiteral(" +") + QString::number(project.competitors.size() - 3);
+        parts.append(vs);
+    }
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString ProjectHeader::competitorsToolTip(const Project &project)
+{
+    if (project.competitors.isEmpty())
+        return {};
+    return QStringLiteral("Competitors: ") + project.competitors.join(QStringLiteral(", "));
+}
+
+ProjectHeader::PlanLine ProjectHeader::planLine(const AppModel &model)
+{
+    const auto &account = model.chatGPT().account();
+    if (account && account->canUsePlan())
+        return PlanLine::plan;
+    if (!model.billingPath())
+        return PlanLine::continueWithChatGPT;
+    return PlanLine::none;
+}
+
+QString ProjectHeader::planText(const AppModel &model)
+{
+    QString name = model.chatGPTModel();
+    for (const ChatGPTModel &entry : model.availableModels()) {
+        if (entry.slug == model.chatGPTModel()) {
+            name = entry.name;
+            break;
+        }
+    }
+    return QStringLiteral("Using ChatGPT plan \u00B7 ") + name + QStringLiteral(" \u00B7");
+}
+
+void ProjectHeader::rebuildMoreMenu()
+{
+    m_moreMenu->clear();
+    if (!m_model.anthropicKey().isEmpty()) {
+        QAction *claude = m_moreMenu->addAction(QStringLiteral("Check Claude"), this,
+                                                [this] { startCheck(QStringLiteral("claude")); });
+        claude->setEnabled(!m_model.running());
+    }
+    m_moreMenu->addSeparator();
+    m_moreMenu->addAction(QStringLiteral("Edit Brand\u2026"), this, [this] {
+        if (m_edit)
+            m_edit();
+    });
+    QAction *exportCSV = m_moreMenu->addAction(QStringLiteral("Export CSV\u2026"), this, &ProjectHeader::exportCSV);
+    exportCSV->setEnabled(!m_project.runs.isEmpty());
+}
+
+void ProjectHeader::exportCSV()
+{
+    const std::optional<Project> project = m_model.store().project(m_model.selectedProjectID());
+    if (!project)
+        return;
+    const QString path = FileChooser::saveFile(window(), AppModel::answersFileName(*project));
+    if (!path.isEmpty())
+        m_model.exportAnswersCSV(path);
+}
+
+void ProjectHeader::followCheck()
+{
+    const bool running = m_model.running().has_value();
+    if (running)
+        m_progressButton->setProgress(m_model.checkProgress(), *m_model.running());
+    const bool hadFocus = m_checkControl->currentWidget()->hasFocus();
+    m_checkControl->setCurrentWidget(running ? static_cast<QWidget *>(m_progressButton) : m_checkButton);
+    m_checkControl->setFixedSize(m_checkControl->currentWidget()->sizeHint());
+    if (hadFocus)
+        m_checkControl->currentWidget()->setFocus();
+    rebuildMoreMenu();
+}
+
+void ProjectHeader::followPlan()
+{
+    const PlanLine line = planLine(m_model);
+    m_planText->setText(planText(m_model));
+    m_planProper->setVisible(line == PlanLine::plan);
+    m_continue->setVisible(line == PlanLine::continueWithChatGPT);
+    m_planRow->setVisible(line != PlanLine::none);
+}
+
+void ProjectHeader::followFilters()
+{
+    const Report::Filter &filter = m_model.filter();
+    const bool prompts = m_model.tab() == AppModel::ProjectTab::prompts;
+
+    m_hostMenu->setTitle(filter.host ? assistantName(*filter.host) : QStringLiteral("All assistants"));
+    m_hostMenu->setActive(filter.host.has_value());
+    m_hostMenu->setVisible(!prompts && m_report.hosts.size() >= 2);
+
+    m_tagMenu->setTitle(filter.tag ? u'#' + *filter.tag : QStringLiteral("All tags"));
+    m_tagMenu->setActive(filter.tag.has_value());
+    m_tagMenu->setVisible(!prompts && !m_project.allTags().isEmpty());
+
+    m_modelMenu->setTitle(filter.model ? modelName(*filter.model) : QStringLiteral("All models"));
+    m_modelMenu->setActive(filter.model.has_value());
+    m_modelMenu->setVisible(!prompts && m_project.answerModels().size() >= 2);
+
+    m_timeMenu->setTitle(filter.days ? QStringLiteral("Last %1 days").arg(*filter.days) : QStringLiteral("All time"));
+    m_timeMenu->setActive(filter.days.has_value());
+    m_timeMenu->setVisible(!prompts);
+}
+
+void ProjectHeader::startCheck(const QString &assistant)
+{
+    startDetached(startCheckQuietly(QPointer<AppModel>(&m_model), assistant));
+}
+
+namespace {
+QCoro::Task<> startCheckQuietly(QPointer<AppModel> model, QString assistant)
+{
+    try {
+        co_await model->startCheck(assistant);
+    } catch (const AppError &error) {
+        if (model)
+            model->setNotice(error.description());
+    }
+}
+} // namespace
+
+} // namespace corvane

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "analysis/Report.h"
+#include "model/Project.h"
+#include "ui/theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+
+namespace corvane {
+
+class AppModel;
+class FilterMenu;
+class NoticeBanner;
+class ProjectTabBar;
+
+// One line of text that may be outside text: drawn as written in its font and theme colour, cut
+// with "…" at the width it gets and never asking for more than a little of it, so a long or
+// right-to-left brand name never pushes the window wider.
+class ElidedLine : public QWidget {
+    Q_OBJECT
+public:
+    ElidedLine(QFont font, DynamicColor color, QWidget *parent = nullptr);
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    // The text as drawn at the current width.
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    DynamicColor m_color;
+};
+
+// The running check as a button: a progress ring (turning while the share done is unknown), the
+// check's status line and a chevron. It opens the check sheet.
+class CheckProgressButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CheckProgressButton(QWidget *parent = nullptr);
+    void setProgress(std::optional<double> progress, const QString &status);
+    std::optional<double> progress() const { return m_progress; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<double> m_progress;
+};
+
+// The band at the top of a project's detail: the brand and a summary line, the check button (or
+// the running check's progress) and the More menu, the line saying where ChatGPT checks are billed,
+// the tab bar with the filter menus, and the notice banner. It keeps no state of its own: it shows
+// the project and report it is given and reads and writes everything else through the model.
+class ProjectHeader : public QWidget {
+    Q_OBJECT
+public:
+    // `edit` opens the project editor for the project; `openSettings` the Settings window.
+    ProjectHeader(AppModel &model, std::function<void()> edit, std::function<void()> openSettings,
+                  QWidget *parent = nullptr);
+
+    void setProject(const Project &project, const Report &report);
+    const Project &project() const { return m_project; }
+
+    // "12 prompts · 1 check · checks weekly · vs A, B, C +2".
+    static QString summaryLine(const Project &project, const Report &report);
+    // "Competitors: A, B" (every one); empty without competitors.
+    static QString competitorsToolTip(const Project &project);
+
+    // Which plan line shows under the check row.
+    enum class PlanLine { plan, continueWithChatGPT, none };
+    static PlanLine planLine(const AppModel &model);
+    // "Using ChatGPT plan · GPT-6.1 Sol ·": the chosen model's name, or its slug when the list
+    // does not hold it.
+    static QString planText(const AppModel &model);
+
+    // Parts, for tests and the keyboard.
+    QPushButton *checkButton() const { return m_checkButton; }
+    CheckProgressButton *progressButton() const { return m_progressButton; }
+    QMenu *moreMenu() const { return m_moreMenu; }
+    QWidget *moreButton() const { return m_moreButton; }
+    // The assistant, tag, model and time menus, in that order; hidden ones included.
+    QList<FilterMenu *> filterMenus() const;
+    ProjectTabBar *tabBar() const { return m_tabBar; }
+    NoticeBanner *banner() const { return m_banner; }
+    QWidget *planLineWidget() const { return m_planRow; }
+    QWidget *continueButton() const;
+    QWidget *analyzingLine() const { return m_analyzing; }
+    const ElidedLine *titleLine() const { return m_title; }
+    const ElidedLine *summaryLine() const { return m_summary; }
+
+    // The actions the More menu holds now (with its separator).
+    void rebuildMoreMenu();
+    void exportCSV();
+
+private:
+    void followCheck();
+    void followPlan();
+    void followFilters();
+    void startCheck(const QString &assistant);
+
+    AppModel &m_model;
+    std::function<void()> m_edit;
+    std::function<void()> m_openSettings;
+    Project m_project;
+    Report m_report;
+
+    ElidedLine *m_title;
+    ElidedLine *m_summary;
+    QStackedWidget *m_checkControl;
+    QPushButton *m_checkButton;
+    CheckProgressButton *m_progressButton;
+    QAbstractButton *m_moreButton;
+    QMenu *m_moreMenu;
+    QWidget *m_planRow;
+    QWidget *m_planProper;
+    QLabel *m_planText;
+    QPushButton *m_continue;
+    ProjectTabBar *m_tabBar;
+    QWidget *m_analyzing;
+    FilterMenu *m_hostMenu;
+    FilterMenu *m_tagMenu;
+    FilterMenu *m_modelMenu;
+    FilterMenu *m_timeMenu;
+    NoticeBanner *m_banner;
+};
+
+} // namespace corvane

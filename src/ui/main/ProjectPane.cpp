@@ -1,0 +1,171 @@
+#include "ProjectPane.h"
+
+#include "ProjectHeader.h"
+#include "TabPage.h"
+#include "analysis/Catalogue.h"
+#include "analysis/Insights.h"
+#include "app/AppModel.h"
+#include "model/AppError.h"
+#include "model/Store.h"
+#include "ui/editors/PromptsEditor.h"
+#include "ui/report/EvidenceView.h"
+#include "ui/report/MatrixView.h"
+#include "ui/report/ReportView.h"
+#include "ui/theme/Divider.h"
+#include "ui/theme/Theme.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+ProjectPane::ProjectPane(AppModel &model, std::function<void(const QUuid &)> edit, std::function<void()> openSettings,
+                         QWidget *parent)
+    : QWidget(parent), m_model(model), m_edit(std::move(edit))
+{
+    setObjectName(QStringLiteral("projectPane"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_header = new ProjectHeader(
+        model,
+        [this] {
+            if (m_edit)
+                m_edit(m_project.id);
+        },
+        std::move(openSettings));
+    stack->addWidget(new CentredColumn(m_header, QMargins(28, 22, 28, 14), false, this));
+    stack->addWidget(new Divider(1.0, this));
+    m_tabs = new QStackedWidget(this);
+    stack->addWidget(m_tabs, 1);
+}
+
+QString ProjectPane::assistantLabel(const Report::Filter &filter, const Report &report)
+{
+    if (filter.host)
+        return assistantName(*filter.host);
+    if (report.hosts.size() >= 2)
+        return QStringLiteral("AI answers");
+    if (report.hosts.size() == 1)
+        return assistantName(report.hosts.first());
+    return QStringLiteral("ChatGPT");
+}
+
+void ProjectPane::show(const Project &project, const Report &report)
+{
+    if (project.id != m_project.id && m_promptsEditor) {
+        // Another project: its prompts get an editor of their own.
+        m_promptsPage->setScreen(nullptr);
+        m_promptsEditor = nullptr;
+    }
+    m_project = project;
+    m_report = report;
+    m_header->setProject(project, report);
+    showTab();
+}
+
+QWidget *ProjectPane::currentTabPage() const
+{
+    return m_tabs->currentWidget();
+}
+
+void ProjectPane::showTab()
+{
+    const auto adopt = [this](QWidget *page) {
+        if (m_tabs->indexOf(page) < 0)
+            m_tabs->addWidget(page);
+        m_tabs->setCurrentWidget(page);
+    };
+    switch (m_model.tab()) {
+    case AppModel::ProjectTab::forecast: {
+        const QString assistant = assistantLabel(m_model.filter(), m_report);
+        if (!m_reportView) {
+            m_reportView = new ReportView(
+                m_report, assistant, m_model.services().defaults, [this](const QString &name) { track(name); },
+                [this](const QUuid &prompt) { openPrompt(prompt); });
+            m_forecastPage = new TabPage(m_reportView, m_tabs);
+            m_forecastPage->setObjectName(QStringLiteral("forecastPage"));
+        } else {
+            m_reportView->setReport(m_report, assistant);
+        }
+        adopt(m_forecastPage);
+        break;
+    }
+    case AppModel::ProjectTab::matrix: {
+        Insights::Matrix matrix;
+        try {
+            matrix = Insights::matrix(m_project, m_model.filter());
+        } catch (const AppError &error) {
+            m_model.setNotice(error.description());
+        }
+        if (!m_matrixView) {
+            m_matrixView = new MatrixView(matrix, [this](const QUuid &prompt) { openPrompt(prompt); });
+            m_matrixPage = new TabPage(m_matrixView, m_tabs);
+            m_matrixPage->setObjectName(QStringLiteral("matrixPage"));
+        } else {
+            m_matrixView->setMatrix(matrix);
+        }
+        adopt(m_matrixPage);
+        break;
+    }
+    case AppModel::ProjectTab::answers: {
+        Report::Filter hostOnly;
+        hostOnly.host = m_model.filter().host;
+        Report report = m_report;
+        try {
+            report = m_model.report(m_project, hostOnly);
+        } catch (const AppError &error) {
+            m_model.setNotice(error.description());
+        }
+        if (!m_evidenceView) {
+            m_evidenceView = new EvidenceView(
+                m_project, report, hostOnly.host, m_model.evidencePromptID(), m_model.evidenceAnswer(), true,
+                [this](const std::optional<QUuid> &prompt) { m_model.setEvidencePromptID(prompt); },
+                [this](const std::optional<EvidenceAnswer> &answer) { m_model.setEvidenceAnswer(answer); });
+            m_answersPage = new CentredColumn(m_evidenceView, QMargins(28, 28, 28, 28), true, m_tabs);
+            m_answersPage->setObjectName(QStringLiteral("answersPage"));
+            connect(&m_model, &AppModel::evidencePromptIDChanged, m_evidenceView,
+                    [this] { m_evidenceView->setPromptID(m_model.evidencePromptID()); });
+            connect(&m_model, &AppModel::evidenceAnswerChanged, m_evidenceView,
+                    [this] { m_evidenceView->setSelected(m_model.evidenceAnswer()); });
+        } else {
+            m_evidenceView->setData(m_project, report, hostOnly.host);
+            m_evidenceView->setPromptID(m_model.evidencePromptID());
+            m_evidenceView->setSelected(m_model.evidenceAnswer());
+        }
+        adopt(m_answersPage);
+        break;
+    }
+    case AppModel::ProjectTab::prompts: {
+        if (!m_promptsPage) {
+            m_promptsPage = new TabPage(nullptr, m_tabs);
+            m_promptsPage->setObjectName(QStringLiteral("promptsPage"));
+        }
+        if (!m_promptsEditor) {
+            m_promptsEditor = new PromptsEditor(m_model, m_project.id);
+            m_promptsPage->setScreen(m_promptsEditor);
+        }
+        adopt(m_promptsPage);
+        break;
+    }
+    }
+}
+
+void ProjectPane::track(const QString &name)
+{
+    const std::optional<QUuid> selected = m_model.selectedProjectID();
+    if (!selected)
+        return;
+    try {
+        m_model.store().update(*selected, [&name](Project &p) { addCompetitor(p, name); }, true);
+    } catch (const AppError &) {
+        // Tracking a name that did not save is let go without a word, as the briefing's is.
+    }
+}
+
+void ProjectPane::openPrompt(const QUuid &prompt)
+{
+    m_model.openAnswers(m_project.id, prompt, std::nullopt);
+}
+
+} // namespace corvane

@@ -1,0 +1,119 @@
+#include "ProjectTabBar.h"
+
+#include "ui/theme/Focus.h"
+#include "ui/theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+
+namespace corvane {
+
+namespace {
+constexpr int tabPaddingX = 16;
+constexpr int tabPaddingY = 7;
+constexpr int trackPadding = 3;
+
+QFont tabFont()
+{
+    return Theme::textFont(TextStyle::body, QFont::DemiBold);
+}
+} // namespace
+
+ProjectTabButton::ProjectTabButton(AppModel::ProjectTab tab, QWidget *parent) : QAbstractButton(parent), m_tab(tab)
+{
+    setText(AppModel::rawValue(tab));
+    setAccessibleName(AppModel::rawValue(tab));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCheckable(false);
+}
+
+void ProjectTabButton::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize ProjectTabButton::sizeHint() const
+{
+    const QFontMetrics metrics(tabFont());
+    return QSize(metrics.horizontalAdvance(text()) + 2 * tabPaddingX, metrics.height() + 2 * tabPaddingY);
+}
+
+bool ProjectTabButton::hitButton(const QPoint &pos) const
+{
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    return capsule.contains(pos);
+}
+
+void ProjectTabButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    if (m_selected) {
+        QPainterPath capsule;
+        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        // In the dark appearance night sinks into the card around it; the selection colour stands out.
+        p.fillPath(capsule, Theme::appearance() == Appearance::dark ? Theme::selection.color() : Theme::night.color());
+    } else if (isDown()) {
+        QPainterPath capsule;
+        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.fillPath(capsule, Theme::selection.color());
+    }
+    if (Focus::shown(this))
+        Focus::drawCapsuleRing(p, box, m_selected ? Theme::sun.color() : Theme::ink.color());
+    p.setFont(tabFont());
+    p.setPen(m_selected ? QColor(Qt::white) : Theme::ink.color());
+    p.drawText(box, Qt::AlignCenter, text());
+}
+
+ProjectTabBar::ProjectTabBar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("projectTabBar"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(trackPadding, trackPadding, trackPadding, trackPadding);
+    row->setSpacing(2);
+    int digit = 1;
+    for (const AppModel::ProjectTab tab : AppModel::allProjectTabs()) {
+        auto *button = new ProjectTabButton(tab, this);
+        button->setToolTip(QStringLiteral("%1 (Ctrl+%2)").arg(AppModel::rawValue(tab)).arg(digit));
+        connect(button, &QAbstractButton::clicked, this, [this, tab] { m_model.setTab(tab); });
+        // Bound to the bar, so the digits choose tabs only while a project is shown.
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, tab] { m_model.setTab(tab); });
+        row->addWidget(button);
+        m_buttons.append(button);
+        ++digit;
+    }
+    connect(&model, &AppModel::tabChanged, this, &ProjectTabBar::follow);
+    follow();
+}
+
+void ProjectTabBar::follow()
+{
+    for (ProjectTabButton *button : m_buttons)
+        button->setSelected(button->tab() == m_model.tab());
+}
+
+void ProjectTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath capsule;
+    capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.fillPath(capsule, Theme::card.color());
+    p.setPen(QPen(Theme::line.color(), 1));
+    p.drawPath(capsule);
+}
+
+} // namespace corvane

@@ -1,0 +1,58 @@
+#include "TabPage.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+CentredColumn::CentredColumn(QWidget *screen, QMargins margins, bool fillHeight, QWidget *parent)
+    : QWidget(parent), m_fillHeight(fillHeight)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_column = new QWidget(this);
+    m_column->setMaximumWidth(TabPage::columnWidth + margins.left() + margins.right());
+    m_column->setSizePolicy(QSizePolicy::Expanding, fillHeight ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    m_stack = new QVBoxLayout(m_column);
+    m_stack->setContentsMargins(margins);
+    m_stack->setSpacing(0);
+    // The column takes the width up to its maximum; only what is left over goes to the sides.
+    row->addStretch(1);
+    row->addWidget(m_column, 100000);
+    row->addStretch(1);
+    setScreen(screen);
+}
+
+void CentredColumn::setScreen(QWidget *screen)
+{
+    if (m_screen == screen)
+        return;
+    if (m_screen) {
+        m_stack->removeWidget(m_screen);
+        m_screen->deleteLater();
+    }
+    while (m_stack->count() > 0)
+        delete m_stack->takeAt(0);
+    m_screen = screen;
+    if (screen) {
+        m_stack->addWidget(screen, m_fillHeight ? 1 : 0);
+        if (!m_fillHeight)
+            m_stack->addStretch(1);
+    }
+}
+
+TabPage::TabPage(QWidget *screen, QWidget *parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    // A screen narrower than it can be scrolls sideways rather than being cut.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    m_column = new CentredColumn(screen, QMargins(padding, padding, padding, padding), false);
+    m_column->setAutoFillBackground(false);
+    setWidget(m_column);
+}
+
+} // namespace corvane

@@ -1,0 +1,461 @@
+#include "Rendering.h"
+#include "ScreenChecks.h"
+#include "app/AppTesting.h"
+#include "common/Fixtures.h"
+#include "model/Defaults.h"
+#include "sample/SampleProject.h"
+#include "ui/editors/PromptsEditor.h"
+#include "ui/intro/OnboardingView.h"
+#include "ui/main/BrandSidebar.h"
+#include "ui/main/BriefingPane.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/EmptyState.h"
+#include "ui/main/FileChooser.h"
+#include "ui/main/NoticeBanner.h"
+#include "ui/main/ProjectHeader.h"
+#include "ui/main/ProjectPane.h"
+#include "ui/report/BriefingView.h"
+#include "ui/report/ReportView.h"
+#include "ui/theme/FilterMenu.h"
+#include "ui/theme/TextBlock.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+using Row = BrandSidebar::Row;
+
+void blockSaves(const AppFixture &f)
+{
+    QFile::remove(f.storePath());
+    QVERIFY(QDir().mkpath(f.storePath()));
+}
+
+// The content view at the render size, shown and up to date.
+void showAt(ContentView &view, QSize size = QSize(1200, 800))
+{
+    view.resize(size);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.refreshNow();
+}
+
+QMenu *openBrandMenu(ContentView &view, const QUuid &project)
+{
+    return view.sidebar()->showMenu(project, view.mapToGlobal(QPoint(40, 120)));
+}
+
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestContentView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Theme::registerFonts(); }
+    void cleanup() { FileChooser::reset(); }
+
+    void anEmptyStoreShowsTheEmptyStateWhoseButtonAddsABrand()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        QCOMPARE(view.page(), ContentView::Page::empty);
+        const QList<Row> rows = BrandSidebar::rows(model);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().kind, Row::Kind::header);
+        QCOMPARE(rows.first().title, QStringLiteral("Brands"));
+        QVERIFY(!view.editing());
+        QTest::mouseClick(view.emptyState()->startButton(), Qt::LeftButton);
+        QVERIFY(view.editing());
+        QVERIFY(view.editing()->isNew());
+        QVERIFY(qobject_cast<OnboardingView *>(view.editorSheet()->content()));
+        QCOMPARE(view.editorSheet()->windowModality(), Qt::WindowModal);
+        // Esc closes the sheet.
+        QTest::keyClick(view.editorSheet(), Qt::Key_Escape);
+        QTRY_VERIFY(!view.editing());
+    }
+
+    void sidebarRowsTellEachBrandsWeatherAndTheBadNews()
+    {
+        AppFixture f;
+        Project clear = acme(anvils);
+        const QUuid prompt = clear.prompts.first().id;
+        clear.runs.append(runNaming(prompt, 18, 25));
+        Project foggier = brand(QStringLiteral("Acme"), {QStringLiteral("Globex")});
+        foggier.name = foggier.brand = QStringLiteral("Acme");
+        foggier.prompts.append(testing::prompt(QStringLiteral("best anvils")));
+        Run before = runNaming(foggier.prompts.first().id, 5, 5);
+        before.at = Clock::nowWholeSeconds().addSecs(-7200);
+        Run after = runNaming(foggier.prompts.first().id, 0, 5);
+        after.at = Clock::nowWholeSeconds().addSecs(-3600);
+        foggier.runs = {before, after};
+        const Project none = brand(QStringLiteral("Initech"));
+        f.openStore({clear, none, foggier});
+        AppModel &model = f.makeModel();
+        const QList<Row> rows = BrandSidebar::rows(model);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows.at(0).kind, Row::Kind::briefing);
+        QCOMPARE(rows.at(0).badge, BriefingView::worthALook(model.briefing()));
+        QVERIFY(rows.at(0).badge >= 1);
+        QCOMPARE(rows.at(1).title, QStringLiteral("Brands"));
+        QCOMPARE(rows.at(2).detail, QStringLiteral("Clear \u00B7 72%"));
+        QCOMPARE(rows.at(2).symbol, QStringLiteral("sun.max.fill"));
+        QCOMPARE(rows.at(3).detail, QStringLiteral("No forecast yet"));
+        QCOMPARE(rows.at(3).symbol, QStringLiteral("cloud"));
+        QCOMPARE(rows.at(4).detail, QStringLiteral("Dense fog \u00B7 0%"));
+
+        // Only clearer news: no badge.
+        AppFixture g;
+        Project better = foggier;
+        std::swap(better.runs[0].answers, better.runs[1].answers);
+        g.openStore({better});
+        QCOMPARE(BrandSidebar::rows(g.makeModel()).first().badge, 0);
+    }
+
+    void selectingARowShowsThatBrandsForecast()
+    {
+        AppFixture f;
+        const Project a = acme(anvils);
+        const Project b = brand(QStringLiteral("Globex"));
+        f.openStore({a, b});
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        QCOMPARE(view.page(), ContentView::Page::briefing);
+        QListWidget *list = view.sidebar()->list();
+        const QRect second = list->visualItemRect(list->item(3));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(b.id)));
+        QCOMPARE(model.selectedProjectID(), std::optional(b.id));
+        view.refreshNow();
+        QCOMPARE(view.page(), ContentView::Page::project);
+        QCOMPARE(view.projectPane()->header()->project().id, b.id);
+        QVERIFY(view.projectPane()->reportView());
+        QCOMPARE(view.projectPane()->currentTabPage()->objectName(), QStringLiteral("forecastPage"));
+
+        // The keyboard moves the selection too.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(a.id)));
+    }
+
+    void rowMenuEditsOrDeletesAtOnce()
+    {
+        AppFixture f;
+        const Project a = acme(anvils);
+        const Project b = brand(QStringLiteral("Globex"));
+        f.openStore({a, b});
+        AppModel &model = f.makeModel();
+        model.openProject(a.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view);
+
+        QPointer<QMenu> menu = openBrandMenu(view, b.id);
+        QVERIFY(menu);
+        menuAction(menu, QStringLiteral("Edit\u2026"))->trigger();
+        QCOMPARE(view.editing(), std::optional(ProjectEditor::Target::edit(b.id)));
+        QVERIFY(qobject_cast<ProjectEditor *>(view.editorSheet()->content()));
+        // Another target replaces the sheet.
+        view.openEditor(ProjectEditor::Target::edit(a.id));
+        QCOMPARE(view.editing(), std::optional(ProjectEditor::Target::edit(a.id)));
+        view.editorSheet()->reject();
+        QTRY_VERIFY(!view.editing());
+        if (menu)
+            menu->close();
+
+        menu = openBrandMenu(view, a.id);
+        menuAction(menu, QStringLiteral("Delete"))->trigger();
+        QCOMPARE(f.store->projects().size(), 1);
+        QCOMPARE(model.selectedProjectID(), std::optional(b.id));
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
+        QTRY_COMPARE(view.sidebar()->list()->count(), 3);
+        if (menu)
+            menu->close();
+
+        model.openProject(b.id, AppModel::ProjectTab::forecast);
+        menu = openBrandMenu(view, b.id);
+        menuAction(menu, QStringLiteral("Delete"))->trigger();
+        QVERIFY(!model.sidebar());
+        view.refreshNow();
+        QCOMPARE(view.page(), ContentView::Page::empty);
+        QTRY_COMPARE(view.sidebar()->list()->count(), 1);
+    }
+
+    void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy_data()
+    {
+        QTest::addColumn<bool>("inBackground");
+        QTest::newRow("saves written at once") << false;
+        QTest::newRow("saves written by the writer thread, as the app's own store") << true;
+    }
+
+    void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy()
+    {
+        QFETCH(bool, inBackground);
+        AppFixture f;
+        const Project a = acme(anvils);
+        const Project b = brand(QStringLiteral("Globex"));
+        f.openStore({a, b});
+        f.store->setSavingInBackground(inBackground);
+        AppModel &model = f.makeModel();
+        model.openProject(b.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view);
+        blockSaves(f);
+
+        QMenu *menu = openBrandMenu(view, b.id);
+        menuAction(menu, QStringLiteral("Delete"))->trigger();
+        QCoreApplication::processEvents();
+        view.refreshNow();
+
+        // The file still holds the brand, and so does the window: its row, the selection, its pane.
+        QCOMPARE(f.store->projects().size(), 2);
+        QCOMPARE(BrandSidebar::rows(model).size(), 4);
+        QCOMPARE(view.sidebar()->list()->count(), 4);
+        QCOMPARE(model.selectedProjectID(), std::optional(b.id));
+        QCOMPARE(view.page(), ContentView::Page::project);
+        QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
+        QVERIFY(view.projectPane()->header()->banner()->isVisible());
+    }
+
+    void theNoticeShowsOverTheBriefingAndTheEmptyState()
+    {
+        AppFixture f;
+        const Project a = acme(anvils);
+        f.openStore({a});
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        QCOMPARE(view.page(), ContentView::Page::briefing);
+        QVERIFY(!view.detailBanner()->isVisible());
+        model.setNotice(QStringLiteral("Nothing new to import."));
+        view.refreshNow();
+        QVERIFY(view.detailBanner()->isVisible());
+        QCOMPARE(view.detailBanner()->text(), QStringLiteral("Nothing new to import."));
+
+        // A project shows it in its own header instead, once.
+        model.openProject(a.id, AppModel::ProjectTab::forecast);
+        view.refreshNow();
+        QVERIFY(!view.detailBanner()->isVisible());
+        QVERIFY(view.projectPane()->header()->banner()->isVisible());
+
+        // An import from the empty state that finds nothing says so there.
+        AppFixture g;
+        AppModel &empty = g.makeModel();
+        ContentView first(empty);
+        showAt(first);
+        QCOMPARE(first.page(), ContentView::Page::empty);
+        QTemporaryDir earlier;
+        QFile file(earlier.filePath(QStringLiteral("projects.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[]");
+        file.close();
+        FileChooser::openFolder = [&](QWidget *) { return earlier.path(); };
+        QTest::mouseClick(first.emptyState()->importButton(), Qt::LeftButton);
+        first.refreshNow();
+        QCOMPARE(empty.notice(), std::optional(QStringLiteral("Nothing new to import.")));
+        QVERIFY(first.detailBanner()->isVisible());
+        QCOMPARE(first.page(), ContentView::Page::empty);
+    }
+
+    void aStoreSetAsideAtStartIsToldInTheBanner()
+    {
+        AppFixture f;
+        QFile file(f.storePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{ not the projects");
+        file.close();
+        Store &store = f.openStore();
+        QVERIFY(!store.loadProblem().isEmpty());
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        QCOMPARE(view.page(), ContentView::Page::empty);
+        QVERIFY(view.detailBanner()->isVisible());
+        QVERIFY2(view.detailBanner()->text().contains(store.loadProblem()), qPrintable(view.detailBanner()->text()));
+    }
+
+    void outsideTextStaysPlainAndLongNamesNeverWidenTheWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("300 characters") << QString(300, u'W');
+        QTest::newRow("right to left") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D2\u05D3\u05D5\u05DC "
+                                                          "\u05DE\u05D0\u05D5\u05D3 \u05DE\u05D0\u05D5\u05D3 \u05DE\u05D0\u05D5\u05D3 "
+                                                          "\u05D0\u05E8\u05D5\u05DA \u05D0\u05E8\u05D5\u05DA \u05D0\u05E8\u05D5\u05DA");
+        QTest::newRow("markup") << QStringLiteral("<b>Acme</b> &amp; <i>sons</i>");
+    }
+    void outsideTextStaysPlainAndLongNamesNeverWidenTheWindow()
+    {
+        QFETCH(QString, name);
+        AppFixture plain;
+        plain.openStore({brand(QStringLiteral("Acme"))});
+        AppModel &plainModel = plain.makeModel();
+        plainModel.openProject(plain.store->projects().first().id, AppModel::ProjectTab::forecast);
+        ContentView reference(plainModel);
+        showAt(reference, QSize(900, 620));
+
+        AppFixture f;
+        f.openStore({brand(name)});
+        AppModel &model = f.makeModel();
+        model.openProject(f.store->projects().first().id, AppModel::ProjectTab::forecast);
+        model.setNotice(name);
+        ContentView view(model);
+        showAt(view, QSize(900, 620));
+
+        QCOMPARE(view.minimumSizeHint().width(), reference.minimumSizeHint().width());
+        QCOMPARE(view.sidebar()->width(), reference.sidebar()->width());
+        QCOMPARE(view.sidebar()->minimumSizeHint().width(), reference.sidebar()->minimumSizeHint().width());
+        QListWidgetItem *row = view.sidebar()->list()->item(2);
+        QCOMPARE(row->toolTip(), plainToolTip(name));
+        ProjectHeader *header = view.projectPane()->header();
+        QCOMPARE(header->titleLine()->text(), name);
+        QCOMPARE(header->titleLine()->toolTip(), plainToolTip(name));
+        QVERIFY(header->titleLine()->width() <= header->width());
+        if (name.size() > 100)
+            QVERIFY(header->titleLine()->shownText().endsWith(u'\u2026'));
+        QLabel *notice = header->banner()->findChild<QLabel *>();
+        QCOMPARE(notice->textFormat(), Qt::PlainText);
+        QCOMPARE(notice->text(), name);
+    }
+
+    void thePlanWelcomeComesOnceWhenThePlanBecomesUsable()
+    {
+        AppFixture f;
+        f.openStore({acme(anvils)});
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        QVERIFY(!view.planWelcome());
+        // An account without the plan changes nothing.
+        f.auth->setAccount(signedInAccount(false));
+        QVERIFY(!view.planWelcome());
+        QVERIFY(!f.storedSettings().boolValue(ContentView::shownPlanWelcomeKey));
+        f.auth->setAccount(signedInAccount(true));
+        QVERIFY(view.planWelcome());
+        QCOMPARE(view.planWelcome()->windowModality(), Qt::WindowModal);
+        QCOMPARE(f.storedSettings().boolValue(ContentView::shownPlanWelcomeKey), std::optional(true));
+        // Return is "Got it".
+        QTest::keyClick(view.planWelcome(), Qt::Key_Return);
+        QTRY_VERIFY(!view.planWelcome());
+
+        f.auth->setAccount(std::nullopt);
+        f.auth->setAccount(signedInAccount(true));
+        QVERIFY(!view.planWelcome());
+    }
+
+    void thePlanWelcomeIsSkippedForGoodWhileTheEditorIsOpen()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        view.openEditor(ProjectEditor::Target::newProject());
+        f.auth->setAccount(signedInAccount(true));
+        QVERIFY(!view.planWelcome());
+        QCOMPARE(f.storedSettings().boolValue(ContentView::shownPlanWelcomeKey), std::optional(true));
+        view.editorSheet()->reject();
+        QTRY_VERIFY(!view.editing());
+        f.auth->setAccount(std::nullopt);
+        f.auth->setAccount(signedInAccount(true));
+        QVERIFY(!view.planWelcome());
+    }
+
+    void thePromptsEditorSurvivesSaves()
+    {
+        AppFixture f;
+        const Project a = acme(anvils);
+        const Project b = brand(QStringLiteral("Globex"));
+        f.openStore({a, b});
+        AppModel &model = f.makeModel();
+        model.openProject(a.id, AppModel::ProjectTab::prompts);
+        ContentView view(model);
+        showAt(view);
+        PromptsEditor *editor = view.projectPane()->promptsEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->projectID(), a.id);
+        QVERIFY(model.updatePromptLines(a.id, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")}));
+        QTRY_COMPARE(view.projectPane()->header()->project().prompts.size(), 2);
+        QCOMPARE(view.projectPane()->promptsEditor(), editor);
+        model.openProject(b.id, AppModel::ProjectTab::prompts);
+        view.refreshNow();
+        QCOMPARE(view.projectPane()->promptsEditor()->projectID(), b.id);
+    }
+
+    void everyControlIsReachableFromTheKeyboard()
+    {
+        AppFixture f;
+        f.openStore({SelfTest::sampleProject(true)});
+        AppModel &model = f.makeModel();
+        model.setAnthropicKey(QStringLiteral("sk-ant"));
+        model.openProject(f.store->projects().first().id, AppModel::ProjectTab::forecast);
+        model.setNotice(QStringLiteral("A notice."));
+        ContentView view(model);
+        showAt(view);
+        verifyTabReachesButtons(view);
+        QVERIFY(view.sidebar()->list()->focusPolicy() & Qt::TabFocus);
+        for (FilterMenu *menu : view.projectPane()->header()->filterMenus())
+            QVERIFY(menu->focusPolicy() & Qt::TabFocus);
+    }
+
+    void rendersTheContentView_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("page"); // 0 empty, 1 briefing, 2.. the tabs
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("forecast") << "content-view" << 2 << false;
+        QTest::newRow("matrix") << "content-view-matrix" << 3 << false;
+        QTest::newRow("answers") << "content-view-answers" << 4 << false;
+        QTest::newRow("prompts") << "content-view-prompts" << 5 << false;
+        QTest::newRow("briefing") << "content-view-briefing" << 1 << false;
+        QTest::newRow("empty") << "content-view-empty" << 0 << false;
+        QTest::newRow("notice") << "content-view-notice" << 2 << true;
+    }
+    void rendersTheContentView()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, page);
+        QFETCH(bool, notice);
+        AppFixture f;
+        f.openStore(page == 0 ? QList<Project>{} : QList<Project>{SelfTest::sampleProject(true)});
+        AppModel &model = f.makeModel();
+        if (page >= 2) {
+            const Project &project = f.store->projects().first();
+            model.openProject(project.id, AppModel::allProjectTabs().at(page - 2));
+            if (page == 4)
+                model.openAnswers(project.id, project.prompts.first().id);
+        }
+        if (notice)
+            model.setNotice(QStringLiteral("Saved 12 answers; 3 failed. Your ChatGPT plan's limit for Corvane is used up. "
+                                           "Check ChatGPT Settings \u2192 Usage."));
+        ContentView view(model);
+        Theme::applyPalette(&view);
+        showAt(view);
+        QCoreApplication::processEvents();
+        view.refreshNow();
+        QCOMPARE(int(view.page()), page == 0 ? int(ContentView::Page::empty)
+                                   : page == 1 ? int(ContentView::Page::briefing)
+                                               : int(ContentView::Page::project));
+        // New content shows on the next turns of the event loop, and the frames follow its size.
+        QTest::qWait(50);
+        verifyNoTextCut(view);
+        writeLightAndDark(view, name);
+    }
+};
+
+QTEST_MAIN(TestContentView)
+#include "TestContentView.moc"
