@@ -198,21 +198,6 @@ QPushButton *linkButton(const QString &text, QWidget *parent)
     return button;
 }
 
-// `block` showing `text` instead: a new block in its place, styled alike, when the text differs.
-TextBlock *retext(TextBlock *block, const QString &text)
-{
-    if (block->text() == text)
-        return block;
-    auto *fresh = new TextBlock(text, block->font(), block->color(), block->fit(), block->parentWidget());
-    fresh->setObjectName(block->objectName());
-    fresh->setMaximumLines(block->maximumLines());
-    fresh->setVisible(!block->isHidden());
-    if (QLayout *layout = block->parentWidget()->layout())
-        delete layout->replaceWidget(block, fresh);
-    delete block;
-    return fresh;
-}
-
 // Return and Enter anywhere on `page` run `action`.
 void onReturn(QWidget *page, const std::function<void()> &action)
 {

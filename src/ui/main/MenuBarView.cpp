@@ -231,22 +231,6 @@ QPushButton *borderless(const QString &text, const QString &name, QWidget *paren
     return button;
 }
 
-// `block` showing `text` instead: a new block in its place, styled alike, when the text differs.
-TextBlock *retext(TextBlock *block, const QString &text)
-{
-    if (block->text() == text)
-        return block;
-    auto *fresh = new TextBlock(text, block->font(), block->color(), block->fit(), block->parentWidget());
-    fresh->setObjectName(block->objectName());
-    fresh->setSizePolicy(block->sizePolicy());
-    fresh->setMinimumWidth(block->minimumWidth());
-    fresh->setVisible(!block->isHidden());
-    if (QLayout *layout = block->parentWidget()->layout())
-        delete layout->replaceWidget(block, fresh);
-    delete block;
-    return fresh;
-}
-
 // The check of all brands, started and not awaited by the panel. The panel and the model may be
 // gone by the time it ends; then it touches neither.
 QCoro::Task<> runCheckAll(QPointer<MenuBarView> panel, QPointer<AppModel> model)

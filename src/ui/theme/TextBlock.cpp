@@ -4,6 +4,7 @@
 #include "ui/theme/Shapes.h"
 
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
@@ -311,6 +312,22 @@ void TextButton::paintEvent(QPaintEvent *)
         p.setOpacity(0.6);
     p.setPen(m_color.color());
     TextBlock::paintWrapped(p, m_label, font(), QRectF(rect()), 0);
+}
+
+TextBlock *retext(TextBlock *block, const QString &text)
+{
+    if (block->text() == text)
+        return block;
+    auto *fresh = new TextBlock(text, block->font(), block->color(), block->fit(), block->parentWidget());
+    fresh->setObjectName(block->objectName());
+    fresh->setMaximumLines(block->maximumLines());
+    fresh->setSizePolicy(block->sizePolicy());
+    fresh->setMinimumWidth(block->minimumWidth());
+    fresh->setVisible(!block->isHidden());
+    if (QLayout *layout = block->parentWidget()->layout())
+        delete layout->replaceWidget(block, fresh);
+    delete block;
+    return fresh;
 }
 
 } // namespace corvane

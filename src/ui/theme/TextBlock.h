@@ -103,6 +103,10 @@ private:
     DynamicColor m_color;
 };
 
+// `block` showing `text` instead, since a block's text is fixed: a new block in its place in its
+// parent's layout, styled and sized alike, when the text differs; `block` itself otherwise.
+TextBlock *retext(TextBlock *block, const QString &text);
+
 // Draws the ring that marks keyboard focus around `rect`.
 void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius);
 
