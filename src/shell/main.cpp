@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "app/AppModel.h"
 #include "model/Coroutines.h"
+#include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("corvane"));
     // Before anything draws, so the render modes use the app's fonts as well.
     Theme::registerFonts();
+    QApplication::setStyle(new FocusRingStyle);
 
     if (mode)
         return HeadlessModes::run(*mode);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace corvane {
+
+// The app's style over the desktop's: plain Qt buttons, check boxes and menus-in-buttons draw
+// keyboard focus with the theme's ring. The desktop style marks it with the palette's highlight,
+// which is the theme's pale selection colour and all but vanishes on the app's backgrounds.
+class FocusRingStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override;
+};
+
+} // namespace corvane
