@@ -196,6 +196,21 @@ private slots:
         QCOMPARE(f.researches(), 0);
     }
 
+    // The button that led there is gone with its page; the keyboard carries on in the brand field.
+    void theReviewStartsOnTheBrandField()
+    {
+        SheetFixture f;
+        OnboardingView view(f.makeModel());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.setWebsite(QStringLiteral("acme.example"));
+        QPushButton *byHand = button(view, QStringLiteral("byHand"));
+        byHand->setFocus();
+        QTest::keyClick(byHand, Qt::Key_Space);
+        QCOMPARE(view.step(), OnboardingView::Step::review);
+        QTRY_COMPARE(QApplication::focusWidget(), view.editor()->brandField());
+    }
+
     void continueGoesToResearchOnlyWithABillingPath_data()
     {
         QTest::addColumn<QString>("openAIKey");

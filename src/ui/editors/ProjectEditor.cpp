@@ -307,6 +307,8 @@ void ProjectEditor::build(const QString &summary, const QString &problem)
         brand.outer->addWidget(
             footer(QStringLiteral("Separate names with commas. Your website's pages count as your own sources."), page));
         connect(m_brand, &QLineEdit::textChanged, this, &ProjectEditor::refreshConfirm);
+        // Focus given to the editor (its host does when it shows it) starts on the brand.
+        setFocusProxy(m_brand);
     }
 
     // 3. The prompts.
