@@ -1,6 +1,5 @@
 #include "PromptsEditor.h"
 
-#include "BusyRing.h"
 #include "GlyphButton.h"
 #include "PromptLineRow.h"
 #include "PromptText.h"
@@ -11,6 +10,7 @@
 #include "model/PromptLine.h"
 #include "model/Store.h"
 #include "model/Text.h"
+#include "ui/theme/BusyRing.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/RoundedPanel.h"

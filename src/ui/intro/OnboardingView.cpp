@@ -8,6 +8,7 @@
 #include "model/Coroutines.h"
 #include "model/Defaults.h"
 #include "ui/editors/ProjectEditor.h"
+#include "ui/theme/BusyRing.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/SunButtonStyle.h"
@@ -33,40 +34,6 @@
 namespace corvane {
 
 namespace {
-
-// The platform's large indeterminate progress indicator: an arc that turns while it is shown.
-class BusyRing : public QWidget {
-public:
-    explicit BusyRing(int size, QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setFixedSize(size, size);
-        m_timer.setInterval(50);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 18) % 360;
-            update();
-        });
-        setAccessibleName(QStringLiteral("In progress"));
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal stroke = width() / 9.0;
-        const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-        p.setPen(QPen(Theme::fog.color(), stroke));
-        p.drawEllipse(box);
-        p.setPen(QPen(Theme::ink.color(), stroke, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(box, (90 - m_angle) * 16, -100 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
 
 // The sign-in button: white title-3 semibold text on a black capsule, 18 by 9 points around it.
 class CapsuleButton : public QPushButton {
@@ -614,7 +581,7 @@ QWidget *OnboardingView::researchingPage()
     column->setSpacing(18);
     auto *reading = new QHBoxLayout;
     reading->setSpacing(14);
-    reading->addWidget(new BusyRing(32, content), 0, Qt::AlignVCenter);
+    reading->addWidget(new BusyRing(32, Theme::ink, content), 0, Qt::AlignVCenter);
     m_readingTitle = title(QString(), 26, -0.6, content);
     m_readingTitle->setObjectName(QStringLiteral("readingTitle"));
     reading->addWidget(m_readingTitle, 1, Qt::AlignVCenter);
