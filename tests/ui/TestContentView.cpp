@@ -61,6 +61,19 @@ QAction *menuAction(QMenu *menu, const QString &text)
     return nullptr;
 }
 
+// A right click on the sidebar's row `index`, as the window system sends it: the press, the context
+// menu it asks for, the release. Gives the menu that opened.
+QMenu *rightClickRow(ContentView &view, int index)
+{
+    QListWidget *list = view.sidebar()->list();
+    const QPoint at = list->visualItemRect(list->item(index)).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &request);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+    return view.sidebar()->findChild<QMenu *>(QStringLiteral("brandMenu"));
+}
+
 } // namespace
 
 class TestContentView : public QObject {
@@ -195,6 +208,43 @@ private slots:
         view.refreshNow();
         QCOMPARE(view.page(), ContentView::Page::empty);
         QTRY_COMPARE(view.sidebar()->list()->count(), 1);
+    }
+
+    void aRightClickOpensTheRowsMenuAndDeletingAnotherBrandKeepsWhatIsShown_data()
+    {
+        QTest::addColumn<bool>("briefing"); // shown: the Briefing, else the first brand
+        QTest::newRow("a brand shown") << false;
+        QTest::newRow("the Briefing shown") << true;
+    }
+    void aRightClickOpensTheRowsMenuAndDeletingAnotherBrandKeepsWhatIsShown()
+    {
+        QFETCH(bool, briefing);
+        AppFixture f;
+        const Project a = acme(anvils);
+        const Project b = brand(QStringLiteral("Globex"));
+        f.openStore({a, b});
+        AppModel &model = f.makeModel();
+        if (!briefing)
+            model.openProject(a.id, AppModel::ProjectTab::forecast);
+        const std::optional<AppModel::SidebarItem> shown = model.sidebar();
+        ContentView view(model);
+        showAt(view);
+
+        // Globex's row: the menu opens for it, and the window still shows what it showed.
+        QPointer<QMenu> menu = rightClickRow(view, 3);
+        QVERIFY(menu);
+        QCOMPARE(model.sidebar(), shown);
+        menuAction(menu, QStringLiteral("Delete"))->trigger();
+        QCOMPARE(f.store->projects().size(), 1);
+        QCOMPARE(f.store->projects().first().id, a.id);
+        QCOMPARE(model.sidebar(), shown);
+        QTRY_COMPARE(view.sidebar()->list()->count(), 3);
+        view.refreshNow();
+        QCOMPARE(view.page(), briefing ? ContentView::Page::briefing : ContentView::Page::project);
+        if (!briefing)
+            QCOMPARE(view.projectPane()->header()->project().id, a.id);
+        if (menu)
+            menu->close();
     }
 
     void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy_data()
