@@ -247,6 +247,22 @@ private slots:
             menu->close();
     }
 
+    void brandsThatASyncBringsToAnEmptyWindowShowTheBriefing()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        QCOMPARE(view.page(), ContentView::Page::empty);
+        // The first pull of a second computer applies what the other one stored.
+        const Project a = acme(anvils);
+        f.store->applyRemoteChanges({a, brand(QStringLiteral("Globex"))}, {});
+        QTRY_COMPARE(view.page(), ContentView::Page::briefing);
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
+        QCOMPARE(view.sidebar()->list()->count(), 4);
+        QVERIFY(view.sidebar()->list()->item(0)->isSelected());
+    }
+
     void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy_data()
     {
         QTest::addColumn<bool>("inBackground");
