@@ -248,7 +248,7 @@ public:
             LanguageModel::Availability::Reason::other));
     ProviderFactory providers;
     // What the sign-in's browser does with the address it is given.
-    ChatGPTAuth::OpenBrowser openBrowser = [](const QUrl &) {};
+    ChatGPTAuth::OpenBrowserOrRefuse openBrowser = [](const QUrl &, const ChatGPTAuth::BrowserRefused &) {};
     std::unique_ptr<Store> store;
     std::unique_ptr<ChatGPTAuth> auth;
     std::unique_ptr<AppModel> model;
