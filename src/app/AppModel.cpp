@@ -185,6 +185,7 @@ QCoro::Task<KeychainStatus> AppModel::loadSecrets()
         if (outcome == KeychainStatus::done)
             outcome = status;
     };
+    assign(m_loadingSecrets, true, &AppModel::loadingSecretsChanged);
 
     const SecretRead openAI = co_await m_services.secrets.read(openAIAccount);
     if (!self)
@@ -202,6 +203,8 @@ QCoro::Task<KeychainStatus> AppModel::loadSecrets()
 
     const KeychainStatus account = co_await m_chatGPT.loadAccount();
     note(account);
+    if (self)
+        assign(m_loadingSecrets, false, &AppModel::loadingSecretsChanged);
     co_return outcome;
 }
 

@@ -216,7 +216,7 @@ public:
         auth.reset();
         if (!store)
             openStore();
-        auth = std::make_unique<ChatGPTAuth>(credentials, network, *defaults, openBrowser, [] {});
+        auth = std::make_unique<ChatGPTAuth>(*credentialStore, network, *defaults, openBrowser, [] {});
         model = std::make_unique<AppModel>(*store, *auth, services());
         return *model;
     }
@@ -241,6 +241,7 @@ public:
     MemorySecretStore secrets;
     SecretStore *secretStore = &secrets;
     MemoryCredentialStore credentials;
+    CredentialStore *credentialStore = &credentials;
     StubNetwork network;
     MemoryNotifier notifier;
     std::shared_ptr<ScriptedLanguageModel> onDevice =

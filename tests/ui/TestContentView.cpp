@@ -1,7 +1,9 @@
 #include "Rendering.h"
 #include "ScreenChecks.h"
 #include "app/AppTesting.h"
+#include "common/Await.h"
 #include "common/Fixtures.h"
+#include "common/LateKeyring.h"
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
 #include "ui/editors/PromptsEditor.h"
@@ -72,6 +74,35 @@ QMenu *rightClickRow(ContentView &view, int index)
     QCoreApplication::sendEvent(list->viewport(), &request);
     QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
     return view.sidebar()->findChild<QMenu *>(QStringLiteral("brandMenu"));
+}
+
+// An app whose keyring answers late, as at a start before the keyring is unlocked: the window is
+// built and appears while the keys and the ChatGPT account are still being read.
+struct LateStart {
+    LateStart()
+    {
+        f.secretStore = &keyring.secretStore();
+        f.credentialStore = &keyring.credentialStore();
+    }
+
+    // The window appears with the reading under way; the keyring then answers.
+    void start(ContentView &view)
+    {
+        QCoro::Task<KeychainStatus> loading = f.model->loadSecrets();
+        view.appeared();
+        keyring.answer();
+        QCOMPARE(await(std::move(loading)), KeychainStatus::done);
+    }
+
+    AppFixture f;
+    LateKeyring keyring;
+};
+
+JSON listedModel(const QString &slug, const QString &name)
+{
+    return JSON(JSON::Object{{QStringLiteral("visibility"), JSON(QStringLiteral("list"))},
+                             {QStringLiteral("slug"), JSON(slug)},
+                             {QStringLiteral("display_name"), JSON(name)}});
 }
 
 } // namespace
@@ -422,6 +453,73 @@ private slots:
         f.auth->setAccount(std::nullopt);
         f.auth->setAccount(signedInAccount(true));
         QVERIFY(!view.planWelcome());
+    }
+
+    void theModelListLoadsOnceTheKeyringHasAnswered()
+    {
+        LateStart late;
+        late.keyring.credentials.setAccount(signedInAccount(true));
+        late.f.network.answer(QStringLiteral("api.openai.com"), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::json(
+                200, JSON::object({{QStringLiteral("models"),
+                                    JSON::array({listedModel(QStringLiteral("gpt-6.1-sol"), QStringLiteral("GPT-6.1 Sol"))})}}));
+        });
+        late.f.openStore({acme(anvils)});
+        AppModel &model = late.f.makeModel();
+        ContentView view(model);
+        late.start(view);
+        QTRY_COMPARE(model.availableModels(), (QList<ChatGPTModel>{{QStringLiteral("gpt-6.1-sol"), QStringLiteral("GPT-6.1 Sol")}}));
+        QCOMPARE(ProjectHeader::planText(model), QStringLiteral("Using ChatGPT plan \u00B7 GPT-6.1 Sol \u00B7"));
+    }
+
+    void theSchedulersFirstPassChecksADueBrandOnceTheKeyringHasAnswered()
+    {
+        LateStart late;
+        QVERIFY(await(late.keyring.secrets.write(QStringLiteral("sk-1"), AppModel::openAIAccount)) == KeychainStatus::done);
+        const auto asked = std::make_shared<QStringList>();
+        late.f.providers = [asked](const ProviderChoice &choice) {
+            return std::make_shared<ReplyingProvider>(choice, asked, [] { return QStringLiteral("Acme."); });
+        };
+        // Daily, and never checked: due at once.
+        Project due = acme(anvils);
+        due.schedule = QStringLiteral("daily");
+        due.samples = 1;
+        late.f.openStore({due});
+        AppModel &model = late.f.makeModel();
+        ContentView view(model);
+        late.start(view);
+        QTRY_COMPARE(late.f.store->projects().first().runs.size(), 1);
+        QCOMPARE(*asked, QStringList{QStringLiteral("best anvils")});
+    }
+
+    void thePlanWelcomeFollowsASignInButNotTheAccountReadAtStart_data()
+    {
+        QTest::addColumn<int>("stored");  // the account in the keyring: 0 none, 1 without the plan, 2 with it
+        QTest::addColumn<bool>("signsIn"); // a sign-in with the plan after the start
+        QTest::addColumn<bool>("welcome");
+        QTest::newRow("a plan account read at start") << 2 << false << false;
+        QTest::newRow("a sign-in after start") << 0 << true << true;
+        QTest::newRow("plan use allowed at a later sign-in") << 1 << true << true;
+    }
+    void thePlanWelcomeFollowsASignInButNotTheAccountReadAtStart()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, signsIn);
+        QFETCH(bool, welcome);
+        LateStart late;
+        if (stored > 0)
+            late.keyring.credentials.setAccount(signedInAccount(stored == 2));
+        late.f.openStore({acme(anvils)});
+        AppModel &model = late.f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        late.start(view);
+        QCoreApplication::processEvents();
+        QCOMPARE(bool(model.chatGPT().account()), stored > 0);
+        QVERIFY(!view.planWelcome());
+        if (signsIn)
+            late.f.auth->setAccount(signedInAccount(true));
+        QCOMPARE(bool(view.planWelcome()), welcome);
     }
 
     void thePlanWelcomeIsSkippedForGoodWhileTheEditorIsOpen()
