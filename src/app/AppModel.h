@@ -98,6 +98,7 @@ class AppModel : public QObject {
     // Asks the autostart folder on every read; the signal follows the model's own changes.
     Q_PROPERTY(bool openAtLogin READ openAtLogin WRITE setOpenAtLogin NOTIFY openAtLoginChanged)
     Q_PROPERTY(bool keyringUnavailable READ keyringUnavailable NOTIFY keyringUnavailableChanged)
+    Q_PROPERTY(bool loadingSecrets READ loadingSecrets NOTIFY loadingSecretsChanged)
     Q_PROPERTY(QString cloudFolder READ cloudFolder WRITE setCloudFolder NOTIFY cloudFolderChanged)
 
 public:
@@ -182,6 +183,9 @@ public:
     // answer leaves the key empty in memory and the stored item untouched.
     // Gives `done` when all three reads were answered, else the first other status.
     QCoro::Task<KeychainStatus> loadSecrets();
+    // Whether loadSecrets() is under way: until it ends, the keys and the
+    // ChatGPT account are not known yet, so nothing should conclude from their absence.
+    bool loadingSecrets() const { return m_loadingSecrets; }
 
     // Settings, each written to the defaults on every assignment. A write that
     // fails keeps the new value for this session and says so in `notice`.
@@ -429,6 +433,7 @@ Q_SIGNALS:
     void noticeChanged();
     void openAtLoginChanged();
     void keyringUnavailableChanged();
+    void loadingSecretsChanged();
     void cloudFolderChanged();
     void availableModelsChanged();
     void schedulerStartedChanged();
@@ -509,6 +514,7 @@ private:
     std::optional<QString> m_notice;
     QList<ChatGPTModel> m_availableModels;
     bool m_keyringUnavailable = false;
+    bool m_loadingSecrets = false;
 
     ReportCache m_reports;
 };

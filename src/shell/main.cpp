@@ -65,6 +65,7 @@ int main(int argc, char **argv)
     const std::unique_ptr<AppParts> parts = makeAppModel();
     CorvaneApp app(*parts->model);
     app.listen(instance);
+    // Started before the window shows, so the window's hooks know to wait for what it reads.
     startDetached(loadSecrets(parts->model.get()));
     app.showMainWindow();
     if (link)

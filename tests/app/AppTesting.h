@@ -216,7 +216,7 @@ public:
         auth.reset();
         if (!store)
             openStore();
-        auth = std::make_unique<ChatGPTAuth>(credentials, network, *defaults, openBrowser, [] {});
+        auth = std::make_unique<ChatGPTAuth>(*credentialStore, network, *defaults, openBrowser, [] {});
         model = std::make_unique<AppModel>(*store, *auth, services());
         return *model;
     }
@@ -241,6 +241,7 @@ public:
     MemorySecretStore secrets;
     SecretStore *secretStore = &secrets;
     MemoryCredentialStore credentials;
+    CredentialStore *credentialStore = &credentials;
     StubNetwork network;
     MemoryNotifier notifier;
     std::shared_ptr<ScriptedLanguageModel> onDevice =
@@ -248,7 +249,7 @@ public:
             LanguageModel::Availability::Reason::other));
     ProviderFactory providers;
     // What the sign-in's browser does with the address it is given.
-    ChatGPTAuth::OpenBrowser openBrowser = [](const QUrl &) {};
+    ChatGPTAuth::OpenBrowserOrRefuse openBrowser = [](const QUrl &, const ChatGPTAuth::BrowserRefused &) {};
     std::unique_ptr<Store> store;
     std::unique_ptr<ChatGPTAuth> auth;
     std::unique_ptr<AppModel> model;

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -223,12 +224,29 @@ private:
     bool m_hover = false;
 };
 
-// The list: the Menu key opens the current row's context menu, a click the row's under the pointer.
+// The list: the Menu key opens the current row's context menu, a right click the row's under the
+// pointer, without selecting that row: what the window shows stays as it is.
 class BrandList : public QListWidget {
 public:
     BrandList(BrandSidebar *sidebar, QWidget *parent) : QListWidget(parent), m_sidebar(sidebar) {}
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QListWidget::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QListWidget::mouseReleaseEvent(event);
+    }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         QListWidgetItem *item = event->reason() == QContextMenuEvent::Keyboard ? currentItem()

@@ -35,7 +35,8 @@ public:
     enum class Page { empty, briefing, project, nothing };
     Page page() const;
 
-    // The window appeared: starts the scheduler (once) and loads the model list.
+    // The window appeared: starts the scheduler (once) and loads the model list, as soon as the keys
+    // and the ChatGPT account have been read.
     void appeared();
 
     // Opens the editor sheet for `target`; a sheet open for another target gives way to it.
@@ -70,6 +71,7 @@ protected:
 
 private:
     void scheduleRefresh();
+    void runAppearanceHooks();
     void followPlanAvailability();
     void readSelectedAnswers();
     void syncOnActivation(Qt::ApplicationState state);
@@ -88,6 +90,8 @@ private:
     QPointer<PlanWelcome> m_planWelcome;
     std::optional<bool> m_planAvailable;
     bool m_refreshScheduled = false;
+    // The window appeared while the keyring was still being read.
+    bool m_hooksWaiting = false;
 };
 
 } // namespace corvane
