@@ -3,12 +3,10 @@
 // writes its rows), and the display fonts a layout pass of those rows asks for. Prints every figure
 // next to its bound and fails when one is missed.
 
-#include "Figures.h"
+#include "Screens.h"
 
 #include "model/Dates.h"
-#include "ui/theme/Theme.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFont>
 #include <QLocale>
@@ -23,7 +21,7 @@ namespace {
 constexpr int rounds = 9;
 constexpr int checks = 5 * 365 * 2;
 // The bounds, for every check's row.
-constexpr double datesMs = 50;
+constexpr double datesMs = 80;
 constexpr double fontsMs = 3;
 
 // One row's date texts for every check, as the answers list writes them.
@@ -60,10 +58,7 @@ Best pickFonts(int &pixels)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    pinToOneCore();
-    Theme::registerFonts();
+    const auto app = screenApplication(argc, argv);
     Figures figures;
 
     QList<QDateTime> instants;

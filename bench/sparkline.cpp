@@ -3,12 +3,10 @@
 // of one and of two device pixels a point. The line drawn through every point is printed beside it
 // for orientation. Prints every figure next to its bound and fails when one is missed.
 
-#include "Figures.h"
+#include "Screens.h"
 
 #include "ui/theme/Sparkline.h"
-#include "ui/theme/Theme.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -86,10 +84,7 @@ Best drawEveryPoint(const QList<int> &values, QSize size, qreal scale)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    pinToOneCore();
-    Theme::registerFonts();
+    const auto app = screenApplication(argc, argv);
     Figures figures;
 
     const QList<int> values = fiveYearsOfChecks();
