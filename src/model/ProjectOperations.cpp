@@ -25,6 +25,12 @@ template <typename Keep> Project withAnswers(const Project &project, Keep keep)
     Project copy = project;
     copy.runs.clear();
     for (const Run &run : project.runs) {
+        // A run that keeps every answer is shared as it is, not rebuilt answer by answer.
+        if (std::all_of(run.answers.cbegin(), run.answers.cend(), [&](const Answer &answer) { return keep(run, answer); })) {
+            if (!run.answers.isEmpty())
+                copy.runs.append(run);
+            continue;
+        }
         Run kept = run;
         kept.answers.clear();
         for (const Answer &answer : run.answers) {

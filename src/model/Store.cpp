@@ -19,6 +19,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -257,6 +258,28 @@ bool Store::isDefaultStore() const
         == QDir::cleanPath(QFileInfo(defaultStoreURL()).absoluteFilePath());
 }
 
+namespace {
+
+// Decodes the projects file. Reading a file's bytes into fresh memory costs a page fault for every
+// 4 KiB, most of a fresh start's time, so a process without that much memory to spare maps the
+// file from the system's cache instead. Mapping, though, sets up every page anew on each load:
+// on a virtual machine that costs about as much again as the decoding, so a process that already
+// holds enough freed memory (one that loaded before) reads the bytes into it, at the cost of a copy.
+QList<Project> decodeWhole(QFile &file)
+{
+    const qint64 size = file.size();
+    if (size > 0 && mallinfo2().fordblks < size_t(size)) {
+        // The file is only ever replaced whole (by rename), so the mapping stays as read.
+        if (uchar *mapped = file.map(0, size, QFileDevice::MapPrivateOption)) {
+            const auto unmap = qScopeGuard([&] { file.unmap(mapped); });
+            return coding::decodeProjects(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size));
+        }
+    }
+    return coding::decodeProjects(file.readAll());
+}
+
+} // namespace
+
 void Store::load()
 {
     const QFileInfo info(m_fileURL);
@@ -277,18 +300,7 @@ void Store::load()
         return;
     }
     try {
-        // Mapped rather than read: the pages come straight from the system's
-        // file cache, where a copy would first fault in a fresh page of memory
-        // for every 4 KiB of the file, most of a start-up's cost. The file is
-        // only ever replaced whole (by rename), so the mapping stays as read.
-        const qint64 size = file.size();
-        uchar *mapped = size > 0 ? file.map(0, size, QFileDevice::MapPrivateOption) : nullptr;
-        if (mapped) {
-            const auto unmap = qScopeGuard([&] { file.unmap(mapped); });
-            m_projects = coding::decodeProjects(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size));
-        } else {
-            m_projects = coding::decodeProjects(file.readAll());
-        }
+        m_projects = decodeWhole(file);
     } catch (const Error &e) {
         file.close();
         setAsideUnreadable(e.description());
