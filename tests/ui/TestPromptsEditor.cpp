@@ -1,4 +1,5 @@
 #include "Rendering.h"
+#include "common/LineBreaks.h"
 #include "ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "model/AppError.h"
@@ -81,6 +82,25 @@ private slots:
         QCOMPARE(editor.addField()->text(), QString());
         // Its tag reads in lower case in the filter.
         QCOMPARE(PromptsEditor::allTags(editor.lines()), QStringList{"agency"});
+    }
+
+    void aLineBreakInTheAddFieldFoldsLikeABlank_data() { addLineBreakRows(); }
+    void aLineBreakInTheAddFieldFoldsLikeABlank()
+    {
+        QFETCH(QString, lineBreak);
+        PromptsEditor editor({QStringLiteral("crm pricing #price")}, {}, {});
+        // Pasted over several lines.
+        editor.setNewPrompt(QStringLiteral("first line") + lineBreak + QStringLiteral("second line #Price") + lineBreak);
+        QTest::keyClick(editor.addField(), Qt::Key_Return);
+        QCOMPARE(editor.lines(), (QStringList{"first line second line #Price", "crm pricing #price"}));
+        // One tag, listed once.
+        QCOMPARE(PromptsEditor::allTags(editor.lines()), QStringList{"price"});
+        QCOMPARE(editor.rows().first()->text(), QStringLiteral("first line second line"));
+        // Line breaks alone are blank.
+        editor.setNewPrompt(lineBreak + QStringLiteral(" ") + lineBreak);
+        QVERIFY(!editor.addButton()->isEnabled());
+        QTest::keyClick(editor.addField(), Qt::Key_Return);
+        QCOMPARE(editor.lines().size(), 2);
     }
 
     void addIgnoresBlanksAndKnownQuestions_data()

@@ -3,6 +3,7 @@
 #include "GlyphButton.h"
 #include "PromptsEditor.h"
 #include "model/PromptLine.h"
+#include "model/Text.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -196,6 +198,16 @@ void PromptField::focusOutEvent(QFocusEvent *event)
     const Qt::FocusReason reason = event->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible())
         Q_EMIT focusLost();
+}
+
+void PromptField::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    textCursor().insertText(text::withLineBreaksAs(source->text(), u' '));
+    ensureCursorVisible();
 }
 
 void PromptField::resizeEvent(QResizeEvent *event)

@@ -17,7 +17,8 @@ namespace corvane {
 class GlyphButton;
 
 // The text field of a prompt row: plain, borderless, wrapping and growing from one line to three.
-// Return hands the text on instead of breaking the line, and Tab moves on to the next control.
+// A prompt is one line: Return hands the text on instead of breaking the line, a line break pasted
+// or dropped in comes as a space, and Tab moves on to the next control.
 class PromptField : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     int heightForText(int width) const;

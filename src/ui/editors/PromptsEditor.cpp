@@ -45,6 +45,13 @@ QString textOf(const QString &line)
     return parsePromptLine(line).text;
 }
 
+// The add field's line as it is added: blanks trimmed at both ends, and on one line, a line break
+// pasted in coming as a space.
+QString addedLine(const QString &typed)
+{
+    return text::trimmedBlanks(text::withLineBreaksAs(typed, u' '));
+}
+
 // A pictogram as a button icon in `colour`, drawn at twice the size for sharp screens.
 QIcon glyphIcon(const QString &name, qreal size, const QColor &colour)
 {
@@ -151,7 +158,7 @@ void PromptsEditor::build()
     m_addField->setText(m_state.newPrompt);
     connect(m_addField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_state.newPrompt = text;
-        m_addButton->setEnabled(!text::trimmedBlanks(text).isEmpty());
+        m_addButton->setEnabled(!addedLine(text).isEmpty());
     });
     connect(m_addField, &QLineEdit::returnPressed, this, &PromptsEditor::addPrompt);
     addRow->addWidget(m_addField, 1);
@@ -367,7 +374,7 @@ void PromptsEditor::setNewPrompt(const QString &text)
 
 void PromptsEditor::addPrompt()
 {
-    const QString line = text::trimmedBlanks(m_state.newPrompt);
+    const QString line = addedLine(m_state.newPrompt);
     if (line.isEmpty())
         return;
     const QString key = textOf(line).toLower();
@@ -536,7 +543,7 @@ void PromptsEditor::selectAllVisible(bool selected)
 
 void PromptsEditor::refresh()
 {
-    m_addButton->setEnabled(!text::trimmedBlanks(m_state.newPrompt).isEmpty());
+    m_addButton->setEnabled(!addedLine(m_state.newPrompt).isEmpty());
     refreshSuggestRow();
     refreshFilter();
     refreshSuggestions();
