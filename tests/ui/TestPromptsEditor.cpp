@@ -292,25 +292,39 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("asAUserClicks");
+        QTest::addColumn<bool>("stored"); // a project's Prompts tab, else lines of a form
         QTest::addColumn<QStringList>("expected");
         const QStringList kept{"first question", "third question", "fourth question"};
-        for (const bool asAUser : {false, true}) {
-            const char *how = asAUser ? "as a user clicks" : "the edit handed on before the click";
-            QTest::addRow("check box, %s", how) << "check box" << asAUser << kept + QStringList{"sixth question"};
-            QTest::addRow("tag menu, %s", how)
-                << "tag menu" << asAUser << kept + QStringList{"fifth question #price", "sixth question"};
-            QTest::addRow("trash, %s", how) << "trash" << asAUser << kept + QStringList{"sixth question"};
+        for (const bool stored : {false, true}) {
+            for (const bool asAUser : {false, true}) {
+                const char *how = asAUser ? "as a user clicks" : "the edit handed on before the click";
+                const char *where = stored ? "a project's prompts" : "a form's lines";
+                QTest::addRow("check box, %s, %s", how, where)
+                    << "check box" << asAUser << stored << kept + QStringList{"sixth question"};
+                QTest::addRow("tag menu, %s, %s", how, where)
+                    << "tag menu" << asAUser << stored << kept + QStringList{"fifth question #price", "sixth question"};
+                QTest::addRow("trash, %s, %s", how, where)
+                    << "trash" << asAUser << stored << kept + QStringList{"sixth question"};
+            }
         }
     }
     void rowActionsReachThePromptTheRowShows()
     {
         QFETCH(QString, control);
         QFETCH(bool, asAUserClicks);
+        QFETCH(bool, stored);
         QFETCH(QStringList, expected);
-        PromptsEditor editor({QStringLiteral("first question"), QStringLiteral("second question"),
-                              QStringLiteral("third question"), QStringLiteral("fourth question"),
-                              QStringLiteral("fifth question"), QStringLiteral("sixth question")},
-                             {}, {});
+        const QStringList six{"first question", "second question", "third question",
+                              "fourth question", "fifth question", "sixth question"};
+        AppFixture f;
+        const Project p = acme(anvils, six);
+        f.openStore({p});
+        std::unique_ptr<PromptsEditor> shown;
+        if (stored)
+            shown = std::make_unique<PromptsEditor>(f.makeModel(), p.id);
+        else
+            shown = std::make_unique<PromptsEditor>(six, PromptsEditor::Stats{}, PromptsEditor::Suggest{});
+        PromptsEditor &editor = *shown;
         editor.resize(700, 600);
         editor.show();
         editor.activateWindow();
@@ -345,6 +359,15 @@ private slots:
             click(fifth->removeButton(), asAUserClicks);
         }
         QCOMPARE(editor.lines(), expected);
+        if (stored) {
+            const auto storedLines = [&] {
+                QStringList lines;
+                for (const Prompt &prompt : f.store->project(p.id)->activePrompts())
+                    lines.append(promptLine(prompt));
+                return lines;
+            };
+            QTRY_COMPARE(storedLines(), expected);
+        }
     }
 
     void anEditLeftByAClickElsewhereArrivesBeforeTheClickActs()
