@@ -538,7 +538,9 @@ private slots:
             model.setOpenAIKey(QStringLiteral("sk-1"));
             editor = std::make_unique<ProjectEditor>(
                 model, ProjectEditor::Target::newProject(), acmeDraft(),
-                QStringLiteral("Acme makes forged anvils and hammers for small workshops and farriers."),
+                // The summary, then on a line of its own what the research found.
+                QStringLiteral("Acme makes forged anvils and hammers for small workshops and farriers.\n"
+                               "OpenAI API (gpt-6.1-sol) found 5 competitors and wrote 12 prompts."),
                 QStringLiteral("The site answered slowly, so competitors come from the answers alone."));
         }
         Theme::applyPalette(editor.get());
