@@ -69,6 +69,8 @@ QCoro::Task<> AppModel::startCheck(QString assistant, std::optional<QUuid> proje
 
 void AppModel::stopCheck()
 {
+    // A check of all brands ends with the check it is on, rather than going on to the next brand.
+    ++m_stopsAsked;
     m_checks->stop();
 }
 
