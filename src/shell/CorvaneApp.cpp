@@ -67,6 +67,7 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
 
     m_settingsWindow = new SettingsWindow(model);
     m_settingsWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    m_mainWindow->shareAppShortcuts(m_settingsWindow);
 
     if (m_hasTray) {
         m_panel = new MenuBarView(model);

@@ -186,7 +186,7 @@ private slots:
         app.showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
         QTimer::singleShot(0, app.mainWindow(), &QWidget::close);
-        QTimer::singleShot(stuck, [] { QCoreApplication::exit(2); });
+        QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
@@ -218,10 +218,27 @@ private slots:
                 m_tray->click(registered, menu.value(QStringLiteral("Quit")));
             });
         });
-        QTimer::singleShot(stuck, [] { QCoreApplication::exit(2); });
+        QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(trayStayed);
         QVERIFY(quitFromTray);
+    }
+
+    void ctrlQQuitsFromTheSettingsWindowAlone()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        CorvaneApp app(model, {true, [](const QList<Project> &) {}});
+        // With the main window closed to the tray, Settings is the app's one window.
+        app.showSettings();
+        QVERIFY(!app.mainWindow()->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(app.settingsWindow()));
+        QTimer::singleShot(0, app.settingsWindow(), [&] {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : app.settingsWindow(), Qt::Key_Q, Qt::ControlModifier);
+        });
+        QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 
     void theProgramOpensItsWindowAndEndsFromTheTray()
