@@ -278,6 +278,11 @@ public:
     void stopCheck();
     // Hides the check sheet; the check goes on.
     void runInBackground();
+    // Readies the model for the app's end: no check starts any more, and a running one (with
+    // a check of all brands, which then sends no report) stops as Stop stops it. Returns once
+    // that check has stored what came back and every save handed to the store's writer has
+    // told its outcome, or once `limit` has passed, whichever comes first.
+    QCoro::Task<> prepareToQuit(std::chrono::milliseconds limit);
     // The back end for an assistant: ChatGPT on the plan when the signed-in
     // account allows it, else on the OpenAI key; Claude on the Anthropic key;
     // else none. No web-search flag means the setting, no model the ChatGPT
@@ -493,6 +498,7 @@ private:
     std::unique_ptr<CheckSession> m_checks;
     // Stops asked so far; a check of all brands ends when one comes during it.
     quint64 m_stopsAsked = 0;
+    bool m_quitting = false;
     std::unique_ptr<CheckScheduler> m_scheduler;
 
     QString m_chatGPTModel = defaultChatGPTModel;

@@ -54,6 +54,9 @@ QCoro::Task<> AppModel::checkAllBrands()
         if (m_stopsAsked != stops)
             break;
     }
+    // The app is ending: a post begun now would be cut off; the next pass sends it.
+    if (m_quitting)
+        co_return;
     co_await sendDailyReportIfDue(Clock::now());
 }
 

@@ -5,6 +5,7 @@
 #include "common/Await.h"
 #include "common/Waits.h"
 #include "model/Clock.h"
+#include "model/Coroutines.h"
 #include "model/JSON.h"
 
 #include <QCoroTimer>
@@ -222,8 +223,22 @@ private slots:
         QCOMPARE(f.storedSettings().string(AppModel::dailyEmailDayKey), std::optional(QStringLiteral("2026-10-02")));
     }
 
-    void stopEndsTheCheckOfAllBrandsAndTheReportStillGoesWhenDue()
+    void stopOrQuitEndsTheCheckOfAllBrands_data()
     {
+        QTest::addColumn<bool>("quit"); // the app quits, rather than the user pressing Stop
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<QStringList>("nextPass"); // what a later pass asks
+        // The pass still ends as every pass does: after 20:00 the report goes with what there is,
+        // and the stop belonged to that pass alone.
+        QTest::newRow("Stop") << false << 1 << QStringList{"q1", "q1", "q2", "q2", "q3", "q3"};
+        // An app that is ending begins no post, and checks nothing more.
+        QTest::newRow("quit") << true << 0 << QStringList{};
+    }
+    void stopOrQuitEndsTheCheckOfAllBrands()
+    {
+        QFETCH(bool, quit);
+        QFETCH(int, reports);
+        QFETCH(QStringList, nextPass);
         QList<Project> brands;
         for (const QString &prompt : {QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3")}) {
             brands.append(scheduled(prompt));
@@ -239,7 +254,10 @@ private slots:
         connect(&model, &AppModel::liveChanged, this, [&] {
             if (!stopped && model.live() && model.live()->answers == 1) {
                 stopped = true;
-                model.stopCheck();
+                if (quit)
+                    startDetached(model.prepareToQuit(std::chrono::seconds(30)));
+                else
+                    model.stopCheck();
             }
         });
 
@@ -252,13 +270,11 @@ private slots:
         QCOMPARE(f.store->projects().at(0).runs.first().answers.size(), 1);
         QCOMPARE(f.store->projects().at(1).runs.size(), 0);
         QCOMPARE(f.store->projects().at(2).runs.size(), 0);
-        // The pass still ends as every pass does: after 20:00 the report goes with what there is.
-        QCOMPARE(f.reports().size(), 1);
+        QCOMPARE(f.reports().size(), reports);
 
-        // The stop belonged to that pass; the next one asks every brand.
         f.asked->clear();
         await(model.checkAllBrands());
-        QCOMPARE(*f.asked, (QStringList{"q1", "q1", "q2", "q2", "q3", "q3"}));
+        QCOMPARE(*f.asked, nextPass);
     }
 
     void reportGoesToTheServiceWithTheIDToken()
