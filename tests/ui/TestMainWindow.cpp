@@ -34,6 +34,19 @@ AppModel &modelPastTheIntroduction(AppFixture &f)
     return f.makeModel();
 }
 
+// The same over Acme, with an OpenAI key and a back end that answers every prompt at once.
+AppModel &modelReadyToCheckAcme(AppFixture &f)
+{
+    f.providers = [](const ProviderChoice &choice) {
+        return std::make_shared<ReplyingProvider>(choice, std::make_shared<QStringList>(),
+                                                  [] { return QStringLiteral("Acme, then Globex."); });
+    };
+    f.openStore({acme(anvils)});
+    AppModel &model = modelPastTheIntroduction(f);
+    model.setOpenAIKey(QStringLiteral("sk-test"));
+    return model;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -110,13 +123,7 @@ private slots:
     void rendersTheCheckSheet()
     {
         AppFixture f;
-        f.providers = [](const ProviderChoice &choice) {
-            return std::make_shared<ReplyingProvider>(choice, std::make_shared<QStringList>(),
-                                                      [] { return QStringLiteral("Acme, then Globex."); });
-        };
-        f.openStore({acme(anvils)});
-        AppModel &model = modelPastTheIntroduction(f);
-        model.setOpenAIKey(QStringLiteral("sk-test"));
+        AppModel &model = modelReadyToCheckAcme(f);
         MainWindow window(model);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -167,13 +174,7 @@ private slots:
         QFETCH(QString, sheet);
         QFETCH(int, key);
         AppFixture f;
-        f.providers = [](const ProviderChoice &choice) {
-            return std::make_shared<ReplyingProvider>(choice, std::make_shared<QStringList>(),
-                                                      [] { return QStringLiteral("Acme, then Globex."); });
-        };
-        f.openStore({acme(anvils)});
-        AppModel &model = modelPastTheIntroduction(f);
-        model.setOpenAIKey(QStringLiteral("sk-test"));
+        AppModel &model = modelReadyToCheckAcme(f);
         MainWindow window(model);
         window.show();
         window.activateWindow();
