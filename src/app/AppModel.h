@@ -277,10 +277,16 @@ public:
     // model once per prompt and opens no sheet either.
     QCoro::Task<> startCheck(QString assistant, std::optional<QUuid> project = std::nullopt, bool background = false,
                              bool firstCheck = false);
-    // Asks the running check to stop; the answers back so far are saved.
+    // Asks the running check to stop; the answers back so far are saved. A check of all brands
+    // then ends with that check.
     void stopCheck();
     // Hides the check sheet; the check goes on.
     void runInBackground();
+    // Readies the model for the app's end: no check starts any more, and a running one (with
+    // a check of all brands, which then sends no report) stops as Stop stops it. Returns once
+    // that check has stored what came back and every save handed to the store's writer has
+    // told its outcome, or once `limit` has passed, whichever comes first.
+    QCoro::Task<> prepareToQuit(std::chrono::milliseconds limit);
     // The back end for an assistant: ChatGPT on the plan when the signed-in
     // account allows it, else on the OpenAI key; Claude on the Anthropic key;
     // else none. No web-search flag means the setting, no model the ChatGPT
@@ -368,7 +374,8 @@ public:
     // Check of all brands and the report service -----------------------------
 
     // Checks every brand with an active prompt on ChatGPT, one after another
-    // in the background, then sends the day's report when it is due.
+    // in the background, then sends the day's report when it is due. A stop
+    // asked meanwhile ends the pass with the check it stopped.
     QCoro::Task<> checkAllBrands();
     // Sends the report of `now`'s day unless it was sent already that day;
     // only when the daily e-mail is on, an account with an e-mail address is
@@ -494,6 +501,9 @@ private:
     QMetaObject::Connection m_widgetConnection;
     SecretWriter *m_secretWriter = nullptr;
     std::unique_ptr<CheckSession> m_checks;
+    // Stops asked so far; a check of all brands ends when one comes during it.
+    quint64 m_stopsAsked = 0;
+    bool m_quitting = false;
     std::unique_ptr<CheckScheduler> m_scheduler;
 
     QString m_chatGPTModel = defaultChatGPTModel;

@@ -1,10 +1,12 @@
 #include "CorvaneApp.h"
 
+#include "QuitSignals.h"
 #include "RenderTools.h"
 #include "SingleInstance.h"
 #include "analysis/WidgetHost.h"
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
+#include "model/Coroutines.h"
 #include "model/Store.h"
 #include "model/Text.h"
 #include "ui/theme/AppearanceWatcher.h"
@@ -37,6 +39,19 @@ QString writtenHost(const QString &link)
     return link.mid(from, end - from);
 }
 
+// Quits once the model has wound down. The app may go first (its test ends, say); then the
+// loop it belonged to is left alone.
+QCoro::Task<> quitOnceSettled(QPointer<CorvaneApp> app)
+{
+    try {
+        co_await app->model().prepareToQuit(CorvaneApp::quitWait);
+    } catch (...) {
+        // Nothing that failed while winding down may keep the app from ending.
+    }
+    if (app)
+        QCoreApplication::quit();
+}
+
 // The last path component, a trailing slash aside.
 QString lastPathComponent(const QUrl &url)
 {
@@ -67,6 +82,7 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
 
     m_settingsWindow = new SettingsWindow(model);
     m_settingsWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    m_mainWindow->shareAppShortcuts(m_settingsWindow);
 
     if (m_hasTray) {
         m_panel = new MenuBarView(model);
@@ -136,7 +152,10 @@ void CorvaneApp::showSettings()
 
 void CorvaneApp::quit()
 {
-    QCoreApplication::quit();
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    startDetached(quitOnceSettled(this));
 }
 
 void CorvaneApp::updateTray()
@@ -240,6 +259,12 @@ void CorvaneApp::handleOpenURL(const QString &link)
     if (!id || !m_model.store().project(*id))
         return;
     m_model.openProject(*id, AppModel::ProjectTab::forecast);
+}
+
+void CorvaneApp::listen(QuitSignals &quitSignals)
+{
+    connect(&quitSignals, &QuitSignals::quitRequested, this, &CorvaneApp::quit);
+    connect(&quitSignals, &QuitSignals::quitInsisted, this, [] { QCoreApplication::quit(); });
 }
 
 void CorvaneApp::listen(SingleInstance &instance)

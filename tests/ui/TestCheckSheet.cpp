@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace corvane;
@@ -141,6 +142,10 @@ private slots:
         Theme::registerFonts();
         Theme::setAppearanceOverride(Appearance::light);
     }
+
+    // Every case below builds and rebuilds the sheet; none may leave Qt a size it refuses (an
+    // empty column once measured as -1 high on every rebuild).
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Negative sizes"))); }
 
     void formatCountShortensLargeCounts_data()
     {
