@@ -20,7 +20,7 @@ struct Failure {
     // The failure's own sentence, or "" when there was none.
     QString description() const
     {
-        return error ? describe(error, QStringLiteral("an exception of unknown type")) : QString();
+        return error ? corvane::describe(error, QStringLiteral("an exception of unknown type")) : QString();
     }
 
     // The failure when it is of type E.

@@ -1,6 +1,7 @@
 #include "Rendering.h"
 #include "ScreenChecks.h"
 #include "app/AppTesting.h"
+#include "common/Await.h"
 #include "common/Fixtures.h"
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
@@ -16,6 +17,7 @@
 #include "ui/main/ProjectPane.h"
 #include "ui/report/BriefingView.h"
 #include "ui/report/ReportView.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/TextBlock.h"
 
@@ -31,12 +33,6 @@ using namespace corvane::testing;
 namespace {
 
 using Row = BrandSidebar::Row;
-
-void blockSaves(const AppFixture &f)
-{
-    QFile::remove(f.storePath());
-    QVERIFY(QDir().mkpath(f.storePath()));
-}
 
 // The content view at the render size, shown and up to date.
 void showAt(ContentView &view, QSize size = QSize(1200, 800))
@@ -197,29 +193,26 @@ private slots:
         QTRY_COMPARE(view.sidebar()->list()->count(), 1);
     }
 
-    void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy_data()
-    {
-        QTest::addColumn<bool>("inBackground");
-        QTest::newRow("saves written at once") << false;
-        QTest::newRow("saves written by the writer thread, as the app's own store") << true;
-    }
+    void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy_data() { saveModes(); }
 
     void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy()
     {
-        QFETCH(bool, inBackground);
+        QFETCH(bool, background);
         AppFixture f;
         const Project a = acme(anvils);
         const Project b = brand(QStringLiteral("Globex"));
         f.openStore({a, b});
-        f.store->setSavingInBackground(inBackground);
+        f.store->setSavingInBackground(background);
         AppModel &model = f.makeModel();
         model.openProject(b.id, AppModel::ProjectTab::forecast);
         ContentView view(model);
         showAt(view);
-        blockSaves(f);
+        f.blockSaves();
 
         QMenu *menu = openBrandMenu(view, b.id);
         menuAction(menu, QStringLiteral("Delete"))->trigger();
+        // The deletion awaits its write, the window going on meanwhile.
+        QTRY_VERIFY(model.notice());
         QCoreApplication::processEvents();
         view.refreshNow();
 
@@ -231,6 +224,50 @@ private slots:
         QCOMPARE(view.page(), ContentView::Page::project);
         QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
         QVERIFY(view.projectPane()->header()->banner()->isVisible());
+    }
+
+    // A name tracked from the forecast's chips or the briefing's card is written through the
+    // model, and a write that fails is told.
+    void aTrackedNameThatDidNotSaveIsTold_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("fromBriefing");
+        QTest::newRow("forecast, written at once") << false << false;
+        QTest::newRow("forecast, written by the writer thread") << true << false;
+        QTest::newRow("briefing, written at once") << false << true;
+        QTest::newRow("briefing, written by the writer thread") << true << true;
+    }
+    void aTrackedNameThatDidNotSaveIsTold()
+    {
+        QFETCH(bool, background);
+        QFETCH(bool, fromBriefing);
+        AppFixture f;
+        // The latest check's readings name Initech, whom nobody tracks.
+        Project a = acme(anvils);
+        Run before = runNaming(a.prompts.first().id, 1, 2);
+        before.at = Clock::nowWholeSeconds().addSecs(-7200);
+        Run latest = runNaming(a.prompts.first().id, 1, 2);
+        latest.at = Clock::nowWholeSeconds().addSecs(-3600);
+        for (Answer &answer : latest.answers)
+            answer.brandsNamed = QStringList{QStringLiteral("Initech")};
+        a.runs = {before, latest};
+        f.openStore({a});
+        f.store->setSavingInBackground(background);
+        AppModel &model = f.makeModel();
+        if (!fromBriefing)
+            model.openProject(a.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view);
+        QWidget *pane = fromBriefing ? static_cast<QWidget *>(view.briefingPane()) : view.projectPane();
+        auto *track = pane->findChild<BorderedButton *>(fromBriefing ? QStringLiteral("track") : QStringLiteral("discoveredChip"));
+        QVERIFY(track);
+        f.blockSaves();
+
+        track->click();
+        QTRY_VERIFY(model.notice());
+        QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects (")), qPrintable(*model.notice()));
+        // The name stays tracked for the next write.
+        QCOMPARE(f.store->projects().first().competitors, (QStringList{QStringLiteral("Globex"), QStringLiteral("Initech")}));
     }
 
     void theNoticeShowsOverTheBriefingAndTheEmptyState()
@@ -267,8 +304,8 @@ private slots:
         file.close();
         FileChooser::openFolder = [&](QWidget *) { return earlier.path(); };
         QTest::mouseClick(first.emptyState()->importButton(), Qt::LeftButton);
+        QTRY_COMPARE(empty.notice(), std::optional(QStringLiteral("Nothing new to import.")));
         first.refreshNow();
-        QCOMPARE(empty.notice(), std::optional(QStringLiteral("Nothing new to import.")));
         QVERIFY(first.detailBanner()->isVisible());
         QCOMPARE(first.page(), ContentView::Page::empty);
     }
@@ -388,7 +425,7 @@ private slots:
         PromptsEditor *editor = view.projectPane()->promptsEditor();
         QVERIFY(editor);
         QCOMPARE(editor->projectID(), a.id);
-        QVERIFY(model.updatePromptLines(a.id, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")}));
+        QVERIFY(await(model.updatePromptLines(a.id, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")})));
         QTRY_COMPARE(view.projectPane()->header()->project().prompts.size(), 2);
         QCOMPARE(view.projectPane()->promptsEditor(), editor);
         model.openProject(b.id, AppModel::ProjectTab::prompts);

@@ -247,7 +247,7 @@ void ContentView::importEarlierData()
 {
     const QString folder = FileChooser::openFolder(window());
     if (!folder.isEmpty())
-        m_model.importEarlierData(folder);
+        startDetached(m_model.importEarlierData(folder));
 }
 
 void ContentView::paintEvent(QPaintEvent *)
