@@ -511,7 +511,7 @@ QCoro::Task<> Store::deleteProject(QUuid id)
     // Each project with the id, with its place in the list as it was.
     QList<QPair<qsizetype, Project>> removed;
     for (qsizetype i = 0, place = 0; i < m_projects.size(); ++place) {
-        if (m_projects.at(i).id == id && removed.isEmpty())
+        if (m_projects.at(i).id == id)
             removed.append({place, m_projects.takeAt(i)});
         else
             ++i;

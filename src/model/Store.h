@@ -83,9 +83,10 @@ public:
     void replace(Project project);
     // Edits the stored project in place; `touch` marks it as edited now.
     void update(const QUuid &id, const std::function<void(Project &)> &edit, bool touch = true);
-    // Removes the first project with the id and awaits the write (which
-    // announces the deletion also when no project had the id). Throws AppError
-    // when the write fails, and then puts the project back in its place. An import or a deletion waits for the one before
+    // Removes every project with the id, keeping the order of the rest, and
+    // awaits the write (which announces the deletion also when no project had
+    // the id). Throws AppError when the write fails, and then puts the projects
+    // back in their places. An import or a deletion waits for the one before
     // it to end, so a second one never takes back what the first changed.
     QCoro::Task<> deleteProject(QUuid id);
     // Appends a check's run without counting it as an edit; throws AppError

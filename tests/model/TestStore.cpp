@@ -451,6 +451,42 @@ private slots:
         QCOMPARE(log.calls.last().second, QSet<QUuid>{kept.id});
     }
 
+    // A file can hold an id twice (an older import, a hand edit): a deletion takes every copy,
+    // and one whose write fails puts them all back where they were.
+    void aDeletionTakesEveryCopyOrPutsThemBackInPlace_data() { saveModes(); }
+    void aDeletionTakesEveryCopyOrPutsThemBackInPlace()
+    {
+        QFETCH(bool, background);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        const Project acme = sampleProject();
+        Project twin = acme;
+        twin.name = QStringLiteral("Second copy");
+        const QList<Project> file{acme, sampleProject(QStringLiteral("Initech")), twin, sampleProject(QStringLiteral("Hooli"))};
+        QVERIFY(writeFile(path, coding::encode(file)));
+        Store store(path);
+        QCOMPARE(store.projects(), file);
+        store.setSavingInBackground(background);
+        QSignalSpy removed(&store, &Store::projectsRemoved);
+
+        blockWrites(path);
+        try {
+            await(store.deleteProject(acme.id));
+            QFAIL("the deletion did not throw");
+        } catch (const AppError &error) {
+            QVERIFY2(error.description().startsWith(QStringLiteral("Couldn't save your projects (")),
+                     qPrintable(error.description()));
+        }
+        QCOMPARE(store.projects(), file);
+        QCOMPARE(removed.size(), 0);
+
+        QVERIFY(QDir(path).removeRecursively());
+        await(store.deleteProject(acme.id));
+        QCOMPARE(store.projects(), (QList<Project>{file.at(1), file.at(3)}));
+        QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+        QCOMPARE(removed.size(), 1);
+    }
+
     // Whoever made a save can await its own write: it ends once that save is in the file, or
     // throws the store's sentence, whether the store writes at once or in the background.
     void eachSaveTellsTheOutcomeOfItsOwnWrite_data()
