@@ -302,7 +302,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[]");
         file.close();
-        FileChooser::openFolder = [&](QWidget *) { return earlier.path(); };
+        FileChooser::openEarlierData = [&](QWidget *) { return earlier.path(); };
         QTest::mouseClick(first.emptyState()->importButton(), Qt::LeftButton);
         QTRY_COMPARE(empty.notice(), std::optional(QStringLiteral("Nothing new to import.")));
         first.refreshNow();

@@ -175,7 +175,7 @@ private slots:
             Store old(earlier.filePath(QStringLiteral("projects.json")));
             old.add(acme(anvils));
         }
-        FileChooser::openFolder = [&](QWidget *) { return earlier.path(); };
+        FileChooser::openEarlierData = [&](QWidget *) { return earlier.path(); };
         MainWindow window(model);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
