@@ -74,7 +74,7 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
         m_store.setSavingInBackground(true);
     }
     // A write that failed after the operation returned still tells the user.
-    connect(&m_store, &Store::saveFailed, this, [this](const QString &sentence) { setNotice(sentence); });
+    connect(&m_store, &Store::saveFailed, this, &AppModel::holdFailure);
     m_scheduler = makeScheduler();
 
     readSettings();
@@ -328,7 +328,30 @@ void AppModel::setAnalyzing(bool analyzing)
 
 void AppModel::setNotice(const std::optional<QString> &notice)
 {
-    assign(m_notice, notice, &AppModel::noticeChanged);
+    m_latestNotice = notice;
+    showNotice();
+}
+
+void AppModel::holdFailure(const QString &sentence)
+{
+    if (!m_heldFailures.contains(sentence))
+        m_heldFailures.append(sentence);
+    showNotice();
+}
+
+void AppModel::dismissNotice()
+{
+    m_heldFailures.clear();
+    m_latestNotice.reset();
+    showNotice();
+}
+
+void AppModel::showNotice()
+{
+    QStringList shown = m_heldFailures;
+    if (m_latestNotice && !shown.contains(*m_latestNotice))
+        shown.append(*m_latestNotice);
+    assign(m_notice, shown.isEmpty() ? std::nullopt : std::optional(shown.join(u' ')), &AppModel::noticeChanged);
 }
 
 void AppModel::setAvailableModels(const QList<ChatGPTModel> &models)

@@ -252,8 +252,14 @@ public:
 
     const PlanUsage &planToday() const { return m_planToday; }
     bool analyzing() const { return m_analyzing; }
+    // The one line of feedback. A failed change the user asked for (create,
+    // edit, a prompt or competitor change, delete, import) and a failed write
+    // in the background stay until the user dismisses them: a later notice
+    // shows after them, and clearing the notice clears only that one.
     const std::optional<QString> &notice() const { return m_notice; }
     void setNotice(const std::optional<QString> &notice);
+    // The user's Dismiss: clears the notice, a failure held in it included.
+    void dismissNotice();
 
     // Whether the desktop opens the app at login. Changing it writes or
     // removes the autostart entry; a failure shows "Couldn't change Open at
@@ -310,22 +316,27 @@ public:
 
     using ProjectDraft = corvane::ProjectDraft;
 
+    // Each of these awaits its own write without blocking the thread; none
+    // throws.
+
     // Cleans the draft into the project being edited (none: a new one),
-    // stores it, selects it and, when it is to be checked on a schedule, asks
-    // for leave to post notifications. False when nothing was stored, with
-    // the reason in `notice`: the store refused it, or the project edited is
-    // no longer there.
-    bool save(const ProjectDraft &draft, const std::optional<QUuid> &editing = std::nullopt);
-    // Deletes the project and moves the selection off it; a failed save shows in `notice`
-    // and leaves both the project and the selection as they were.
-    void deleteProject(const QUuid &project);
+    // stores it, awaits its write, then selects it and, when it is to be
+    // checked on a schedule, asks for leave to post notifications. False when
+    // nothing was stored, with the reason in `notice`: the write failed (a new
+    // project then leaves the list again, so a retry adds one copy), or the
+    // project edited is no longer there.
+    QCoro::Task<bool> save(ProjectDraft draft, std::optional<QUuid> editing = std::nullopt);
+    // Deletes the project, awaits the write and moves the selection off it; a
+    // failed write shows in `notice` and leaves both the project and the
+    // selection as they were. A deletion or import started meanwhile waits.
+    QCoro::Task<> deleteProject(QUuid project);
     // Tracks one more competitor of the project, marking it edited even when
     // the name was already tracked; false with the reason in `notice` when the
-    // save failed.
-    bool addCompetitor(const QUuid &project, const QString &name);
+    // write failed.
+    QCoro::Task<bool> addCompetitor(const QUuid &project, const QString &name);
     // The prompts tab's edit, renaming a prompt in place when only its
-    // wording changed; false with the reason in `notice` when the save failed.
-    bool updatePromptLines(const QUuid &project, const QStringList &lines);
+    // wording changed; false with the reason in `notice` when the write failed.
+    QCoro::Task<bool> updatePromptLines(const QUuid &project, const QStringList &lines);
 
     // Scheduler --------------------------------------------------------------
 
@@ -392,9 +403,11 @@ public:
     // Import and export ------------------------------------------------------
 
     // Adds the projects of an earlier version's data folder (or its
-    // projects.json) that the store does not have; the outcome shows in
-    // `notice`. With nothing selected, opens the first project afterwards.
-    void importEarlierData(const QString &path);
+    // projects.json) that the store does not have, reading the file on a
+    // worker and awaiting the write; the outcome shows in `notice`. With
+    // nothing selected, opens the first project afterwards. Waits for a
+    // deletion or import started before it. Never throws.
+    QCoro::Task<> importEarlierData(QString path);
     // Writes every stored answer of the selected project as CSV to `path`,
     // atomically. False with the reason in `notice` when the write failed;
     // false and nothing else without a selected project.
@@ -485,8 +498,11 @@ private:
     void dropUnsavedProject(const QUuid &id);
     std::unique_ptr<CheckScheduler> makeScheduler();
 
-    // A store update, touching the project; a failed save shows in `notice`.
-    bool updateProject(const QUuid &project, const std::function<void(Project &)> &edit);
+    // A store update, touching the project, and its write; a failed one shows in `notice`.
+    QCoro::Task<bool> updateProject(QUuid project, std::function<void(Project &)> edit);
+    // Shows a failure that stays until dismissed, after those held already.
+    void holdFailure(const QString &sentence);
+    void showNotice();
 
     // Writes one reading back when the answer read is still where it was.
     void storeReading(const QUuid &project, const QUuid &run, qsizetype position, const Answer &read,
@@ -522,6 +538,9 @@ private:
     PlanUsage m_planToday;
     bool m_analyzing = false;
     std::optional<QString> m_notice;
+    // What the notice shows: the failures held until dismissed, then the latest notice.
+    QStringList m_heldFailures;
+    std::optional<QString> m_latestNotice;
     QList<ChatGPTModel> m_availableModels;
     bool m_keyringUnavailable = false;
     bool m_loadingSecrets = false;

@@ -20,9 +20,11 @@
 #include "model/Store.h"
 #include "model/Text.h"
 
+#include "common/Files.h"
 #include "common/Fixtures.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
@@ -235,6 +237,10 @@ public:
 
     // Reads the settings file afresh, as the next launch would.
     Defaults storedSettings() const { return Defaults(settingsPath()); }
+
+    // Makes every write of the projects file fail, and then work again.
+    void blockSaves() const { blockWrites(storePath()); }
+    void unblockSaves() const { QVERIFY(QDir(storePath()).removeRecursively()); }
 
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;

@@ -202,7 +202,7 @@ private slots:
         draft.brand = QStringLiteral("Initech");
         draft.promptLines = {QStringLiteral("q2")};
         draft.samples = 1;
-        QVERIFY(model.save(draft));
+        QVERIFY(await(model.save(draft)));
         f.sleeper.wake();
 
         QTRY_COMPARE(f.sleeper.asked.size(), 2);

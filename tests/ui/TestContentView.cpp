@@ -18,6 +18,7 @@
 #include "ui/main/ProjectPane.h"
 #include "ui/report/BriefingView.h"
 #include "ui/report/ReportView.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/TextBlock.h"
 
@@ -33,12 +34,6 @@ using namespace corvane::testing;
 namespace {
 
 using Row = BrandSidebar::Row;
-
-void blockSaves(const AppFixture &f)
-{
-    QFile::remove(f.storePath());
-    QVERIFY(QDir().mkpath(f.storePath()));
-}
 
 // The content view at the render size, shown and up to date.
 void showAt(ContentView &view, QSize size = QSize(1200, 800))
@@ -266,7 +261,7 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(model.sidebar(), shown);
         menuAction(menu, QStringLiteral("Delete"))->trigger();
-        QCOMPARE(f.store->projects().size(), 1);
+        QTRY_COMPARE(f.store->projects().size(), 1);
         QCOMPARE(f.store->projects().first().id, a.id);
         QCOMPARE(model.sidebar(), shown);
         QTRY_COMPARE(view.sidebar()->list()->count(), 3);
@@ -294,29 +289,26 @@ private slots:
         QVERIFY(view.sidebar()->list()->item(0)->isSelected());
     }
 
-    void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy_data()
-    {
-        QTest::addColumn<bool>("inBackground");
-        QTest::newRow("saves written at once") << false;
-        QTest::newRow("saves written by the writer thread, as the app's own store") << true;
-    }
+    void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy_data() { saveModes(); }
 
     void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy()
     {
-        QFETCH(bool, inBackground);
+        QFETCH(bool, background);
         AppFixture f;
         const Project a = acme(anvils);
         const Project b = brand(QStringLiteral("Globex"));
         f.openStore({a, b});
-        f.store->setSavingInBackground(inBackground);
+        f.store->setSavingInBackground(background);
         AppModel &model = f.makeModel();
         model.openProject(b.id, AppModel::ProjectTab::forecast);
         ContentView view(model);
         showAt(view);
-        blockSaves(f);
+        f.blockSaves();
 
         QMenu *menu = openBrandMenu(view, b.id);
         menuAction(menu, QStringLiteral("Delete"))->trigger();
+        // The deletion awaits its write, the window going on meanwhile.
+        QTRY_VERIFY(model.notice());
         QCoreApplication::processEvents();
         view.refreshNow();
 
@@ -328,6 +320,50 @@ private slots:
         QCOMPARE(view.page(), ContentView::Page::project);
         QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
         QVERIFY(view.projectPane()->header()->banner()->isVisible());
+    }
+
+    // A name tracked from the forecast's chips or the briefing's card is written through the
+    // model, and a write that fails is told.
+    void aTrackedNameThatDidNotSaveIsTold_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("fromBriefing");
+        QTest::newRow("forecast, written at once") << false << false;
+        QTest::newRow("forecast, written by the writer thread") << true << false;
+        QTest::newRow("briefing, written at once") << false << true;
+        QTest::newRow("briefing, written by the writer thread") << true << true;
+    }
+    void aTrackedNameThatDidNotSaveIsTold()
+    {
+        QFETCH(bool, background);
+        QFETCH(bool, fromBriefing);
+        AppFixture f;
+        // The latest check's readings name Initech, whom nobody tracks.
+        Project a = acme(anvils);
+        Run before = runNaming(a.prompts.first().id, 1, 2);
+        before.at = Clock::nowWholeSeconds().addSecs(-7200);
+        Run latest = runNaming(a.prompts.first().id, 1, 2);
+        latest.at = Clock::nowWholeSeconds().addSecs(-3600);
+        for (Answer &answer : latest.answers)
+            answer.brandsNamed = QStringList{QStringLiteral("Initech")};
+        a.runs = {before, latest};
+        f.openStore({a});
+        f.store->setSavingInBackground(background);
+        AppModel &model = f.makeModel();
+        if (!fromBriefing)
+            model.openProject(a.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view);
+        QWidget *pane = fromBriefing ? static_cast<QWidget *>(view.briefingPane()) : view.projectPane();
+        auto *track = pane->findChild<BorderedButton *>(fromBriefing ? QStringLiteral("track") : QStringLiteral("discoveredChip"));
+        QVERIFY(track);
+        f.blockSaves();
+
+        track->click();
+        QTRY_VERIFY(model.notice());
+        QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects (")), qPrintable(*model.notice()));
+        // The name stays tracked for the next write.
+        QCOMPARE(f.store->projects().first().competitors, (QStringList{QStringLiteral("Globex"), QStringLiteral("Initech")}));
     }
 
     void theNoticeShowsOverTheBriefingAndTheEmptyState()
@@ -362,10 +398,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[]");
         file.close();
-        FileChooser::openFolder = [&](QWidget *) { return earlier.path(); };
+        FileChooser::openEarlierData = [&](QWidget *) { return earlier.path(); };
         QTest::mouseClick(first.emptyState()->importButton(), Qt::LeftButton);
+        QTRY_COMPARE(empty.notice(), std::optional(QStringLiteral("Nothing new to import.")));
         first.refreshNow();
-        QCOMPARE(empty.notice(), std::optional(QStringLiteral("Nothing new to import.")));
         QVERIFY(first.detailBanner()->isVisible());
         QCOMPARE(first.page(), ContentView::Page::empty);
     }
@@ -552,7 +588,7 @@ private slots:
         PromptsEditor *editor = view.projectPane()->promptsEditor();
         QVERIFY(editor);
         QCOMPARE(editor->projectID(), a.id);
-        QVERIFY(model.updatePromptLines(a.id, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")}));
+        QVERIFY(await(model.updatePromptLines(a.id, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")})));
         QTRY_COMPARE(view.projectPane()->header()->project().prompts.size(), 2);
         QCOMPARE(view.projectPane()->promptsEditor(), editor);
         model.openProject(b.id, AppModel::ProjectTab::prompts);

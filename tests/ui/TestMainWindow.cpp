@@ -225,7 +225,7 @@ private slots:
             Store old(earlier.filePath(QStringLiteral("projects.json")));
             old.add(acme(anvils));
         }
-        FileChooser::openFolder = [&](QWidget *) { return earlier.path(); };
+        FileChooser::openEarlierData = [&](QWidget *) { return earlier.path(); };
         MainWindow window(model);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -237,7 +237,8 @@ private slots:
         QVERIFY(import);
         import->trigger();
         FileChooser::reset();
-        QCOMPARE(model.notice(), std::optional(QStringLiteral("Imported 1 brand.")));
+        // The file is read on a worker and written on the writer, the window going on meanwhile.
+        QTRY_COMPARE(model.notice(), std::optional(QStringLiteral("Imported 1 brand.")));
         QCOMPARE(f.store->projects().size(), 1);
         // The first brand opens on its forecast.
         window.content()->refreshNow();

@@ -345,10 +345,16 @@ void PromptsEditor::edit(QStringList lines)
         return;
     takeLines(lines);
     Q_EMIT linesEdited(m_lines);
-    if (m_model && !m_model->updatePromptLines(m_projectID, lines)) {
-        // The store kept the prompts as they were; so does the list.
-        reloadFromStore();
-    }
+    if (m_model)
+        startDetached(awaitWrite(QPointer<PromptsEditor>(this), m_model->updatePromptLines(m_projectID, lines)));
+}
+
+QCoro::Task<> PromptsEditor::awaitWrite(QPointer<PromptsEditor> self, QCoro::Task<bool> write)
+{
+    const bool written = co_await std::move(write);
+    // The list follows what the store holds.
+    if (!written && self)
+        self->reloadFromStore();
 }
 
 void PromptsEditor::takeLines(QStringList lines)

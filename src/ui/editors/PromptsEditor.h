@@ -157,6 +157,8 @@ private:
     void reloadFromStore();
     static QCoro::Task<> runSuggestions(QPointer<PromptsEditor> self, QCoro::Task<QStringList> request,
                                         QSet<QString> known);
+    // Awaits the write of an edit; when it fails, the list shows the store's prompts again.
+    static QCoro::Task<> awaitWrite(QPointer<PromptsEditor> self, QCoro::Task<bool> write);
 
     AppModel *m_model = nullptr;
     QUuid m_projectID;

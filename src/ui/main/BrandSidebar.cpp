@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "model/AppError.h"
+#include "model/Coroutines.h"
 #include "model/Store.h"
 #include "ui/report/BriefingView.h"
 #include "ui/theme/Condition.h"
@@ -442,7 +443,7 @@ QMenu *BrandSidebar::showMenu(const QUuid &project, const QPoint &globalPos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("Edit\u2026"), this, [this, project] { Q_EMIT editRequested(project); });
     // No confirmation: the row goes at once.
-    menu->addAction(QStringLiteral("Delete"), this, [this, project] { m_model.deleteProject(project); });
+    menu->addAction(QStringLiteral("Delete"), this, [this, project] { startDetached(m_model.deleteProject(project)); });
     menu->popup(globalPos);
     return menu;
 }

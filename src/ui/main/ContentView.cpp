@@ -265,9 +265,9 @@ void ContentView::followPlanAvailability()
 
 void ContentView::importEarlierData()
 {
-    const QString folder = FileChooser::openFolder(window());
-    if (!folder.isEmpty())
-        m_model.importEarlierData(folder);
+    const QString chosen = FileChooser::openEarlierData(window());
+    if (!chosen.isEmpty())
+        startDetached(m_model.importEarlierData(chosen));
 }
 
 void ContentView::paintEvent(QPaintEvent *)

@@ -46,7 +46,8 @@ public:
     EditorSheet *editorSheet() const { return m_editor; }
     PlanWelcome *planWelcome() const { return m_planWelcome; }
 
-    // Asks for an earlier Corvane's data folder and imports from it; the outcome is the notice.
+    // Asks for an earlier Corvane's data (its folder or projects.json) and imports it; the outcome
+    // is the notice.
     void importEarlierData();
 
     // Shows what the model holds now, without waiting for the next turn of the event loop.
