@@ -2,7 +2,6 @@
 
 #include "app/AppModel.h"
 #include "model/Defaults.h"
-#include "model/Store.h"
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/IntroFlow.h"
 
@@ -22,7 +21,7 @@ IntroGate::IntroGate(AppModel &model, QWidget *content, QWidget *parent)
     if (m_model.services().defaults.boolValue(IntroFlow::introDoneKey, false))
         return;
     // Returning users are those whose projects are already here when the introduction first shows.
-    m_flow = new IntroFlow(m_model, !m_model.store().projects().isEmpty(), this);
+    m_flow = new IntroFlow(m_model, !m_model.projectList().projects().isEmpty(), this);
     m_flow->setGeometry(rect());
     m_flow->raise();
     m_flow->show();

@@ -2,10 +2,9 @@
 
 #include "analysis/Bidi.h"
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "assistants/AnswerProvider.h"
-#include "assistants/ChatGPTAuth.h"
 #include "assistants/Homepage.h"
-#include "model/Coroutines.h"
 #include "model/Defaults.h"
 #include "ui/editors/ProjectEditor.h"
 #include "ui/theme/BusyRing.h"
@@ -180,26 +179,12 @@ void onReturn(QWidget *page, const std::function<void()> &action)
 QCoro::Task<> runResearch(QPointer<OnboardingView> view, QPointer<AppModel> model, QString website,
                           CancelToken cancel, std::function<void(BrandProfile)> finish)
 {
-    try {
-        if (!model)
-            co_return;
-        BrandProfile profile = co_await model->research(website, cancel);
-        if (!view || !model || cancel.isCancelled())
-            co_return;
-        finish(std::move(profile));
-    } catch (...) {
-        // The model's research never throws; nothing else here does either. A task must not lose one.
-    }
-}
-
-QCoro::Task<> runSignIn(QPointer<AppModel> model)
-{
-    try {
-        if (model)
-            co_await model->signInWithChatGPT();
-    } catch (...) {
-        // The sign-in reports its failures in the model's notice.
-    }
+    if (!model)
+        co_return;
+    BrandProfile profile = co_await model->research(website, cancel);
+    if (!view || !model || cancel.isCancelled())
+        co_return;
+    finish(std::move(profile));
 }
 
 } // namespace
@@ -216,10 +201,10 @@ OnboardingView::OnboardingView(AppModel &model, QWidget *parent) : QWidget(paren
     for (QWidget *page : {m_websitePage, m_connectPage, m_researchingPage})
         m_layout->addWidget(page);
 
-    if (const auto &account = model.chatGPT().account())
-        m_connected = account->canUsePlan();
-    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &OnboardingView::connectionChanged);
-    connect(&model.chatGPT(), &ChatGPTAuth::signingInChanged, this, &OnboardingView::refresh);
+    if (const auto &account = model.chatGPTConnection().account())
+        m_connected = account->canUsePlan;
+    connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &OnboardingView::connectionChanged);
+    connect(&model.chatGPTConnection(), &ChatGPTConnection::signingInChanged, this, &OnboardingView::refresh);
     connect(&model, &AppModel::openAIKeyChanged, this, &OnboardingView::refresh);
     connect(&model, &AppModel::noticeChanged, this, &OnboardingView::refresh);
     setStep(Step::website);
@@ -299,7 +284,7 @@ void OnboardingView::startResearch()
     const CancelToken cancel;
     m_research = cancel;
     QPointer<OnboardingView> self(this);
-    startDetached(runResearch(self, m_model, website(), cancel, [self](BrandProfile profile) {
+    startForUser(*m_model, runResearch(self, m_model, website(), cancel, [self](BrandProfile profile) {
         if (self)
             self->finishResearch(std::move(profile));
     }));
@@ -347,8 +332,8 @@ void OnboardingView::connectionChanged()
     if (!m_model)
         return;
     std::optional<bool> connected;
-    if (const auto &account = m_model->chatGPT().account())
-        connected = account->canUsePlan();
+    if (const auto &account = m_model->chatGPTConnection().account())
+        connected = account->canUsePlan;
     const bool gained = connected != m_connected && connected.value_or(false);
     m_connected = connected;
     if (gained) {
@@ -365,7 +350,9 @@ void OnboardingView::connectionChanged()
 
 void OnboardingView::signIn()
 {
-    startDetached(runSignIn(m_model));
+    // The sign-in reports its failures in the model's notice.
+    if (m_model)
+        startForUser(*m_model, m_model->signInWithChatGPT());
 }
 
 void OnboardingView::setStep(Step step)
@@ -404,7 +391,7 @@ void OnboardingView::refresh()
         return;
     m_websiteContinue->setEnabled(BrandResearch::homepageURL(website()).has_value());
 
-    const ChatGPTAuth &auth = m_model->chatGPT();
+    const ChatGPTConnection &auth = m_model->chatGPTConnection();
     m_connectText = retext(m_connectText, QStringLiteral("Corvane asks ChatGPT your buyers' questions every day and watches whether ")
                            + isolated(host())
                            + QStringLiteral(" is in the answer. It runs on the usage included in your ChatGPT Plus or "
@@ -598,7 +585,7 @@ QWidget *OnboardingView::researchingPage()
                                   TextFit::line, m_planRow));
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planRow);
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+    connect(manage, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
     plan->addWidget(manage);
     plan->addStretch(1);
     column->addWidget(m_planRow);
