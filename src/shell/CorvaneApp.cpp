@@ -8,7 +8,7 @@
 #include "assistants/ChatGPTAuth.h"
 #include "model/Coroutines.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "ui/theme/AppearanceWatcher.h"
 #include "ui/theme/Theme.h"
 #include "ui/main/MainWindow.h"

@@ -9,7 +9,7 @@
 #include "assistants/MemoryCredentialStore.h"
 #include "assistants/MemorySecretStore.h"
 #include "assistants/StubNetwork.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/PromptLine.h"

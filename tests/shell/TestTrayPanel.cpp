@@ -4,7 +4,7 @@
 // tooltip that follow the first brand.
 
 #include "app/AppTesting.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "shell/CorvaneApp.h"
 #include "ui/ProjectFixtures.h"
 #include "ui/main/MenuBarLabel.h"

@@ -6,7 +6,7 @@
 #include "app/AppTesting.h"
 #include "common/Await.h"
 #include "common/Waits.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "ui/main/CheckSheet.h"
 #include "ui/main/MainWindow.h"

@@ -2,7 +2,7 @@
 #include "common/LineBreaks.h"
 #include "ScreenChecks.h"
 #include "app/AppTesting.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/PromptLine.h"
 #include "ui/editors/GlyphButton.h"
