@@ -1,6 +1,6 @@
-#include "Rendering.h"
+#include "ui/Rendering.h"
 #include "common/LineBreaks.h"
-#include "ScreenChecks.h"
+#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "base/AppError.h"
 #include "model/Clock.h"
