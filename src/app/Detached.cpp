@@ -1,6 +1,6 @@
 #include "Detached.h"
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <exception>
 

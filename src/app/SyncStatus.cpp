@@ -1,6 +1,6 @@
 #include "SyncStatus.h"
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/CloudSync.h"
 
 namespace corvane {

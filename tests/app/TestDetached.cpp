@@ -2,7 +2,7 @@
 
 #include "AppTesting.h"
 #include "assistants/LanguageModel.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QCoroTimer>
 #include <QTest>

@@ -6,7 +6,7 @@
 #include "app/AppModel.h"
 #include "app/Detached.h"
 #include "model/PromptLine.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"

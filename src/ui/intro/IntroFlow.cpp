@@ -6,7 +6,7 @@
 #include "analysis/Bidi.h"
 #include "app/Notifier.h"
 #include "assistants/Homepage.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Defaults.h"
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/FirstCheckProgress.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "ui/report/BriefingView.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/CorvaneMark.h"

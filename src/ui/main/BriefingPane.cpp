@@ -3,7 +3,7 @@
 #include "TabPage.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "ui/report/BriefingView.h"
 
 #include <QVBoxLayout>

@@ -11,7 +11,7 @@
 #include "TabPage.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Defaults.h"
 #include "ui/theme/Theme.h"
 

@@ -6,7 +6,7 @@
 #include "analysis/Catalogue.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"

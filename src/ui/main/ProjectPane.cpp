@@ -6,7 +6,7 @@
 #include "analysis/Insights.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "ui/editors/PromptsEditor.h"
 #include "ui/report/EvidenceView.h"
 #include "ui/report/MatrixView.h"

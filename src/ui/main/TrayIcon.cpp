@@ -1,4 +1,4 @@
-#include "MenuBarLabel.h"
+#include "TrayIcon.h"
 
 #include "app/ProjectList.h"
 #include "app/ReportCache.h"
@@ -23,24 +23,24 @@ QString drawnSymbol(const QString &symbol)
 
 constexpr qreal pictogramSize = 16;
 
-QString spoken(const MenuBarLabel::Face &face)
+QString spoken(const TrayIcon::Face &face)
 {
     return face.visibility ? QString::number(*face.visibility) + u'%' : QStringLiteral("No forecast yet");
 }
 constexpr int spacing = 4;
 } // namespace
 
-MenuBarLabel::MenuBarLabel(const ProjectList &projects, ReportCache &reports, QWidget *parent)
+TrayIcon::TrayIcon(const ProjectList &projects, ReportCache &reports, QWidget *parent)
     : QWidget(parent), m_projects(projects), m_reports(reports)
 {
     setFont(Theme::textFont(TextStyle::body));
-    connect(&projects, &ProjectList::revisionChanged, this, &MenuBarLabel::refresh);
-    connect(&projects, &ProjectList::projectsChanged, this, &MenuBarLabel::refresh);
+    connect(&projects, &ProjectList::revisionChanged, this, &TrayIcon::refresh);
+    connect(&projects, &ProjectList::projectsChanged, this, &TrayIcon::refresh);
     m_face = face(projects, reports);
     setAccessibleName(spoken(m_face));
 }
 
-MenuBarLabel::Face MenuBarLabel::face(const ProjectList &list, ReportCache &reports)
+TrayIcon::Face TrayIcon::face(const ProjectList &list, ReportCache &reports)
 {
     Face face{noForecast, std::nullopt, std::nullopt};
     const QList<Project> &projects = list.projects();
@@ -59,7 +59,7 @@ MenuBarLabel::Face MenuBarLabel::face(const ProjectList &list, ReportCache &repo
     return face;
 }
 
-void MenuBarLabel::refresh()
+void TrayIcon::refresh()
 {
     Face next = face(m_projects, m_reports);
     if (next == m_face)
@@ -71,7 +71,7 @@ void MenuBarLabel::refresh()
     Q_EMIT changed();
 }
 
-QIcon MenuBarLabel::icon(const Face &face, Appearance appearance)
+QIcon TrayIcon::icon(const Face &face, Appearance appearance)
 {
     QIcon icon;
     const QColor cloud = Theme::ink.resolve(appearance);
@@ -91,7 +91,7 @@ QIcon MenuBarLabel::icon(const Face &face, Appearance appearance)
     return icon;
 }
 
-QString MenuBarLabel::toolTip(const Face &face)
+QString TrayIcon::toolTip(const Face &face)
 {
     QString text = QStringLiteral("Corvane");
     if (face.brand) {
@@ -101,7 +101,7 @@ QString MenuBarLabel::toolTip(const Face &face)
     return plainToolTip(text);
 }
 
-QSize MenuBarLabel::sizeHint() const
+QSize TrayIcon::sizeHint() const
 {
     const QSizeF symbol = Symbols::size(pictogramSize);
     int width = qCeil(symbol.width());
@@ -110,7 +110,7 @@ QSize MenuBarLabel::sizeHint() const
     return {width, qMax(qCeil(symbol.height()), fontMetrics().height())};
 }
 
-void MenuBarLabel::paintEvent(QPaintEvent *)
+void TrayIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

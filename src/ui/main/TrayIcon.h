@@ -17,7 +17,7 @@ class ReportCache;
 // and no number without a brand or a check). As a widget it is the pictogram followed by the
 // percentage; the tray icon is the pictogram alone, drawn for the tray's sizes, with the brand and
 // its visibility in the tooltip. It shows nothing of a running check.
-class MenuBarLabel : public QWidget {
+class TrayIcon : public QWidget {
     Q_OBJECT
 public:
     struct Face {
@@ -28,7 +28,7 @@ public:
         friend bool operator==(const Face &, const Face &) = default;
     };
 
-    MenuBarLabel(const ProjectList &projects, ReportCache &reports, QWidget *parent = nullptr);
+    TrayIcon(const ProjectList &projects, ReportCache &reports, QWidget *parent = nullptr);
 
     // The face as the projects stand now.
     static Face face(const ProjectList &projects, ReportCache &reports);
