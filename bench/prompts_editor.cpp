@@ -1,13 +1,11 @@
 // How fast a prompts editor of 500 lines comes on screen and scrolls: the first frame must not wait
 // for every row, and a scroll step must stay within a frame.
 
-#include "Figures.h"
+#include "Screens.h"
 
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
-#include "ui/theme/Theme.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
@@ -50,10 +48,7 @@ Best firstFrame(int count, int runs)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    pinToOneCore();
-    Theme::registerFonts();
+    const auto app = screenApplication(argc, argv);
     Figures figures;
 
     std::printf("Prompts editor\n");

@@ -2,8 +2,10 @@
 // project, on one core:
 // loading and saving its projects file through the Store (as ratios to reading
 // and writing the file's bytes in the same run), the full and a filtered
-// report, the briefing and the widget snapshot refresh that follows a save.
-// Prints every figure next to its bound and fails when one is missed.
+// report, the briefing, the prompt-by-brand matrix and the widget snapshot
+// refresh that follows a save. A year's figures have bounds of their own; five
+// years' are bounded by their growth over one year's. Prints every figure next
+// to its bound and fails when one is missed.
 
 #include "Figures.h"
 #include "YearOfChecks.h"
@@ -46,6 +48,7 @@ constexpr double fullReportMs = 100;
 constexpr double filteredReportMs = 10;
 constexpr double briefingMs = 20;
 constexpr double snapshotMs = 20;
+constexpr double matrixMs = 20;
 
 QByteArray readBytes(const QString &path)
 {
@@ -86,11 +89,11 @@ struct Size {
     QString path;
     qint64 answers = 0;
     double megabytes = 0;
-    Best read, load, write, save, filtered, briefing, fullFirst, fullAfterSave, snapshotFirst, snapshotAfterSave;
+    Best read, load, write, save, filtered, briefing, matrix, fullFirst, fullAfterSave, snapshotFirst, snapshotAfterSave;
     QList<double> loadPerRead, savePerWrite;
     int monthAnswers = 0;
     int visibility = 0;
-    qint64 promptRows = 0, domains = 0, discovered = 0, reportAnswers = 0;
+    qint64 promptRows = 0, domains = 0, discovered = 0, reportAnswers = 0, matrixRows = 0;
     bool loadedAsWritten = true;
     bool ioFailed = false;
 };
@@ -142,6 +145,12 @@ void oneRound(Size &size)
     timer.start();
     report.emplace(loaded);
     size.fullFirst.add(timer);
+
+    // After the report, as the matrix tab opens beside it: what the answers name is known by then.
+    timer.start();
+    const Insights::Matrix matrix = Insights::matrix(loaded);
+    size.matrix.add(timer);
+    size.matrixRows = matrix.rows.size();
 
     const QByteArray bytes = readBytes(size.path);
     timer.start();
@@ -199,42 +208,48 @@ int main(int argc, char **argv)
             oneRound(size);
 
     Figures figures;
+    const Size &one = sizes[0];
     for (Size &size : sizes) {
         std::printf("data layer, %s: %lld answers (%d prompts x %d samples x 2 assistants x %d days), file %.1f MB, "
                     "best of %d on one core, time on the thread\n",
                     size.name, qlonglong(size.answers), promptCount, samples, days * size.years, size.megabytes, rounds);
+        // A year's figure within its bound in milliseconds; a longer span's within its growth over a year's.
+        const auto bounded = [&](const char *label, Best Size::*figure, double boundMs, double growth) {
+            if (&size == &one)
+                figures.atMost(label, size.*figure, boundMs);
+            else
+                figures.ratio(label, size.*figure, one.*figure, "one year", growth);
+        };
         figures.show("read the file's bytes into memory in use", size.read);
         figures.show("load (read, decode, repair)", size.load);
         figures.ratioOf("  load per read (median of the rounds)", median(size.loadPerRead), "read", loadPerRead);
         figures.show("write the file's bytes atomically", size.write);
         figures.show("save (encode, atomic write)", size.save);
         figures.ratioOf("  save per write (median of the rounds)", median(size.savePerWrite), "write", savePerWrite);
-        figures.atMost("full report, first after a load", size.fullFirst, fullReportMs);
-        figures.atMost("full report after a save", size.fullAfterSave, fullReportMs);
-        figures.atMost("report of ChatGPT's last 30 days", size.filtered, filteredReportMs);
-        figures.atMost("briefing", size.briefing, briefingMs);
+        bounded("full report, first after a load", &Size::fullFirst, fullReportMs, growthBound);
+        bounded("full report after a save", &Size::fullAfterSave, fullReportMs, growthBound);
+        bounded("report of ChatGPT's last 30 days", &Size::filtered, filteredReportMs, flatBound);
+        bounded("briefing", &Size::briefing, briefingMs, growthBound);
+        bounded("prompt-by-brand matrix", &Size::matrix, matrixMs, growthBound);
         figures.show("widget snapshot refresh, first after a load", size.snapshotFirst);
-        figures.atMost("widget snapshot refresh after a save", size.snapshotAfterSave, snapshotMs);
-        std::printf("  visibility %d%%, %lld prompt rows, %lld cited sites, %lld discovered; %d answers in 30 days\n",
+        bounded("widget snapshot refresh after a save", &Size::snapshotAfterSave, snapshotMs, growthBound);
+        std::printf("  visibility %d%%, %lld prompt rows, %lld cited sites, %lld discovered; %d answers in 30 days; "
+                    "%lld matrix rows\n",
                     size.visibility, qlonglong(size.promptRows), qlonglong(size.domains), qlonglong(size.discovered),
-                    size.monthAnswers);
+                    size.monthAnswers, qlonglong(size.matrixRows));
         if (!size.loadedAsWritten)
             figures.fail("the file did not load as written");
         if (size.reportAnswers != size.answers)
             figures.fail("the report does not count every answer");
+        if (size.matrixRows != promptCount)
+            figures.fail("the matrix does not have a row for every prompt");
         if (size.ioFailed)
             figures.fail("the scratch folder could not be read or written");
     }
-    const Size &one = sizes[0];
     const Size &five = sizes[1];
     std::printf("growth, five years over one (%.1f x the answers)\n", double(five.answers) / one.answers);
     figures.ratioOf("load", five.load.ms / one.load.ms, "one year", growthBound);
     figures.ratioOf("save", five.save.ms / one.save.ms, "one year", growthBound);
-    figures.ratioOf("full report", five.fullFirst.ms / one.fullFirst.ms, "one year", growthBound);
-    figures.ratioOf("briefing", five.briefing.ms / one.briefing.ms, "one year", growthBound);
-    figures.ratioOf("widget snapshot refresh", five.snapshotAfterSave.ms / one.snapshotAfterSave.ms, "one year",
-                    growthBound);
-    figures.ratioOf("report of the last 30 days (flat)", five.filtered.ms / one.filtered.ms, "one year", flatBound);
 
     if (!WidgetSnapshot::read())
         figures.fail("the widget snapshot was not written");

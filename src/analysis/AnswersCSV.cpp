@@ -2,8 +2,8 @@
 
 #include "Metrics.h"
 #include "matching/Detector.h"
-#include "model/AppError.h"
-#include "model/Text.h"
+#include "base/AppError.h"
+#include "base/Text.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -20,9 +20,10 @@ QString quoted(QString field)
     return u'"' + field.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-QString answerLine(const Run &run, const Answer &answer, int ask, const Prompt *prompt, const Project &project)
+QString answerLine(const Run &run, const Answer &answer, int ask, const Prompt *prompt,
+                   const Metrics::Detector &detector)
 {
-    const Metrics::Detection detection = Metrics::detect(answer.text, project);
+    const Metrics::Detection detection = detector.detect(answer.text);
     const std::optional<int> position = detection.position();
     QStringList sources;
     for (const Source &source : answer.sources.value_or(QList<Source>()))
@@ -52,11 +53,12 @@ QString AnswersCSV::text(const Project &project)
             prompts.insert(prompt.id, &prompt);
     }
     QStringList lines{header};
+    const Metrics::Detector detector(project.nameSet());
     for (const Run &run : project.runs) {
         QHash<QUuid, int> asks;
         for (const Answer &answer : run.answers) {
             const int ask = ++asks[answer.promptID];
-            lines.append(answerLine(run, answer, ask, prompts.value(answer.promptID), project));
+            lines.append(answerLine(run, answer, ask, prompts.value(answer.promptID), detector));
         }
     }
     return lines.join(u'\n');

@@ -58,12 +58,12 @@ struct Read {
     Metrics::Detection detection;
 };
 
-QList<Read> readAnswers(const Run &run, const QUuid &promptID, const Project &project)
+QList<Read> readAnswers(const Run &run, const QUuid &promptID, const Metrics::Detector &detector)
 {
     QList<Read> out;
     for (const Answer &answer : run.answers) {
         if (answer.promptID == promptID)
-            out.append({&answer, Metrics::detect(answer.text, project)});
+            out.append({&answer, detector.detect(answer.text)});
     }
     return out;
 }
@@ -98,8 +98,8 @@ std::optional<QString> mostNamedFirst(const QList<Read> &answers, const QString 
 }
 
 // Prompt-level changes of one host: appends them and counts the steady prompts.
-void comparePrompts(const Project &project, const Run &previous, const Run &latest,
-                    const QString &assistant, QList<Change> &changes, int &steady)
+void comparePrompts(const Project &project, const Metrics::Detector &detector, const Run &previous,
+                    const Run &latest, const QString &assistant, QList<Change> &changes, int &steady)
 {
     QHash<QUuid, QString> texts;
     for (const Prompt &prompt : project.prompts) {
@@ -108,8 +108,8 @@ void comparePrompts(const Project &project, const Run &previous, const Run &late
     }
 
     for (const QUuid &promptID : promptIDs(latest)) {
-        const QList<Read> L = readAnswers(latest, promptID, project);
-        const QList<Read> P = readAnswers(previous, promptID, project);
+        const QList<Read> L = readAnswers(latest, promptID, detector);
+        const QList<Read> P = readAnswers(previous, promptID, detector);
         if (P.isEmpty())
             continue;
         const qint64 nL = namedCount(L);
@@ -287,7 +287,8 @@ Briefing briefing(const QList<Project> &projects)
             const QString assistant = assistantName(host);
 
             QList<Change> changes;
-            comparePrompts(project, previous, latest, assistant, changes, result.steady);
+            const Metrics::Detector detector(project.nameSet());
+            comparePrompts(project, detector, previous, latest, assistant, changes, result.steady);
 
             const int sPrev = share(previous, project);
             const int sLatest = share(latest, project);

@@ -7,7 +7,7 @@
 #include "Metrics.h"
 #include "matching/Detector.h"
 #include "model/Assistant.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QSet>
 #include <algorithm>
@@ -349,12 +349,13 @@ DailyReport::Matched DailyReport::matchModels(const QList<Seen> &latest, const Q
 QList<DailyReport::Seen> DailyReport::seen(const QList<Run> &runs, const Project &project)
 {
     QList<Seen> out;
+    const Metrics::Detector detector(project.nameSet());
     for (const Run &run : runs) {
         for (const Answer &answer : run.answers) {
             Seen s;
             s.prompt = answer.promptID;
             s.model = answer.model ? *answer.model : run.model.value_or(QString());
-            const Metrics::Detection detection = Metrics::detect(answer.text, project);
+            const Metrics::Detection detection = detector.detect(answer.text);
             s.order = detection.order;
             s.brandPosition = detection.position();
             out.append(s);

@@ -3,10 +3,11 @@
 
 #include "Insights.h"
 
+#include "Counting.h"
 #include "Metrics.h"
 #include "matching/Detector.h"
 #include "matching/Patterns.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -14,18 +15,6 @@
 #include <algorithm>
 
 namespace corvane::Insights {
-
-namespace {
-
-int shareNaming(const QList<const Metrics::Detection *> &answers, const QString &name)
-{
-    const auto named = std::count_if(answers.cbegin(), answers.cend(), [&](const Metrics::Detection *d) {
-        return text::contains(d->order, name);
-    });
-    return Metrics::percent(named, answers.size());
-}
-
-} // namespace
 
 QString phrase(qint64 named, qint64 total)
 {
@@ -50,9 +39,10 @@ QString ordinal(int n)
 
 int share(const Run &run, const Project &project)
 {
+    const Metrics::Detector detector(project.nameSet());
     qint64 named = 0;
     for (const Answer &answer : run.answers) {
-        if (Metrics::detect(answer.text, project).namesBrand())
+        if (detector.detect(answer.text).namesBrand())
             ++named;
     }
     return Metrics::percent(named, run.answers.size());
@@ -79,39 +69,69 @@ int Matrix::ledCount() const
                              [&](const Row &row) { return row.owner && text::equal(*row.owner, brands.first()); }));
 }
 
-Matrix matrix(const Project &original, const Report::Filter &filter)
-{
-    const Project project = original.activeOnly().filtered(filter.model);
+namespace {
 
-    struct Selected {
-        QUuid promptID;
-        Metrics::Detection detection;
-    };
-    QList<Selected> selected;
+// How many answers name each class of tracked name, of how many.
+struct Tally {
+    qint64 answers = 0;
+    QList<qint64> naming; // by class
+
+    explicit Tally(qsizetype classes) : naming(classes, 0) {}
+
+    void add(const Classes &named)
+    {
+        ++answers;
+        for (int cls : named)
+            ++naming[cls];
+    }
+    // The share naming the tracked name at `index`, or any name equal to it.
+    int share(const TrackedNames &tracked, qsizetype index) const
+    {
+        return Metrics::percent(naming.at(tracked.classOf(index)), answers);
+    }
+};
+
+} // namespace
+
+Matrix matrix(const Project &project, const Report::Filter &filter)
+{
+    // The answers activeOnly().filtered(model) would keep, read in place; the
+    // names compared as their classes, worked out once.
+    const CountedAnswers counted(project, filter.model);
+    const TrackedNames tracked(project);
+    const Metrics::Detector detector(project.nameSet());
+    const qsizetype classes = tracked.names().size();
+
+    Tally all(classes);
+    QHash<QUuid, Tally> byPrompt;
     for (const Run *run : filter.keptRuns(project)) {
-        for (const Answer &answer : run->answers)
-            selected.append({answer.promptID, Metrics::detect(answer.text, project)});
+        for (const Answer &answer : run->answers) {
+            if (!counted(*run, answer))
+                continue;
+            const Classes named = namedClasses(answer.text, detector, tracked);
+            all.add(named);
+            auto tally = byPrompt.find(answer.promptID);
+            if (tally == byPrompt.end())
+                tally = byPrompt.emplace(answer.promptID, classes);
+            tally->add(named);
+        }
     }
 
     Matrix m;
-    m.brands = QStringList{project.brand} + project.competitors;
+    m.brands = tracked.names();
 
     for (const Prompt &prompt : project.activePrompts()) {
         if (filter.tag && !text::contains(prompt.tags.value_or(QStringList()), *filter.tag))
             continue;
-        QList<const Metrics::Detection *> answers;
-        for (const Selected &s : std::as_const(selected)) {
-            if (s.promptID == prompt.id)
-                answers.append(&s.detection);
-        }
-        if (answers.isEmpty())
+        const auto tally = byPrompt.constFind(prompt.id);
+        if (tally == byPrompt.cend())
             continue;
 
         Matrix::Row row;
         row.id = prompt.id;
         row.prompt = prompt.text;
-        for (const QString &name : std::as_const(m.brands))
-            row.rates.append(shareNaming(answers, name));
+        for (qsizetype i = 0; i < m.brands.size(); ++i)
+            row.rates.append(tally->share(tracked, i));
         const int highest = *std::max_element(row.rates.cbegin(), row.rates.cend());
         if (highest > 0)
             row.owner = m.brands.at(row.rates.indexOf(highest));
@@ -128,11 +148,8 @@ Matrix matrix(const Project &original, const Report::Filter &filter)
         return a.rates.first() > b.rates.first();
     });
 
-    QList<const Metrics::Detection *> all;
-    for (const Selected &s : std::as_const(selected))
-        all.append(&s.detection);
-    for (const QString &name : std::as_const(m.brands))
-        m.totals.append(shareNaming(all, name));
+    for (qsizetype i = 0; i < m.brands.size(); ++i)
+        m.totals.append(all.share(tracked, i));
     return m;
 }
 

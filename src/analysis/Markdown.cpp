@@ -1,6 +1,6 @@
 #include "Markdown.h"
 
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QHashFunctions>
 #include <QRegularExpression>
@@ -102,19 +102,13 @@ QRegularExpression wholeLine(const char *pattern)
                               QRegularExpression::UseUnicodePropertiesOption);
 }
 
-bool isNewline(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
 // Every newline character ends a line by itself, so "\r\n" leaves an empty line between.
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isNewline(text[i])) {
+        if (text::isLineBreak(text[i])) {
             lines.append(text.mid(start, i - start));
             start = i + 1;
         }

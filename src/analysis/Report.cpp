@@ -1,10 +1,11 @@
 #include "Report.h"
 
+#include "Counting.h"
 #include "Metrics.h"
 #include "matching/Detector.h"
 #include "model/Cleaning.h"
 #include "model/Clock.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QHash>
 #include <QSet>
@@ -39,54 +40,6 @@ void sortCanonical(QStringList &list)
     std::stable_sort(list.begin(), list.end(), canonicalLess);
 }
 
-// The tracked names (the brand, then the competitors as listed), each mapped
-// to the first of them it equals, so that an answer's mentions are small
-// numbers instead of texts compared again and again.
-class TrackedNames {
-public:
-    explicit TrackedNames(const Project &project)
-    {
-        m_names.append(project.brand);
-        m_names.append(project.competitors);
-        for (qsizetype i = 0; i < m_names.size(); ++i) {
-            int cls = int(i);
-            for (qsizetype j = 0; j < i; ++j) {
-                if (text::equal(m_names.at(j), m_names.at(i))) {
-                    cls = m_class.at(j);
-                    break;
-                }
-            }
-            m_class.append(cls);
-            if (!m_exact.contains(m_names.at(i)))
-                m_exact.insert(m_names.at(i), cls);
-        }
-    }
-
-    const QStringList &names() const { return m_names; }
-    int classOf(qsizetype index) const { return m_class.at(index); }
-    int brandClass() const { return 0; }
-
-    // The class of a name as detection spells it; -1 for a name not tracked.
-    int classOf(const QString &name) const
-    {
-        const auto it = m_exact.constFind(name);
-        if (it != m_exact.cend())
-            return *it;
-        for (qsizetype i = 0; i < m_names.size(); ++i) {
-            if (text::equal(m_names.at(i), name))
-                return m_class.at(i);
-        }
-        return -1;
-    }
-
-private:
-    QStringList m_names;
-    QList<int> m_class;
-    QHash<QString, int> m_exact;
-};
-
-using Classes = QVarLengthArray<int, 8>;
-
 // One kept answer and what its detection says.
 struct Kept {
     const Answer *answer;
@@ -95,11 +48,6 @@ struct Kept {
     Classes mentioned; // tracked names named, each once, in order of first mention
     Classes others;    // the same without the brand
 };
-
-bool holds(const Classes &classes, int cls)
-{
-    return std::find(classes.cbegin(), classes.cend(), cls) != classes.cend();
-}
 
 QStringList sortedNames(const Classes &classes, const TrackedNames &tracked)
 {
@@ -228,46 +176,11 @@ size_t qHash(const Report::Filter &filter, size_t seed)
 
 namespace {
 
-// Which stored answers count at all: those to active prompts, of the
-// filter's model when it names one (an answer without a model of its own
-// counts as its run's). A check left without any is no check of the report.
-// This is the view activeOnly() and filtered(model) give, read in place.
-class Counted {
-public:
-    Counted(const Project &project, const std::optional<QString> &model) : m_model(model)
-    {
-        for (const Prompt &prompt : project.prompts) {
-            if (!prompt.archived)
-                m_active.insert(prompt.id);
-        }
-    }
-
-    bool operator()(const Run &run, const Answer &answer) const
-    {
-        if (!m_active.contains(answer.promptID))
-            return false;
-        if (!m_model)
-            return true;
-        const std::optional<QString> &own = answer.model ? answer.model : run.model;
-        return own && text::equal(*own, *m_model);
-    }
-
-    bool anyOf(const Run &run) const
-    {
-        return std::any_of(run.answers.cbegin(), run.answers.cend(),
-                           [&](const Answer &answer) { return (*this)(run, answer); });
-    }
-
-private:
-    QSet<QUuid> m_active;
-    std::optional<QString> m_model;
-};
-
 // The checks and answers a filter keeps, each answer with what its detection
 // says: what every figure of the report is computed from.
 struct Selection {
     const TrackedNames tracked;
-    const Counted counted;
+    const CountedAnswers counted;
     QList<const Run *> runs; // in stored order
     QList<Kept> answers;     // in run order
 
@@ -297,7 +210,7 @@ struct Selection {
         for (const Run *run : std::as_const(runs))
             count += run->answers.size();
         answers.reserve(count);
-        const Metrics::Detector detector(project);
+        const Metrics::Detector detector(project.nameSet());
         for (qsizetype r = 0; r < runs.size(); ++r) {
             const Run &run = *runs.at(r);
             for (const Answer &answer : run.answers) {

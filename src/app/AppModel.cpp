@@ -5,7 +5,7 @@
 #include "analysis/WidgetHost.h"
 #include "assistants/ChatGPTAuth.h"
 #include "matching/Detector.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
 #include "model/Coroutines.h"
@@ -74,7 +74,7 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
         m_store.setSavingInBackground(true);
     }
     // A write that failed after the operation returned still tells the user.
-    connect(&m_store, &Store::saveFailed, this, [this](const QString &sentence) { setNotice(sentence); });
+    connect(&m_store, &Store::saveFailed, this, &AppModel::holdFailure);
     m_scheduler = makeScheduler();
 
     readSettings();
@@ -89,6 +89,16 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     const QList<Project> &projects = m_store.projects();
     setSelectedProjectID(projects.isEmpty() ? std::nullopt : std::optional(projects.first().id));
     setSidebar(projects.isEmpty() ? std::nullopt : std::optional(SidebarItem::briefing()));
+    // Brands that arrive while nothing is shown (the first sync of an empty computer) bring the
+    // Briefing up. Queued, so a change that selects a project itself (a save, an import) has done
+    // so by then, and a first save that failed and was taken back shows nothing.
+    connect(
+        &m_store, &Store::projectsChanged, this,
+        [this] {
+            if (!m_sidebar && !m_store.projects().isEmpty())
+                setSidebar(SidebarItem::briefing());
+        },
+        Qt::QueuedConnection);
 
     // A projects or settings file that did not read was set aside; the user
     // hears of it before anything else.
@@ -175,6 +185,7 @@ QCoro::Task<KeychainStatus> AppModel::loadSecrets()
         if (outcome == KeychainStatus::done)
             outcome = status;
     };
+    assign(m_loadingSecrets, true, &AppModel::loadingSecretsChanged);
 
     const SecretRead openAI = co_await m_services.secrets.read(openAIAccount);
     if (!self)
@@ -192,6 +203,8 @@ QCoro::Task<KeychainStatus> AppModel::loadSecrets()
 
     const KeychainStatus account = co_await m_chatGPT.loadAccount();
     note(account);
+    if (self)
+        assign(m_loadingSecrets, false, &AppModel::loadingSecretsChanged);
     co_return outcome;
 }
 
@@ -315,7 +328,30 @@ void AppModel::setAnalyzing(bool analyzing)
 
 void AppModel::setNotice(const std::optional<QString> &notice)
 {
-    assign(m_notice, notice, &AppModel::noticeChanged);
+    m_latestNotice = notice;
+    showNotice();
+}
+
+void AppModel::holdFailure(const QString &sentence)
+{
+    if (!m_heldFailures.contains(sentence))
+        m_heldFailures.append(sentence);
+    showNotice();
+}
+
+void AppModel::dismissNotice()
+{
+    m_heldFailures.clear();
+    m_latestNotice.reset();
+    showNotice();
+}
+
+void AppModel::showNotice()
+{
+    QStringList shown = m_heldFailures;
+    if (m_latestNotice && !shown.contains(*m_latestNotice))
+        shown.append(*m_latestNotice);
+    assign(m_notice, shown.isEmpty() ? std::nullopt : std::optional(shown.join(u' ')), &AppModel::noticeChanged);
 }
 
 void AppModel::setAvailableModels(const QList<ChatGPTModel> &models)

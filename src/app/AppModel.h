@@ -98,6 +98,7 @@ class AppModel : public QObject {
     // Asks the autostart folder on every read; the signal follows the model's own changes.
     Q_PROPERTY(bool openAtLogin READ openAtLogin WRITE setOpenAtLogin NOTIFY openAtLoginChanged)
     Q_PROPERTY(bool keyringUnavailable READ keyringUnavailable NOTIFY keyringUnavailableChanged)
+    Q_PROPERTY(bool loadingSecrets READ loadingSecrets NOTIFY loadingSecretsChanged)
     Q_PROPERTY(QString cloudFolder READ cloudFolder WRITE setCloudFolder NOTIFY cloudFolderChanged)
 
 public:
@@ -182,6 +183,9 @@ public:
     // answer leaves the key empty in memory and the stored item untouched.
     // Gives `done` when all three reads were answered, else the first other status.
     QCoro::Task<KeychainStatus> loadSecrets();
+    // Whether loadSecrets() is under way: until it ends, the keys and the
+    // ChatGPT account are not known yet, so nothing should conclude from their absence.
+    bool loadingSecrets() const { return m_loadingSecrets; }
 
     // Settings, each written to the defaults on every assignment. A write that
     // fails keeps the new value for this session and says so in `notice`.
@@ -248,8 +252,14 @@ public:
 
     const PlanUsage &planToday() const { return m_planToday; }
     bool analyzing() const { return m_analyzing; }
+    // The one line of feedback. A failed change the user asked for (create,
+    // edit, a prompt or competitor change, delete, import) and a failed write
+    // in the background stay until the user dismisses them: a later notice
+    // shows after them, and clearing the notice clears only that one.
     const std::optional<QString> &notice() const { return m_notice; }
     void setNotice(const std::optional<QString> &notice);
+    // The user's Dismiss: clears the notice, a failure held in it included.
+    void dismissNotice();
 
     // Whether the desktop opens the app at login. Changing it writes or
     // removes the autostart entry; a failure shows "Couldn't change Open at
@@ -273,10 +283,16 @@ public:
     // model once per prompt and opens no sheet either.
     QCoro::Task<> startCheck(QString assistant, std::optional<QUuid> project = std::nullopt, bool background = false,
                              bool firstCheck = false);
-    // Asks the running check to stop; the answers back so far are saved.
+    // Asks the running check to stop; the answers back so far are saved. A check of all brands
+    // then ends with that check.
     void stopCheck();
     // Hides the check sheet; the check goes on.
     void runInBackground();
+    // Readies the model for the app's end: no check starts any more, and a running one (with
+    // a check of all brands, which then sends no report) stops as Stop stops it. Returns once
+    // that check has stored what came back and every save handed to the store's writer has
+    // told its outcome, or once `limit` has passed, whichever comes first.
+    QCoro::Task<> prepareToQuit(std::chrono::milliseconds limit);
     // The back end for an assistant: ChatGPT on the plan when the signed-in
     // account allows it, else on the OpenAI key; Claude on the Anthropic key;
     // else none. No web-search flag means the setting, no model the ChatGPT
@@ -300,22 +316,27 @@ public:
 
     using ProjectDraft = corvane::ProjectDraft;
 
+    // Each of these awaits its own write without blocking the thread; none
+    // throws.
+
     // Cleans the draft into the project being edited (none: a new one),
-    // stores it, selects it and, when it is to be checked on a schedule, asks
-    // for leave to post notifications. False when nothing was stored, with
-    // the reason in `notice`: the store refused it, or the project edited is
-    // no longer there.
-    bool save(const ProjectDraft &draft, const std::optional<QUuid> &editing = std::nullopt);
-    // Deletes the project and moves the selection off it; a failed save shows in `notice`
-    // and leaves both the project and the selection as they were.
-    void deleteProject(const QUuid &project);
+    // stores it, awaits its write, then selects it and, when it is to be
+    // checked on a schedule, asks for leave to post notifications. False when
+    // nothing was stored, with the reason in `notice`: the write failed (a new
+    // project then leaves the list again, so a retry adds one copy), or the
+    // project edited is no longer there.
+    QCoro::Task<bool> save(ProjectDraft draft, std::optional<QUuid> editing = std::nullopt);
+    // Deletes the project, awaits the write and moves the selection off it; a
+    // failed write shows in `notice` and leaves both the project and the
+    // selection as they were. A deletion or import started meanwhile waits.
+    QCoro::Task<> deleteProject(QUuid project);
     // Tracks one more competitor of the project, marking it edited even when
     // the name was already tracked; false with the reason in `notice` when the
-    // save failed.
-    bool addCompetitor(const QUuid &project, const QString &name);
+    // write failed.
+    QCoro::Task<bool> addCompetitor(const QUuid &project, const QString &name);
     // The prompts tab's edit, renaming a prompt in place when only its
-    // wording changed; false with the reason in `notice` when the save failed.
-    bool updatePromptLines(const QUuid &project, const QStringList &lines);
+    // wording changed; false with the reason in `notice` when the write failed.
+    QCoro::Task<bool> updatePromptLines(const QUuid &project, const QStringList &lines);
 
     // Scheduler --------------------------------------------------------------
 
@@ -364,7 +385,8 @@ public:
     // Check of all brands and the report service -----------------------------
 
     // Checks every brand with an active prompt on ChatGPT, one after another
-    // in the background, then sends the day's report when it is due.
+    // in the background, then sends the day's report when it is due. A stop
+    // asked meanwhile ends the pass with the check it stopped.
     QCoro::Task<> checkAllBrands();
     // Sends the report of `now`'s day unless it was sent already that day;
     // only when the daily e-mail is on, an account with an e-mail address is
@@ -381,9 +403,11 @@ public:
     // Import and export ------------------------------------------------------
 
     // Adds the projects of an earlier version's data folder (or its
-    // projects.json) that the store does not have; the outcome shows in
-    // `notice`. With nothing selected, opens the first project afterwards.
-    void importEarlierData(const QString &path);
+    // projects.json) that the store does not have, reading the file on a
+    // worker and awaiting the write; the outcome shows in `notice`. With
+    // nothing selected, opens the first project afterwards. Waits for a
+    // deletion or import started before it. Never throws.
+    QCoro::Task<> importEarlierData(QString path);
     // Writes every stored answer of the selected project as CSV to `path`,
     // atomically. False with the reason in `notice` when the write failed;
     // false and nothing else without a selected project.
@@ -429,6 +453,7 @@ Q_SIGNALS:
     void noticeChanged();
     void openAtLoginChanged();
     void keyringUnavailableChanged();
+    void loadingSecretsChanged();
     void cloudFolderChanged();
     void availableModelsChanged();
     void schedulerStartedChanged();
@@ -473,8 +498,11 @@ private:
     void dropUnsavedProject(const QUuid &id);
     std::unique_ptr<CheckScheduler> makeScheduler();
 
-    // A store update, touching the project; a failed save shows in `notice`.
-    bool updateProject(const QUuid &project, const std::function<void(Project &)> &edit);
+    // A store update, touching the project, and its write; a failed one shows in `notice`.
+    QCoro::Task<bool> updateProject(QUuid project, std::function<void(Project &)> edit);
+    // Shows a failure that stays until dismissed, after those held already.
+    void holdFailure(const QString &sentence);
+    void showNotice();
 
     // Writes one reading back when the answer read is still where it was.
     void storeReading(const QUuid &project, const QUuid &run, qsizetype position, const Answer &read,
@@ -489,6 +517,9 @@ private:
     QMetaObject::Connection m_widgetConnection;
     SecretWriter *m_secretWriter = nullptr;
     std::unique_ptr<CheckSession> m_checks;
+    // Stops asked so far; a check of all brands ends when one comes during it.
+    quint64 m_stopsAsked = 0;
+    bool m_quitting = false;
     std::unique_ptr<CheckScheduler> m_scheduler;
 
     QString m_chatGPTModel = defaultChatGPTModel;
@@ -507,8 +538,12 @@ private:
     PlanUsage m_planToday;
     bool m_analyzing = false;
     std::optional<QString> m_notice;
+    // What the notice shows: the failures held until dismissed, then the latest notice.
+    QStringList m_heldFailures;
+    std::optional<QString> m_latestNotice;
     QList<ChatGPTModel> m_availableModels;
     bool m_keyringUnavailable = false;
+    bool m_loadingSecrets = false;
 
     ReportCache m_reports;
 };

@@ -9,9 +9,13 @@
 #include "assistants/ChatGPTPlanProvider.h"
 #include "assistants/OpenAIKeyProvider.h"
 #include "matching/Detector.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Assistant.h"
 #include "model/Store.h"
+
+#include <QCoroSignal>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 namespace corvane {
 
@@ -69,7 +73,39 @@ QCoro::Task<> AppModel::startCheck(QString assistant, std::optional<QUuid> proje
 
 void AppModel::stopCheck()
 {
+    // A check of all brands ends with the check it is on, rather than going on to the next brand.
+    ++m_stopsAsked;
     m_checks->stop();
+}
+
+namespace {
+
+// Fires `wake` at once each time the check's task ends or the store's writes settle, so a wait
+// on it looks again at what is left.
+void wakeOnProgress(QTimer &wake, const CheckSession &checks, const Store &store)
+{
+    QObject::connect(&checks, &CheckSession::ended, &wake, [&wake] { wake.start(0); });
+    QObject::connect(&store, &Store::writesSettled, &wake, [&wake] { wake.start(0); });
+}
+
+} // namespace
+
+QCoro::Task<> AppModel::prepareToQuit(std::chrono::milliseconds limit)
+{
+    QPointer<AppModel> self(this);
+    m_quitting = true;
+    ++m_stopsAsked;
+    m_checks->close();
+    // Bounded, so a back end that never lets go cannot hold the quit; what the writer was handed
+    // reaches the file all the same, since the store waits for it when it goes.
+    const QDeadlineTimer deadline(limit);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wakeOnProgress(wake, *m_checks, m_store);
+    while (self && (m_checks->hasTask() || m_store.isWriting()) && !deadline.hasExpired()) {
+        wake.start(int(deadline.remainingTime()));
+        co_await qCoro(&wake, &QTimer::timeout);
+    }
 }
 
 void AppModel::runInBackground()

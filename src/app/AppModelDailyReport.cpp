@@ -8,7 +8,7 @@
 #include "analysis/DailyReport.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/DailyReportClient.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/Dates.h"
@@ -41,6 +41,7 @@ bool checkedOnChatGPT(const Project &project, const QDate &day, const QTimeZone 
 QCoro::Task<> AppModel::checkAllBrands()
 {
     QPointer<AppModel> self(this);
+    const quint64 stops = m_stopsAsked;
     const QList<Project> projects = m_store.projects();
     for (const Project &project : projects) {
         // A brand without an active prompt has nothing to ask; its schedule does not matter.
@@ -49,7 +50,13 @@ QCoro::Task<> AppModel::checkAllBrands()
         co_await startCheck(toRaw(Assistant::chatGPT), project.id, true, false);
         if (!self)
             co_return;
+        // Stop ends the whole pass; the report below still goes when what was checked makes it due.
+        if (m_stopsAsked != stops)
+            break;
     }
+    // The app is ending: a post begun now would be cut off; the next pass sends it.
+    if (m_quitting)
+        co_return;
     co_await sendDailyReportIfDue(Clock::now());
 }
 

@@ -4,11 +4,14 @@
 #include "AppModel.h"
 
 #include "Notifier.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Cleaning.h"
 #include "model/Schedule.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
+
+#include <QPointer>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -51,8 +54,9 @@ void takeDraft(Project &project, const ProjectDraft &draft)
 
 } // namespace
 
-bool AppModel::save(const ProjectDraft &draft, const std::optional<QUuid> &editing)
+QCoro::Task<bool> AppModel::save(ProjectDraft draft, std::optional<QUuid> editing)
 {
+    QPointer<AppModel> self(this);
     Project project;
     if (editing) {
         const std::optional<Project> stored = m_store.project(editing);
@@ -60,29 +64,40 @@ bool AppModel::save(const ProjectDraft &draft, const std::optional<QUuid> &editi
         // edit as a new project would surprise, and dropping it silently would lose it.
         if (!stored) {
             setNotice(QStringLiteral("That project no longer exists."));
-            return false;
+            co_return false;
         }
         project = *stored;
     }
     takeDraft(project, draft);
 
+    std::optional<QString> failure;
     try {
         if (editing)
             m_store.replace(project);
         else
             m_store.add(project);
+        const QFuture<void> write = m_store.lastWrite();
+        co_await write;
     } catch (const AppError &error) {
+        failure = error.description();
+    }
+    if (!self)
+        co_return false;
+    if (failure) {
         if (!editing)
             dropUnsavedProject(project.id);
-        setNotice(error.description());
-        return false;
+        holdFailure(*failure);
+        co_return false;
     }
 
-    setSelectedProjectID(project.id);
-    setSidebar(SidebarItem::project(project.id));
+    // A project that went while its write was awaited (through sync) is not selected.
+    if (m_store.project(project.id)) {
+        setSelectedProjectID(project.id);
+        setSidebar(SidebarItem::project(project.id));
+    }
     if (draft.schedule != toRaw(Schedule::off))
         m_services.notifier.requestPermission();
-    return true;
+    co_return true;
 }
 
 void AppModel::dropUnsavedProject(const QUuid &id)
@@ -94,14 +109,21 @@ void AppModel::dropUnsavedProject(const QUuid &id)
     m_store.applyRemoteDelete(id);
 }
 
-void AppModel::deleteProject(const QUuid &id)
+QCoro::Task<> AppModel::deleteProject(QUuid id)
 {
+    QPointer<AppModel> self(this);
+    std::optional<QString> failure;
     try {
-        m_store.deleteProject(id);
+        co_await m_store.deleteProject(id);
     } catch (const AppError &error) {
+        failure = error.description();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
         // The store kept the project: the selection stays on it.
-        setNotice(error.description());
-        return;
+        holdFailure(*failure);
+        co_return;
     }
     const QList<Project> &projects = m_store.projects();
     if (m_selectedProjectID == id)
@@ -110,25 +132,38 @@ void AppModel::deleteProject(const QUuid &id)
         setSidebar(projects.isEmpty() ? std::nullopt : std::optional(SidebarItem::briefing()));
 }
 
-bool AppModel::addCompetitor(const QUuid &project, const QString &name)
+QCoro::Task<bool> AppModel::addCompetitor(const QUuid &project, const QString &name)
 {
-    return updateProject(project, [&name](Project &p) { corvane::addCompetitor(p, name); });
+    return updateProject(project, [name](Project &p) { corvane::addCompetitor(p, name); });
 }
 
-bool AppModel::updatePromptLines(const QUuid &project, const QStringList &lines)
+QCoro::Task<bool> AppModel::updatePromptLines(const QUuid &project, const QStringList &lines)
 {
-    return updateProject(project, [&lines](Project &p) { corvane::updatePromptLines(p, lines); });
+    return updateProject(project, [lines](Project &p) { corvane::updatePromptLines(p, lines); });
 }
 
-bool AppModel::updateProject(const QUuid &project, const std::function<void(Project &)> &edit)
+QCoro::Task<bool> AppModel::updateProject(QUuid project, std::function<void(Project &)> edit)
 {
+    QPointer<AppModel> self(this);
+    std::optional<QString> failure;
     try {
+        const qint64 revision = m_store.revision();
         m_store.update(project, edit, true);
+        // An unknown project is not saved, so there is no write of this edit to await.
+        if (m_store.revision() != revision) {
+            const QFuture<void> write = m_store.lastWrite();
+            co_await write;
+        }
     } catch (const AppError &error) {
-        setNotice(error.description());
-        return false;
+        failure = error.description();
     }
-    return true;
+    if (!self)
+        co_return false;
+    if (failure) {
+        holdFailure(*failure);
+        co_return false;
+    }
+    co_return true;
 }
 
 } // namespace corvane

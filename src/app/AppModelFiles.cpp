@@ -6,26 +6,34 @@
 
 #include "analysis/AnswersCSV.h"
 #include "matching/Detector.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Store.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace corvane {
 
-void AppModel::importEarlierData(const QString &path)
+QCoro::Task<> AppModel::importEarlierData(QString path)
 {
+    QPointer<AppModel> self(this);
     QString file = path;
     if (QFileInfo(path).isDir())
         file = QDir(path).filePath(QStringLiteral("projects.json"));
 
     int added = 0;
+    std::optional<QString> failure;
     try {
-        added = m_store.importProjects(file);
+        added = co_await m_store.importProjects(file);
     } catch (const AppError &error) {
-        setNotice(QStringLiteral("Couldn't import that file: ") + error.description());
-        return;
+        failure = error.description();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        holdFailure(QStringLiteral("Couldn't import that file: ") + *failure);
+        co_return;
     }
     if (added == 0)
         setNotice(QStringLiteral("Nothing new to import."));

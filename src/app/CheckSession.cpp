@@ -2,7 +2,7 @@
 
 #include "analysis/Catalogue.h"
 #include "matching/Detector.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/Store.h"
@@ -101,7 +101,7 @@ void CheckSession::Collected::add(const PassEnd &end)
 
 QCoro::Task<> CheckSession::start(QString assistant, std::optional<QUuid> projectID, bool background, bool firstCheck)
 {
-    if (m_running || m_task)
+    if (m_closed || m_running || m_task)
         co_return;
     const std::optional<Project> project = m_store.project(projectID);
     if (!project)
@@ -110,8 +110,10 @@ QCoro::Task<> CheckSession::start(QString assistant, std::optional<QUuid> projec
     const CancelToken cancel;
     m_task = cancel;
     co_await run(assistant, *project, background, firstCheck, cancel);
-    if (self)
-        m_task.reset();
+    if (!self)
+        co_return;
+    m_task.reset();
+    Q_EMIT ended();
 }
 
 QCoro::Task<> CheckSession::run(QString assistant, Project project, bool background, bool firstCheck,
@@ -214,7 +216,7 @@ void CheckSession::apply(const CheckRunner::Tick &tick, const Pass &pass)
         if (tick.answer) {
             ++live.answers;
             try {
-                line.named = Metrics::detect(tick.answer->text, pass.project).namesBrand();
+                line.named = Metrics::detect(tick.answer->text, pass.project.nameSet()).namesBrand();
             } catch (const AppError &) {
                 // The names could not be searched: neither named nor missed.
             }
@@ -273,6 +275,12 @@ void CheckSession::stop()
     updateLive([](LiveCheck &live) { live.stopping = true; });
     setRunning(QStringLiteral("Stopping…"));
     m_task->cancel();
+}
+
+void CheckSession::close()
+{
+    m_closed = true;
+    stop();
 }
 
 void CheckSession::runInBackground()

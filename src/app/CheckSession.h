@@ -73,9 +73,12 @@ public:
     // nothing while a check runs or when the project is not stored. A
     // background check opens no sheet and shows no notice when no back end is
     // available; a first check asks one model once per prompt and opens no sheet.
+    // Once closed, it does nothing.
     QCoro::Task<> start(QString assistant, std::optional<QUuid> project, bool background, bool firstCheck);
     // Asks the running check to stop; the answers back so far are saved.
     void stop();
+    // Stops the running check as stop() does and starts none after it: the app is ending.
+    void close();
     // Hides the check sheet; the check goes on, a finished one is let go.
     void runInBackground();
 
@@ -84,6 +87,8 @@ Q_SIGNALS:
     void checkProgressChanged();
     void liveChanged();
     void showCheckChanged();
+    // A check's task ended: its run is stored, or there was nothing to store.
+    void ended();
 
 private:
     // One model pass of a check, as its ticks need it.
@@ -139,6 +144,7 @@ private:
     std::optional<LiveCheck> m_live;
     bool m_showCheck = false;
     std::optional<CancelToken> m_task;
+    bool m_closed = false;
 };
 
 } // namespace corvane

@@ -260,8 +260,23 @@ QString ChatGPTAuth::issuer()
     return QStringLiteral("https://") + hosts::openAIAuth();
 }
 
+QString ChatGPTAuth::noBrowserSentence()
+{
+    return QStringLiteral("Couldn't open a web browser for the ChatGPT sign-in. Set a default web browser, then try "
+                          "again.");
+}
+
 ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults,
                          OpenBrowser openBrowser, CloseBrowser closeBrowser, QObject *parent)
+    : ChatGPTAuth(
+          store, session, defaults,
+          [open = std::move(openBrowser)](const QUrl &url, const BrowserRefused &) { open(url); },
+          std::move(closeBrowser), parent)
+{
+}
+
+ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults,
+                         OpenBrowserOrRefuse openBrowser, CloseBrowser closeBrowser, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_session(&session)
@@ -424,7 +439,12 @@ QCoro::Task<> ChatGPTAuth::signIn()
 
         QUrl url = authorizeEndpoint();
         url.setQuery(authorizeQuery(redirect, state, nonce, codeChallenge(verifier), registered));
-        m_openBrowser(url);
+        // A browser that refuses, now or once its launcher has failed, ends the wait at once: the
+        // user would otherwise wait for a page that never opened.
+        m_openBrowser(url, [listener = QPointer<LoopbackServer>(server.get())] {
+            if (listener)
+                listener->finish(std::make_exception_ptr(AppError(noBrowserSentence())));
+        });
 
         LoopbackServer::QueryItems items;
         try {

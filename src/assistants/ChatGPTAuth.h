@@ -2,7 +2,7 @@
 
 #include "ChatGPTAccount.h"
 #include "SecretStore.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -32,6 +32,11 @@ class ChatGPTAuth : public QObject {
     Q_PROPERTY(bool signingIn READ signingIn NOTIFY signingInChanged)
 public:
     using Form = QMap<QString, QString>;
+    // Shows an address in the user's browser. `refused` is called, at once or later, when no
+    // browser could be opened for it; the sign-in then ends instead of waiting for a redirect.
+    using BrowserRefused = std::function<void()>;
+    using OpenBrowserOrRefuse = std::function<void(const QUrl &, BrowserRefused refused)>;
+    // An opener that cannot tell whether a browser opened.
     using OpenBrowser = std::function<void(const QUrl &)>;
     using CloseBrowser = std::function<void()>;
 
@@ -81,10 +86,14 @@ public:
     // Transfer time-outs: the token endpoint and the discovery document, and the revocation.
     static constexpr std::chrono::seconds tokenTimeout{30};
     static constexpr std::chrono::seconds revocationTimeout{60};
+    // Why a sign-in ended when its browser refused.
+    static QString noBrowserSentence();
 
     // Reads (or creates once) the host identifier in `defaults`; the saved
     // account is read by `loadAccount`. `store` and `defaults` must outlive it;
     // requests made after `session` is gone fail as a lost connection.
+    ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults,
+                OpenBrowserOrRefuse openBrowser, CloseBrowser closeBrowser, QObject *parent = nullptr);
     ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults, OpenBrowser openBrowser,
                 CloseBrowser closeBrowser, QObject *parent = nullptr);
     ~ChatGPTAuth() override;
@@ -104,7 +113,8 @@ public:
     const QString &hostID() const { return m_hostID; }
 
     // Returns at once while another sign-in runs. A sign-in that fails changes
-    // neither the account, nor the stored one, nor the registered client.
+    // neither the account, nor the stored one, nor the registered client; one
+    // whose browser refused fails with noBrowserSentence() as soon as it did.
     QCoro::Task<> signIn();
     // The access token to send, refreshed first when it expires within the margin.
     QCoro::Task<QString> validAccessToken();
@@ -145,7 +155,7 @@ private:
     CredentialStore &m_store;
     QPointer<QNetworkAccessManager> m_session;
     Defaults &m_defaults;
-    OpenBrowser m_openBrowser;
+    OpenBrowserOrRefuse m_openBrowser;
     CloseBrowser m_closeBrowser;
     QString m_hostID;
     std::optional<ChatGPTAccount> m_account;

@@ -1,7 +1,7 @@
 #include "SitePage.h"
 
 #include "model/Cleaning.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QHash>
 
@@ -208,16 +208,6 @@ qsizetype blockBreakAt(QStringView s, qsizetype i)
     return 0;
 }
 
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The pieces between runs of white space, joined by single spaces.
 QString foldedSpaces(QStringView s)
 {
@@ -355,7 +345,7 @@ QString SitePage::visibleText(const QString &html)
     const QStringView view(s);
     qsizetype start = 0;
     for (qsizetype i = 0; i <= view.size(); ++i) {
-        if (i < view.size() && !isLineBreak(view[i]))
+        if (i < view.size() && !text::isLineBreak(view[i]))
             continue;
         const QString line = foldedSpaces(view.mid(start, i - start));
         if (!line.isEmpty())

@@ -37,6 +37,20 @@ inline void startDetached(QCoro::Task<void> task)
 }
 
 namespace detail {
+template <typename T> QCoro::Task<void> withoutValue(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+} // namespace detail
+
+// The same for a task whose value nobody needs, one that tells its outcome
+// itself (a model call that shows its failure in the notice, say).
+template <typename T> void startDetached(QCoro::Task<T> task)
+{
+    startDetached(detail::withoutValue(std::move(task)));
+}
+
+namespace detail {
 // What a worker's run gave: its value or what it threw.
 template <typename T> struct WorkerOutcome {
     std::optional<T> value;

@@ -53,21 +53,54 @@ std::optional<icu::UnicodeString> bestPattern(const icu::Locale &locale, QString
     return pattern;
 }
 
+// A formatter for one locale, skeleton and offset from UTC. Making one reads the locale's data
+// and costs many times the writing, and a screen writes the same few forms row after row, so each
+// thread keeps the formatters it made: a formatter changes as it writes (its calendar), so no two
+// threads share one, and no lock is needed.
+class Formatters {
+public:
+    icu::SimpleDateFormat *get(const QLocale &locale, QStringView skeleton, int offset)
+    {
+        Key key{locale, skeleton.toString(), offset};
+        if (const auto found = m_made.constFind(key); found != m_made.cend())
+            return found->get();
+        const icu::Locale target = icuLocale(locale);
+        const std::optional<icu::UnicodeString> pattern = bestPattern(target, skeleton);
+        if (!pattern)
+            return nullptr;
+        UErrorCode status = U_ZERO_ERROR;
+        auto formatter = std::make_shared<icu::SimpleDateFormat>(*pattern, target, status);
+        if (U_FAILURE(status))
+            return nullptr;
+        formatter->adoptTimeZone(new icu::SimpleTimeZone(offset * 1000, icu::UnicodeString(u"local")));
+        // A thread that writes in ever new zones or locales keeps the latest few.
+        constexpr qsizetype most = 64;
+        if (m_made.size() >= most)
+            m_made.clear();
+        return m_made.emplace(std::move(key), std::move(formatter))->get();
+    }
+
+private:
+    struct Key {
+        QLocale locale;
+        QString skeleton;
+        int offset;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed) { return qHashMulti(seed, key.locale, key.skeleton, key.offset); }
+    };
+    QHash<Key, std::shared_ptr<icu::SimpleDateFormat>> m_made;
+};
+
 // The instant written as if in a zone `offset` seconds ahead of UTC. Qt has reckoned that offset
 // from the system's zone data, as the rest of the app does, so ICU's own zone data stays out of it.
 QString write(qint64 msecsSinceEpoch, int offset, const QLocale &locale, QStringView skeleton)
 {
-    const icu::Locale target = icuLocale(locale);
-    const std::optional<icu::UnicodeString> pattern = bestPattern(target, skeleton);
-    if (!pattern)
+    thread_local Formatters formatters;
+    icu::SimpleDateFormat *formatter = formatters.get(locale, skeleton, offset);
+    if (!formatter)
         return QString();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(*pattern, target, status);
-    if (U_FAILURE(status))
-        return QString();
-    formatter.adoptTimeZone(new icu::SimpleTimeZone(offset * 1000, icu::UnicodeString(u"local")));
     icu::UnicodeString text;
-    formatter.format(UDate(msecsSinceEpoch), text);
+    formatter->format(UDate(msecsSinceEpoch), text);
     QString written(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
     // ICU's data puts a narrow no-break space before "AM" and "PM"; the app's texts, the widget's
     // and the daily report's among them, have always had a plain space there.

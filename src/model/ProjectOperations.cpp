@@ -5,7 +5,7 @@
 #include "Project.h"
 
 #include "Cleaning.h"
-#include "Text.h"
+#include "base/Text.h"
 
 #include <QSet>
 #include <algorithm>
@@ -25,6 +25,12 @@ template <typename Keep> Project withAnswers(const Project &project, Keep keep)
     Project copy = project;
     copy.runs.clear();
     for (const Run &run : project.runs) {
+        // A run that keeps every answer is shared as it is, not rebuilt answer by answer.
+        if (std::all_of(run.answers.cbegin(), run.answers.cend(), [&](const Answer &answer) { return keep(run, answer); })) {
+            if (!run.answers.isEmpty())
+                copy.runs.append(run);
+            continue;
+        }
         Run kept = run;
         kept.answers.clear();
         for (const Answer &answer : run.answers) {
@@ -43,6 +49,11 @@ std::optional<QString> answerModel(const Run &run, const Answer &answer)
 }
 
 } // namespace
+
+NameSet Project::nameSet() const
+{
+    return {brand, aliases, competitors};
+}
 
 QList<Prompt> Project::activePrompts() const
 {

@@ -1,13 +1,13 @@
 #include "PromptLine.h"
 
 #include "Project.h"
-#include "Text.h"
+#include "base/Text.h"
 
 namespace corvane {
 
 ParsedPromptLine parsePromptLine(const QString &line)
 {
-    QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+    QStringList words = text::withLineBreaksAs(line, u' ').split(u' ', Qt::SkipEmptyParts);
     ParsedPromptLine parsed;
     while (!words.isEmpty()) {
         const QString &last = words.last();

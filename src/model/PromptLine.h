@@ -15,10 +15,12 @@ struct ParsedPromptLine {
     QStringList tags; // lower case, without the "#", in the line's order
 };
 
-// Words are split at spaces only. Reading from the end, every word that
-// begins with "#" and has at least two characters is a tag; the first word
-// that is not ends the tags. The text is the other words joined by single
-// spaces, so a lone "#" stays part of it. Never fails.
+// Words are split at spaces and line breaks (a tab joins words): a prompt is
+// one line, so a break pasted or generated into it parts words as a space
+// does and never reaches a text or a tag. Reading from the end, every word
+// that begins with "#" and has at least two characters is a tag; the first
+// word that is not ends the tags. The text is the other words joined by
+// single spaces, so a lone "#" stays part of it. Never fails.
 ParsedPromptLine parsePromptLine(const QString &line);
 
 // The prompt's text followed by " #tag" for each tag.

@@ -1,24 +1,29 @@
 #include "Store.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Clock.h"
+#include "Coroutines.h"
 #include "RecordWriter.h"
 #include "SetAside.h"
-#include "Text.h"
+#include "base/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QPromise>
 #include <QScopeGuard>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -93,12 +98,61 @@ std::optional<QString> writeProjectsFile(const QString &path, const QList<Projec
     return std::nullopt;
 }
 
+void fail(QPromise<void> &write, const QString &sentence)
+{
+    write.setException(std::make_exception_ptr(AppError(sentence)));
+    write.finish();
+}
+
+// An earlier version's projects file, read and decoded on a worker.
+struct ReadProjectsFile {
+    QString path;
+
+    QList<Project> operator()() const
+    {
+        if (const auto why = refusal(QFileInfo(path)))
+            throw AppError(QStringLiteral("That file ") + *why);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("Couldn't open that file (%1).").arg(file.errorString()));
+        if (const auto why = refusal(file))
+            throw AppError(QStringLiteral("That file ") + *why);
+        try {
+            return coding::decodeProjects(file.readAll());
+        } catch (const Error &e) {
+            throw AppError(QStringLiteral("That file doesn't hold Corvane projects in a form this version can read. ")
+                           + e.description());
+        }
+    }
+};
+
+// An import's or a deletion's turn: the next one starts once it ends, however
+// its coroutine ends.
+class Turn {
+public:
+    Turn() { m_end.start(); }
+    ~Turn() { m_end.finish(); }
+    Turn(const Turn &) = delete;
+    Turn &operator=(const Turn &) = delete;
+
+    QFuture<void> end() { return m_end.future(); }
+
+private:
+    QPromise<void> m_end;
+};
+
 } // namespace
 
 // What one write of the file did for the saves it took in.
 struct Store::Written {
-    // Each save's (changed, deleted), in the order the saves were made.
-    QList<QPair<QSet<QUuid>, QSet<QUuid>>> announcements;
+    struct Save {
+        QSet<QUuid> changed;
+        QSet<QUuid> deleted;
+        // What awaiting lastWrite() gives.
+        QPromise<void> write;
+    };
+    // In the order the saves were made.
+    std::vector<Save> saves;
     // Whether any of those saves reports a failure.
     bool tell = false;
     std::optional<QString> failure;
@@ -123,7 +177,7 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    void hand(QList<Project> projects, QString path, const QSet<QUuid> &changed, const QSet<QUuid> &deleted, bool tell)
+    void hand(QList<Project> projects, QString path, Written::Save save, bool tell)
     {
         {
             const std::lock_guard lock(m_lock);
@@ -131,7 +185,7 @@ public:
             if (m_pending) {
                 written = std::move(m_pending->written);
             }
-            written.announcements.append({changed, deleted});
+            written.saves.push_back(std::move(save));
             written.tell |= tell;
             m_pending = Job{std::move(projects), std::move(path), std::move(written)};
         }
@@ -144,7 +198,7 @@ public:
         m_idle.wait(lock, [this] { return !m_pending && !m_busy; });
     }
 
-    QList<Written> takeOutcomes()
+    std::vector<Written> takeOutcomes()
     {
         const std::lock_guard lock(m_lock);
         return std::exchange(m_outcomes, {});
@@ -174,7 +228,7 @@ private:
 
             lock.lock();
             m_busy = false;
-            m_outcomes.append(std::move(job.written));
+            m_outcomes.push_back(std::move(job.written));
             m_idle.notify_all();
             lock.unlock();
             // The signals go out on the store's own thread.
@@ -189,7 +243,7 @@ private:
     std::optional<Job> m_pending;
     bool m_busy = false;
     bool m_stopping = false;
-    QList<Written> m_outcomes;
+    std::vector<Written> m_outcomes;
     std::thread m_thread; // last: started once everything above exists
 };
 
@@ -201,7 +255,19 @@ Store::Store(QString fileURL, QObject *parent) : QObject(parent), m_fileURL(std:
 Store::~Store()
 {
     // The last saves reach the file before the store goes; their signals,
-    // with nobody left to hear them, do not.
+    // with nobody left to hear them, do not. Whoever still awaits a write
+    // learns its outcome.
+    if (!m_writer)
+        return;
+    m_writer->waitUntilIdle();
+    for (Written &written : m_writer->takeOutcomes()) {
+        for (Written::Save &save : written.saves) {
+            if (written.failure)
+                fail(save.write, *written.failure);
+            else
+                save.write.finish();
+        }
+    }
     m_writer.reset();
 }
 
@@ -229,19 +295,23 @@ void Store::takeOutcomes()
         deliver(m_writer->takeOutcomes());
 }
 
-void Store::deliver(const QList<Written> &outcomes)
+void Store::deliver(std::vector<Written> outcomes)
 {
-    for (const Written &written : outcomes) {
-        m_settled += written.announcements.size();
+    for (Written &written : outcomes) {
+        m_settled += qint64(written.saves.size());
         if (written.failure) {
             if (written.tell)
                 emit saveFailed(*written.failure);
+            for (Written::Save &save : written.saves)
+                fail(save.write, *written.failure);
             continue;
         }
-        for (const auto &[changed, deleted] : written.announcements)
-            emit saved(changed, deleted);
+        for (Written::Save &save : written.saves) {
+            emit saved(save.changed, save.deleted);
+            save.write.finish();
+        }
     }
-    if (!outcomes.isEmpty() && !isWriting())
+    if (!outcomes.empty() && !isWriting())
         emit writesSettled();
 }
 
@@ -256,6 +326,28 @@ bool Store::isDefaultStore() const
     return QDir::cleanPath(QFileInfo(m_fileURL).absoluteFilePath())
         == QDir::cleanPath(QFileInfo(defaultStoreURL()).absoluteFilePath());
 }
+
+namespace {
+
+// Decodes the projects file. Reading a file's bytes into fresh memory costs a page fault for every
+// 4 KiB, most of a fresh start's time, so a process without that much memory to spare maps the
+// file from the system's cache instead. Mapping, though, sets up every page anew on each load:
+// on a virtual machine that costs about as much again as the decoding, so a process that already
+// holds enough freed memory (one that loaded before) reads the bytes into it, at the cost of a copy.
+QList<Project> decodeWhole(QFile &file)
+{
+    const qint64 size = file.size();
+    if (size > 0 && mallinfo2().fordblks < size_t(size)) {
+        // The file is only ever replaced whole (by rename), so the mapping stays as read.
+        if (uchar *mapped = file.map(0, size, QFileDevice::MapPrivateOption)) {
+            const auto unmap = qScopeGuard([&] { file.unmap(mapped); });
+            return coding::decodeProjects(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size));
+        }
+    }
+    return coding::decodeProjects(file.readAll());
+}
+
+} // namespace
 
 void Store::load()
 {
@@ -277,18 +369,7 @@ void Store::load()
         return;
     }
     try {
-        // Mapped rather than read: the pages come straight from the system's
-        // file cache, where a copy would first fault in a fresh page of memory
-        // for every 4 KiB of the file, most of a start-up's cost. The file is
-        // only ever replaced whole (by rename), so the mapping stays as read.
-        const qint64 size = file.size();
-        uchar *mapped = size > 0 ? file.map(0, size, QFileDevice::MapPrivateOption) : nullptr;
-        if (mapped) {
-            const auto unmap = qScopeGuard([&] { file.unmap(mapped); });
-            m_projects = coding::decodeProjects(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size));
-        } else {
-            m_projects = coding::decodeProjects(file.readAll());
-        }
+        m_projects = decodeWhole(file);
     } catch (const Error &e) {
         file.close();
         setAsideUnreadable(e.description());
@@ -331,35 +412,34 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
 
 void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure)
 {
+    Written::Save handed{changed, deleted, {}};
+    handed.write.start();
+    m_lastWrite = handed.write.future();
     ++m_revision;
     emit revisionChanged();
 
+    std::optional<QString> problem;
     if (m_guardUnreadable) {
         setAsideUnreadable(m_unreadableReason);
         if (m_guardUnreadable)
-            throw AppError(QStringLiteral("Your projects weren't saved, because the unreadable projects "
-                                          "file couldn't be moved out of the way."));
+            problem = QStringLiteral("Your projects weren't saved, because the unreadable projects "
+                                     "file couldn't be moved out of the way.");
     }
-    const QFileInfo info(m_fileURL);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw AppError(QStringLiteral("Couldn't create the folder for your projects."));
-    if (m_writer) {
+    if (!problem && !QDir().mkpath(QFileInfo(m_fileURL).absolutePath()))
+        problem = QStringLiteral("Couldn't create the folder for your projects.");
+    if (!problem && m_writer) {
         ++m_handed;
-        m_writer->hand(m_projects, m_fileURL, changed, deleted, failure == Failure::Throw);
+        m_writer->hand(m_projects, m_fileURL, std::move(handed), failure == Failure::Throw);
         return;
     }
-    if (const std::optional<QString> problem = writeProjectsFile(m_fileURL, m_projects))
+    if (!problem)
+        problem = writeProjectsFile(m_fileURL, m_projects);
+    if (problem) {
+        fail(handed.write, *problem);
         throw AppError(*problem);
+    }
     emit saved(changed, deleted);
-}
-
-void Store::saveNow(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
-{
-    // Written here, after every save handed over before it.
-    waitForSaves();
-    std::unique_ptr<Writer> writer = std::move(m_writer);
-    const auto keep = qScopeGuard([&] { m_writer = std::move(writer); });
-    save(changed, deleted, Failure::Throw);
+    handed.write.finish();
 }
 
 void Store::saveQuietly(const QSet<QUuid> &changed)
@@ -431,28 +511,44 @@ void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, 
     save({id});
 }
 
-void Store::deleteProject(const QUuid &id)
+QCoro::Task<> Store::deleteProject(QUuid id)
 {
-    const qsizetype at = indexOf(id);
-    std::optional<Project> removed;
-    if (at >= 0) {
-        removed = m_projects.takeAt(at);
+    QPointer<Store> self(this);
+    Turn turn;
+    const QFuture<void> before = std::exchange(m_turn, turn.end());
+    co_await before;
+    if (!self)
+        co_return;
+
+    // Each project with the id, with its place in the list as it was.
+    QList<QPair<qsizetype, Project>> removed;
+    for (qsizetype i = 0, place = 0; i < m_projects.size(); ++place) {
+        if (m_projects.at(i).id == id)
+            removed.append({place, m_projects.takeAt(i)});
+        else
+            ++i;
+    }
+    if (!removed.isEmpty())
         emit projectsChanged();
-    }
-    try {
-        saveNow({}, {id});
-    } catch (const AppError &) {
-        // The file still holds the project, so the list does too: a deletion that did not save
+    // Named apart: GCC 12 mis-builds braced temporaries in a co_await's arguments.
+    const QSet<QUuid> deleted{id};
+    const std::optional<QString> failure = co_await saveAwaited(QSet<QUuid>(), deleted);
+    if (!self)
+        co_return;
+    if (failure) {
+        // The file still holds the projects, so the list does too: a deletion that did not save
         // would otherwise show as done and come back at the next start.
-        if (removed) {
-            m_projects.insert(at, *removed);
+        if (!removed.isEmpty()) {
+            for (const auto &[place, project] : std::as_const(removed))
+                m_projects.insert(std::min(place, m_projects.size()), project);
             emit projectsChanged();
+            rewriteAfterTakingBack();
         }
-        throw;
+        throw AppError(*failure);
     }
-    if (removed) {
-        // Let go of it before telling, so what was kept of its texts may go too.
-        removed.reset();
+    if (!removed.isEmpty()) {
+        // Let go of them before telling, so what was kept of their texts may go too.
+        removed.clear();
         emit projectsRemoved();
     }
 }
@@ -469,29 +565,25 @@ void Store::record(const Run &run, const QUuid &projectId)
     save({projectId});
 }
 
-int Store::importProjects(const QString &filePath)
+QCoro::Task<int> Store::importProjects(QString filePath)
 {
-    if (const auto why = refusal(QFileInfo(filePath)))
-        throw AppError(QStringLiteral("That file ") + *why);
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Couldn't open that file (%1).").arg(file.errorString()));
-    if (const auto why = refusal(file))
-        throw AppError(QStringLiteral("That file ") + *why);
-    QList<Project> decoded;
-    try {
-        decoded = coding::decodeProjects(file.readAll());
-    } catch (const Error &e) {
-        throw AppError(QStringLiteral("That file doesn't hold Corvane projects in a form this version can read. ")
-                       + e.description());
-    }
+    QPointer<Store> self(this);
+    Turn turn;
+    const QFuture<void> before = std::exchange(m_turn, turn.end());
+    co_await before;
+    if (!self)
+        co_return 0;
+    const ReadProjectsFile read{filePath};
+    const QList<Project> decoded = co_await onWorker(read);
+    if (!self)
+        co_return 0;
 
     QSet<QUuid> known;
     for (const Project &p : std::as_const(m_projects))
         known.insert(p.id);
     QList<Project> kept;
     QSet<QUuid> added;
-    for (const Project &p : std::as_const(decoded)) {
+    for (const Project &p : decoded) {
         // Growing the set as the walk goes keeps a second copy of one new id out.
         if (known.contains(p.id))
             continue;
@@ -500,20 +592,45 @@ int Store::importProjects(const QString &filePath)
         kept.append(p);
     }
     if (kept.isEmpty())
-        return 0;
+        co_return 0;
     m_projects.append(kept);
     emit projectsChanged();
-    try {
-        saveNow(added);
-    } catch (const AppError &) {
+    const std::optional<QString> failure = co_await saveAwaited(added, QSet<QUuid>());
+    if (!self)
+        co_return 0;
+    if (failure) {
         // Unlike an edit, a refused import is taken back whole: kept in memory
         // it would reach the next save unasked, and a retry would find nothing new.
-        m_projects.removeIf([&](const Project &p) { return added.contains(p.id); });
+        for (qsizetype i = m_projects.size() - 1; i >= 0; --i) {
+            if (added.contains(m_projects.at(i).id))
+                m_projects.removeAt(i);
+        }
         emit projectsChanged();
+        rewriteAfterTakingBack();
         emit projectsRemoved();
-        throw;
+        throw AppError(*failure);
     }
-    return int(kept.size());
+    co_return int(kept.size());
+}
+
+QCoro::Task<std::optional<QString>> Store::saveAwaited(QSet<QUuid> changed, QSet<QUuid> deleted)
+{
+    std::optional<QString> failure;
+    try {
+        save(changed, deleted, Failure::Await);
+        const QFuture<void> write = m_lastWrite;
+        co_await write;
+    } catch (const AppError &error) {
+        failure = error.description();
+    }
+    co_return failure;
+}
+
+void Store::rewriteAfterTakingBack()
+{
+    // Saves made while the write was awaited took the list as it stood then, and one that
+    // succeeded wrote it so; written again, the file holds the list as it is once writes work.
+    saveQuietly({});
 }
 
 void Store::applyRemote(const Project &project)

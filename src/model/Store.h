@@ -10,10 +10,13 @@
 // which encodes and writes saves in order; a save still waiting is replaced by
 // a newer one, which writes everything it would have. saved() and
 // saveFailed() come on the store's thread once the writer is done. Other
-// stores write before save() returns.
+// stores write before save() returns. Whoever waits for a write of its own
+// awaits lastWrite() right after its operation, without blocking the thread.
 
 #include "Project.h"
 
+#include <QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -22,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -49,8 +53,16 @@ public:
     // Writes the whole list and then emits saved(changed, deleted); throws
     // AppError when the folder or the file cannot be written, and then
     // announces nothing. Writing in the background, it throws only when the
-    // folder cannot be made; a failed write is told by saveFailed().
+    // folder cannot be made; a failed write is told by saveFailed() and by lastWrite().
     void save(const QSet<QUuid> &changed = {}, const QSet<QUuid> &deleted = {});
+
+    // The write of the newest save, the one that raised the revision to
+    // revision(): co_await it to learn that save's outcome. It ends once the
+    // save is in the file, after its saved(), or throws the AppError of its
+    // failure. A save still waiting when a newer one replaced it ends with the
+    // newer one, which wrote everything it would have. A save written before
+    // save() returned has ended already; so has the future when nothing was saved yet.
+    QFuture<void> lastWrite() const { return m_lastWrite; }
 
     // Whether saves are written by the writer thread (off at creation, so the
     // repair on loading is written before the constructor returns). Switching
@@ -71,15 +83,20 @@ public:
     void replace(Project project);
     // Edits the stored project in place; `touch` marks it as edited now.
     void update(const QUuid &id, const std::function<void(Project &)> &edit, bool touch = true);
-    // Throws AppError when the file cannot be written, and then keeps the project in its place.
-    void deleteProject(const QUuid &id);
+    // Removes every project with the id, keeping the order of the rest, and
+    // awaits the write (which announces the deletion also when no project had
+    // the id). Throws AppError when the write fails, and then puts the projects
+    // back in their places. An import or a deletion waits for the one before
+    // it to end, so a second one never takes back what the first changed.
+    QCoro::Task<> deleteProject(QUuid id);
     // Appends a check's run without counting it as an edit; throws AppError
     // "That project no longer exists." when the project is gone.
     void record(const Run &run, const QUuid &projectId);
-    // Adds the projects of an earlier projects file whose ids are new; returns how many.
-    // Throws AppError when the file is not read or the save fails, and then
-    // holds none of them.
-    int importProjects(const QString &filePath);
+    // Adds the projects of an earlier projects file whose ids are new and
+    // awaits the write; returns how many. The file is read and decoded on a
+    // worker. Throws AppError when the file is not read or the write fails,
+    // and then holds none of them. Waits its turn as a deletion does.
+    QCoro::Task<int> importProjects(QString filePath);
     // Arrivals from the cloud: saved with nothing named as changed or
     // deleted, so they are never queued for upload again. Save failures are
     // ignored: the arrivals stay in memory and the next save writes them.
@@ -107,7 +124,8 @@ signals:
     void projectsRemoved();
     // A save written in the background failed: the sentence says why. The
     // change stays in memory and the next save writes it. Saves that ignore
-    // their failure (the repair, cloud arrivals) tell nothing.
+    // their failure (the repair, cloud arrivals) tell nothing, nor do an
+    // import's and a deletion's, which their callers await.
     void saveFailed(const QString &sentence);
     // Every save handed to the writer has told its outcome.
     void writesSettled();
@@ -115,17 +133,22 @@ signals:
 private:
     class Writer;
     struct Written;
-    enum class Failure { Throw, Ignore };
+
+    // What a failed write does: thrown by save() (and, in the background, told
+    // by saveFailed()), ignored, or thrown to a caller that awaits it and tells
+    // it (an import or a deletion).
+    enum class Failure { Throw, Ignore, Await };
 
     void save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure);
-    // A save that the caller must see finished (an import or a deletion taken back on failure).
-    void saveNow(const QSet<QUuid> &changed, const QSet<QUuid> &deleted = {});
-    void deliver(const QList<Written> &outcomes);
+    void deliver(std::vector<Written> outcomes);
     void takeOutcomes();
     void load();
     void setAsideUnreadable(const QString &reason);
     qsizetype indexOf(const QUuid &id) const;
     void saveQuietly(const QSet<QUuid> &changed);
+    // An import's or a deletion's save and its write; gives the sentence of its failure.
+    QCoro::Task<std::optional<QString>> saveAwaited(QSet<QUuid> changed, QSet<QUuid> deleted);
+    void rewriteAfterTakingBack();
 
     QList<Project> m_projects;
     qint64 m_revision = 0;
@@ -140,6 +163,9 @@ private:
     // Saves handed to the writer, and those whose outcome was told.
     qint64 m_handed = 0;
     qint64 m_settled = 0;
+    QFuture<void> m_lastWrite;
+    // Ends when the latest import or deletion has ended.
+    QFuture<void> m_turn;
 };
 
 } // namespace corvane

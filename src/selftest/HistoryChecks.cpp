@@ -13,7 +13,7 @@
 #include "analysis/WidgetSnapshot.h"
 #include "app/ChatGPTModel.h"
 #include "assistants/CheckRunner.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
@@ -215,7 +215,7 @@ struct ImportCounts {
 };
 
 // An earlier data file with one brand, imported twice into a store that starts empty.
-ImportCounts importTwice(const QDir &folder)
+QCoro::Task<ImportCounts> importTwice(QDir folder)
 {
     Store old(folder.filePath(QStringLiteral("old.json")));
     Project project;
@@ -224,18 +224,18 @@ ImportCounts importTwice(const QDir &folder)
     old.add(project);
     Store fresh(folder.filePath(QStringLiteral("new.json")));
     ImportCounts counts;
-    counts.first = fresh.importProjects(old.fileURL());
-    counts.second = fresh.importProjects(old.fileURL());
+    counts.first = co_await fresh.importProjects(old.fileURL());
+    counts.second = co_await fresh.importProjects(old.fileURL());
     counts.held = fresh.projects().size();
-    return counts;
+    co_return counts;
 }
 
-void importCheck(RunContext &run)
+QCoro::Task<> importCheck(RunContext &run)
 {
     const QDir folder(QDir(run.temporaryFolder).filePath(QStringLiteral("corvane-import-") + upperUUID()));
     ImportCounts counts;
     try {
-        counts = importTwice(folder);
+        counts = co_await importTwice(folder);
     } catch (...) {
         removeScratch(folder.path());
         throw;
@@ -338,7 +338,7 @@ QCoro::Task<> historyChecks(RunContext &run)
     coinFlipChecks(run, run.twoQuestions);
     olderFileCheck(run);
     modelChecks(run);
-    importCheck(run);
+    co_await importCheck(run);
     mergeCheck(run);
     capAndTextChecks(run);
     widgetChecks(run);

@@ -1,15 +1,15 @@
 #include "AppParts.h"
 
+#include "SystemBrowser.h"
 #include "app/AppModel.h"
 #include "app/DBusNotifier.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/KeychainCredentialStore.h"
 #include "assistants/KeychainSecretStore.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Defaults.h"
 #include "model/Store.h"
 
-#include <QDesktopServices>
 #include <QNetworkAccessManager>
 
 namespace corvane {
@@ -26,9 +26,8 @@ AppParts::~AppParts()
 std::unique_ptr<ChatGPTAuth> makeChatGPTAuth(CredentialStore &credentials, QNetworkAccessManager &session,
                                              Defaults &defaults, std::optional<QString> *problem)
 {
-    const auto openBrowser = [](const QUrl &url) {
-        if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-            QDesktopServices::openUrl(url);
+    const auto openBrowser = [](const QUrl &url, const ChatGPTAuth::BrowserRefused &refused) {
+        SystemBrowser::open(url, refused);
     };
     const auto closeBrowser = [] {};
     try {

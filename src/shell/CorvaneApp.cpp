@@ -1,12 +1,14 @@
 #include "CorvaneApp.h"
 
-#include "RenderTools.h"
+#include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "analysis/WidgetHost.h"
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
+#include "model/Coroutines.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
+#include "ui/theme/AppIcon.h"
 #include "ui/theme/AppearanceWatcher.h"
 #include "ui/theme/Theme.h"
 #include "ui/main/MainWindow.h"
@@ -37,6 +39,19 @@ QString writtenHost(const QString &link)
     return link.mid(from, end - from);
 }
 
+// Quits once the model has wound down. The app may go first (its test ends, say); then the
+// loop it belonged to is left alone.
+QCoro::Task<> quitOnceSettled(QPointer<CorvaneApp> app)
+{
+    try {
+        co_await app->model().prepareToQuit(CorvaneApp::quitWait);
+    } catch (...) {
+        // Nothing that failed while winding down may keep the app from ending.
+    }
+    if (app)
+        QCoreApplication::quit();
+}
+
 // The last path component, a trailing slash aside.
 QString lastPathComponent(const QUrl &url)
 {
@@ -55,7 +70,7 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     m_hasTray = m_options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     // Closing the main window decides for itself whether the app goes on.
     QApplication::setQuitOnLastWindowClosed(false);
-    const QIcon icon = SelfTest::appIcon();
+    const QIcon icon = AppIcon::icon();
     QApplication::setWindowIcon(icon);
 
     m_mainWindow = new MainWindow(model);
@@ -67,26 +82,27 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
 
     m_settingsWindow = new SettingsWindow(model);
     m_settingsWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    m_mainWindow->shareAppShortcuts(m_settingsWindow);
 
     if (m_hasTray) {
-        m_panel = new MenuBarView(model);
+        m_panel = new TrayPanel(model);
         m_panel->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
         m_panel->setAttribute(Qt::WA_QuitOnClose, false);
         m_panel->setWindowTitle(QStringLiteral("Corvane"));
         Theme::applyPalette(m_panel);
         m_panel->installEventFilter(this);
-        connect(m_panel, &MenuBarView::openRequested, this, [this] {
+        connect(m_panel, &TrayPanel::openRequested, this, [this] {
             hideTrayPanel();
             showMainWindow();
         });
-        connect(m_panel, &MenuBarView::quitRequested, this, &CorvaneApp::quit);
-        m_label = new MenuBarLabel(model);
-        connect(m_label, &MenuBarLabel::changed, this, &CorvaneApp::updateTray);
+        connect(m_panel, &TrayPanel::quitRequested, this, &CorvaneApp::quit);
+        m_trayIcon = new TrayIcon(model);
+        connect(m_trayIcon, &TrayIcon::changed, this, &CorvaneApp::updateTray);
 
         // The menu stays for desktops whose tray shows only menus.
         m_trayMenu = new QMenu;
         m_trayMenu->addAction(QStringLiteral("Open Corvane"), this, &CorvaneApp::showMainWindow);
-        m_checkAllAction = m_trayMenu->addAction(QStringLiteral("Check all now"), m_panel.data(), &MenuBarView::checkAllNow);
+        m_checkAllAction = m_trayMenu->addAction(QStringLiteral("Check all now"), m_panel.data(), &TrayPanel::checkAllNow);
         m_trayMenu->addAction(QStringLiteral("Settings\u2026"), this, &CorvaneApp::showSettings);
         m_trayMenu->addSeparator();
         m_trayMenu->addAction(QStringLiteral("Quit"), this, &CorvaneApp::quit);
@@ -114,7 +130,7 @@ CorvaneApp::~CorvaneApp()
     delete m_tray;
     delete m_trayMenu;
     delete m_panel;
-    delete m_label;
+    delete m_trayIcon;
     delete m_settingsWindow;
     delete m_mainWindow;
 }
@@ -136,16 +152,19 @@ void CorvaneApp::showSettings()
 
 void CorvaneApp::quit()
 {
-    QCoreApplication::quit();
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    startDetached(quitOnceSettled(this));
 }
 
 void CorvaneApp::updateTray()
 {
-    if (!m_tray || !m_label)
+    if (!m_tray || !m_trayIcon)
         return;
-    const MenuBarLabel::Face face = m_label->current();
-    m_tray->setIcon(MenuBarLabel::icon(face, Theme::appearance()));
-    m_tray->setToolTip(MenuBarLabel::toolTip(face));
+    const TrayIcon::Face face = m_trayIcon->current();
+    m_tray->setIcon(TrayIcon::icon(face, Theme::appearance()));
+    m_tray->setToolTip(TrayIcon::toolTip(face));
     m_checkAllAction->setEnabled(!m_model.running() && !m_model.store().projects().isEmpty()
                                  && m_model.billingPath().has_value());
 }
@@ -240,6 +259,12 @@ void CorvaneApp::handleOpenURL(const QString &link)
     if (!id || !m_model.store().project(*id))
         return;
     m_model.openProject(*id, AppModel::ProjectTab::forecast);
+}
+
+void CorvaneApp::listen(QuitSignals &quitSignals)
+{
+    connect(&quitSignals, &QuitSignals::quitRequested, this, &CorvaneApp::quit);
+    connect(&quitSignals, &QuitSignals::quitInsisted, this, [] { QCoreApplication::quit(); });
 }
 
 void CorvaneApp::listen(SingleInstance &instance)

@@ -6,8 +6,8 @@
 
 #include "model/Project.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/MenuBarLabel.h"
-#include "ui/main/MenuBarView.h"
+#include "ui/main/TrayIcon.h"
+#include "ui/main/TrayPanel.h"
 #include "ui/main/SettingsWindow.h"
 
 #include <QElapsedTimer>
@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,7 @@ class QSystemTrayIcon;
 namespace corvane {
 
 class AppModel;
+class QuitSignals;
 class SingleInstance;
 
 class CorvaneApp : public QObject {
@@ -50,8 +52,8 @@ public:
     QSystemTrayIcon *tray() const { return m_tray; }
     QMenu *trayMenu() const { return m_trayMenu; }
     // The tray's panel and the label its icon follows; none where the desktop has no tray.
-    MenuBarView *trayPanel() const { return m_panel; }
-    MenuBarLabel *trayLabel() const { return m_label; }
+    TrayPanel *trayPanel() const { return m_panel; }
+    TrayIcon *trayIcon() const { return m_trayIcon; }
 
     // Opens the panel under or over the tray icon where the desktop tells its place, else by the
     // pointer; closes it when it is open.
@@ -65,8 +67,11 @@ public:
     // Shows the main window and brings it forward.
     void showMainWindow();
     void showSettings();
-    // Ends the app's event loop.
+    // Ends the app: a running check stops as Stop stops it and is stored, the store's last write
+    // is waited for, then the event loop ends. The wait is bounded by quitWait. Asked again
+    // meanwhile, nothing more happens.
     void quit();
+    static constexpr std::chrono::seconds quitWait{10};
 
     // A link "corvane://brand/<UUID>" of a stored project shows its Forecast;
     // anything else is ignored without a word.
@@ -74,6 +79,9 @@ public:
     // Takes what a later launch hands over: a link is delivered as the desktop
     // would deliver it (the main window comes forward, then the link is handled).
     void listen(SingleInstance &instance);
+    // Quits on the first SIGTERM or SIGINT; a later one ends the event loop at once, leaving a
+    // check that has not wound down yet unsaved.
+    void listen(QuitSignals &quitSignals);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -91,10 +99,11 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     QAction *m_checkAllAction = nullptr;
-    QPointer<MenuBarView> m_panel;
-    QPointer<MenuBarLabel> m_label;
+    QPointer<TrayPanel> m_panel;
+    QPointer<TrayIcon> m_trayIcon;
     // Since the panel last closed: a click on the icon that closed it must not open it again.
     QElapsedTimer m_panelClosed;
+    bool m_quitting = false;
 };
 
 } // namespace corvane

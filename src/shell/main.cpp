@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "CorvaneApp.h"
 #include "HeadlessModes.h"
+#include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "app/AppModel.h"
 #include "model/Coroutines.h"
@@ -65,6 +66,10 @@ int main(int argc, char **argv)
     const std::unique_ptr<AppParts> parts = makeAppModel();
     CorvaneApp app(*parts->model);
     app.listen(instance);
+    // A logout's SIGTERM (or Ctrl+C) quits as Quit does, so a running check is stored first.
+    QuitSignals quitSignals;
+    app.listen(quitSignals);
+    // Started before the window shows, so the window's hooks know to wait for what it reads.
     startDetached(loadSecrets(parts->model.get()));
     app.showMainWindow();
     if (link)

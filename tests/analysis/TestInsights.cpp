@@ -141,6 +141,52 @@ private slots:
         QCOMPARE(m.ledCount(), 0);
     }
 
+    // A column counts the answers naming its name or any tracked name equal to it (the same
+    // text once composed), and no other: not a name differing in case or accents alone, nor one
+    // written with letters outside the basic plane.
+    void matrixColumnsCountEqualNamesAlike_data()
+    {
+        QTest::addColumn<QStringList>("competitors");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<int>>("rates");
+        const QString composed = QStringLiteral("Caf\u00e9");
+        const QString decomposed = QStringLiteral("Cafe\u0301");
+        const QString script = QStringLiteral("\U0001D49Ccme"); // a script capital A outside the basic plane
+        QTest::newRow("the brand decomposed as a competitor")
+            << QStringList{QStringLiteral("Acme"), decomposed} << QStringList{composed, QStringLiteral("x")}
+            << QList<int>{50, 0, 50};
+        QTest::newRow("a competitor listed composed and decomposed")
+            << QStringList{QStringLiteral("Zo\u00eb"), QStringLiteral("Zoe\u0308")}
+            << QStringList{QStringLiteral("Zoe\u0308"), composed} << QList<int>{50, 50, 50};
+        QTest::newRow("accents make another name")
+            << QStringList{QStringLiteral("Cafe"), composed} << QStringList{QStringLiteral("Cafe"), QStringLiteral("Cafe")}
+            << QList<int>{0, 100, 0};
+        QTest::newRow("case makes another name, each matched whatever its case")
+            << QStringList{QStringLiteral("ZOHO"), QStringLiteral("Zoho")} << QStringList{QStringLiteral("zoho")}
+            << QList<int>{0, 100, 100};
+        QTest::newRow("a name beyond the basic plane")
+            << QStringList{script, QStringLiteral("Acme")} << QStringList{script, QStringLiteral("Acme")}
+            << QList<int>{0, 50, 50};
+    }
+    void matrixColumnsCountEqualNamesAlike()
+    {
+        QFETCH(QStringList, competitors);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, rates);
+        Project p = testing::brand(QStringLiteral("Caf\u00e9"), competitors);
+        const Prompt q = prompt(QStringLiteral("Best coffee"));
+        p.prompts = {q};
+        QList<Answer> given;
+        for (const QString &text : std::as_const(texts))
+            given << answer(q, text);
+        p.runs = {run(Clock::nowWholeSeconds(), given)};
+        const Insights::Matrix m = Insights::matrix(p);
+        QCOMPARE(m.brands, QStringList{p.brand} + competitors);
+        QCOMPARE(m.rows.size(), 1);
+        QCOMPARE(m.rows.first().rates, rates);
+        QCOMPARE(m.totals, rates);
+    }
+
     void mentionsOfBrandAliasesAndCompetitors()
     {
         Project p;

@@ -18,11 +18,13 @@
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
+#include "common/Files.h"
 #include "common/Fixtures.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
@@ -216,7 +218,7 @@ public:
         auth.reset();
         if (!store)
             openStore();
-        auth = std::make_unique<ChatGPTAuth>(credentials, network, *defaults, openBrowser, [] {});
+        auth = std::make_unique<ChatGPTAuth>(*credentialStore, network, *defaults, openBrowser, [] {});
         model = std::make_unique<AppModel>(*store, *auth, services());
         return *model;
     }
@@ -236,11 +238,16 @@ public:
     // Reads the settings file afresh, as the next launch would.
     Defaults storedSettings() const { return Defaults(settingsPath()); }
 
+    // Makes every write of the projects file fail, and then work again.
+    void blockSaves() const { blockWrites(storePath()); }
+    void unblockSaves() const { QVERIFY(QDir(storePath()).removeRecursively()); }
+
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
     MemorySecretStore secrets;
     SecretStore *secretStore = &secrets;
     MemoryCredentialStore credentials;
+    CredentialStore *credentialStore = &credentials;
     StubNetwork network;
     MemoryNotifier notifier;
     std::shared_ptr<ScriptedLanguageModel> onDevice =
@@ -248,7 +255,7 @@ public:
             LanguageModel::Availability::Reason::other));
     ProviderFactory providers;
     // What the sign-in's browser does with the address it is given.
-    ChatGPTAuth::OpenBrowser openBrowser = [](const QUrl &) {};
+    ChatGPTAuth::OpenBrowserOrRefuse openBrowser = [](const QUrl &, const ChatGPTAuth::BrowserRefused &) {};
     std::unique_ptr<Store> store;
     std::unique_ptr<ChatGPTAuth> auth;
     std::unique_ptr<AppModel> model;

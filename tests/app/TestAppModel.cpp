@@ -124,7 +124,7 @@ private slots:
             f.model.reset();
             f.store.reset();
         } else if (how == QLatin1String("delete")) {
-            f.store->deleteProject(project.id);
+            await(f.store->deleteProject(project.id));
         } else {
             f.store->applyRemoteDelete(project.id);
         }

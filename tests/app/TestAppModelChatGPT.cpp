@@ -84,7 +84,7 @@ struct Browser {
 struct ChatGPTFixture : AppFixture {
     ChatGPTFixture()
     {
-        openBrowser = [this](const QUrl &url) { browser.open(url); };
+        openBrowser = [this](const QUrl &url, const ChatGPTAuth::BrowserRefused &) { browser.open(url); };
         network.answer(QStringLiteral("api.openai.com"), [this](const StubNetwork::Request &) { return modelList; });
         network.answer(reportHost, [this](const StubNetwork::Request &) { return signup; });
         network.answer(QStringLiteral("auth.openai.com"), [this](const StubNetwork::Request &r) {

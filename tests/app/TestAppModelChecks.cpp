@@ -4,7 +4,7 @@
 #include "assistants/ChatGPTPlanProvider.h"
 #include "common/Await.h"
 #include "common/Waits.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 
 #include <QCoroSignal>
@@ -119,6 +119,23 @@ struct Watch {
         }
         return std::nullopt;
     }
+};
+
+// Answers every prompt after `wait`, whatever a stop says meanwhile.
+class UnstoppableProvider : public ChoiceProvider {
+public:
+    UnstoppableProvider(ProviderChoice choice, std::chrono::milliseconds wait)
+        : ChoiceProvider(std::move(choice)), m_wait(wait) {}
+
+    QCoro::Task<ProviderAnswer> answer(QString, CancelToken) const override
+    {
+        const QString model = m_choice.model;
+        co_await QCoro::sleepFor(m_wait);
+        co_return ProviderAnswer{QStringLiteral("Acme."), model, {}, 10};
+    }
+
+private:
+    std::chrono::milliseconds m_wait;
 };
 
 } // namespace
@@ -237,6 +254,79 @@ private slots:
         QVERIFY(f.stored().runs.isEmpty());
         QCOMPARE(model.notice(), std::optional(QStringLiteral("Check stopped before any answers came back.")));
         QVERIFY(f.asked->requests.isEmpty());
+    }
+
+    void aQuitStopsTheCheckAndWaitsUntilItsRunIsInTheFile_data()
+    {
+        QTest::addColumn<bool>("inBackground"); // whether the store writes on its writer thread
+        QTest::newRow("writer thread") << true;
+        QTest::newRow("written at once") << false;
+    }
+    void aQuitStopsTheCheckAndWaitsUntilItsRunIsInTheFile()
+    {
+        QFETCH(bool, inBackground);
+        CheckFixture f;
+        f.store->setSavingInBackground(inBackground);
+        AppModel &model = *f.model;
+        std::optional<QCoro::Task<>> quit;
+        QObject::connect(&model, &AppModel::liveChanged, &model, [&] {
+            if (!quit && model.live() && model.live()->done == 7)
+                quit.emplace(model.prepareToQuit(std::chrono::seconds(30)));
+        });
+        auto check = model.startCheck(QStringLiteral("chatgpt"));
+        QTRY_VERIFY(quit);
+        await(std::move(*quit));
+
+        // It came back only once the check had ended and its run was in the file.
+        QVERIFY(!model.hasCheckTask());
+        QVERIFY(!f.store->isWriting());
+        const Store again(f.storePath());
+        QCOMPARE(again.projects().first().runs.size(), 1);
+        QCOMPARE(again.projects().first().runs.first().answers.size(), 7);
+        QCOMPARE(model.notice(), std::optional(QStringLiteral("Check stopped. Saved the 7 answers that came back.")));
+
+        // No check starts after it.
+        const qsizetype asked = f.asked->requests.size();
+        await(model.startCheck(QStringLiteral("chatgpt")));
+        QCOMPARE(f.asked->requests.size(), asked);
+        QVERIFY(!model.running());
+        await(std::move(check));
+    }
+
+    void aQuitWithoutACheckWaitsForTheStoresLastWrite()
+    {
+        CheckFixture f;
+        f.store->setSavingInBackground(true);
+        const QUuid id = f.stored().id;
+        f.store->update(id, [](Project &p) { p.brand = QStringLiteral("Acme Works"); });
+        QVERIFY(f.store->isWriting());
+        QSignalSpy saved(f.store.get(), &Store::saved);
+
+        await(f.model->prepareToQuit(std::chrono::seconds(30)));
+        QVERIFY(!f.store->isWriting());
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(Store(f.storePath()).projects().first().brand, QStringLiteral("Acme Works"));
+    }
+
+    void aQuitWaitsNoLongerThanItsLimitForACheckThatGoesOn()
+    {
+        Project p = acme(anvils, {QStringLiteral("q1")});
+        p.samples = 1;
+        AppFixture f;
+        f.providers = [](const ProviderChoice &choice) {
+            return std::make_shared<UnstoppableProvider>(choice, std::chrono::milliseconds(500));
+        };
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-test"));
+        auto check = model.startCheck(QStringLiteral("chatgpt"), p.id, true);
+        QVERIFY(model.running());
+
+        await(model.prepareToQuit(std::chrono::milliseconds(50)));
+        QVERIFY(model.hasCheckTask());
+
+        await(std::move(check));
+        QVERIFY(!model.hasCheckTask());
     }
 
     void firstCheckAsksOneModelOncePerPromptWithoutTheSheet()

@@ -3,7 +3,9 @@
 #include "analysis/DailyReport.h"
 #include "assistants/TransportError.h"
 #include "common/Await.h"
+#include "common/Waits.h"
 #include "model/Clock.h"
+#include "model/Coroutines.h"
 #include "model/JSON.h"
 
 #include <QCoroTimer>
@@ -67,6 +69,31 @@ struct ReportFixture : AppFixture {
 
     StubNetwork::Response reply = StubNetwork::Response::json(200, QByteArray("{\"ok\":true}"));
     std::shared_ptr<QStringList> asked = std::make_shared<QStringList>();
+};
+
+// Answers each brand's first asking at once and keeps its second waiting until a stop cuts it
+// short (or, should no stop come, for a moment), keeping each prompt it was asked.
+class SecondAskingWaits : public ChoiceProvider {
+public:
+    SecondAskingWaits(ProviderChoice choice, std::shared_ptr<QStringList> asked)
+        : ChoiceProvider(std::move(choice)), m_asked(std::move(asked)) {}
+
+    QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken cancel) const override
+    {
+        const auto asked = m_asked;
+        const QString model = m_choice.model;
+        const bool second = asked->size() % 2 == 1;
+        asked->append(prompt);
+        if (second) {
+            co_await waitUnlessCancelled(300ms, cancel);
+            if (cancel.isCancelled())
+                throw CancelledError();
+        }
+        co_return ProviderAnswer{QStringLiteral("Acme, then Globex."), model, {}, 10};
+    }
+
+private:
+    std::shared_ptr<QStringList> m_asked;
 };
 
 QString sentAt(int hour, int minute)
@@ -196,6 +223,62 @@ private slots:
         QCOMPARE(f.storedSettings().string(AppModel::dailyEmailDayKey), std::optional(QStringLiteral("2026-10-02")));
     }
 
+    void stopOrQuitEndsTheCheckOfAllBrands_data()
+    {
+        QTest::addColumn<bool>("quit"); // the app quits, rather than the user pressing Stop
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<QStringList>("nextPass"); // what a later pass asks
+        // The pass still ends as every pass does: after 20:00 the report goes with what there is,
+        // and the stop belonged to that pass alone.
+        QTest::newRow("Stop") << false << 1 << QStringList{"q1", "q1", "q2", "q2", "q3", "q3"};
+        // An app that is ending begins no post, and checks nothing more.
+        QTest::newRow("quit") << true << 0 << QStringList{};
+    }
+    void stopOrQuitEndsTheCheckOfAllBrands()
+    {
+        QFETCH(bool, quit);
+        QFETCH(int, reports);
+        QFETCH(QStringList, nextPass);
+        QList<Project> brands;
+        for (const QString &prompt : {QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3")}) {
+            brands.append(scheduled(prompt));
+            brands.last().samples = 2;
+        }
+        ReportFixture f;
+        f.providers = [asked = f.asked](const ProviderChoice &choice) {
+            return std::make_shared<SecondAskingWaits>(choice, asked);
+        };
+        m_clock.set(at(20, 30));
+        AppModel &model = f.start(brands);
+        bool stopped = false;
+        connect(&model, &AppModel::liveChanged, this, [&] {
+            if (!stopped && model.live() && model.live()->answers == 1) {
+                stopped = true;
+                if (quit)
+                    startDetached(model.prepareToQuit(std::chrono::seconds(30)));
+                else
+                    model.stopCheck();
+            }
+        });
+
+        await(model.checkAllBrands());
+
+        // The stop came during the first brand: its answer is kept, and no other brand is asked.
+        QVERIFY(stopped);
+        QCOMPARE(*f.asked, (QStringList{"q1", "q1"}));
+        QCOMPARE(f.store->projects().at(0).runs.size(), 1);
+        QCOMPARE(f.store->projects().at(0).runs.first().answers.size(), 1);
+        QCOMPARE(f.store->projects().at(1).runs.size(), 0);
+        QCOMPARE(f.store->projects().at(2).runs.size(), 0);
+        QCOMPARE(f.reports().size(), reports);
+
+        f.asked->clear();
+        await(model.checkAllBrands());
+        QCOMPARE(*f.asked, nextPass);
+    }
+
+    // How the post is made is the report client's; the model hands it the server it was set, the
+    // account's ID token and the report of the store at that moment.
     void reportGoesToTheServiceWithTheIDToken()
     {
         Project p = scheduled(QStringLiteral("q1"));
@@ -212,14 +295,8 @@ private slots:
         QVERIFY(model.dailyEmailStatus()->contains(QStringLiteral("8:05")));
         const QList<StubNetwork::Request> sent = f.reports();
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent[0].method, QByteArray("POST"));
         QCOMPARE(sent[0].url.toString(), QStringLiteral("https://reports.corvane.test/corvane/api/report"));
-        QCOMPARE(sent[0].header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(sent[0].request.transferTimeout(), 60000);
-        QCOMPARE(sent[0].request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-                 int(QNetworkRequest::SameOriginRedirectPolicy));
         const JSON body = JSON::decode(sent[0].body);
-        QCOMPARE(body.objectValue()->keys(), (QStringList{"idToken", "report"}));
         QCOMPARE(body.stringAt({QStringLiteral("idToken")}), std::optional(QStringLiteral("id.token.of-ana")));
         const auto expected = DailyReport::build(f.store->projects(), at(20, 5), QTimeZone::utc());
         QVERIFY(expected);

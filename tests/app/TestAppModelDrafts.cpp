@@ -2,6 +2,8 @@
 
 #include "model/Clock.h"
 
+#include "common/Await.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -28,18 +30,6 @@ AppModel::ProjectDraft acmeDraft()
     return draft;
 }
 
-// Makes every save of the store fail: a folder takes the projects file's place.
-void blockSaves(const AppFixture &f)
-{
-    QFile::remove(f.storePath());
-    QVERIFY(QDir().mkpath(f.storePath()));
-}
-
-void unblockSaves(const AppFixture &f)
-{
-    QVERIFY(QDir(f.storePath()).removeRecursively());
-}
-
 } // namespace
 
 class TestAppModelDrafts : public QObject {
@@ -59,7 +49,7 @@ private slots:
         AppModel &model = f.makeModel();
         model.setTab(AppModel::ProjectTab::matrix);
 
-        QVERIFY(model.save(acmeDraft()));
+        QVERIFY(await(model.save(acmeDraft())));
 
         QCOMPARE(f.store->projects().size(), 1);
         const Project &p = f.store->projects().first();
@@ -97,14 +87,14 @@ private slots:
         draft.aliases = {QStringLiteral("\u001B]0;Acme\u0007"), QStringLiteral("Acme\tCorp")};
         draft.competitors = {QStringLiteral("Glo\u009Bbex\r"), QStringLiteral("\u001B")};
 
-        QVERIFY(model.save(draft));
+        QVERIFY(await(model.save(draft)));
         const Project stored = f.store->projects().first();
         QCOMPARE(stored.brand, QStringLiteral("Acme[31m Anvils"));
         QCOMPARE(stored.name, stored.brand);
         QCOMPARE(stored.aliases, (QStringList{"]0;Acme", "Acme\tCorp"}));
         QCOMPARE(stored.competitors, QStringList{"Globex"});
 
-        QVERIFY(model.addCompetitor(stored.id, QStringLiteral("\u001B[2JInitech")));
+        QVERIFY(await(model.addCompetitor(stored.id, QStringLiteral("\u001B[2JInitech"))));
         QCOMPARE(f.store->projects().first().competitors, (QStringList{"Globex", "[2JInitech"}));
     }
 
@@ -136,7 +126,7 @@ private slots:
         draft.country = country;
         draft.models = models;
 
-        QVERIFY(model.save(draft));
+        QVERIFY(await(model.save(draft)));
 
         const Project &p = f.store->projects().first();
         QCOMPARE(p.samples, std::optional(stored));
@@ -162,7 +152,7 @@ private slots:
         draft.brand = QStringLiteral("Acme Renamed");
         draft.promptLines = {QStringLiteral("q1 #kept"), QStringLiteral("q4")};
         draft.schedule = QStringLiteral("off");
-        QVERIFY(model.save(draft, stored.id));
+        QVERIFY(await(model.save(draft, stored.id)));
 
         QCOMPARE(f.store->projects().size(), 2);
         const Project &p = f.store->projects().first();
@@ -184,7 +174,7 @@ private slots:
         QCOMPARE(f.notifier.permissionRequests(), 0);
 
         draft.schedule = QStringLiteral("weekly");
-        QVERIFY(model.save(draft, stored.id));
+        QVERIFY(await(model.save(draft, stored.id)));
         QCOMPARE(f.notifier.permissionRequests(), 1);
     }
 
@@ -196,10 +186,10 @@ private slots:
         AppModel &model = f.makeModel();
         const QUuid other = f.store->projects().at(1).id;
         model.setSidebar(AppModel::SidebarItem::project(other));
-        f.store->deleteProject(gone.id);
+        await(f.store->deleteProject(gone.id));
         const qint64 revision = f.store->revision();
 
-        QVERIFY(!model.save(acmeDraft(), gone.id));
+        QVERIFY(!await(model.save(acmeDraft(), gone.id)));
 
         QCOMPARE(model.notice(), std::optional(QStringLiteral("That project no longer exists.")));
         QCOMPARE(f.store->projects().size(), 1);
@@ -208,15 +198,20 @@ private slots:
         QCOMPARE(f.notifier.permissionRequests(), 0);
     }
 
+    // The app's own store writes on its writer thread; the other stores before save() returns.
+    // Every awaited change tells its own write's outcome either way.
+    void refusedCreateLeavesNothingBehindAndARetryAddsOneCopy_data() { saveModes(); }
     void refusedCreateLeavesNothingBehindAndARetryAddsOneCopy()
     {
+        QFETCH(bool, background);
         AppFixture f;
         f.openStore({acme(anvils)});
+        f.store->setSavingInBackground(background);
         AppModel &model = f.makeModel();
         const QUuid first = f.store->projects().first().id;
-        blockSaves(f);
+        f.blockSaves();
 
-        QVERIFY(!model.save(acmeDraft()));
+        QVERIFY(!await(model.save(acmeDraft())));
 
         QVERIFY(model.notice());
         QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(*model.notice()));
@@ -225,22 +220,25 @@ private slots:
         QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
         QCOMPARE(f.notifier.permissionRequests(), 0);
 
-        unblockSaves(f);
-        QVERIFY(model.save(acmeDraft()));
+        f.unblockSaves();
+        QVERIFY(await(model.save(acmeDraft())));
         QCOMPARE(f.store->projects().size(), 2);
         QCOMPARE(Store(f.storePath()).projects().size(), 2);
     }
 
+    void refusedEditKeepsTheSelection_data() { saveModes(); }
     void refusedEditKeepsTheSelection()
     {
+        QFETCH(bool, background);
         AppFixture f;
         const Project a = acme(anvils);
         const Project b = acme(anvils);
         f.openStore({a, b});
+        f.store->setSavingInBackground(background);
         AppModel &model = f.makeModel();
-        blockSaves(f);
+        f.blockSaves();
 
-        QVERIFY(!model.save(acmeDraft(), b.id));
+        QVERIFY(!await(model.save(acmeDraft(), b.id)));
 
         QVERIFY(model.notice());
         QCOMPARE(model.selectedProjectID(), std::optional(a.id));
@@ -280,7 +278,7 @@ private slots:
         else
             model.setSelectedProjectID(list.at(selected).id);
 
-        model.deleteProject(list.at(deleted).id);
+        await(model.deleteProject(list.at(deleted).id));
 
         list.removeAt(deleted);
         QCOMPARE(f.store->projects().size(), list.size());
@@ -294,27 +292,72 @@ private slots:
         QVERIFY(!model.notice());
     }
 
+    void failedSavesOfProjectEditsAreShown_data() { saveModes(); }
     void failedSavesOfProjectEditsAreShown()
     {
+        QFETCH(bool, background);
         AppFixture f;
         const Project a = acme(anvils, {QStringLiteral("q1")});
         const Project b = acme(anvils);
-        f.openStore({a, b});
+        const Project c = acme(anvils);
+        f.openStore({a, b, c});
+        f.store->setSavingInBackground(background);
         AppModel &model = f.makeModel();
-        blockSaves(f);
+        f.blockSaves();
 
-        QVERIFY(!model.addCompetitor(a.id, QStringLiteral("Initech")));
+        QVERIFY(!await(model.addCompetitor(a.id, QStringLiteral("Initech"))));
         QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
 
-        model.setNotice(std::nullopt);
-        QVERIFY(!model.updatePromptLines(a.id, {QStringLiteral("q1 reworded")}));
+        model.dismissNotice();
+        QVERIFY(!await(model.updatePromptLines(a.id, {QStringLiteral("q1 reworded")})));
         QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
 
-        model.setNotice(std::nullopt);
-        model.deleteProject(b.id);
+        model.dismissNotice();
+        await(model.deleteProject(b.id));
         QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
         // The selection is repaired all the same.
         QCOMPARE(model.selectedProjectID(), std::optional(a.id));
+
+        // A deletion that did not save keeps its project in its place, and the selection on it.
+        model.dismissNotice();
+        model.setSidebar(AppModel::SidebarItem::project(b.id));
+        await(model.deleteProject(b.id));
+        QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
+        QCOMPARE(ids(f.store->projects()), (QList<QUuid>{a.id, b.id, c.id}));
+        QCOMPARE(model.selectedProjectID(), std::optional(b.id));
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(b.id)));
+    }
+
+    // A failed write's sentence is never replaced unseen: later notices show after it, and only
+    // the user's Dismiss clears it.
+    void aFailedWriteStaysInTheNoticeUntilDismissed()
+    {
+        AppFixture f;
+        const Project a = acme(anvils);
+        f.openStore({a});
+        f.store->setSavingInBackground(true);
+        AppModel &model = f.makeModel();
+        f.blockSaves();
+        // Tracked from the briefing's card without waiting: the failure comes on its own.
+        f.store->update(a.id, [](Project &p) { p.competitors.append(QStringLiteral("Initech")); });
+        QTRY_VERIFY(model.notice());
+        const QString failure = *model.notice();
+        QVERIFY2(failure.startsWith(QStringLiteral("Couldn't save your projects (")), qPrintable(failure));
+
+        model.setNotice(QStringLiteral("Check stopped before any answers came back."));
+        QCOMPARE(model.notice(), std::optional(failure + QStringLiteral(" Check stopped before any answers came back.")));
+        model.setNotice(std::nullopt);
+        QCOMPARE(model.notice(), std::optional(failure));
+        // The same failure again is shown once.
+        QVERIFY(!await(model.addCompetitor(a.id, QStringLiteral("Hooli"))));
+        QCOMPARE(model.notice(), std::optional(failure));
+
+        model.dismissNotice();
+        QVERIFY(!model.notice());
+        model.setNotice(QStringLiteral("Nothing new to import."));
+        QCOMPARE(model.notice(), std::optional(QStringLiteral("Nothing new to import.")));
+        model.setNotice(std::nullopt);
+        QVERIFY(!model.notice());
     }
 
     void trackingACompetitorAgainStillMarksTheProjectEdited()
@@ -325,11 +368,11 @@ private slots:
         AppModel &model = f.makeModel();
         m_clock.advance(3600);
 
-        QVERIFY(model.addCompetitor(a.id, QStringLiteral("GLOBEX")));
+        QVERIFY(await(model.addCompetitor(a.id, QStringLiteral("GLOBEX"))));
         QCOMPARE(f.store->projects().first().competitors, QStringList{"Globex"});
         QCOMPARE(f.store->projects().first().editedAt, std::optional(Clock::nowWholeSeconds()));
 
-        QVERIFY(model.addCompetitor(a.id, QStringLiteral("Initech")));
+        QVERIFY(await(model.addCompetitor(a.id, QStringLiteral("Initech"))));
         QCOMPARE(f.store->projects().first().competitors, (QStringList{"Globex", "Initech"}));
     }
 
@@ -341,7 +384,7 @@ private slots:
         f.openStore({a});
         AppModel &model = f.makeModel();
 
-        QVERIFY(model.updatePromptLines(a.id, {QStringLiteral("q1"), QStringLiteral("q2, reworded #new")}));
+        QVERIFY(await(model.updatePromptLines(a.id, {QStringLiteral("q1"), QStringLiteral("q2, reworded #new")})));
 
         const Project &p = f.store->projects().first();
         QCOMPARE(p.prompts.size(), 2);

@@ -1,7 +1,9 @@
 #include "AppTesting.h"
 
 #include "model/Clock.h"
-#include "model/Text.h"
+#include "base/Text.h"
+
+#include "common/Await.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,14 +79,6 @@ void writeProjects(const QString &path, const QList<Project> &projects)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(coding::encode(projects));
-}
-
-QList<QUuid> ids(const QList<Project> &projects)
-{
-    QList<QUuid> out;
-    for (const Project &p : projects)
-        out.append(p.id);
-    return out;
 }
 
 } // namespace
@@ -189,7 +183,7 @@ private slots:
         writeProjects(earlier + QStringLiteral("/projects.json"), file);
         QSignalSpy revisions(f.store.get(), &Store::revisionChanged);
 
-        model.importEarlierData(folder ? earlier : earlier + QStringLiteral("/projects.json"));
+        await(model.importEarlierData(folder ? earlier : earlier + QStringLiteral("/projects.json")));
 
         QCOMPARE(model.notice(), std::optional(notice));
         QCOMPARE(ids(f.store->projects()), ids(stored) + ids(added));
@@ -218,7 +212,7 @@ private slots:
         const QString path = f.dir.filePath(QStringLiteral("earlier.json"));
         writeProjects(path, {exported()});
 
-        model.importEarlierData(path);
+        await(model.importEarlierData(path));
 
         QCOMPARE(model.notice(), std::optional(QStringLiteral("Imported 1 brand.")));
         QCOMPARE(model.selectedProjectID(), std::optional(second));
@@ -227,30 +221,58 @@ private slots:
 
     // An import whose save fails is taken back whole: nothing of it reaches a
     // later save, and a retry imports it.
+    void importWhoseSaveFailsIsTakenBack_data() { saveModes(); }
     void importWhoseSaveFailsIsTakenBack()
     {
+        QFETCH(bool, background);
         AppFixture f;
         f.openStore({acme(anvils)});
+        f.store->setSavingInBackground(background);
         AppModel &model = f.makeModel();
         const QList<Project> before = f.store->projects();
         const QString earlier = f.dir.filePath(QStringLiteral("earlier.json"));
         writeProjects(earlier, {exported(), exported()});
         // The projects file's place is taken by a folder, so no save can replace it.
-        QVERIFY(QFile::remove(f.storePath()));
-        QVERIFY(QDir().mkpath(f.storePath()));
+        f.blockSaves();
 
-        model.importEarlierData(earlier);
+        await(model.importEarlierData(earlier));
         QVERIFY(model.notice());
         QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't import that file: Couldn't save your projects (")),
                  qPrintable(*model.notice()));
         QCOMPARE(f.store->projects(), before);
 
-        QVERIFY(QDir(f.storePath()).removeRecursively());
-        QVERIFY(model.addCompetitor(before.first().id, QStringLiteral("Initech")));
+        f.unblockSaves();
+        model.dismissNotice();
+        QVERIFY(await(model.addCompetitor(before.first().id, QStringLiteral("Initech"))));
         QCOMPARE(ids(Store(f.storePath()).projects()), ids(before));
-        model.importEarlierData(earlier);
+        await(model.importEarlierData(earlier));
         QCOMPARE(model.notice(), std::optional(QStringLiteral("Imported 2 brands.")));
         QCOMPARE(Store(f.storePath()).projects().size(), 3);
+    }
+
+    // A deletion asked for while an import awaits its write waits for it; both end as asked.
+    void aDeletionDuringAnImportWaitsForIt()
+    {
+        AppFixture f;
+        f.openStore({acme(anvils), acme(anvils)});
+        f.store->setSavingInBackground(true);
+        AppModel &model = f.makeModel();
+        const QList<Project> before = f.store->projects();
+        const QString earlier = f.dir.filePath(QStringLiteral("earlier.json"));
+        const Project imported = exported();
+        writeProjects(earlier, {imported});
+        model.setSidebar(AppModel::SidebarItem::project(before.first().id));
+
+        QCoro::Task<> importing = model.importEarlierData(earlier);
+        QCoro::Task<> deletion = model.deleteProject(before.first().id);
+        QVERIFY(f.store->project(before.first().id));
+        await(std::move(deletion));
+        QVERIFY(importing.isReady());
+        QCOMPARE(ids(f.store->projects()), (QList<QUuid>{before.last().id, imported.id}));
+        QCOMPARE(ids(Store(f.storePath()).projects()), ids(f.store->projects()));
+        QCOMPARE(model.notice(), std::optional(QStringLiteral("Imported 1 brand.")));
+        QCOMPARE(model.selectedProjectID(), std::optional(before.last().id));
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
     }
 
     void importOfABadFileChangesNothing_data()
@@ -277,7 +299,7 @@ private slots:
             file.write(content);
         }
 
-        model.importEarlierData(folder);
+        await(model.importEarlierData(folder));
 
         QVERIFY(model.notice());
         QVERIFY2(model.notice()->startsWith(reason), qPrintable(*model.notice()));

@@ -123,6 +123,11 @@ class TestChatGPTAuth : public QObject {
     QList<QUrl> m_opened;
     int m_closed = 0;
     bool m_browserAnswers = true;
+    // Whether the browser refuses the address: at once, or on a later turn (its launcher failed).
+    enum class Refusal { never, atOnce, later };
+    Refusal m_browserRefuses = Refusal::never;
+    // What each sign-in gave the browser to call when it refuses.
+    QList<ChatGPTAuth::BrowserRefused> m_refusals;
     // Builds the redirect's query from the authorize query the browser was given.
     std::function<QString(const QMap<QString, QString> &)> m_redirect;
     std::function<StubNetwork::Response(const QMap<QString, QString> &)> m_tokenEndpoint;
@@ -132,17 +137,24 @@ class TestChatGPTAuth : public QObject {
     std::unique_ptr<ChatGPTAuth> makeAuth()
     {
         auto auth = std::make_unique<ChatGPTAuth>(
-            *m_store, *m_network, *m_defaults, [this](const QUrl &url) { fakeBrowser(url); }, [this] { ++m_closed; });
+            *m_store, *m_network, *m_defaults,
+            [this](const QUrl &url, const ChatGPTAuth::BrowserRefused &refused) { fakeBrowser(url, refused); },
+            [this] { ++m_closed; });
         auth->setCallbackTimeout(10s);
         testing::await(auth->loadAccount());
         return auth;
     }
 
-    void fakeBrowser(const QUrl &url)
+    void fakeBrowser(const QUrl &url, const ChatGPTAuth::BrowserRefused &refused)
     {
         m_opened.append(url);
+        m_refusals.append(refused);
         const auto query = decoded(encodedPairs(url.query(QUrl::FullyEncoded)));
         m_lastNonce = query.value(QStringLiteral("nonce"));
+        if (m_browserRefuses == Refusal::atOnce)
+            refused();
+        else if (m_browserRefuses == Refusal::later)
+            QTimer::singleShot(0, this, refused);
         if (!m_browserAnswers)
             return;
         QUrl redirect(query.value(QStringLiteral("redirect_uri")));
@@ -207,6 +219,8 @@ private slots:
         m_opened.clear();
         m_closed = 0;
         m_browserAnswers = true;
+        m_browserRefuses = Refusal::never;
+        m_refusals.clear();
         m_redirect = defaultRedirect;
         m_tokenEndpoint = [this](const QMap<QString, QString> &form) { return defaultToken(form); };
         m_discovery = [] {
@@ -500,6 +514,55 @@ private slots:
         QCOMPARE(signingIn.size(), 2);
         QCOMPARE(auth->pendingServer(), nullptr);
         QVERIFY(m_network->requests().isEmpty());
+    }
+
+    void aBrowserThatRefusesEndsTheSignInAtOnce_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("at once") << true;
+        QTest::newRow("once its launcher has failed") << false;
+    }
+    void aBrowserThatRefusesEndsTheSignInAtOnce()
+    {
+        QFETCH(bool, atOnce);
+        m_browserAnswers = false;
+        m_browserRefuses = atOnce ? Refusal::atOnce : Refusal::later;
+        // Far longer than the test may take: only the refusal can end this sign-in.
+        auto auth = makeAuth();
+        auth->setCallbackTimeout(30s);
+        QCOMPARE(outcome(auth->signIn()).description(),
+                 QStringLiteral("Couldn't open a web browser for the ChatGPT sign-in. Set a default web browser, then "
+                                "try again."));
+        QVERIFY(!auth->signingIn());
+        QCOMPARE(auth->pendingServer(), nullptr);
+        QCOMPARE(m_closed, 1);
+        QVERIFY(!auth->account());
+        QVERIFY(m_network->requests().isEmpty());
+
+        // The button is back: the next attempt opens the browser again.
+        m_browserRefuses = Refusal::never;
+        m_browserAnswers = true;
+        const auto again = outcome(auth->signIn());
+        QVERIFY2(!again.error, qPrintable(again.description()));
+        QCOMPARE(m_opened.size(), 2);
+        QVERIFY(auth->account());
+    }
+
+    void aRefusalAfterItsSignInEndedChangesNothing()
+    {
+        auto auth = makeAuth();
+        const auto first = outcome(auth->signIn());
+        QVERIFY2(!first.error, qPrintable(first.description()));
+        // The launcher of the first attempt fails long after it ended, and while a second one waits.
+        m_refusals.first()();
+        QVERIFY(auth->account());
+        auto second = auth->signIn();
+        QVERIFY(auth->signingIn());
+        m_refusals.first()();
+        const auto ended = outcome(std::move(second));
+        QVERIFY2(!ended.error, qPrintable(ended.description()));
+        QCOMPARE(m_opened.size(), 2);
+        QCOMPARE(m_closed, 0);
     }
 
     void failedRandomEndsTheSignInBeforeAnythingIsSent()

@@ -3,7 +3,7 @@
 // Blocking on a coroutine in a test while keeping its failure: QCoro::waitFor
 // alone never returns from a task that throws.
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -20,7 +20,7 @@ struct Failure {
     // The failure's own sentence, or "" when there was none.
     QString description() const
     {
-        return error ? describe(error, QStringLiteral("an exception of unknown type")) : QString();
+        return error ? corvane::describe(error, QStringLiteral("an exception of unknown type")) : QString();
     }
 
     // The failure when it is of type E.

@@ -15,6 +15,15 @@
 
 namespace corvane::testing {
 
+// The projects' ids, in order.
+inline QList<QUuid> ids(const QList<Project> &projects)
+{
+    QList<QUuid> out;
+    for (const Project &p : projects)
+        out.append(p.id);
+    return out;
+}
+
 // A brand tracked under its own name.
 inline Project brand(const QString &name, const QStringList &competitors = {}, const QStringList &aliases = {})
 {

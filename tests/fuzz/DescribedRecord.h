@@ -4,8 +4,8 @@
 // its tag, type, name and fields, dates at the whole second, assets by their bytes.
 
 #include "Fuzzing.h"
+#include "base/Text.h"
 #include "model/FolderCloudDatabase.h"
-#include "model/Text.h"
 
 #include <QStringList>
 

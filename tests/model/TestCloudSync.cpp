@@ -4,7 +4,7 @@
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -263,7 +263,7 @@ int runMachine(const QString &action)
     } else if (verb == QStringLiteral("edit")) {
         store.update(id, [](Project &p) { p.competitors.append(QStringLiteral("Rival")); });
     } else if (verb == QStringLiteral("delete")) {
-        store.deleteProject(id);
+        testing::await(store.deleteProject(id));
     }
     QCoro::waitFor(sync.sync());
     if (sync.state().kind() != CloudSync::State::Kind::Synced) {
@@ -688,7 +688,7 @@ private slots:
         QVERIFY(b.store.project(acme.id));
 
         m_clock.advance(60);
-        b.store.deleteProject(acme.id);
+        testing::await(b.store.deleteProject(acme.id));
         b.pass();
         QVERIFY(server.recordNames(zone).isEmpty());
 
@@ -709,7 +709,7 @@ private slots:
         m_clock.advance(60);
         a.addCompetitor(acme.id, QStringLiteral("Globex"));
         a.pass();
-        b.store.deleteProject(acme.id);
+        testing::await(b.store.deleteProject(acme.id));
         b.pass();
         QVERIFY(!b.store.project(acme.id));
         QVERIFY(b.sync->deleted().isEmpty());
@@ -727,8 +727,8 @@ private slots:
         // Deleted, then imported again from a backup before the next pass.
         const QString backup = a.dir.filePath(QStringLiteral("backup.json"));
         QVERIFY(writeFile(backup, coding::encode(a.store.projects())));
-        a.store.deleteProject(acme.id);
-        QCOMPARE(a.store.importProjects(backup), 1);
+        testing::await(a.store.deleteProject(acme.id));
+        QCOMPARE(testing::await(a.store.importProjects(backup)), 1);
         QVERIFY(a.sync->deleted().isEmpty());
         QCOMPARE(a.sync->dirty(), ids({acme.id}));
         QCOMPARE(a.defaults.stringList(CloudSync::deletedKey), std::optional(QStringList()));
@@ -912,8 +912,8 @@ private slots:
         const Project initech = a.add(QStringLiteral("Initech"));
         a.pass();
         a.addCompetitor(acme.id, QStringLiteral("Hooli"));
-        a.store.deleteProject(globex.id);
-        a.store.deleteProject(initech.id);
+        testing::await(a.store.deleteProject(globex.id));
+        testing::await(a.store.deleteProject(initech.id));
         const QUuid orphan = QUuid::createUuid();
         a.sync->storeChanged({orphan}, {});
         server.failSave(nameOf(acme), CloudError(CloudError::Code::Other));
@@ -940,7 +940,7 @@ private slots:
         QVERIFY(!a.sync->enabled());
         const Project acme = a.add(QStringLiteral("Acme"));
         const Project globex = a.add(QStringLiteral("Globex"));
-        a.store.deleteProject(globex.id);
+        testing::await(a.store.deleteProject(globex.id));
         QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::dirtyKey), std::optional(QStringList{nameOf(acme)}));
         QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::deletedKey), std::optional(QStringList{nameOf(globex)}));
         // The debounced pass comes and goes without asking the server.

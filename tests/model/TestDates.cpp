@@ -5,6 +5,10 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace corvane;
 
 class TestDates : public QObject {
@@ -92,6 +96,50 @@ private slots:
         const QLocale us(QLocale::English, QLocale::UnitedStates);
         QCOMPARE(Dates::format(at, u"MMMdjm", us, QTimeZone(zone)), text);
         QCOMPARE(Dates::format(at.toTimeZone(QTimeZone(zone)).date(), u"MMMd", us), text.section(u',', 0, 0));
+    }
+
+    // What writes a form is made once and kept: a form written in turn with other locales, zones
+    // and forms, and on several threads at once, is each time what it is alone.
+    void writingInTurnAndOnThreadsGivesEachItsOwnText()
+    {
+        struct Case {
+            QLocale locale;
+            QByteArray zone;
+            QString skeleton;
+            QString text;
+        };
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const QList<Case> cases{
+            {us, "UTC", "MMMdjm", "Mar 7, 11:30 PM"},
+            {us, "Europe/Berlin", "MMMdjm", "Mar 8, 12:30 AM"},
+            {german, "Europe/Berlin", "MMMdjm", "8. M\u00e4rz, 00:30"},
+            {german, "UTC", "MMMdjm", "7. M\u00e4rz, 23:30"},
+            {us, "America/Los_Angeles", "jm", "3:30 PM"},
+            {us, "America/Los_Angeles", "MMMd", "Mar 7"},
+            {QLocale::c(), "Europe/Berlin", "jm", "00:30"},
+        };
+        const QDateTime at(QDate(2026, 3, 7), QTime(23, 30), Qt::UTC);
+        const auto written = [&](const Case &c) { return Dates::format(at, c.skeleton, c.locale, QTimeZone(c.zone)); };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Case &c : cases)
+                QCOMPARE(written(c), c.text);
+        }
+
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                for (qsizetype i = 0; i < 50 * cases.size(); ++i) {
+                    const Case &c = cases.at((i + t) % cases.size());
+                    if (written(c) != c.text)
+                        ++wrong;
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void nothingToWriteGivesNoText()

@@ -1,9 +1,11 @@
+#include "common/LineBreaks.h"
 #include "model/Project.h"
 #include "model/PromptLine.h"
 
 #include <QTest>
 
 using namespace corvane;
+using namespace corvane::testing;
 
 class TestPromptLine : public QObject {
     Q_OBJECT
@@ -33,6 +35,25 @@ private slots:
         const auto [parsedText, parsedTags] = parsePromptLine(line);
         QCOMPARE(parsedText, text);
         QCOMPARE(parsedTags, tags);
+    }
+
+    void aLineBreakPartsWordsAsASpaceDoes_data()
+    {
+        addLineBreakRows();
+        QTest::newRow("two in a row") << "\n\n";
+    }
+    void aLineBreakPartsWordsAsASpaceDoes()
+    {
+        QFETCH(QString, lineBreak);
+        // Text pasted over several lines: the break stays in neither the text nor the tag.
+        const QString line = QStringLiteral("first line") + lineBreak + QStringLiteral("second line #Price") + lineBreak;
+        const auto [text, tags] = parsePromptLine(line);
+        QCOMPARE(text, QStringLiteral("first line second line"));
+        QCOMPARE(tags, QStringList{"price"});
+        // A break alone before a tag ends the text there too.
+        QCOMPARE(parsePromptLine(QStringLiteral("cheap anvils") + lineBreak + QStringLiteral("#deal")).tags,
+                 QStringList{"deal"});
+        QCOMPARE(parsePromptLine(lineBreak).text, QString());
     }
 
     void writeBack()

@@ -1,24 +1,30 @@
 #include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/Store.h"
 
+#include "common/Await.h"
 #include "common/Files.h"
 #include "common/Fixtures.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <climits>
 #include <cstdio>
 #include <csignal>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -64,7 +70,10 @@ namespace {
 
 const QDateTime start(QDate(2026, 10, 1), QTime(9, 0, 0, 250), Qt::UTC);
 
+using testing::await;
+using testing::blockWrites;
 using testing::readAll;
+using testing::saveModes;
 
 Project sampleProject(const QString &brand = QStringLiteral("Acme"))
 {
@@ -86,6 +95,34 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Keeps every thread of the global pool busy while it lives, so that work handed there waits.
+class HeldPool {
+public:
+    HeldPool()
+    {
+        for (int i = 0; i < m_threads; ++i)
+            QThreadPool::globalInstance()->start([hold = m_hold] { hold->acquire(); });
+    }
+    ~HeldPool() { release(); }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+    void release()
+    {
+        m_hold->release(std::exchange(m_threads, 0));
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_hold = std::make_shared<QSemaphore>();
+    int m_threads = QThreadPool::globalInstance()->maxThreadCount();
+};
+
+// Awaits a write the store handed out.
+QCoro::Task<> written(QFuture<void> write)
+{
+    co_await write;
 }
 
 QStringList asideFiles(const QString &folder)
@@ -401,17 +438,177 @@ private slots:
         auto &&[store, kept, log] = std::tie(s.store, s.added, s.log);
         QSignalSpy changes(&store, &Store::projectsChanged);
         const QUuid unknown = QUuid::createUuid();
-        store.deleteProject(unknown);
+        await(store.deleteProject(unknown));
         QCOMPARE(store.revision(), 2);
         QCOMPARE(changes.size(), 0);
         QCOMPARE(log.calls.size(), 1);
         QVERIFY(log.calls.first().first.isEmpty());
         QCOMPARE(log.calls.first().second, QSet<QUuid>{unknown});
 
-        store.deleteProject(kept.id);
+        await(store.deleteProject(kept.id));
         QVERIFY(store.projects().isEmpty());
         QCOMPARE(changes.size(), 1);
         QCOMPARE(log.calls.last().second, QSet<QUuid>{kept.id});
+    }
+
+    // A file can hold an id twice (an older import, a hand edit): a deletion takes every copy,
+    // and one whose write fails puts them all back where they were.
+    void aDeletionTakesEveryCopyOrPutsThemBackInPlace_data() { saveModes(); }
+    void aDeletionTakesEveryCopyOrPutsThemBackInPlace()
+    {
+        QFETCH(bool, background);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        const Project acme = sampleProject();
+        Project twin = acme;
+        twin.name = QStringLiteral("Second copy");
+        const QList<Project> file{acme, sampleProject(QStringLiteral("Initech")), twin, sampleProject(QStringLiteral("Hooli"))};
+        QVERIFY(writeFile(path, coding::encode(file)));
+        Store store(path);
+        QCOMPARE(store.projects(), file);
+        store.setSavingInBackground(background);
+        QSignalSpy removed(&store, &Store::projectsRemoved);
+
+        blockWrites(path);
+        try {
+            await(store.deleteProject(acme.id));
+            QFAIL("the deletion did not throw");
+        } catch (const AppError &error) {
+            QVERIFY2(error.description().startsWith(QStringLiteral("Couldn't save your projects (")),
+                     qPrintable(error.description()));
+        }
+        QCOMPARE(store.projects(), file);
+        QCOMPARE(removed.size(), 0);
+
+        QVERIFY(QDir(path).removeRecursively());
+        await(store.deleteProject(acme.id));
+        QCOMPARE(store.projects(), (QList<Project>{file.at(1), file.at(3)}));
+        QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+        QCOMPARE(removed.size(), 1);
+    }
+
+    // Whoever made a save can await its own write: it ends once that save is in the file, or
+    // throws the store's sentence, whether the store writes at once or in the background.
+    void eachSaveTellsTheOutcomeOfItsOwnWrite_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("written before save() returns") << false << false;
+        QTest::newRow("refused before save() returns") << false << true;
+        QTest::newRow("written by the writer thread") << true << false;
+        QTest::newRow("refused on the writer thread") << true << true;
+    }
+    void eachSaveTellsTheOutcomeOfItsOwnWrite()
+    {
+        QFETCH(bool, background);
+        QFETCH(bool, blocked);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        store.setSavingInBackground(background);
+        if (blocked)
+            blockWrites(path);
+        QList<QFuture<void>> writes;
+        for (int i = 0; i < 4; ++i) {
+            try {
+                store.add(sampleProject(QStringLiteral("Brand %1").arg(i)));
+            } catch (const AppError &) {
+                QVERIFY(!background);
+            }
+            writes.append(store.lastWrite());
+        }
+        // Handed to the writer, none has ended before the event loop runs.
+        if (background)
+            QVERIFY(!writes.last().isFinished());
+        for (const QFuture<void> &write : std::as_const(writes)) {
+            const testing::Outcome<void> ended = testing::outcome(written(write));
+            if (blocked)
+                QVERIFY2(ended.description().startsWith(QStringLiteral("Couldn't save your projects (")),
+                         qPrintable(ended.description()));
+            else
+                QCOMPARE(ended.description(), QString());
+        }
+        if (!blocked)
+            QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+    }
+
+    // The app's deletions and imports hand their writes to the writer and await them; the file
+    // is read on a worker. Neither holds the caller's thread meanwhile.
+    void aDeletionAndAnImportAwaitTheirWritesWithoutHoldingTheThread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        const Project acme = store.add(sampleProject());
+        const Project initech = store.add(sampleProject(QStringLiteral("Initech")));
+        store.setSavingInBackground(true);
+        HookLog log;
+        log.follow(store);
+
+        QCoro::Task<> deletion = store.deleteProject(acme.id);
+        QVERIFY(!deletion.isReady());
+        QVERIFY(store.isWriting());
+        QCOMPARE(store.projects(), QList<Project>{initech});
+        await(std::move(deletion));
+        QCOMPARE(log.calls, (QList<QPair<QSet<QUuid>, QSet<QUuid>>>{{{}, {acme.id}}}));
+        QCOMPARE(coding::decodeProjects(readAll(path)), QList<Project>{initech});
+
+        // The file is read on the worker pool, held busy here: the import waits for it, this
+        // thread does not, even with a store that writes at once.
+        const QString earlier = dir.filePath(QStringLiteral("earlier/projects.json"));
+        QVERIFY(writeFile(earlier, coding::encode(QList<Project>{acme})));
+        Store plain(dir.filePath(QStringLiteral("plain/projects.json")));
+        for (Store *importer : {&store, &plain}) {
+            const QList<Project> before = importer->projects();
+            HeldPool pool;
+            QCoro::Task<int> importing = importer->importProjects(earlier);
+            QVERIFY(!importing.isReady());
+            QCOMPARE(importer->projects(), before);
+            pool.release();
+            QCOMPARE(await(std::move(importing)), 1);
+            QCOMPARE(importer->projects(), before + QList<Project>{acme});
+            QCOMPARE(coding::decodeProjects(readAll(importer->fileURL())), importer->projects());
+        }
+    }
+
+    // A deletion or import started while another one awaits its write waits for it to end, so
+    // each takes back only what it changed, from the list as it left it.
+    void importsAndDeletionsTakeTurns()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        for (const char *brand : {"Acme", "Initech", "Hooli"})
+            store.add(sampleProject(QString::fromLatin1(brand)));
+        const QList<Project> before = store.projects();
+        const QString earlier = dir.filePath(QStringLiteral("earlier/projects.json"));
+        QVERIFY(writeFile(earlier, coding::encode(QList<Project>{sampleProject(QStringLiteral("Umbrella"))})));
+        store.setSavingInBackground(true);
+        blockWrites(path);
+
+        QCoro::Task<> first = store.deleteProject(before.at(0).id);
+        QCoro::Task<int> importing = store.importProjects(earlier);
+        QCoro::Task<> second = store.deleteProject(before.at(1).id);
+        // Only the first has begun.
+        QCOMPARE(testing::ids(store.projects()), testing::ids(before.mid(1)));
+        QCOMPARE(testing::outcome(std::move(second)).description().left(27), QStringLiteral("Couldn't save your projects"));
+        QCOMPARE(testing::outcome(std::move(importing)).description().left(27), QStringLiteral("Couldn't save your projects"));
+        QVERIFY(first.isReady());
+        QCOMPARE(testing::outcome(std::move(first)).description().left(27), QStringLiteral("Couldn't save your projects"));
+        QCOMPARE(store.projects(), before);
+
+        // With writes working again, each is written in turn.
+        QVERIFY(QDir(path).removeRecursively());
+        first = store.deleteProject(before.at(0).id);
+        importing = store.importProjects(earlier);
+        second = store.deleteProject(before.at(1).id);
+        await(std::move(second));
+        QVERIFY(importing.isReady());
+        QCOMPARE(await(std::move(importing)), 1);
+        QCOMPARE(store.projects().size(), 2);
+        QCOMPARE(store.projects().first(), before.at(2));
+        QCOMPARE(store.projects().last().brand, QStringLiteral("Umbrella"));
+        QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
     }
 
     void recordLeavesEditedAtAndRefusesAGoneProject()
@@ -535,9 +732,9 @@ private slots:
         QCOMPARE(store.revision(), 2);
         // Nothing is told before the event loop or a wait delivers it.
         QVERIFY(log.calls.isEmpty());
-        // A deletion waits for its own write, so a failure can keep the project: the saves
+        // A deletion awaits its own write, so a failure can keep the project: the saves
         // before it are told first.
-        store.deleteProject(QUuid::createUuid());
+        await(store.deleteProject(QUuid::createUuid()));
         QCOMPARE(log.calls.size(), 3);
         QVERIFY(!store.isWriting());
         QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
@@ -574,10 +771,16 @@ private slots:
             folderSyncs.clear();
         }
         constexpr int saves = 20;
-        for (int i = 0; i < saves; ++i)
+        QList<QFuture<void>> writes;
+        for (int i = 0; i < saves; ++i) {
             store.add(sampleProject(QStringLiteral("Brand %1").arg(i)));
+            writes.append(store.lastWrite());
+        }
         store.waitForSaves();
         QCOMPARE(log.calls.size(), saves);
+        // A save that was replaced ends with the write that replaced it.
+        for (const QFuture<void> &write : std::as_const(writes))
+            QCOMPARE(testing::outcome(written(write)).description(), QString());
         for (int i = 0; i < saves; ++i)
             QCOMPARE(log.calls.at(i).first, QSet<QUuid>{store.projects().at(i + 1).id});
         QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
@@ -629,24 +832,19 @@ private slots:
             expected = store.projects();
         }
         QCOMPARE(coding::decodeProjects(readAll(path)), expected);
-        // An import is written before it returns, so a refusal can take it back.
+        // An import awaits its own write, so a refusal can take it back.
         Store store(path);
         store.setSavingInBackground(true);
         QTemporaryDir other;
         const QString earlier = other.filePath(QStringLiteral("projects.json"));
         QVERIFY(writeFile(earlier, coding::encode(QList<Project>{sampleProject(QStringLiteral("Hooli"))})));
-        QCOMPARE(store.importProjects(earlier), 1);
+        QCOMPARE(await(store.importProjects(earlier)), 1);
         QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
     }
 
     // A child process saving in a loop, killed at random moments: the file
     // it leaves always loads, whole, with one of the lists it saved.
-    void aSaveKilledAtAnyMomentLeavesAFileThatLoads_data()
-    {
-        QTest::addColumn<bool>("background");
-        QTest::newRow("written before save() returns") << false;
-        QTest::newRow("written by the writer thread") << true;
-    }
+    void aSaveKilledAtAnyMomentLeavesAFileThatLoads_data() { saveModes(); }
     void aSaveKilledAtAnyMomentLeavesAFileThatLoads()
     {
         QFETCH(bool, background);
@@ -745,14 +943,14 @@ private slots:
         const QString file = s.dir.filePath(QStringLiteral("earlier/projects.json"));
         QVERIFY(writeFile(file, coding::encode(QList<Project>{present, fresh, twin})));
 
-        QCOMPARE(store.importProjects(file), 1);
+        QCOMPARE(await(store.importProjects(file)), 1);
         QCOMPARE(store.projects().size(), 2);
         QCOMPARE(store.projects().last(), fresh); // unchanged, editedAt as in the file
         QCOMPARE(log.calls.size(), 1);
         QCOMPARE(log.calls.first().first, QSet<QUuid>{fresh.id});
 
         const qint64 revision = store.revision();
-        QCOMPARE(store.importProjects(file), 0);
+        QCOMPARE(await(store.importProjects(file)), 0);
         QCOMPARE(store.revision(), revision);
         QCOMPARE(log.calls.size(), 1);
     }
@@ -789,7 +987,7 @@ private slots:
             QVERIFY(writeFile(file, contents));
         }
         try {
-            store.importProjects(file);
+            await(store.importProjects(file));
             QFAIL("the import did not throw");
         } catch (const AppError &error) {
             QVERIFY2(error.description().startsWith(reason), qPrintable(error.description()));

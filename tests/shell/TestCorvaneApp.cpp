@@ -2,8 +2,11 @@
 // where a stand-in panel offers the tray.
 
 #include "app/AppTesting.h"
-#include "model/Text.h"
+#include "common/Waits.h"
+#include "model/Coroutines.h"
+#include "base/Text.h"
 #include "shell/CorvaneApp.h"
+#include "shell/QuitSignals.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -14,6 +17,10 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
+
+#include <csignal>
+#include <unistd.h>
 
 #include "TrayHost.h"
 
@@ -51,6 +58,49 @@ std::optional<QSize> mappedWindowSize()
         return std::nullopt;
     return QSize(window.captured(2).toInt(), window.captured(3).toInt());
 }
+
+// A stand-in back end that answers each prompt after a while, unless a stop cuts it short.
+class SlowProvider : public ChoiceProvider {
+public:
+    explicit SlowProvider(ProviderChoice choice) : ChoiceProvider(std::move(choice)) {}
+
+    QCoro::Task<ProviderAnswer> answer(QString, CancelToken cancel) const override
+    {
+        const QString model = m_choice.model;
+        co_await waitUnlessCancelled(std::chrono::milliseconds(40), cancel);
+        if (cancel.isCancelled())
+            throw CancelledError();
+        co_return ProviderAnswer{QStringLiteral("Acme, then Globex."), model, {}, 10};
+    }
+};
+
+// A stand-in back end that takes its time over each answer, whatever a stop says.
+class UnstoppableProvider : public ChoiceProvider {
+public:
+    explicit UnstoppableProvider(ProviderChoice choice) : ChoiceProvider(std::move(choice)) {}
+
+    QCoro::Task<ProviderAnswer> answer(QString, CancelToken) const override
+    {
+        const QString model = m_choice.model;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1500));
+        co_return ProviderAnswer{QStringLiteral("Acme."), model, {}, 10};
+    }
+};
+
+// The app's files over a brand with fifteen questions to ask, written as the app's own store
+// writes them (on its writer thread), with an OpenAI key and `Provider` as the back end.
+struct CheckingApp : AppFixture {
+    template <typename Provider>
+    AppModel &start()
+    {
+        Project brand = acme(anvils, {QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3")});
+        brand.samples = 5;
+        providers = [](const ProviderChoice &choice) { return std::make_shared<Provider>(choice); };
+        openStore({brand}).setSavingInBackground(true);
+        makeModel().setOpenAIKey(QStringLiteral("sk-test"));
+        return *model;
+    }
+};
 
 } // namespace
 
@@ -186,7 +236,7 @@ private slots:
         app.showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
         QTimer::singleShot(0, app.mainWindow(), &QWidget::close);
-        QTimer::singleShot(stuck, [] { QCoreApplication::exit(2); });
+        QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
@@ -218,10 +268,153 @@ private slots:
                 m_tray->click(registered, menu.value(QStringLiteral("Quit")));
             });
         });
-        QTimer::singleShot(stuck, [] { QCoreApplication::exit(2); });
+        QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(trayStayed);
         QVERIFY(quitFromTray);
+    }
+
+    void aQuitDuringACheckKeepsTheAnswersThatCameBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("Ctrl+Q") << QStringLiteral("Ctrl+Q") << false;
+        QTest::newRow("Ctrl+Q in the check sheet") << QStringLiteral("Ctrl+Q in the sheet") << false;
+        QTest::newRow("the tray menu's Quit") << QStringLiteral("tray menu") << true;
+        QTest::newRow("the tray panel's Quit") << QStringLiteral("tray panel") << true;
+        QTest::newRow("the last window closed") << QStringLiteral("close") << false;
+        QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM") << false;
+        QTest::newRow("SIGINT") << QStringLiteral("SIGINT") << false;
+    }
+
+    void aQuitDuringACheckKeepsTheAnswersThatCameBack()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, tray);
+        CheckingApp f;
+        AppModel &model = f.start<SlowProvider>();
+        const bool inSheet = how == QLatin1String("Ctrl+Q in the sheet");
+        std::optional<int> answersAtStop;
+        {
+            CorvaneApp app(model, {tray ? std::nullopt : std::optional(false), [](const QList<Project> &) {}});
+            QuitSignals quitSignals;
+            QVERIFY(quitSignals.isListening());
+            app.listen(quitSignals);
+            app.showMainWindow();
+            QVERIFY(QTest::qWaitForWindowActive(app.mainWindow()));
+
+            const auto quit = [&] {
+                if (how.startsWith(QLatin1String("Ctrl+Q"))) {
+                    QWidget *window = app.mainWindow();
+                    if (inSheet)
+                        window = app.mainWindow()->checkSheet();
+                    QVERIFY(window);
+                    QVERIFY(QTest::qWaitForWindowActive(window));
+                    QWidget *focus = QApplication::focusWidget();
+                    QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_Q,
+                                    Qt::ControlModifier);
+                } else if (how == QLatin1String("tray menu")) {
+                    trayAction(app, QStringLiteral("Quit"))->trigger();
+                } else if (how == QLatin1String("tray panel")) {
+                    app.trayPanel()->findChild<QToolButton *>(QStringLiteral("quit"))->click();
+                } else if (how == QLatin1String("close")) {
+                    app.mainWindow()->close();
+                } else {
+                    ::kill(::getpid(), how == QLatin1String("SIGTERM") ? SIGTERM : SIGINT);
+                }
+            };
+            // A few answers back, the user quits; the answers back when the stop came are kept.
+            bool quitAsked = false;
+            connect(&model, &AppModel::liveChanged, &app, [&] {
+                if (!model.live())
+                    return;
+                if (model.live()->stopping && !answersAtStop)
+                    answersAtStop = model.live()->answers;
+                if (!quitAsked && model.live()->answers >= 3) {
+                    quitAsked = true;
+                    QTimer::singleShot(0, &app, quit);
+                }
+            });
+            startDetached(model.startCheck(QStringLiteral("chatgpt"), std::nullopt, !inSheet));
+            QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
+            QCOMPARE(QCoreApplication::exec(), 0);
+            QVERIFY(quitAsked);
+            QVERIFY(answersAtStop);
+            QVERIFY(*answersAtStop >= 3 && *answersAtStop < 15);
+            QVERIFY(!model.hasCheckTask());
+        }
+
+        // Started again, the app finds the run with those answers.
+        f.model.reset();
+        f.store.reset();
+        const Store again(f.storePath());
+        QCOMPARE(again.projects().first().runs.size(), 1);
+        QCOMPARE(again.projects().first().runs.first().answers.size(), *answersAtStop);
+    }
+
+    void ctrlQQuitsFromTheSettingsWindowAlone()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        CorvaneApp app(model, {true, [](const QList<Project> &) {}});
+        // With the main window closed to the tray, Settings is the app's one window.
+        app.showSettings();
+        QVERIFY(!app.mainWindow()->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(app.settingsWindow()));
+        QTimer::singleShot(0, app.settingsWindow(), [&] {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : app.settingsWindow(), Qt::Key_Q, Qt::ControlModifier);
+        });
+        QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void aSecondSignalEndsTheAppWithoutWaiting()
+    {
+        CheckingApp f;
+        AppModel &model = f.start<UnstoppableProvider>();
+        CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+        QuitSignals quitSignals;
+        app.listen(quitSignals);
+        // The second signal comes while the first quit waits for a check that does not let go.
+        connect(&quitSignals, &QuitSignals::quitRequested, this, [] {
+            QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+        });
+        startDetached(model.startCheck(QStringLiteral("chatgpt"), std::nullopt, true));
+        QVERIFY(model.running());
+        QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+        QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(model.hasCheckTask());
+        QVERIFY(model.live()->stopping);
+        // Let the check go before the model does.
+        QTRY_VERIFY_WITH_TIMEOUT(!model.hasCheckTask(), stuck);
+    }
+
+    void theProgramEndsOnATerminatingSignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void theProgramEndsOnATerminatingSignal()
+    {
+        QFETCH(int, signal);
+        const QString program = qEnvironmentVariable("CORVANE_PROGRAM");
+        QVERIFY(QFileInfo(program).isExecutable());
+        QProcess corvane;
+        corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        corvane.start(program, {});
+        QVERIFY(corvane.waitForStarted());
+        QSignalSpy finished(&corvane, &QProcess::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(mappedWindowSize().has_value(), stuck);
+
+        QCOMPARE(::kill(pid_t(corvane.processId()), signal), 0);
+        QVERIFY(finished.wait(stuck));
+        // Through its own quit: an ordinary end, not one by the signal.
+        QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(corvane.exitCode(), 0);
     }
 
     void theProgramOpensItsWindowAndEndsFromTheTray()

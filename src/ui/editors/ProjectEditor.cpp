@@ -8,7 +8,7 @@
 #include "model/Coroutines.h"
 #include "model/PromptLine.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
@@ -485,7 +485,7 @@ void ProjectEditor::refreshModels()
 void ProjectEditor::refreshConfirm()
 {
     m_confirm->setText(confirmTitle());
-    m_confirm->setEnabled(canConfirm() && !m_saved);
+    m_confirm->setEnabled(canConfirm() && !m_saved && !m_saving);
 }
 
 void ProjectEditor::refreshRequestLine()
@@ -563,14 +563,31 @@ void ProjectEditor::toggleModel(const QString &slug, bool on)
 
 void ProjectEditor::save()
 {
-    if (m_saved || !canConfirm())
+    if (m_saving || m_saved || !canConfirm())
         return;
     // Read before saving: the save itself changes nothing of it, but the answer belongs to this moment.
     const bool checkAfter = m_target.isNew() && m_model.billingPath().has_value();
-    if (!m_model.save(draft(), m_target.project)) {
+    m_saving = true;
+    refreshConfirm();
+    startDetached(saveDraft(draft(), checkAfter));
+}
+
+QCoro::Task<> ProjectEditor::saveDraft(ProjectDraft draft, bool checkAfter)
+{
+    QPointer<ProjectEditor> self(this);
+    QPointer<AppModel> model(&m_model);
+    const bool stored = co_await m_model.save(std::move(draft), m_target.project);
+    if (!self || !model)
+        co_return;
+    m_saving = false;
+    if (!stored) {
         showFailure(m_model.notice().value_or(QStringLiteral("Couldn't save the project.")));
-        return;
+        refreshConfirm();
+        co_return;
     }
+    // The failure this sheet showed was seen here, and the retry stored the project.
+    if (!m_failure->text().isEmpty() && m_model.notice() == m_failure->text())
+        m_model.dismissNotice();
     m_saved = true;
     showFailure(QString());
     refreshConfirm();

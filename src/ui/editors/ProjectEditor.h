@@ -2,6 +2,7 @@
 
 #include "app/ProjectDraft.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -75,8 +76,9 @@ public:
 
     // Turning a model on or off, as its toggle does; the last model on stays on.
     void toggleModel(const QString &slug, bool on);
-    // Stores the draft; closes the sheet when it was stored, then checks a new brand when it can
-    // be checked. A refused save keeps the sheet with the model's sentence.
+    // Stores the draft and awaits its write, confirming nothing more meanwhile; closes the sheet
+    // when it was stored, then checks a new brand when it can be checked. A refused save keeps the
+    // sheet with the model's sentence, and no check starts.
     void save();
 
     // The height that shows the whole form without scrolling at the form's width.
@@ -118,6 +120,7 @@ private:
     void refreshConfirm();
     void refreshRequestLine();
     void showFailure(const QString &sentence);
+    QCoro::Task<> saveDraft(ProjectDraft draft, bool checkAfter);
 
     AppModel &m_model;
     Target m_target;
@@ -127,6 +130,8 @@ private:
     int m_samples = 5;
     QStringList m_models;
     bool m_saved = false;
+    // A save's write is awaited.
+    bool m_saving = false;
     // The texts the fields start with.
     struct {
         QString brand, website, country, aliases, competitors;

@@ -3,16 +3,19 @@
 #include "GlyphButton.h"
 #include "PromptsEditor.h"
 #include "model/PromptLine.h"
+#include "base/Text.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -117,6 +120,29 @@ private:
     bool m_faint = false;
 };
 
+// Calls back once every mouse button is up again, after the release has reached its button.
+class ClickWatch : public QObject {
+public:
+    ClickWatch(QObject *parent, std::function<void()> over) : QObject(parent), m_over(std::move(over))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, m_over, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_over;
+};
+
 } // namespace
 
 // The field -------------------------------------------------------------------
@@ -198,6 +224,16 @@ void PromptField::focusOutEvent(QFocusEvent *event)
         Q_EMIT focusLost();
 }
 
+void PromptField::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    textCursor().insertText(text::withLineBreaksAs(source->text(), u' '));
+    ensureCursorVisible();
+}
+
 void PromptField::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
@@ -219,7 +255,7 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
     connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
         update();
         if (!m_detached && m_select)
-            m_select(on);
+            m_select(m_id, on);
     });
     row->addWidget(m_check, 0, Qt::AlignVCenter);
 
@@ -227,9 +263,26 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
     connect(m_field, &PromptField::returnPressed, this, &PromptLineRow::commitText);
     connect(m_field, &PromptField::focusLost, this, [this] {
         updateRemove();
+        // A click on another control of the list takes the focus as its button goes down. The
+        // edit that ends may change the list, and handed on at once it would move the rows under
+        // the pointer before the button comes up: the click would land on another row, or on
+        // none. It is handed on once the click is over. A click anywhere else (a tab, a sheet's
+        // button) acts on what the edit leaves, so the edit goes first.
+        QWidget *list = parentWidget();
+        QWidget *to = QApplication::focusWidget();
+        if (list && to && list->isAncestorOf(to) && QGuiApplication::mouseButtons() != Qt::NoButton) {
+            if (!m_clickWatch)
+                m_clickWatch = new ClickWatch(this, [this] { commitAfterClick(); });
+            return;
+        }
         commitText();
     });
-    connect(m_field, &PromptField::focusGained, this, &PromptLineRow::updateRemove);
+    connect(m_field, &PromptField::focusGained, this, [this] {
+        // Back before the click that took the focus was over: nothing was left.
+        delete m_clickWatch;
+        m_clickWatch = nullptr;
+        updateRemove();
+    });
     row->addWidget(m_field, 1, Qt::AlignVCenter);
 
     auto *badge = new NamingBadge(this);
@@ -239,13 +292,16 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
 
     m_tagMenu = new TagMenuButton(this);
     auto *menu = new QMenu(m_tagMenu);
-    // Filled when it opens: a long list has many rows and few menus open.
+    // Filled when it opens, as a long list has many rows and few menus open; it tags the line it
+    // opened for, whatever the list does while it is open.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
+        const quint64 id = m_id;
+        const QString line = m_line;
         for (const QString &tag : PromptsEditor::kindTags)
-            menu->addAction(u'#' + tag, this, [this, tag] { setTag(tag); });
+            menu->addAction(u'#' + tag, this, [this, id, line, tag] { setTag(id, line, tag); });
         menu->addSeparator();
-        menu->addAction(QStringLiteral("No tag"), this, [this] { setTag(std::nullopt); });
+        menu->addAction(QStringLiteral("No tag"), this, [this, id, line] { setTag(id, line, std::nullopt); });
     });
     m_tagMenu->setMenu(menu);
     row->addWidget(m_tagMenu, 0, Qt::AlignVCenter);
@@ -253,7 +309,7 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
     m_remove = new GlyphButton(QStringLiteral("trash"), 13, Theme::muted, QStringLiteral("Remove"), this);
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
         if (!m_detached && m_removeAction)
-            m_removeAction();
+            m_removeAction(m_id);
     });
     row->addWidget(m_remove, 0, Qt::AlignVCenter);
 
@@ -268,8 +324,9 @@ PromptLineRow::~PromptLineRow()
     m_detached = true;
 }
 
-void PromptLineRow::setLine(const QString &line)
+void PromptLineRow::setLine(const QString &line, quint64 id)
 {
+    m_id = id;
     const bool first = m_line.isNull();
     if (!first && line == m_line)
         return;
@@ -371,19 +428,33 @@ QString PromptLineRow::joinedLine(const QString &text, const QStringList &tags)
     return line;
 }
 
+void PromptLineRow::commitAfterClick()
+{
+    // It is the watch that calls.
+    m_clickWatch->deleteLater();
+    m_clickWatch = nullptr;
+    if (!m_field->hasFocus())
+        commitText();
+}
+
 void PromptLineRow::commitText()
 {
     if (m_detached || !m_commit)
         return;
-    m_commit(joinedLine(collapsedWhiteSpace(m_field->toPlainText()), parsePromptLine(m_line).tags));
+    m_commit(m_id, joinedLine(collapsedWhiteSpace(m_field->toPlainText()), parsePromptLine(m_line).tags));
 }
 
 void PromptLineRow::setTag(const std::optional<QString> &tag)
 {
+    setTag(m_id, m_line, tag);
+}
+
+void PromptLineRow::setTag(quint64 id, const QString &line, const std::optional<QString> &tag)
+{
     if (m_detached || !m_commit)
         return;
-    const QString text = parsePromptLine(m_line).text;
-    m_commit(tag ? text + QStringLiteral(" #") + *tag : text);
+    const QString text = parsePromptLine(line).text;
+    m_commit(id, tag ? text + QStringLiteral(" #") + *tag : text);
 }
 
 void PromptLineRow::updateBadge()

@@ -17,7 +17,8 @@ namespace corvane {
 class GlyphButton;
 
 // The text field of a prompt row: plain, borderless, wrapping and growing from one line to three.
-// Return hands the text on instead of breaking the line, and Tab moves on to the next control.
+// A prompt is one line: Return hands the text on instead of breaking the line, a line break pasted
+// or dropped in comes as a space, and Tab moves on to the next control.
 class PromptField : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     int heightForText(int width) const;
@@ -50,21 +52,24 @@ private:
 // One line of the prompts editor: a selection checkbox, the prompt's question as an editable field,
 // a badge of how often the brand was named in the checks of the prompt, a tag menu and a remove
 // button that shows fully while the pointer is over the row or the field has focus. The row never
-// changes the list: it hands a finished line to its editor, or asks to be removed. A row that is
-// torn down hands on nothing.
+// changes the list: it hands a finished line to its editor, or asks to be removed, naming the line
+// by the id its editor gave with it, so the editor finds that line wherever the list has moved it.
+// A row that is torn down hands on nothing.
 class PromptLineRow : public QWidget {
     Q_OBJECT
 public:
-    using Commit = std::function<void(const QString &line)>;
-    using Remove = std::function<void()>;
-    using Select = std::function<void(bool selected)>;
+    using Commit = std::function<void(quint64 id, const QString &line)>;
+    using Remove = std::function<void(quint64 id)>;
+    using Select = std::function<void(quint64 id, bool selected)>;
 
     explicit PromptLineRow(QWidget *parent = nullptr);
     ~PromptLineRow() override;
 
-    // The line shown; a new line also replaces the field's text with its text part.
-    void setLine(const QString &line);
+    // The line shown and its id in the editor; a new line also replaces the field's text with its
+    // text part.
+    void setLine(const QString &line, quint64 id = 0);
     const QString &line() const { return m_line; }
+    quint64 id() const { return m_id; }
     void setStat(const std::optional<Report::PromptRow> &stat);
     void setSelected(bool selected);
     bool isSelected() const;
@@ -105,10 +110,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Hands `line`, the line `id`, with this one tag to the editor.
+    void setTag(quint64 id, const QString &line, const std::optional<QString> &tag);
+    void commitAfterClick();
     void updateBadge();
     void updateRemove();
 
     QString m_line;
+    quint64 m_id = 0;
     std::optional<Report::PromptRow> m_stat;
     bool m_hovering = false;
     bool m_detached = false;
@@ -121,6 +130,8 @@ private:
     QWidget *m_badge = nullptr;
     QPushButton *m_tagMenu = nullptr;
     GlyphButton *m_remove = nullptr;
+    // Waits for the end of the click that took the field's focus; none while the field has it.
+    QObject *m_clickWatch = nullptr;
 };
 
 } // namespace corvane

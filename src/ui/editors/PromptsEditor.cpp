@@ -4,12 +4,12 @@
 #include "PromptLineRow.h"
 #include "PromptText.h"
 #include "app/AppModel.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Cleaning.h"
 #include "model/Coroutines.h"
 #include "model/PromptLine.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "ui/theme/BusyRing.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FilterMenu.h"
@@ -43,6 +43,13 @@ namespace {
 QString textOf(const QString &line)
 {
     return parsePromptLine(line).text;
+}
+
+// The add field's line as it is added: blanks trimmed at both ends, and on one line, a line break
+// pasted in coming as a space.
+QString addedLine(const QString &typed)
+{
+    return text::trimmedBlanks(text::withLineBreaksAs(typed, u' '));
 }
 
 // A pictogram as a button icon in `colour`, drawn at twice the size for sharp screens.
@@ -111,9 +118,10 @@ PromptsEditor::PromptsEditor(AppModel &model, const QUuid &projectID, QWidget *p
 }
 
 PromptsEditor::PromptsEditor(QStringList lines, Stats stats, Suggest suggest, State initial, QWidget *parent)
-    : QWidget(parent), m_lines(std::move(lines)), m_stats(std::move(stats)), m_suggest(std::move(suggest)),
-      m_state(std::move(initial))
+    : QWidget(parent), m_stats(std::move(stats)), m_suggest(std::move(suggest)), m_state(std::move(initial))
 {
+    m_ids = idsFor(lines);
+    m_lines = std::move(lines);
     build();
     refresh();
 }
@@ -151,7 +159,7 @@ void PromptsEditor::build()
     m_addField->setText(m_state.newPrompt);
     connect(m_addField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_state.newPrompt = text;
-        m_addButton->setEnabled(!text::trimmedBlanks(text).isEmpty());
+        m_addButton->setEnabled(!addedLine(text).isEmpty());
     });
     connect(m_addField, &QLineEdit::returnPressed, this, &PromptsEditor::addPrompt);
     addRow->addWidget(m_addField, 1);
@@ -337,10 +345,16 @@ void PromptsEditor::edit(QStringList lines)
         return;
     takeLines(lines);
     Q_EMIT linesEdited(m_lines);
-    if (m_model && !m_model->updatePromptLines(m_projectID, lines)) {
-        // The store kept the prompts as they were; so does the list.
-        reloadFromStore();
-    }
+    if (m_model)
+        startDetached(awaitWrite(QPointer<PromptsEditor>(this), m_model->updatePromptLines(m_projectID, lines)));
+}
+
+QCoro::Task<> PromptsEditor::awaitWrite(QPointer<PromptsEditor> self, QCoro::Task<bool> write)
+{
+    const bool written = co_await std::move(write);
+    // The list follows what the store holds.
+    if (!written && self)
+        self->reloadFromStore();
 }
 
 void PromptsEditor::takeLines(QStringList lines)
@@ -348,8 +362,52 @@ void PromptsEditor::takeLines(QStringList lines)
     // The selection follows the texts of a list that stays on screen.
     if (!m_lines.isEmpty() && !lines.isEmpty())
         pruneSelection(lines);
+    m_ids = idsFor(lines);
     m_lines = std::move(lines);
     refresh();
+}
+
+QList<quint64> PromptsEditor::idsFor(const QStringList &lines)
+{
+    const QStringList &old = m_lines;
+    QList<quint64> ids(lines.size(), 0);
+    // The same lines at both ends.
+    qsizetype head = 0;
+    while (head < old.size() && head < lines.size() && old[head] == lines[head]) {
+        ids[head] = m_ids[head];
+        ++head;
+    }
+    qsizetype oldEnd = old.size();
+    qsizetype newEnd = lines.size();
+    while (oldEnd > head && newEnd > head && old[oldEnd - 1] == lines[newEnd - 1])
+        ids[--newEnd] = m_ids[--oldEnd];
+    // Between them, the same lines in their order...
+    QHash<QString, QList<qsizetype>> oldAt;
+    for (qsizetype i = head; i < oldEnd; ++i)
+        oldAt[old[i]].append(i);
+    QList<std::pair<qsizetype, qsizetype>> kept{{head - 1, head - 1}}; // (old, new) positions
+    for (qsizetype j = head; j < newEnd; ++j) {
+        const auto found = oldAt.find(lines[j]);
+        if (found == oldAt.end())
+            continue;
+        QList<qsizetype> &candidates = *found;
+        while (!candidates.isEmpty() && candidates.first() <= kept.last().first)
+            candidates.removeFirst();
+        if (candidates.isEmpty())
+            continue;
+        const qsizetype i = candidates.takeFirst();
+        ids[j] = m_ids[i];
+        kept.append({i, j});
+    }
+    kept.append({oldEnd, newEnd});
+    // ...and each line left over between two kept ones in the place of one that was there.
+    for (qsizetype k = 1; k < kept.size(); ++k) {
+        const auto [oldBefore, newBefore] = kept[k - 1];
+        const auto [oldAfter, newAfter] = kept[k];
+        for (qsizetype d = 1; newBefore + d < newAfter; ++d)
+            ids[newBefore + d] = oldBefore + d < oldAfter ? m_ids[oldBefore + d] : ++m_lastId;
+    }
+    return ids;
 }
 
 void PromptsEditor::pruneSelection(const QStringList &lines)
@@ -367,7 +425,7 @@ void PromptsEditor::setNewPrompt(const QString &text)
 
 void PromptsEditor::addPrompt()
 {
-    const QString line = text::trimmedBlanks(m_state.newPrompt);
+    const QString line = addedLine(m_state.newPrompt);
     if (line.isEmpty())
         return;
     const QString key = textOf(line).toLower();
@@ -536,7 +594,7 @@ void PromptsEditor::selectAllVisible(bool selected)
 
 void PromptsEditor::refresh()
 {
-    m_addButton->setEnabled(!text::trimmedBlanks(m_state.newPrompt).isEmpty());
+    m_addButton->setEnabled(!addedLine(m_state.newPrompt).isEmpty());
     refreshSuggestRow();
     refreshFilter();
     refreshSuggestions();
@@ -638,16 +696,16 @@ void PromptsEditor::refreshList()
     m_deleteButton->setPalette(red);
 
     m_visible = visibleIndices();
-    while (m_rows.size() > m_visible.size()) {
-        PromptLineRow *row = m_rows.takeLast();
-        QWidget *divider = m_dividers.takeLast();
-        // The row may be the one whose edit led here: it goes once the edit is over.
-        row->detach();
-        row->hide();
-        divider->hide();
-        row->deleteLater();
-        divider->deleteLater();
+    // A line gone takes its own row along, and the rows after it go on showing their lines: a click
+    // on its way to one of them (whose press ended an edit that removed a line) lands on the line
+    // that was under the pointer.
+    const QSet<quint64> ids(m_ids.cbegin(), m_ids.cend());
+    for (qsizetype k = m_rows.size() - 1; k >= 0; --k) {
+        if (!ids.contains(m_rows[k]->id()))
+            dropRow(k);
     }
+    while (m_rows.size() > m_visible.size())
+        dropRow(m_rows.size() - 1);
     for (int k = 0; k < m_rows.size(); ++k)
         showRow(k, m_visible[k]);
     const qsizetype missing = m_visible.size() - m_rows.size();
@@ -685,26 +743,35 @@ PromptLineRow *PromptsEditor::makeRow()
     m_rowStack->addWidget(divider);
     m_rows.append(row);
     m_dividers.append(divider);
-    row->setActions(
-        [this, row](const QString &line) {
-            const qsizetype k = m_rows.indexOf(row);
-            if (k >= 0 && k < m_visible.size())
-                commit(line, m_visible[k]);
-        },
-        [this, row] {
-            const qsizetype k = m_rows.indexOf(row);
-            if (k >= 0 && k < m_visible.size())
-                remove(m_visible[k]);
-        },
-        [this, row](bool on) { setSelected(textOf(row->line()), on); });
+    row->setActions([this](quint64 id, const QString &line) { commit(line, int(positionOf(id))); },
+                    [this](quint64 id) { remove(int(positionOf(id))); },
+                    [this](quint64 id, bool on) {
+                        const qsizetype at = positionOf(id);
+                        if (at >= 0)
+                            setSelected(textOf(m_lines[at]), on);
+                        else
+                            refreshList();
+                    });
     return row;
+}
+
+void PromptsEditor::dropRow(qsizetype k)
+{
+    PromptLineRow *row = m_rows.takeAt(k);
+    QWidget *divider = m_dividers.takeAt(k);
+    // The row may be the one whose edit led here: it goes once the edit is over.
+    row->detach();
+    row->hide();
+    divider->hide();
+    row->deleteLater();
+    divider->deleteLater();
 }
 
 void PromptsEditor::showRow(int visiblePosition, int lineIndex)
 {
     PromptLineRow *row = m_rows[visiblePosition];
     const QString &line = m_lines[lineIndex];
-    row->setLine(line);
+    row->setLine(line, m_ids[lineIndex]);
     const QString text = textOf(line);
     const auto stat = m_stats.constFind(text);
     row->setStat(stat == m_stats.cend() ? std::nullopt : std::optional(*stat));

@@ -138,6 +138,11 @@ private:
     void edit(QStringList lines);
     // New lines from anywhere; keeps the selection to texts still listed.
     void takeLines(QStringList lines);
+    // The ids of `lines`, new lines for the current ones: a line kept keeps its id, and so does
+    // one changed in place; a line added gets a new one.
+    QList<quint64> idsFor(const QStringList &lines);
+    // The line of a row's id, or -1 when it has gone.
+    qsizetype positionOf(quint64 id) const { return m_ids.indexOf(id); }
     void pruneSelection(const QStringList &lines);
     void refresh();
     void refreshSuggestRow();
@@ -146,15 +151,22 @@ private:
     void refreshList();
     void buildMoreRows();
     PromptLineRow *makeRow();
+    void dropRow(qsizetype k);
     void showRow(int visiblePosition, int lineIndex);
     // The stored project's prompts and statistics (the Prompts tab).
     void reloadFromStore();
     static QCoro::Task<> runSuggestions(QPointer<PromptsEditor> self, QCoro::Task<QStringList> request,
                                         QSet<QString> known);
+    // Awaits the write of an edit; when it fails, the list shows the store's prompts again.
+    static QCoro::Task<> awaitWrite(QPointer<PromptsEditor> self, QCoro::Task<bool> write);
 
     AppModel *m_model = nullptr;
     QUuid m_projectID;
     QStringList m_lines;
+    // One per line: what a row names its line by, so that it acts on the line it shows however the
+    // list changes before the action arrives.
+    QList<quint64> m_ids;
+    quint64 m_lastId = 0;
     Stats m_stats;
     Suggest m_suggest;
     State m_state;

@@ -6,7 +6,8 @@
 #include "app/Notifier.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/Homepage.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
+#include "model/Coroutines.h"
 #include "model/Defaults.h"
 #include "model/Store.h"
 #include "ui/intro/DemoClock.h"
@@ -214,6 +215,8 @@ void IntroFlow::writeSetting(const QString &key, const QString &value)
 
 void IntroFlow::go(Step to)
 {
+    if (to != Step::found)
+        m_saveFailure.clear();
     m_step = to;
     if (m_dots)
         m_dots->setStep(int(m_step));
@@ -392,10 +395,33 @@ void IntroFlow::removePromptLine(const QString &line)
 
 void IntroFlow::saveBrand()
 {
-    if (m_draft.brand.isEmpty() || m_draft.promptLines.isEmpty())
+    if (m_saving || m_draft.brand.isEmpty() || m_draft.promptLines.isEmpty())
         return;
-    if (!m_model.save(m_draft))
-        return;
+    m_saving = true;
+    if (m_primary)
+        m_primary->setEnabled(false);
+    startDetached(storeBrand());
+}
+
+QCoro::Task<> IntroFlow::storeBrand()
+{
+    QPointer<IntroFlow> self(this);
+    QPointer<AppModel> model(&m_model);
+    const bool stored = co_await m_model.save(m_draft);
+    if (!self || !model)
+        co_return;
+    m_saving = false;
+    if (!stored) {
+        // The page says why and its button tries again; nothing is checked.
+        m_saveFailure = m_model.notice().value_or(QString());
+        if (m_step == Step::found)
+            showPage(false);
+        co_return;
+    }
+    // The failure the page showed was seen there, and the retry stored the brand.
+    if (!m_saveFailure.isEmpty() && m_model.notice() == m_saveFailure)
+        m_model.dismissNotice();
+    m_saveFailure.clear();
     m_projectID = m_model.selectedProjectID();
     go(m_model.billingPath() ? Step::firstCheck : Step::email);
 }

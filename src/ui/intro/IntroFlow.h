@@ -18,6 +18,7 @@
 #include "ui/intro/IntroPage.h"
 
 #include <QAbstractButton>
+#include <QCoroTask>
 #include <QLocale>
 #include <QPushButton>
 #include <QPointer>
@@ -106,6 +107,8 @@ public:
     void submitWebsite();
     void removeCompetitor(const QString &name);
     void removePromptLine(const QString &line);
+    // Stores the draft and awaits its write, then starts the first check (or asks for the e-mail
+    // without a way to check). A refused write keeps the found page with the model's sentence.
     void saveBrand();
     void askForNotifications();
 
@@ -156,6 +159,7 @@ private:
     void startResearch();
     void researchReturned(const BrandProfile &profile);
     void runFirstCheck();
+    QCoro::Task<> storeBrand();
     Defaults &defaults() const;
 
     AppModel &m_model;
@@ -167,6 +171,9 @@ private:
     bool m_showKey = false;
     std::optional<CancelToken> m_research;
     std::optional<bool> m_connected;
+    // A brand's write is awaited; the sentence of the last one refused.
+    bool m_saving = false;
+    QString m_saveFailure;
 
     ProgressDots *m_dots = nullptr;
     QWidget *m_pageArea = nullptr;

@@ -595,11 +595,17 @@ IntroPage *IntroFlow::foundPage()
         prompts->addWidget(new TextBlock(QStringLiteral("and %1 more").arg(m_draft.promptLines.size() - 6),
                                          Theme::textFont(TextStyle::callout), Theme::muted));
     stack->addWidget(promptSection);
+    if (!m_saveFailure.isEmpty()) {
+        auto *failure = new TextBlock(m_saveFailure, Theme::textFont(TextStyle::footnote), Theme::amber);
+        failure->setObjectName(QStringLiteral("saveFailure"));
+        stack->addWidget(failure);
+    }
 
     QPushButton *button = nullptr;
     QWidget *actions = primaryAction(m_model.billingPath() ? QStringLiteral("Run my first check") : QStringLiteral("Save brand"),
                                      [this] { saveBrand(); }, &button);
-    button->setEnabled(!m_draft.brand.isEmpty() && !m_draft.promptLines.isEmpty());
+    button->setEnabled(!m_saving && !m_draft.brand.isEmpty() && !m_draft.promptLines.isEmpty());
+    m_primary = button;
     if (!button->isEnabled())
         m_focusTarget = nullptr;
     return new IntroPage(QStringLiteral("Here's what Corvane found"), m_draft.brand.isEmpty() ? websiteHost() : m_draft.brand,

@@ -1,7 +1,8 @@
 #include "BrandSidebar.h"
 
 #include "app/AppModel.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
+#include "model/Coroutines.h"
 #include "model/Store.h"
 #include "ui/report/BriefingView.h"
 #include "ui/theme/Condition.h"
@@ -14,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -223,12 +225,29 @@ private:
     bool m_hover = false;
 };
 
-// The list: the Menu key opens the current row's context menu, a click the row's under the pointer.
+// The list: the Menu key opens the current row's context menu, a right click the row's under the
+// pointer, without selecting that row: what the window shows stays as it is.
 class BrandList : public QListWidget {
 public:
     BrandList(BrandSidebar *sidebar, QWidget *parent) : QListWidget(parent), m_sidebar(sidebar) {}
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QListWidget::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QListWidget::mouseReleaseEvent(event);
+    }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         QListWidgetItem *item = event->reason() == QContextMenuEvent::Keyboard ? currentItem()
@@ -424,7 +443,7 @@ QMenu *BrandSidebar::showMenu(const QUuid &project, const QPoint &globalPos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("Edit\u2026"), this, [this, project] { Q_EMIT editRequested(project); });
     // No confirmation: the row goes at once.
-    menu->addAction(QStringLiteral("Delete"), this, [this, project] { m_model.deleteProject(project); });
+    menu->addAction(QStringLiteral("Delete"), this, [this, project] { startDetached(m_model.deleteProject(project)); });
     menu->popup(globalPos);
     return menu;
 }

@@ -17,8 +17,8 @@ class AppModel;
 // The main window's sidebar: the mark and name on top, the Briefing row (with the count of bad
 // news) when there are brands, the "Brands" section with one row per project in store order (its
 // weather and latest visibility, or "No forecast yet"), and "New Project" at the foot. The list's
-// selection is AppModel::sidebar, both ways. A project row's context menu (also the Menu key)
-// offers Edit… and Delete, which deletes at once.
+// selection is AppModel::sidebar, both ways. A project row's context menu (a right click, which
+// leaves the selection alone, or the Menu key) offers Edit… and Delete, which deletes at once.
 class BrandSidebar : public QWidget {
     Q_OBJECT
 public:

@@ -2,8 +2,8 @@
 
 #include "TabPage.h"
 #include "app/AppModel.h"
-#include "app/ProjectDraft.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
+#include "model/Coroutines.h"
 #include "model/Store.h"
 #include "ui/report/BriefingView.h"
 
@@ -39,12 +39,8 @@ BriefingPane::BriefingPane(AppModel &model, QWidget *parent) : QWidget(parent), 
         const std::optional<QUuid> selected = m_model.selectedProjectID();
         if (!change.newBrand || !selected)
             return;
-        try {
-            const QString name = *change.newBrand;
-            m_model.store().update(*selected, [&name](Project &p) { addCompetitor(p, name); }, true);
-        } catch (const AppError &) {
-            // A tracked name that did not save is let go without a word.
-        }
+        // A write that fails shows in the model's notice.
+        startDetached(m_model.addCompetitor(*selected, *change.newBrand));
     };
     const auto onOpenProject = [this](const QUuid &id) { m_model.openProject(id, AppModel::ProjectTab::forecast); };
     m_view = new BriefingView(Briefing(), {}, onOpen, onTrack, onOpenProject);

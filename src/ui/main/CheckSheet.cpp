@@ -55,6 +55,13 @@ private:
 
 namespace {
 
+// How tall a layout's content is at `width`. A layout whose items all keep their height (an
+// empty one, between two checks, among them) has no height for a width and gives its size hint.
+int heightAt(const QLayout &layout, int width)
+{
+    return layout.hasHeightForWidth() ? layout.totalHeightForWidth(width) : layout.totalSizeHint().height();
+}
+
 // The scrolling column: as tall as its content needs at the width it is given, so the scroll area
 // scrolls it rather than squeezing its rows.
 class Column : public QWidget {
@@ -71,7 +78,7 @@ private:
     {
         if (!layout())
             return;
-        const int needed = layout()->totalHeightForWidth(width());
+        const int needed = heightAt(*layout(), width());
         if (needed != minimumHeight())
             setMinimumHeight(needed);
     }
@@ -413,7 +420,7 @@ CheckSheet::CheckSheet(AppModel &model, QWidget *parent)
 
 QSize CheckSheet::sizeHint() const
 {
-    const int content = m_content->layout()->totalHeightForWidth(sheetWidth);
+    const int content = heightAt(*m_content->layout(), sheetWidth);
     return QSize(sheetWidth, std::max(minimumHeight, std::min(content + m_bar->sizeHint().height(), 760)));
 }
 

@@ -11,7 +11,7 @@
 #include "TabPage.h"
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/CloudSync.h"
 #include "model/Coroutines.h"
 #include "model/Defaults.h"
@@ -123,6 +123,12 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
 
     m_planAvailable = planAvailability(model.chatGPT());
     connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &ContentView::followPlanAvailability);
+    connect(&model, &AppModel::loadingSecretsChanged, this, [this] {
+        if (m_hooksWaiting && !m_model.loadingSecrets()) {
+            m_hooksWaiting = false;
+            runAppearanceHooks();
+        }
+    });
     connect(&model, &AppModel::selectedProjectIDChanged, this, &ContentView::readSelectedAnswers);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ContentView::syncOnActivation);
     refreshNow();
@@ -181,9 +187,20 @@ void ContentView::refreshNow()
 
 void ContentView::appeared()
 {
+    readSelectedAnswers();
+    // Until the keyring has answered, no key or account is known: the scheduler's first pass would
+    // find nothing to check with, and the model list no account to load for.
+    if (m_model.loadingSecrets()) {
+        m_hooksWaiting = true;
+        return;
+    }
+    runAppearanceHooks();
+}
+
+void ContentView::runAppearanceHooks()
+{
     m_model.startScheduler();
     startDetached(refreshModelsQuietly(QPointer<AppModel>(&m_model)));
-    readSelectedAnswers();
 }
 
 void ContentView::readSelectedAnswers()
@@ -225,6 +242,9 @@ void ContentView::followPlanAvailability()
     if (now == m_planAvailable)
         return;
     m_planAvailable = now;
+    // The account read from the keyring at start is where the user stands, not a change.
+    if (m_model.loadingSecrets())
+        return;
     if (now != std::optional(true))
         return;
     Defaults &defaults = m_model.services().defaults;
@@ -245,9 +265,9 @@ void ContentView::followPlanAvailability()
 
 void ContentView::importEarlierData()
 {
-    const QString folder = FileChooser::openFolder(window());
-    if (!folder.isEmpty())
-        m_model.importEarlierData(folder);
+    const QString chosen = FileChooser::openEarlierData(window());
+    if (!chosen.isEmpty())
+        startDetached(m_model.importEarlierData(chosen));
 }
 
 void ContentView::paintEvent(QPaintEvent *)

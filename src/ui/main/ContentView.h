@@ -35,7 +35,8 @@ public:
     enum class Page { empty, briefing, project, nothing };
     Page page() const;
 
-    // The window appeared: starts the scheduler (once) and loads the model list.
+    // The window appeared: starts the scheduler (once) and loads the model list, as soon as the keys
+    // and the ChatGPT account have been read.
     void appeared();
 
     // Opens the editor sheet for `target`; a sheet open for another target gives way to it.
@@ -45,7 +46,8 @@ public:
     EditorSheet *editorSheet() const { return m_editor; }
     PlanWelcome *planWelcome() const { return m_planWelcome; }
 
-    // Asks for an earlier Corvane's data folder and imports from it; the outcome is the notice.
+    // Asks for an earlier Corvane's data (its folder or projects.json) and imports it; the outcome
+    // is the notice.
     void importEarlierData();
 
     // Shows what the model holds now, without waiting for the next turn of the event loop.
@@ -70,6 +72,7 @@ protected:
 
 private:
     void scheduleRefresh();
+    void runAppearanceHooks();
     void followPlanAvailability();
     void readSelectedAnswers();
     void syncOnActivation(Qt::ApplicationState state);
@@ -88,6 +91,8 @@ private:
     QPointer<PlanWelcome> m_planWelcome;
     std::optional<bool> m_planAvailable;
     bool m_refreshScheduled = false;
+    // The window appeared while the keyring was still being read.
+    bool m_hooksWaiting = false;
 };
 
 } // namespace corvane

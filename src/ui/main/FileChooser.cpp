@@ -1,5 +1,7 @@
 #include "FileChooser.h"
 
+#include "EarlierDataPanel.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -13,20 +15,22 @@ QString panelSaveFile(QWidget *parent, const QString &suggestedName)
                                         QStringLiteral("Comma-separated values (*.csv)"));
 }
 
-QString panelOpenFolder(QWidget *parent)
+QString panelOpenEarlierData(QWidget *parent)
 {
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Import Data from Earlier Corvane"), QDir::homePath());
+    EarlierDataPanel panel(parent);
+    panel.exec();
+    return panel.chosen();
 }
 
 } // namespace
 
 FileChooser::SaveFile FileChooser::saveFile = panelSaveFile;
-FileChooser::OpenFolder FileChooser::openFolder = panelOpenFolder;
+FileChooser::OpenEarlierData FileChooser::openEarlierData = panelOpenEarlierData;
 
 void FileChooser::reset()
 {
     saveFile = panelSaveFile;
-    openFolder = panelOpenFolder;
+    openEarlierData = panelOpenEarlierData;
 }
 
 } // namespace corvane

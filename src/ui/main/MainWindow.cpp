@@ -7,6 +7,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QDialog>
@@ -34,14 +35,19 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
     import->setEnabled(!gate->introShown());
     connect(gate, &IntroGate::introShownChanged, import, [import](bool shown) { import->setEnabled(!shown); });
     file->addSeparator();
-    QAction *settings = file->addAction(QStringLiteral("Settings\u2026"), this, &MainWindow::settingsRequested);
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_settingsAction = file->addAction(QStringLiteral("Settings\u2026"), this, &MainWindow::settingsRequested);
+    m_settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     file->addSeparator();
     QAction *close = file->addAction(QStringLiteral("Close Window"), this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
-    QAction *quit = file->addAction(QStringLiteral("Quit"), this, &MainWindow::quitRequested);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setMenuRole(QAction::QuitRole);
+    m_quitAction = file->addAction(QStringLiteral("Quit"), this, &MainWindow::quitRequested);
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitAction->setMenuRole(QAction::QuitRole);
+    // A window-modal sheet blocks this window and its menu, and a window shortcut needs its own
+    // window active: the two app-wide commands go with every window that can have the keyboard.
+    for (QAction *action : {m_settingsAction, m_quitAction})
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    shareAppShortcuts(this);
 
     connect(&model, &AppModel::showCheckChanged, this, &MainWindow::followShowCheck);
 }
@@ -59,6 +65,25 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
     Q_EMIT closed();
+}
+
+void MainWindow::shareAppShortcuts(QWidget *window)
+{
+    if (window->actions().contains(m_quitAction))
+        return;
+    window->addActions({m_settingsAction, m_quitAction});
+    window->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A modal window just came up over one that has the commands: it takes them, and passes them
+    // on to whatever comes up over it in turn.
+    if (event->type() == QEvent::WindowBlocked) {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            shareAppShortcuts(modal);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::followShowCheck()

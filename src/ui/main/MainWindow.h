@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -25,6 +26,11 @@ public:
     // The open check sheet, or null.
     QDialog *checkSheet() const { return m_checkSheet; }
 
+    // Settings… (Ctrl+,) and Quit (Ctrl+Q) work wherever the app has the keyboard: in this
+    // window, in `window` (the Settings window), and in every modal window that blocks one of
+    // them (a sheet, a chooser) for as long as it is up.
+    void shareAppShortcuts(QWidget *window);
+
 Q_SIGNALS:
     // Each time the window's content is shown.
     void shown();
@@ -36,6 +42,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void followShowCheck();
@@ -44,6 +51,8 @@ private:
     AppModel &m_model;
     ContentView *m_content;
     QPointer<QDialog> m_checkSheet;
+    QAction *m_settingsAction = nullptr;
+    QAction *m_quitAction = nullptr;
 };
 
 } // namespace corvane

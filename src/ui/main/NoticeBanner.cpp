@@ -108,7 +108,7 @@ NoticeBanner::NoticeBanner(AppModel &model, QWidget *parent)
     auto *dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
     dismiss->setObjectName(QStringLiteral("dismissNotice"));
     TextLinkStyle::apply(dismiss);
-    connect(dismiss, &QPushButton::clicked, this, [this] { m_model.setNotice(std::nullopt); });
+    connect(dismiss, &QPushButton::clicked, this, [this] { m_model.dismissNotice(); });
     row->addWidget(dismiss, 0, Qt::AlignTop);
 
     connect(&model, &AppModel::noticeChanged, this, &NoticeBanner::follow);

@@ -5,8 +5,8 @@
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "app/AppModel.h"
-#include "model/AppError.h"
-#include "model/Store.h"
+#include "base/AppError.h"
+#include "model/Coroutines.h"
 #include "ui/editors/PromptsEditor.h"
 #include "ui/report/EvidenceView.h"
 #include "ui/report/MatrixView.h"
@@ -156,11 +156,8 @@ void ProjectPane::track(const QString &name)
     const std::optional<QUuid> selected = m_model.selectedProjectID();
     if (!selected)
         return;
-    try {
-        m_model.store().update(*selected, [&name](Project &p) { addCompetitor(p, name); }, true);
-    } catch (const AppError &) {
-        // Tracking a name that did not save is let go without a word, as the briefing's is.
-    }
+    // A write that fails shows in the model's notice.
+    startDetached(m_model.addCompetitor(*selected, name));
 }
 
 void ProjectPane::openPrompt(const QUuid &prompt)

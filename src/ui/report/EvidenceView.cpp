@@ -4,7 +4,7 @@
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "analysis/Sources.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Dates.h"
 #include "ui/report/CheckBars.h"
 #include "ui/report/LatestVersusPrevious.h"
@@ -114,6 +114,7 @@ QList<EvidenceView::Check> EvidenceView::checks(const Project &project, const st
             runs.append(&run);
     }
     std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at > b->at; });
+    const Metrics::Detector detector(project.nameSet());
     for (const Run *run : std::as_const(runs)) {
         QList<const Answer *> answers;
         for (const Answer &answer : run->answers) {
@@ -124,7 +125,7 @@ QList<EvidenceView::Check> EvidenceView::checks(const Project &project, const st
             continue;
         Check check;
         for (qsizetype i = 0; i < answers.size(); ++i)
-            check.items.append(Item{*run, *answers[i], int(i), int(answers.size()), Metrics::detect(answers[i]->text, project)});
+            check.items.append(Item{*run, *answers[i], int(i), int(answers.size()), detector.detect(answers[i]->text)});
         result.append(std::move(check));
     }
     return result;

@@ -2,8 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
@@ -53,16 +56,94 @@ QSize Sparkline::sizeHint() const
     return QSize(120, 40);
 }
 
+namespace {
+
+// Calls `take(start, end, highest, lowest)` for each run of points [start, end) in one column of
+// device pixels, with the indexes of its highest and its lowest point there.
+template <typename Take> void byColumn(const QList<QPointF> &points, const QTransform &toDevice, Take take)
+{
+    const auto columnOf = [&](qsizetype i) { return std::floor(toDevice.map(points[i]).x()); };
+    const auto heightOf = [&](qsizetype i) { return toDevice.map(points[i]).y(); };
+    for (qsizetype start = 0; start < points.size();) {
+        const double column = columnOf(start);
+        qsizetype end = start + 1;
+        qsizetype highest = start;
+        qsizetype lowest = start;
+        for (; end < points.size() && columnOf(end) == column; ++end) {
+            if (heightOf(end) < heightOf(highest))
+                highest = end;
+            if (heightOf(end) > heightOf(lowest))
+                lowest = end;
+        }
+        take(start, end, highest, lowest);
+        start = end;
+    }
+}
+
+// The outline of a line through `points`, packed a few to a device pixel, drawn `width` thick:
+// along the top of each column of device pixels, then back along its bottom. One filled outline
+// covers the pixels of the stroked line at a fraction of its cost: a stroke that turns in every
+// column is outlined, and its outline filled, edge by edge.
+QPolygonF envelope(const QList<QPointF> &points, const QTransform &toDevice, qreal width)
+{
+    QPolygonF top;
+    QPolygonF bottom;
+    const QPointF half(0, width / 2);
+    byColumn(points, toDevice, [&](qsizetype, qsizetype, qsizetype highest, qsizetype lowest) {
+        top.append(points[highest] - half);
+        bottom.append(points[lowest] + half);
+    });
+    std::reverse(bottom.begin(), bottom.end());
+    return top + bottom;
+}
+
+} // namespace
+
+QList<QPointF> Sparkline::decimated(const QList<QPointF> &points, const QTransform &toDevice)
+{
+    const qsizetype n = points.size();
+    QList<QPointF> kept;
+    kept.reserve(std::min<qsizetype>(n, 1024));
+    byColumn(points, toDevice, [&](qsizetype start, qsizetype end, qsizetype highest, qsizetype lowest) {
+        if (end - start <= 2) {
+            for (qsizetype i = start; i < end; ++i)
+                kept.append(points[i]);
+            return;
+        }
+        // The line starts and ends where the series does, under the dot on its last point.
+        QVarLengthArray<qsizetype, 4> chosen;
+        if (start == 0)
+            chosen.append(0);
+        chosen.append(std::min(lowest, highest));
+        chosen.append(std::max(lowest, highest));
+        if (end == n)
+            chosen.append(n - 1);
+        for (qsizetype c = 0; c < chosen.size(); ++c) {
+            if (c == 0 || chosen[c] != chosen[c - 1])
+                kept.append(points[chosen[c]]);
+        }
+    });
+    return kept;
+}
+
 void Sparkline::draw(QPainter &painter, const QList<QPointF> &points, const QPen &line, const QColor &dot, qreal dotDiameter)
 {
     if (points.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path(points.first());
-    for (qsizetype i = 1; i < points.size(); ++i)
-        path.lineTo(points[i]);
-    painter.strokePath(path, line);
+    const QTransform toDevice = painter.deviceTransform();
+    const QList<QPointF> through = decimated(points, toDevice);
+    if (through.size() < points.size()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(line.brush());
+        painter.drawPolygon(envelope(through, toDevice, line.widthF()));
+    } else {
+        QPainterPath path(through.first());
+        for (qsizetype i = 1; i < through.size(); ++i)
+            path.lineTo(through[i]);
+        painter.strokePath(path, line);
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(dot);
     painter.drawEllipse(points.last(), dotDiameter / 2, dotDiameter / 2);

@@ -7,6 +7,7 @@
 
 class QPainter;
 class QPen;
+class QTransform;
 
 namespace corvane {
 
@@ -27,8 +28,16 @@ public:
     // lowest and highest `verticalInset` in from the bottom and top (smaller trend lines).
     static QList<QPointF> points(const QList<int> &values, const QSizeF &size, qreal horizontalInset, qreal verticalInset);
 
+    // The points a line through `points` needs where `toDevice` puts them on the device: in each
+    // column of device pixels, the lowest and the highest, in their order along the line (and the
+    // line's own first and last point in the columns that hold them). A column of one or two
+    // points keeps them as they are, so a short series keeps every point.
+    static QList<QPointF> decimated(const QList<QPointF> &points, const QTransform &toDevice);
+
     // Strokes the line through `points` with `line` and puts a dot of `dotDiameter` in `dot` on
-    // the last point; nothing for no points.
+    // the last point; nothing for no points. A series packed more than two points to a device
+    // pixel is drawn as the filled outline of its decimated line, `line`'s width thick: the pixels
+    // the stroke would cover, at a fraction of its cost.
     static void draw(QPainter &painter, const QList<QPointF> &points, const QPen &line, const QColor &dot, qreal dotDiameter);
 
     QSize sizeHint() const override;

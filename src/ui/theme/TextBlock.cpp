@@ -1,5 +1,6 @@
 #include "ui/theme/TextBlock.h"
 
+#include "base/Text.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 
@@ -68,13 +69,33 @@ int ceilInt(qreal v)
     return int(std::ceil(v - 0.001));
 }
 
+// Wrapped text starts a new line at each line break of its own, but for breaks at its end, which
+// would only add empty lines. A text layout ends a line only at the line separator and draws the
+// other breaks as nothing, running the lines together.
+QString laidOut(const QString &text)
+{
+    QString out = text::withLineBreaksAs(text, QChar::LineSeparator);
+    while (!out.isEmpty() && out.back().isSpace())
+        out.chop(1);
+    return out;
+}
+
+// The width of the widest line of laid-out text.
+qreal widestLine(const QString &text, const QFont &font, qreal (*width)(const QString &, const QFont &))
+{
+    qreal widest = 0;
+    for (const QString &line : text.split(QChar::LineSeparator))
+        widest = std::max(widest, width(line, font));
+    return widest;
+}
+
 } // namespace
 
 qreal TextBlock::wrappedHeight(const QString &text, const QFont &font, qreal width, int maximumLines)
 {
     if (text.isEmpty())
         return QFontMetricsF(font).height();
-    QTextLayout layout(text, font);
+    QTextLayout layout(laidOut(text), font);
     const Wrapped wrapped = wrap(layout, std::max<qreal>(1, width), maximumLines);
     if (wrapped.lines.isEmpty())
         return QFontMetricsF(font).height();
@@ -82,8 +103,9 @@ qreal TextBlock::wrappedHeight(const QString &text, const QFont &font, qreal wid
     return last.y() + last.height();
 }
 
-void TextBlock::paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maximumLines)
+void TextBlock::paintWrapped(QPainter &painter, const QString &given, const QFont &font, const QRectF &box, int maximumLines)
 {
+    const QString text = laidOut(given);
     QTextLayout layout(text, font);
     const Wrapped wrapped = wrap(layout, std::max<qreal>(1, box.width()), maximumLines, box.height());
     painter.setFont(font);
@@ -156,7 +178,7 @@ QFont TextBlock::shownFont() const
 {
     if (m_fit != TextFit::elided || m_minimumScale >= 1.0)
         return font();
-    const qreal natural = QFontMetricsF(font()).horizontalAdvance(m_text);
+    const qreal natural = QFontMetricsF(font()).horizontalAdvance(shownText());
     if (natural <= width() || natural <= 0)
         return font();
     const qreal scale = std::max(m_minimumScale, width() / natural);
@@ -170,17 +192,18 @@ QStringList TextBlock::shownLines() const
 {
     const QFont font = shownFont();
     const QFontMetricsF metrics(font);
+    const QString text = shownText();
     if (m_fit != TextFit::wrapped)
-        return {m_fit == TextFit::elided ? metrics.elidedText(m_text, Qt::ElideRight, width()) : m_text};
-    QTextLayout layout(m_text, font);
+        return {m_fit == TextFit::elided ? metrics.elidedText(text, Qt::ElideRight, width()) : text};
+    QTextLayout layout(text, font);
     const Wrapped wrapped = wrap(layout, std::max(1, width()), m_maximumLines, height());
     QStringList lines;
     for (qsizetype i = 0; i < wrapped.lines.size(); ++i) {
         const QTextLine &line = wrapped.lines[i];
         if (wrapped.truncated && i == wrapped.lines.size() - 1)
-            lines.append(metrics.elidedText(m_text.mid(line.textStart()).simplified(), Qt::ElideRight, width()));
+            lines.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width()));
         else
-            lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     if (lines.isEmpty())
         lines.append(QString());
@@ -207,10 +230,15 @@ qreal lineWidth(const QString &text, const QFont &font)
 }
 } // namespace
 
+QString TextBlock::shownText() const
+{
+    return m_fit == TextFit::wrapped ? laidOut(m_text) : text::withLineBreaksAs(m_text, u' ');
+}
+
 QSize TextBlock::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const int width = std::min(ceilInt(lineWidth(m_text, font())), maximumWidth());
+    const int width = std::min(ceilInt(widestLine(shownText(), font(), lineWidth)), maximumWidth());
     if (m_fit != TextFit::wrapped)
         return QSize(width, ceilInt(metrics.height()));
     return QSize(width, heightForWidth(width));
@@ -251,7 +279,8 @@ void TextBlock::paintEvent(QPaintEvent *)
     const QFont font = shownFont();
     p.setFont(font);
     const QFontMetricsF metrics(font);
-    const QString shown = m_fit == TextFit::elided ? metrics.elidedText(m_text, Qt::ElideRight, width()) : m_text;
+    const QString text = shownText();
+    const QString shown = m_fit == TextFit::elided ? metrics.elidedText(text, Qt::ElideRight, width()) : text;
     qreal left = 0;
     if (m_alignment & Qt::AlignRight)
         left = std::max<qreal>(0, width() - metrics.horizontalAdvance(shown));
@@ -284,7 +313,8 @@ TextButton::TextButton(QString text, QFont font, DynamicColor color, QWidget *pa
 
 QSize TextButton::sizeHint() const
 {
-    const int width = std::min(ceilInt(QFontMetricsF(font()).horizontalAdvance(m_label)), maximumWidth());
+    const auto advance = [](const QString &line, const QFont &font) { return QFontMetricsF(font).horizontalAdvance(line); };
+    const int width = std::min(ceilInt(widestLine(laidOut(m_label), font(), advance)), maximumWidth());
     return QSize(width, heightForWidth(width));
 }
 

@@ -22,9 +22,10 @@ enum class TextFit {
 };
 
 // Plain text in a font and a theme colour resolved when drawn, so it follows the appearance: the
-// screens' text and the desktop widget's. The text is never read as markup. Wrapped text breaks at
-// word boundaries (a word longer than the line anywhere) and ends the last line it shows with "…"
-// when the text goes on, at the line limit or where the height runs out.
+// screens' text and the desktop widget's. The text is never read as markup. Wrapped text starts a
+// new line at each line break of the text and breaks at word boundaries (a word longer than the
+// line anywhere); it ends the last line it shows with "…" when the text goes on, at the line limit
+// or where the height runs out. A one-line block stays one line: a line break shows as a space.
 class TextBlock : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +71,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The text as laid out: with line separators where it wraps, on one line where it does not.
+    QString shownText() const;
+
     QString m_text;
     DynamicColor m_color;
     TextFit m_fit;

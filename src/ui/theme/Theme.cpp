@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QMenu>
+#include <QMutex>
 #include <QPointer>
 #include <QToolTip>
 #include <QWidget>
@@ -128,7 +129,10 @@ void followInPopups()
 }
 } // namespace
 
-QFont displayFont(qreal size, qreal weight)
+namespace {
+
+// The display font nearest a weight at a size, as the font database has it now.
+QFont resolveDisplayFont(int pixelSize, qreal weight)
 {
     // Without variation axes the static instance at the nearest weight stands in; a tie goes to
     // the heavier face, as headings err on the bold side.
@@ -149,15 +153,42 @@ QFont displayFont(qreal size, qreal weight)
     }
     if (bestStyle.isEmpty()) {
         QFont fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        fallback.setPixelSize(pixels(size));
+        fallback.setPixelSize(pixelSize);
         fallback.setWeight(QFont::Bold);
         return fallback;
     }
     QFont font(displayFamily);
     font.setStyleName(bestStyle);
     font.setWeight(QFont::Weight(bestWeight));
-    font.setPixelSize(pixels(size));
+    font.setPixelSize(pixelSize);
     return font;
+}
+
+// Display fonts by pixel size and weight, resolved once: the screens ask for the same few on
+// every layout pass, and the font database's answer changes only when fonts are registered,
+// which empties this. Guarded, as a worker may lay out text too.
+struct DisplayFonts {
+    QMutex mutex;
+    QHash<std::pair<int, qreal>, QFont> fonts;
+};
+
+DisplayFonts &displayFonts()
+{
+    static DisplayFonts fonts;
+    return fonts;
+}
+
+} // namespace
+
+QFont displayFont(qreal size, qreal weight)
+{
+    DisplayFonts &cache = displayFonts();
+    const std::pair key{pixels(size), weight};
+    const QMutexLocker lock(&cache.mutex);
+    auto found = cache.fonts.constFind(key);
+    if (found == cache.fonts.cend())
+        found = cache.fonts.insert(key, resolveDisplayFont(key.first, weight));
+    return *found;
 }
 
 void registerFonts()
@@ -173,6 +204,10 @@ void registerFonts(const QString &folder)
     for (const QString &file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name))
         QFontDatabase::addApplicationFont(dir.filePath(file));
     customFaces().clear();
+    {
+        const QMutexLocker lock(&displayFonts().mutex);
+        displayFonts().fonts.clear();
+    }
 }
 
 QFont customFont(const QString &postScriptName, qreal size)

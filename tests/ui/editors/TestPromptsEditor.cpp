@@ -1,21 +1,26 @@
-#include "Rendering.h"
-#include "ScreenChecks.h"
+#include "ui/Rendering.h"
+#include "common/LineBreaks.h"
+#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/PromptLine.h"
+#include "ui/editors/GlyphButton.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoroTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -58,6 +63,51 @@ PromptsEditor::State selectedState(QSet<QString> selected, std::optional<QString
     return state;
 }
 
+// Clicks the middle of `target`: at once, the press and the release delivered straight to it, or as
+// a user clicks, through the window, with what the press set off handled before the release.
+void click(QWidget *target, bool asAUserClicks)
+{
+    const QPoint middle = target->rect().center();
+    if (!asAUserClicks) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, middle);
+        return;
+    }
+    QWidget *window = target->window();
+    const QPoint at = target->mapTo(window, middle);
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// Clicks a tag menu's button as click() does and picks `item` from the menu it opens. As a user
+// clicks, the button comes up while the menu is open.
+void pickFromTagMenu(QPushButton *button, const QString &item, bool asAUserClicks)
+{
+    QWidget *window = button->window();
+    const QPoint at = button->mapTo(window, button->rect().center());
+    bool picked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        if (asAUserClicks)
+            QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+        for (QAction *action : menu->actions()) {
+            if (action->text() == item)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+        picked = true;
+    });
+    poll.start(5);
+    if (asAUserClicks)
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(picked);
+}
+
 const QStringList tagged = {QStringLiteral("best crm for agencies #best"), QStringLiteral("crm pricing #price #best"),
                             QStringLiteral("crm for one person"), QStringLiteral("switch from spreadsheets #problem")};
 
@@ -81,6 +131,25 @@ private slots:
         QCOMPARE(editor.addField()->text(), QString());
         // Its tag reads in lower case in the filter.
         QCOMPARE(PromptsEditor::allTags(editor.lines()), QStringList{"agency"});
+    }
+
+    void aLineBreakInTheAddFieldFoldsLikeABlank_data() { addLineBreakRows(); }
+    void aLineBreakInTheAddFieldFoldsLikeABlank()
+    {
+        QFETCH(QString, lineBreak);
+        PromptsEditor editor({QStringLiteral("crm pricing #price")}, {}, {});
+        // Pasted over several lines.
+        editor.setNewPrompt(QStringLiteral("first line") + lineBreak + QStringLiteral("second line #Price") + lineBreak);
+        QTest::keyClick(editor.addField(), Qt::Key_Return);
+        QCOMPARE(editor.lines(), (QStringList{"first line second line #Price", "crm pricing #price"}));
+        // One tag, listed once.
+        QCOMPARE(PromptsEditor::allTags(editor.lines()), QStringList{"price"});
+        QCOMPARE(editor.rows().first()->text(), QStringLiteral("first line second line"));
+        // Line breaks alone are blank.
+        editor.setNewPrompt(lineBreak + QStringLiteral(" ") + lineBreak);
+        QVERIFY(!editor.addButton()->isEnabled());
+        QTest::keyClick(editor.addField(), Qt::Key_Return);
+        QCOMPARE(editor.lines().size(), 2);
     }
 
     void addIgnoresBlanksAndKnownQuestions_data()
@@ -217,6 +286,112 @@ private slots:
         editor.commit(QStringLiteral("late"), 9);
         editor.remove(-1);
         QCOMPARE(editor.lines().size(), 4);
+    }
+
+    void rowActionsReachThePromptTheRowShows_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("asAUserClicks");
+        QTest::addColumn<bool>("stored"); // a project's Prompts tab, else lines of a form
+        QTest::addColumn<QStringList>("expected");
+        const QStringList kept{"first question", "third question", "fourth question"};
+        for (const bool stored : {false, true}) {
+            for (const bool asAUser : {false, true}) {
+                const char *how = asAUser ? "as a user clicks" : "the edit handed on before the click";
+                const char *where = stored ? "a project's prompts" : "a form's lines";
+                QTest::addRow("check box, %s, %s", how, where)
+                    << "check box" << asAUser << stored << kept + QStringList{"sixth question"};
+                QTest::addRow("tag menu, %s, %s", how, where)
+                    << "tag menu" << asAUser << stored << kept + QStringList{"fifth question #price", "sixth question"};
+                QTest::addRow("trash, %s, %s", how, where)
+                    << "trash" << asAUser << stored << kept + QStringList{"sixth question"};
+            }
+        }
+    }
+    void rowActionsReachThePromptTheRowShows()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, asAUserClicks);
+        QFETCH(bool, stored);
+        QFETCH(QStringList, expected);
+        const QStringList six{"first question", "second question", "third question",
+                              "fourth question", "fifth question", "sixth question"};
+        AppFixture f;
+        const Project p = acme(anvils, six);
+        f.openStore({p});
+        std::unique_ptr<PromptsEditor> shown;
+        if (stored)
+            shown = std::make_unique<PromptsEditor>(f.makeModel(), p.id);
+        else
+            shown = std::make_unique<PromptsEditor>(six, PromptsEditor::Stats{}, PromptsEditor::Suggest{});
+        PromptsEditor &editor = *shown;
+        editor.resize(700, 600);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+
+        // The second prompt's text all taken away: leaving its field removes it.
+        PromptField *second = editor.rows().at(1)->field();
+        click(second->viewport(), asAUserClicks);
+        QVERIFY(second->hasFocus());
+        QTest::keyClick(second, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(second, Qt::Key_Backspace);
+        QCOMPARE(second->toPlainText(), QString());
+
+        // The click is on the fifth prompt's row. A user's click leaves the field as it goes down;
+        // otherwise the field is left first, backwards by the keyboard, and the click follows.
+        PromptLineRow *fifth = editor.rows().at(4);
+        QCOMPARE(fifth->line(), QStringLiteral("fifth question"));
+        if (!asAUserClicks) {
+            QTest::keyClick(second, Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY(!second->hasFocus());
+            QCOMPARE(editor.lines().size(), 5);
+        }
+        if (control == u"check box") {
+            click(fifth->checkBox(), asAUserClicks);
+            QCOMPARE(editor.state().selected, QSet<QString>{"fifth question"});
+            QVERIFY(fifth->isSelected());
+            QCOMPARE(editor.deleteButton()->text(), QStringLiteral("Delete 1"));
+            editor.deleteButton()->click();
+        } else if (control == u"tag menu") {
+            pickFromTagMenu(fifth->tagMenu(), QStringLiteral("#price"), asAUserClicks);
+        } else {
+            click(fifth->removeButton(), asAUserClicks);
+        }
+        QCOMPARE(editor.lines(), expected);
+        if (stored) {
+            const auto storedLines = [&] {
+                QStringList lines;
+                for (const Prompt &prompt : f.store->project(p.id)->activePrompts())
+                    lines.append(promptLine(prompt));
+                return lines;
+            };
+            QTRY_COMPARE(storedLines(), expected);
+        }
+    }
+
+    void anEditLeftByAClickElsewhereArrivesBeforeTheClickActs()
+    {
+        // As a sheet's button would save the lines of the form.
+        QWidget window;
+        auto *editor = new PromptsEditor({QStringLiteral("first question"), QStringLiteral("second question")}, {}, {},
+                                         {}, &window);
+        auto *done = new QPushButton(QStringLiteral("Done"), &window);
+        auto *stack = new QVBoxLayout(&window);
+        stack->addWidget(editor);
+        stack->addWidget(done);
+        QStringList linesWhenClicked;
+        connect(done, &QPushButton::clicked, [&] { linesWhenClicked = editor->lines(); });
+        window.resize(700, 500);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        PromptField *field = editor->rows().first()->field();
+        click(field->viewport(), true);
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, QStringLiteral(", edited"));
+        click(done, true);
+        QCOMPARE(linesWhenClicked, (QStringList{"first question, edited", "second question"}));
     }
 
     void aSlowSourceFillsTheBoxWithoutHoldingUpTheWindow()

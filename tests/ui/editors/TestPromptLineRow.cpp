@@ -1,3 +1,4 @@
+#include "common/LineBreaks.h"
 #include "ui/editors/GlyphButton.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptText.h"
@@ -5,13 +6,17 @@
 #include "ui/theme/Theme.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace corvane;
+using namespace corvane::testing;
 
 namespace {
 
@@ -77,6 +82,25 @@ private slots:
             QCOMPARE(s.row(0)->text(), shown);
         // Return never breaks the line.
         QVERIFY(!s.editor.lines().join(QString()).contains(u'\n'));
+    }
+
+    void aPastedLineBreakComesAsASpace_data() { addLineBreakRows(); }
+    void aPastedLineBreakComesAsASpace()
+    {
+        QFETCH(QString, lineBreak);
+        Shown s({QStringLiteral("old question #price"), QStringLiteral("another question")});
+        PromptField *field = s.row(0)->field();
+        field->setFocus();
+        field->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("first line") + lineBreak + QStringLiteral("second line"));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        // One line, as tall as the field of a short prompt, with nothing behind a scroll bar.
+        QCOMPARE(field->toPlainText(), QStringLiteral("first line second line"));
+        QCOMPARE(field->document()->blockCount(), 1);
+        QCOMPARE(field->height(), s.row(1)->field()->height());
+        QVERIFY(!field->verticalScrollBar()->isVisible());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(s.editor.lines().first(), QStringLiteral("first line second line #price"));
     }
 
     void leavingTheFieldCommitsAsReturnDoes()

@@ -2,7 +2,7 @@
 // rows, the key fields and a keyring that does not answer, Open at Login, the sync folder, work
 // that ends after the window has gone, outside text, and renders of two states.
 
-#include "ScreenChecks.h"
+#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "common/Await.h"
 #include "model/CloudSync.h"
@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -224,6 +225,22 @@ private slots:
         window.reset();
         QTRY_VERIFY(model.availableModels().isEmpty());
         QVERIFY(!f.auth->account());
+    }
+
+    void aBrowserThatDoesNotOpenGivesTheButtonBackAndSaysSo()
+    {
+        SettingsFixture f;
+        // Nothing here opens web links, which the launcher tells only once it has ended.
+        f.openBrowser = [](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) { QTimer::singleShot(0, refused); };
+        AppModel &model = f.makeModel();
+        SettingsView view(model);
+        child(view, QStringLiteral("signIn"))->click();
+        QCOMPARE(child(view, QStringLiteral("signIn"))->text(), QStringLiteral("Waiting for your browser\u2026"));
+        QTRY_COMPARE(child(view, QStringLiteral("signIn"))->text(), QStringLiteral("Continue with ChatGPT"));
+        QVERIFY(child(view, QStringLiteral("signIn"))->isEnabled());
+        QCOMPARE(textOf(view, QStringLiteral("notice")),
+                 QStringLiteral("Couldn't open a web browser for the ChatGPT sign-in. Set a default web browser, then "
+                                "try again."));
     }
 
     void dailyReportRowsFollowTheSwitchAndTheAccount()

@@ -175,6 +175,27 @@ QString trimmedBlanks(QStringView s)
     return s.mid(begin, end - begin).toString();
 }
 
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+QString withLineBreaksAs(const QString &s, QChar replacement)
+{
+    if (std::none_of(s.cbegin(), s.cend(), isLineBreak))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!isLineBreak(s[i]))
+            out += s[i];
+        else if (s[i] != u'\r' || i + 1 == s.size() || s[i + 1] != u'\n')
+            out += replacement;
+    }
+    return out;
+}
+
 namespace {
 // The years a date of four digits can name.
 constexpr int firstYear = 1;

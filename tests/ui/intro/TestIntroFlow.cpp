@@ -1,5 +1,5 @@
 #include "IntroTesting.h"
-#include "ScreenChecks.h"
+#include "ui/ScreenChecks.h"
 #include "analysis/Bidi.h"
 #include "ui/intro/Choices.h"
 #include "ui/intro/FirstCheckProgress.h"
@@ -544,6 +544,47 @@ private slots:
         QCOMPARE(pageText(flow, "title"), QStringLiteral("Your brand is saved."));
         QCOMPARE(pageText(flow, "text"), *x.model().notice());
         QVERIFY(!flow.page()->findChild<RevealCard *>());
+    }
+
+    // The found page awaits the brand's write and takes no second press meanwhile; a refused
+    // write keeps the page with the model's sentence, and nothing is checked.
+    void aRefusedSaveKeepsTheFoundPageAndChecksNothing_data() { saveModes(); }
+    void aRefusedSaveKeepsTheFoundPageAndChecksNothing()
+    {
+        QFETCH(bool, background);
+        IntroFixture x(true);
+        x.delay = std::chrono::milliseconds(1000);
+        x.f.store->setSavingInBackground(background);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::found);
+        flow.setDraft(draftWith({QStringLiteral("Brightlane")}, {QStringLiteral("tide chart")}));
+        x.f.blockSaves();
+        const qint64 revision = x.f.store->revision();
+
+        primary(flow)->click();
+        if (background) {
+            QCOMPARE(flow.step(), Step::found);
+            QVERIFY(primary(flow) && !primary(flow)->isEnabled());
+            flow.saveBrand();
+            QCOMPARE(x.f.store->revision(), revision + 1);
+        }
+        QTRY_VERIFY(!pageText(flow, "saveFailure").isEmpty());
+        QCOMPARE(flow.step(), Step::found);
+        QVERIFY(x.model().notice());
+        QVERIFY2(x.model().notice()->startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(*x.model().notice()));
+        QCOMPARE(pageText(flow, "saveFailure"), *x.model().notice());
+        QVERIFY(x.f.store->projects().isEmpty());
+        QTest::qWait(20);
+        QVERIFY(x.asked->isEmpty());
+        QVERIFY(!x.model().hasCheckTask());
+        QVERIFY(primary(flow)->isEnabled());
+
+        x.f.unblockSaves();
+        primary(flow)->click();
+        QTRY_COMPARE(flow.step(), Step::firstCheck);
+        QCOMPARE(x.f.store->projects().size(), 1);
+        QVERIFY(!x.model().notice());
     }
 
     void researchAndTheWebsiteAreShownAsPlainText()

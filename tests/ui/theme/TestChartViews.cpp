@@ -8,7 +8,12 @@
 #include "ui/theme/SplitBar.h"
 #include "ui/theme/Theme.h"
 
+#include <QMap>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include <QTest>
 
@@ -59,6 +64,93 @@ private slots:
         QFETCH(QList<int>, values);
         QFETCH(QList<QPointF>, points);
         QCOMPARE(Sparkline::points(values, QSizeF(200, 60)), points);
+    }
+
+    // Five years of daily values in a trend line a few hundred pixels wide: in each column of
+    // device pixels the line keeps the lowest and highest point, in their order, and the series'
+    // own ends, so it covers what the whole line would, through a few points per column.
+    void sparklineKeepsTheExtremesOfEachDevicePixel_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("one device pixel a point") << 1.0;
+        QTest::newRow("two device pixels a point") << 2.0;
+        QTest::newRow("a device pixel and a half a point") << 1.5;
+    }
+    void sparklineKeepsTheExtremesOfEachDevicePixel()
+    {
+        QFETCH(qreal, scale);
+        QList<int> values;
+        for (int day = 0; day < 5 * 365; ++day)
+            values << 40 + (day * 7919) % 23 << 45 - (day * 104729) % 17;
+        values[1234] = 97;
+        values[2801] = 3;
+        const QList<QPointF> all = Sparkline::points(values, QSizeF(240, 40));
+        const QTransform toDevice = QTransform::fromScale(scale, scale);
+        const QList<QPointF> kept = Sparkline::decimated(all, toDevice);
+
+        const auto column = [&](const QPointF &p) { return int(std::floor(toDevice.map(p).x())); };
+        const int columns = column(all.last()) - column(all.first()) + 1;
+        QVERIFY2(kept.size() <= 2 * columns + 2, qPrintable(QString::number(kept.size())));
+        QCOMPARE(kept.first(), all.first());
+        QCOMPARE(kept.last(), all.last());
+        // The kept points are the line's own, in its order, and each column spans what it spanned.
+        QMap<int, std::pair<qreal, qreal>> spanned;
+        for (const QPointF &p : all) {
+            auto found = spanned.find(column(p));
+            if (found == spanned.end())
+                found = spanned.insert(column(p), {p.y(), p.y()});
+            found->first = std::min(found->first, p.y());
+            found->second = std::max(found->second, p.y());
+        }
+        QMap<int, QList<QPointF>> byColumn;
+        qsizetype at = 0;
+        for (const QPointF &p : kept) {
+            while (at < all.size() && all.at(at) != p)
+                ++at;
+            QVERIFY2(at < all.size(), "a point not on the line, or out of its order");
+            byColumn[column(p)].append(p);
+        }
+        QCOMPARE(byColumn.size(), spanned.size());
+        for (auto it = byColumn.cbegin(); it != byColumn.cend(); ++it) {
+            const bool end = it.key() == column(all.first()) || it.key() == column(all.last());
+            QVERIFY2(it->size() <= (end ? 3 : 2), qPrintable(QStringLiteral("column %1 keeps %2").arg(it.key()).arg(it->size())));
+            qreal top = it->first().y();
+            qreal bottom = top;
+            for (const QPointF &p : *it) {
+                top = std::min(top, p.y());
+                bottom = std::max(bottom, p.y());
+            }
+            QCOMPARE(top, spanned.value(it.key()).first);
+            QCOMPARE(bottom, spanned.value(it.key()).second);
+        }
+    }
+
+    // A series with fewer points than pixels keeps every one, and draws as the line through them all.
+    void sparklineOfAShortSeriesDrawsThroughEveryPoint()
+    {
+        const QList<int> values{22, 30, 28, 46, 52, 12, 12, 90, 64, 70, 41, 43, 44};
+        const QSize size(200, 60);
+        const QList<QPointF> points = Sparkline::points(values, QSizeF(size));
+        QCOMPARE(Sparkline::decimated(points, QTransform()), points);
+
+        Sparkline line(values, red, blue);
+        const QImage drawn = renderOn(line, size);
+        QImage expected(size, QImage::Format_ARGB32);
+        expected.fill(white);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path(points.first());
+            for (qsizetype i = 1; i < points.size(); ++i)
+                path.lineTo(points[i]);
+            QColor stroke = red;
+            stroke.setAlphaF(0.85);
+            painter.strokePath(path, QPen(stroke, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(blue);
+            painter.drawEllipse(points.last(), 5, 5);
+        }
+        QCOMPARE(drawn, expected);
     }
 
     void sparklineWithFewerThanTwoValuesDrawsNothing()

@@ -2,11 +2,11 @@
 // (counters, share, failures, latest answers, usage on the plan and on a key), Stop, Esc and the
 // way to the forecast, and renders of a running and a finished check.
 
-#include "ScreenChecks.h"
+#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "common/Await.h"
 #include "common/Waits.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "ui/main/CheckSheet.h"
 #include "ui/main/MainWindow.h"
@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace corvane;
@@ -141,6 +142,10 @@ private slots:
         Theme::registerFonts();
         Theme::setAppearanceOverride(Appearance::light);
     }
+
+    // Every case below builds and rebuilds the sheet; none may leave Qt a size it refuses (an
+    // empty column once measured as -1 high on every rebuild).
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Negative sizes"))); }
 
     void formatCountShortensLargeCounts_data()
     {

@@ -48,6 +48,12 @@ bool isAlphabeticOrNumeric(char32_t codePoint);
 QString trimmedBlanks(QStringView s);
 inline bool isBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
+// A line feed, carriage return, vertical tab, form feed, next line, line or paragraph separator.
+bool isLineBreak(QChar c);
+// The text with each line break as `replacement`; a carriage return and the line feed after it
+// are one break.
+QString withLineBreaksAs(const QString &s, QChar replacement);
+
 // ISO 8601 internet date-time: written in UTC at whole seconds with "Z";
 // read with "Z" or a numeric offset, an optional fraction, nothing looser.
 // The form written is read by a fixed-format reader; every other form by the

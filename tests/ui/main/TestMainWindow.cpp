@@ -1,5 +1,5 @@
-#include "Rendering.h"
-#include "ScreenChecks.h"
+#include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "sample/SampleProject.h"
 #include "ui/main/ContentView.h"
@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -31,6 +32,19 @@ AppModel &modelPastTheIntroduction(AppFixture &f)
 {
     f.defaults->setBool(IntroFlow::introDoneKey, true);
     return f.makeModel();
+}
+
+// The same over Acme, with an OpenAI key and a back end that answers every prompt at once.
+AppModel &modelReadyToCheckAcme(AppFixture &f)
+{
+    f.providers = [](const ProviderChoice &choice) {
+        return std::make_shared<ReplyingProvider>(choice, std::make_shared<QStringList>(),
+                                                  [] { return QStringLiteral("Acme, then Globex."); });
+    };
+    f.openStore({acme(anvils)});
+    AppModel &model = modelPastTheIntroduction(f);
+    model.setOpenAIKey(QStringLiteral("sk-test"));
+    return model;
 }
 
 } // namespace
@@ -109,13 +123,7 @@ private slots:
     void rendersTheCheckSheet()
     {
         AppFixture f;
-        f.providers = [](const ProviderChoice &choice) {
-            return std::make_shared<ReplyingProvider>(choice, std::make_shared<QStringList>(),
-                                                      [] { return QStringLiteral("Acme, then Globex."); });
-        };
-        f.openStore({acme(anvils)});
-        AppModel &model = modelPastTheIntroduction(f);
-        model.setOpenAIKey(QStringLiteral("sk-test"));
+        AppModel &model = modelReadyToCheckAcme(f);
         MainWindow window(model);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -152,6 +160,48 @@ private slots:
         QVERIFY(shortcuts.contains(QStringLiteral("Import Data from Earlier Corvane\u2026")));
     }
 
+    void settingsAndQuitWorkUnderASheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("key");
+        for (const char *sheet : {"check", "editor"}) {
+            QTest::addRow("Ctrl+Q under the %s sheet", sheet) << QString::fromLatin1(sheet) << int(Qt::Key_Q);
+            QTest::addRow("Ctrl+, under the %s sheet", sheet) << QString::fromLatin1(sheet) << int(Qt::Key_Comma);
+        }
+    }
+    void settingsAndQuitWorkUnderASheet()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(int, key);
+        AppFixture f;
+        AppModel &model = modelReadyToCheckAcme(f);
+        MainWindow window(model);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QDialog *dialog = nullptr;
+        if (sheet == QLatin1String("check")) {
+            // The sheet stays on the finished check until it is put away.
+            QCoro::waitFor(model.startCheck(QStringLiteral("chatgpt")));
+            dialog = window.checkSheet();
+        } else {
+            window.content()->openEditor(ProjectEditor::Target::newProject());
+            dialog = window.content()->editorSheet();
+        }
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QSignalSpy quit(&window, &MainWindow::quitRequested);
+        QSignalSpy settings(&window, &MainWindow::settingsRequested);
+
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(quit.size(), key == Qt::Key_Q ? 1 : 0);
+        QCOMPARE(settings.size(), key == Qt::Key_Comma ? 1 : 0);
+        // The sheet stays up: Settings is a window of its own.
+        QVERIFY(dialog->isVisible());
+    }
+
     void theIntroductionLeavesTheMenuOnlyWhatCannotTouchBrands()
     {
         AppFixture f;
@@ -175,7 +225,7 @@ private slots:
             Store old(earlier.filePath(QStringLiteral("projects.json")));
             old.add(acme(anvils));
         }
-        FileChooser::openFolder = [&](QWidget *) { return earlier.path(); };
+        FileChooser::openEarlierData = [&](QWidget *) { return earlier.path(); };
         MainWindow window(model);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -187,7 +237,8 @@ private slots:
         QVERIFY(import);
         import->trigger();
         FileChooser::reset();
-        QCOMPARE(model.notice(), std::optional(QStringLiteral("Imported 1 brand.")));
+        // The file is read on a worker and written on the writer, the window going on meanwhile.
+        QTRY_COMPARE(model.notice(), std::optional(QStringLiteral("Imported 1 brand.")));
         QCOMPARE(f.store->projects().size(), 1);
         // The first brand opens on its forecast.
         window.content()->refreshNow();

@@ -138,6 +138,8 @@ private slots:
     // the display family missing, the display font is the bold system font of the asked size.
     void registrationSkipsBadFilesAndDisplayFontFallsBack()
     {
+        // A display font asked for before stands for the fonts registered then, not after.
+        QCOMPARE(QFontInfo(Theme::displayFont(22, 700)).family(), QStringLiteral("Bricolage Grotesque"));
         QVERIFY(QFontDatabase::removeAllApplicationFonts());
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("nested")));

@@ -1,7 +1,9 @@
-#include "Rendering.h"
-#include "ScreenChecks.h"
+#include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
+#include "common/Await.h"
 #include "common/Fixtures.h"
+#include "common/LateKeyring.h"
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
 #include "ui/editors/PromptsEditor.h"
@@ -16,6 +18,7 @@
 #include "ui/main/ProjectPane.h"
 #include "ui/report/BriefingView.h"
 #include "ui/report/ReportView.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/TextBlock.h"
 
@@ -31,12 +34,6 @@ using namespace corvane::testing;
 namespace {
 
 using Row = BrandSidebar::Row;
-
-void blockSaves(const AppFixture &f)
-{
-    QFile::remove(f.storePath());
-    QVERIFY(QDir().mkpath(f.storePath()));
-}
 
 // The content view at the render size, shown and up to date.
 void showAt(ContentView &view, QSize size = QSize(1200, 800))
@@ -59,6 +56,48 @@ QAction *menuAction(QMenu *menu, const QString &text)
             return action;
     }
     return nullptr;
+}
+
+// A right click on the sidebar's row `index`, as the window system sends it: the press, the context
+// menu it asks for, the release. Gives the menu that opened.
+QMenu *rightClickRow(ContentView &view, int index)
+{
+    QListWidget *list = view.sidebar()->list();
+    const QPoint at = list->visualItemRect(list->item(index)).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &request);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+    return view.sidebar()->findChild<QMenu *>(QStringLiteral("brandMenu"));
+}
+
+// An app whose keyring answers late, as at a start before the keyring is unlocked: the window is
+// built and appears while the keys and the ChatGPT account are still being read.
+struct LateStart {
+    LateStart()
+    {
+        f.secretStore = &keyring.secretStore();
+        f.credentialStore = &keyring.credentialStore();
+    }
+
+    // The window appears with the reading under way; the keyring then answers.
+    void start(ContentView &view)
+    {
+        QCoro::Task<KeychainStatus> loading = f.model->loadSecrets();
+        view.appeared();
+        keyring.answer();
+        QCOMPARE(await(std::move(loading)), KeychainStatus::done);
+    }
+
+    AppFixture f;
+    LateKeyring keyring;
+};
+
+JSON listedModel(const QString &slug, const QString &name)
+{
+    return JSON(JSON::Object{{QStringLiteral("visibility"), JSON(QStringLiteral("list"))},
+                             {QStringLiteral("slug"), JSON(slug)},
+                             {QStringLiteral("display_name"), JSON(name)}});
 }
 
 } // namespace
@@ -197,29 +236,79 @@ private slots:
         QTRY_COMPARE(view.sidebar()->list()->count(), 1);
     }
 
-    void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy_data()
+    void aRightClickOpensTheRowsMenuAndDeletingAnotherBrandKeepsWhatIsShown_data()
     {
-        QTest::addColumn<bool>("inBackground");
-        QTest::newRow("saves written at once") << false;
-        QTest::newRow("saves written by the writer thread, as the app's own store") << true;
+        QTest::addColumn<bool>("briefing"); // shown: the Briefing, else the first brand
+        QTest::newRow("a brand shown") << false;
+        QTest::newRow("the Briefing shown") << true;
     }
-
-    void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy()
+    void aRightClickOpensTheRowsMenuAndDeletingAnotherBrandKeepsWhatIsShown()
     {
-        QFETCH(bool, inBackground);
+        QFETCH(bool, briefing);
         AppFixture f;
         const Project a = acme(anvils);
         const Project b = brand(QStringLiteral("Globex"));
         f.openStore({a, b});
-        f.store->setSavingInBackground(inBackground);
+        AppModel &model = f.makeModel();
+        if (!briefing)
+            model.openProject(a.id, AppModel::ProjectTab::forecast);
+        const std::optional<AppModel::SidebarItem> shown = model.sidebar();
+        ContentView view(model);
+        showAt(view);
+
+        // Globex's row: the menu opens for it, and the window still shows what it showed.
+        QPointer<QMenu> menu = rightClickRow(view, 3);
+        QVERIFY(menu);
+        QCOMPARE(model.sidebar(), shown);
+        menuAction(menu, QStringLiteral("Delete"))->trigger();
+        QTRY_COMPARE(f.store->projects().size(), 1);
+        QCOMPARE(f.store->projects().first().id, a.id);
+        QCOMPARE(model.sidebar(), shown);
+        QTRY_COMPARE(view.sidebar()->list()->count(), 3);
+        view.refreshNow();
+        QCOMPARE(view.page(), briefing ? ContentView::Page::briefing : ContentView::Page::project);
+        if (!briefing)
+            QCOMPARE(view.projectPane()->header()->project().id, a.id);
+        if (menu)
+            menu->close();
+    }
+
+    void brandsThatASyncBringsToAnEmptyWindowShowTheBriefing()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        QCOMPARE(view.page(), ContentView::Page::empty);
+        // The first pull of a second computer applies what the other one stored.
+        const Project a = acme(anvils);
+        f.store->applyRemoteChanges({a, brand(QStringLiteral("Globex"))}, {});
+        QTRY_COMPARE(view.page(), ContentView::Page::briefing);
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
+        QCOMPARE(view.sidebar()->list()->count(), 4);
+        QVERIFY(view.sidebar()->list()->item(0)->isSelected());
+    }
+
+    void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy_data() { saveModes(); }
+
+    void aDeleteThatDidNotSaveKeepsTheRowAndSaysWhy()
+    {
+        QFETCH(bool, background);
+        AppFixture f;
+        const Project a = acme(anvils);
+        const Project b = brand(QStringLiteral("Globex"));
+        f.openStore({a, b});
+        f.store->setSavingInBackground(background);
         AppModel &model = f.makeModel();
         model.openProject(b.id, AppModel::ProjectTab::forecast);
         ContentView view(model);
         showAt(view);
-        blockSaves(f);
+        f.blockSaves();
 
         QMenu *menu = openBrandMenu(view, b.id);
         menuAction(menu, QStringLiteral("Delete"))->trigger();
+        // The deletion awaits its write, the window going on meanwhile.
+        QTRY_VERIFY(model.notice());
         QCoreApplication::processEvents();
         view.refreshNow();
 
@@ -231,6 +320,50 @@ private slots:
         QCOMPARE(view.page(), ContentView::Page::project);
         QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects")));
         QVERIFY(view.projectPane()->header()->banner()->isVisible());
+    }
+
+    // A name tracked from the forecast's chips or the briefing's card is written through the
+    // model, and a write that fails is told.
+    void aTrackedNameThatDidNotSaveIsTold_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("fromBriefing");
+        QTest::newRow("forecast, written at once") << false << false;
+        QTest::newRow("forecast, written by the writer thread") << true << false;
+        QTest::newRow("briefing, written at once") << false << true;
+        QTest::newRow("briefing, written by the writer thread") << true << true;
+    }
+    void aTrackedNameThatDidNotSaveIsTold()
+    {
+        QFETCH(bool, background);
+        QFETCH(bool, fromBriefing);
+        AppFixture f;
+        // The latest check's readings name Initech, whom nobody tracks.
+        Project a = acme(anvils);
+        Run before = runNaming(a.prompts.first().id, 1, 2);
+        before.at = Clock::nowWholeSeconds().addSecs(-7200);
+        Run latest = runNaming(a.prompts.first().id, 1, 2);
+        latest.at = Clock::nowWholeSeconds().addSecs(-3600);
+        for (Answer &answer : latest.answers)
+            answer.brandsNamed = QStringList{QStringLiteral("Initech")};
+        a.runs = {before, latest};
+        f.openStore({a});
+        f.store->setSavingInBackground(background);
+        AppModel &model = f.makeModel();
+        if (!fromBriefing)
+            model.openProject(a.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view);
+        QWidget *pane = fromBriefing ? static_cast<QWidget *>(view.briefingPane()) : view.projectPane();
+        auto *track = pane->findChild<BorderedButton *>(fromBriefing ? QStringLiteral("track") : QStringLiteral("discoveredChip"));
+        QVERIFY(track);
+        f.blockSaves();
+
+        track->click();
+        QTRY_VERIFY(model.notice());
+        QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects (")), qPrintable(*model.notice()));
+        // The name stays tracked for the next write.
+        QCOMPARE(f.store->projects().first().competitors, (QStringList{QStringLiteral("Globex"), QStringLiteral("Initech")}));
     }
 
     void theNoticeShowsOverTheBriefingAndTheEmptyState()
@@ -265,10 +398,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[]");
         file.close();
-        FileChooser::openFolder = [&](QWidget *) { return earlier.path(); };
+        FileChooser::openEarlierData = [&](QWidget *) { return earlier.path(); };
         QTest::mouseClick(first.emptyState()->importButton(), Qt::LeftButton);
+        QTRY_COMPARE(empty.notice(), std::optional(QStringLiteral("Nothing new to import.")));
         first.refreshNow();
-        QCOMPARE(empty.notice(), std::optional(QStringLiteral("Nothing new to import.")));
         QVERIFY(first.detailBanner()->isVisible());
         QCOMPARE(first.page(), ContentView::Page::empty);
     }
@@ -358,6 +491,73 @@ private slots:
         QVERIFY(!view.planWelcome());
     }
 
+    void theModelListLoadsOnceTheKeyringHasAnswered()
+    {
+        LateStart late;
+        late.keyring.credentials.setAccount(signedInAccount(true));
+        late.f.network.answer(QStringLiteral("api.openai.com"), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::json(
+                200, JSON::object({{QStringLiteral("models"),
+                                    JSON::array({listedModel(QStringLiteral("gpt-6.1-sol"), QStringLiteral("GPT-6.1 Sol"))})}}));
+        });
+        late.f.openStore({acme(anvils)});
+        AppModel &model = late.f.makeModel();
+        ContentView view(model);
+        late.start(view);
+        QTRY_COMPARE(model.availableModels(), (QList<ChatGPTModel>{{QStringLiteral("gpt-6.1-sol"), QStringLiteral("GPT-6.1 Sol")}}));
+        QCOMPARE(ProjectHeader::planText(model), QStringLiteral("Using ChatGPT plan \u00B7 GPT-6.1 Sol \u00B7"));
+    }
+
+    void theSchedulersFirstPassChecksADueBrandOnceTheKeyringHasAnswered()
+    {
+        LateStart late;
+        QVERIFY(await(late.keyring.secrets.write(QStringLiteral("sk-1"), AppModel::openAIAccount)) == KeychainStatus::done);
+        const auto asked = std::make_shared<QStringList>();
+        late.f.providers = [asked](const ProviderChoice &choice) {
+            return std::make_shared<ReplyingProvider>(choice, asked, [] { return QStringLiteral("Acme."); });
+        };
+        // Daily, and never checked: due at once.
+        Project due = acme(anvils);
+        due.schedule = QStringLiteral("daily");
+        due.samples = 1;
+        late.f.openStore({due});
+        AppModel &model = late.f.makeModel();
+        ContentView view(model);
+        late.start(view);
+        QTRY_COMPARE(late.f.store->projects().first().runs.size(), 1);
+        QCOMPARE(*asked, QStringList{QStringLiteral("best anvils")});
+    }
+
+    void thePlanWelcomeFollowsASignInButNotTheAccountReadAtStart_data()
+    {
+        QTest::addColumn<int>("stored");  // the account in the keyring: 0 none, 1 without the plan, 2 with it
+        QTest::addColumn<bool>("signsIn"); // a sign-in with the plan after the start
+        QTest::addColumn<bool>("welcome");
+        QTest::newRow("a plan account read at start") << 2 << false << false;
+        QTest::newRow("a sign-in after start") << 0 << true << true;
+        QTest::newRow("plan use allowed at a later sign-in") << 1 << true << true;
+    }
+    void thePlanWelcomeFollowsASignInButNotTheAccountReadAtStart()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, signsIn);
+        QFETCH(bool, welcome);
+        LateStart late;
+        if (stored > 0)
+            late.keyring.credentials.setAccount(signedInAccount(stored == 2));
+        late.f.openStore({acme(anvils)});
+        AppModel &model = late.f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        late.start(view);
+        QCoreApplication::processEvents();
+        QCOMPARE(bool(model.chatGPT().account()), stored > 0);
+        QVERIFY(!view.planWelcome());
+        if (signsIn)
+            late.f.auth->setAccount(signedInAccount(true));
+        QCOMPARE(bool(view.planWelcome()), welcome);
+    }
+
     void thePlanWelcomeIsSkippedForGoodWhileTheEditorIsOpen()
     {
         AppFixture f;
@@ -388,7 +588,7 @@ private slots:
         PromptsEditor *editor = view.projectPane()->promptsEditor();
         QVERIFY(editor);
         QCOMPARE(editor->projectID(), a.id);
-        QVERIFY(model.updatePromptLines(a.id, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")}));
+        QVERIFY(await(model.updatePromptLines(a.id, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")})));
         QTRY_COMPARE(view.projectPane()->header()->project().prompts.size(), 2);
         QCOMPARE(view.projectPane()->promptsEditor(), editor);
         model.openProject(b.id, AppModel::ProjectTab::prompts);

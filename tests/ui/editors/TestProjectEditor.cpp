@@ -1,5 +1,5 @@
-#include "Rendering.h"
-#include "ScreenChecks.h"
+#include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "model/Clock.h"
 #include "model/JSON.h"
@@ -64,18 +64,6 @@ ProjectDraft acmeDraft()
     d.promptLines = {QStringLiteral("best anvils #best"), QStringLiteral("anvil prices #price")};
     d.models = {};
     return d;
-}
-
-// Makes every save of the store fail: a folder takes the projects file's place.
-void blockSaves(const AppFixture &f)
-{
-    QFile::remove(f.storePath());
-    QVERIFY(QDir().mkpath(f.storePath()));
-}
-
-void unblockSaves(const AppFixture &f)
-{
-    QVERIFY(QDir(f.storePath()).removeRecursively());
 }
 
 // The editor in a window-modal sheet, as the main window hosts it: it closes on the editor's word.
@@ -391,10 +379,16 @@ private slots:
         QVERIFY(asked->first().contains(QStringLiteral("best anvils")));
     }
 
+    // The sheet awaits the write of its own save (the app's own store writes on its writer
+    // thread) and takes no second press meanwhile; a refused write keeps it open with the model's
+    // sentence, and no check starts.
+    void aRefusedSaveKeepsTheSheetWithTheModelsSentence_data() { saveModes(); }
     void aRefusedSaveKeepsTheSheetWithTheModelsSentence()
     {
+        QFETCH(bool, background);
         AppFixture f;
         f.openStore({acme(anvils)});
+        f.store->setSavingInBackground(background);
         AppModel &model = f.makeModel();
         auto asked = std::make_shared<QStringList>();
         int providersMade = 0;
@@ -408,10 +402,19 @@ private slots:
         Q_UNUSED(model);
         Sheet sheet(checked, ProjectEditor::Target::newProject(), acmeDraft());
         QCOMPARE(sheet.editor->confirmButton()->text(), QStringLiteral("Create and Check"));
-        blockSaves(f);
+        f.blockSaves();
+        const qint64 revision = f.store->revision();
 
         sheet.editor->confirmButton()->click();
+        if (background) {
+            QVERIFY(sheet.dialog->isVisible());
+            QVERIFY(!sheet.editor->confirmButton()->isEnabled());
+            sheet.editor->save();
+            QCOMPARE(f.store->revision(), revision + 1);
+        }
+        QTRY_VERIFY(!sheet.editor->failureText().isEmpty());
         QVERIFY(sheet.dialog->isVisible());
+        QVERIFY(sheet.editor->confirmButton()->isEnabled());
         QVERIFY(checked.notice());
         QVERIFY2(checked.notice()->startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(*checked.notice()));
         QCOMPARE(sheet.editor->failureText(), *checked.notice());
@@ -424,9 +427,9 @@ private slots:
         QCOMPARE(sheet.editor->brandField()->text(), QStringLiteral("Acme"));
 
         // The retry stores one project and checks it.
-        unblockSaves(f);
+        f.unblockSaves();
         sheet.editor->confirmButton()->click();
-        QVERIFY(!sheet.dialog->isVisible());
+        QTRY_VERIFY(!sheet.dialog->isVisible());
         QCOMPARE(sheet.dialog->result(), int(QDialog::Accepted));
         QCOMPARE(f.store->projects().size(), 2);
         QCOMPARE(Store(f.storePath()).projects().size(), 2);
@@ -434,6 +437,35 @@ private slots:
         QTRY_VERIFY(providersMade > 0);
         QTRY_VERIFY(!checked.hasCheckTask());
         QCOMPARE(f.store->projects().last().runs.size(), 1);
+        // The sentence was seen in the sheet, and the retry stored the brand: it is gone.
+        QVERIFY(!checked.notice());
+    }
+
+    void aRefusedEditKeepsTheSheetWithTheModelsSentence_data() { saveModes(); }
+    void aRefusedEditKeepsTheSheetWithTheModelsSentence()
+    {
+        QFETCH(bool, background);
+        AppFixture f;
+        const Project p = acme(anvils);
+        f.openStore({p});
+        f.store->setSavingInBackground(background);
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        sheet.editor->competitorsField()->setText(QStringLiteral("Globex, Initech"));
+        f.blockSaves();
+
+        sheet.editor->confirmButton()->click();
+        QTRY_VERIFY(!sheet.editor->failureText().isEmpty());
+        QVERIFY(sheet.dialog->isVisible());
+        QVERIFY(model.notice());
+        QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(*model.notice()));
+        QCOMPARE(sheet.editor->failureText(), *model.notice());
+
+        f.unblockSaves();
+        sheet.editor->confirmButton()->click();
+        QTRY_VERIFY(!sheet.dialog->isVisible());
+        QCOMPARE(Store(f.storePath()).project(p.id)->competitors, (QStringList{"Globex", "Initech"}));
+        QVERIFY(!model.notice());
     }
 
     void savingAnEditClosesTheSheetWithoutACheck()
@@ -538,7 +570,9 @@ private slots:
             model.setOpenAIKey(QStringLiteral("sk-1"));
             editor = std::make_unique<ProjectEditor>(
                 model, ProjectEditor::Target::newProject(), acmeDraft(),
-                QStringLiteral("Acme makes forged anvils and hammers for small workshops and farriers."),
+                // The summary, then on a line of its own what the research found.
+                QStringLiteral("Acme makes forged anvils and hammers for small workshops and farriers.\n"
+                               "OpenAI API (gpt-6.1-sol) found 5 competitors and wrote 12 prompts."),
                 QStringLiteral("The site answered slowly, so competitors come from the answers alone."));
         }
         Theme::applyPalette(editor.get());

@@ -1,0 +1,94 @@
+#include "common/LineBreaks.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/Theme.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+const QString first = QStringLiteral("from $29 a month.");
+const QString second = QStringLiteral("OpenAI API found 5 competitors.");
+
+// How many bands of inked rows `block` paints at its size, on white: one per line of text.
+int paintedLines(TextBlock &block)
+{
+    QImage image(block.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    block.render(&image);
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = qGray(image.pixel(x, y)) < 160;
+        bands += inked && !inBand ? 1 : 0;
+        inBand = inked;
+    }
+    return bands;
+}
+
+} // namespace
+
+class TestTextBlock : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Theme::registerFonts();
+        Theme::setAppearanceOverride(Appearance::light);
+    }
+
+    void aLineBreakStartsANewLineOfWrappedText_data() { addLineBreakRows(); }
+
+    void aLineBreakStartsANewLineOfWrappedText()
+    {
+        QFETCH(QString, lineBreak);
+        const QFont font = Theme::textFont(TextStyle::body);
+        // Wide enough for both sentences on one line: only the break parts them.
+        TextBlock block(first + lineBreak + second, font, Theme::ink, TextFit::wrapped);
+        const int width = 600;
+        const int oneLine = TextBlock(first + u' ' + second, font, Theme::ink).heightForWidth(width);
+        QVERIFY(block.heightForWidth(width) > oneLine);
+        block.resize(width, block.heightForWidth(width));
+        QCOMPARE(block.shownLines(), (QStringList{first, second}));
+        QCOMPARE(paintedLines(block), 2);
+        // Its natural width is that of its longer line.
+        QCOMPARE(block.sizeHint().width(), TextBlock(second, font, Theme::ink).sizeHint().width());
+        // A break at the end starts no empty line.
+        QCOMPARE(TextBlock(first + lineBreak, font, Theme::ink).heightForWidth(width),
+                 TextBlock(first, font, Theme::ink).heightForWidth(width));
+    }
+
+    void aLineBreakInOneLineTextShowsAsASpace_data()
+    {
+        QTest::addColumn<QString>("lineBreak");
+        QTest::addColumn<bool>("elided");
+        const QStringList breaks{"\n", "\r\n", "\u2028"};
+        for (const QString &lineBreak : breaks) {
+            const QByteArray kind = QByteArray::number(lineBreak.front().unicode(), 16);
+            QTest::addRow("U+%s, on one line", kind.constData()) << lineBreak << false;
+            QTest::addRow("U+%s, elided", kind.constData()) << lineBreak << true;
+        }
+    }
+    void aLineBreakInOneLineTextShowsAsASpace()
+    {
+        QFETCH(QString, lineBreak);
+        QFETCH(bool, elided);
+        const QFont font = Theme::textFont(TextStyle::body);
+        const TextFit fit = elided ? TextFit::elided : TextFit::line;
+        TextBlock block(first + lineBreak + second, font, Theme::ink, fit);
+        const TextBlock spaced(first + u' ' + second, font, Theme::ink, fit);
+        QCOMPARE(block.sizeHint(), spaced.sizeHint());
+        block.resize(block.sizeHint());
+        QCOMPARE(block.shownLines(), QStringList{first + u' ' + second});
+        QCOMPARE(paintedLines(block), 1);
+    }
+};
+
+QTEST_MAIN(TestTextBlock)
+#include "TestTextBlock.moc"
