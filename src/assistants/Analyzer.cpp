@@ -3,7 +3,7 @@
 #include "ProviderError.h"
 #include "matching/Patterns.h"
 #include "model/Cleaning.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 namespace corvane {
 

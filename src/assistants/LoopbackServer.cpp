@@ -1,6 +1,6 @@
 #include "LoopbackServer.h"
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QCoroSignal>
 #include <QHostAddress>

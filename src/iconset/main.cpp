@@ -2,7 +2,7 @@
 // from the app's icon artwork: <folder>/hicolor/<size>x<size>/apps/corvane.png for each size
 // given, and the scalable <folder>/hicolor/scalable/apps/corvane.svg.
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "shell/RenderTools.h"
 #include "ui/theme/Theme.h"
 

@@ -2,7 +2,7 @@
 
 #include "Coroutines.h"
 #include "Defaults.h"
-#include "Text.h"
+#include "base/Text.h"
 
 #include <QDir>
 #include <QFile>

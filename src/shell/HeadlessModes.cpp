@@ -7,11 +7,11 @@
 #include "assistants/Analyzer.h"
 #include "assistants/BrandResearch.h"
 #include "assistants/Homepage.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Cleaning.h"
 #include "model/Coroutines.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "selftest/SelfTest.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "assistants/MemoryCredentialStore.h"
 #include "assistants/MemorySecretStore.h"
 #include "assistants/StubNetwork.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/PromptLine.h"
@@ -17,7 +17,7 @@
 #include "sample/SampleProject.h"
 #include "ui/editors/PromptsEditor.h"
 #include "ui/glance/ForecastTile.h"
-#include "ui/main/MenuBarView.h"
+#include "ui/main/TrayPanel.h"
 #include "ui/report/BriefingView.h"
 #include "ui/report/EvidenceView.h"
 #include "ui/report/MatrixView.h"
@@ -326,9 +326,9 @@ std::unique_ptr<QWidget> evidenceScreen(const Project &project)
     return page;
 }
 
-std::unique_ptr<QWidget> menuBarPanel(AppModel &model)
+std::unique_ptr<QWidget> trayPanel(AppModel &model)
 {
-    auto page = onPage(new MenuBarView(model), 0, Theme::background);
+    auto page = onPage(new TrayPanel(model), 0, Theme::background);
     layOut(*page, std::nullopt);
     return page;
 }
@@ -437,7 +437,7 @@ void renderViews(const QString &directory, bool dark)
         {QStringLiteral("briefing"), [&] { return briefingScreen(project); }},
         {QStringLiteral("matrix"), [&] { return matrixScreen(project); }},
         {QStringLiteral("evidence"), [&] { return evidenceScreen(project); }},
-        {QStringLiteral("menubar"), [&] { return menuBarPanel(model); }},
+        {QStringLiteral("menubar"), [&] { return trayPanel(model); }},
         {QStringLiteral("prompts"), [&] { return promptsScreen(project); }},
         {QStringLiteral("widgets"), [] { return widgetsBoard(); }},
     };

@@ -1,7 +1,7 @@
 #include "assistants/Analyzer.h"
 #include "assistants/ProviderError.h"
 #include "assistants/ScriptedLanguageModel.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include "common/AnalyzerReplies.h"
 #include "common/Await.h"

@@ -8,7 +8,7 @@
 #include "common/Await.h"
 #include "model/Defaults.h"
 #include "model/FolderCloudDatabase.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QDir>
 #include <QFile>

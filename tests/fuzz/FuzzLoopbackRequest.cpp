@@ -6,7 +6,7 @@
 
 #include "Fuzzing.h"
 #include "assistants/LoopbackServer.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QCoroTask>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 #include "model/Defaults.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QCoreApplication>
 #include <QDir>

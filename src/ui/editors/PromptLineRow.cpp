@@ -4,7 +4,7 @@
 #include "ui/theme/PictogramButton.h"
 #include "PromptsEditor.h"
 #include "model/PromptLine.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"

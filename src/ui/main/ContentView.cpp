@@ -11,7 +11,7 @@
 #include "TabPage.h"
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/CloudSync.h"
 #include "model/Coroutines.h"
 #include "model/Defaults.h"

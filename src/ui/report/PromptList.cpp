@@ -4,7 +4,7 @@
 #include "ui/report/PromptList.h"
 
 #include "analysis/Bidi.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Defaults.h"
 #include "ui/report/ReportParts.h"
 #include "ui/theme/ClearLayout.h"
