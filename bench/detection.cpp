@@ -103,14 +103,14 @@ int main()
     const Project p = project();
     const QStringList texts = answers(p);
 
-    Metrics::detect(texts.first(), p); // fills the cache
+    Metrics::detect(texts.first(), p.nameSet()); // fills the cache
     QElapsedTimer timer;
     timer.start();
     qint64 named = 0;
     QList<QStringList> cachedOrders;
     cachedOrders.reserve(texts.size());
     for (const QString &t : texts) {
-        const auto d = Metrics::detect(t, p);
+        const auto d = Metrics::detect(t, p.nameSet());
         named += d.namesBrand();
         cachedOrders.append(d.order);
     }

@@ -186,7 +186,8 @@ function(corvane_check_includes)
   include("${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake")
 endfunction()
 
-# One Qt Test executable per tests/<folder>/Test*.cpp, labelled by its folder. A folder that
+# One Qt Test executable per tests/<folder>/Test*.cpp (<folder> may be nested, as ui/main),
+# labelled by its folder. A folder that
 # is missing or holds no tests stops the configure step.
 # A test that needs a prepared environment names a launcher script in
 # CORVANE_TEST_LAUNCHER_<folder>_<TestName>; the launcher is given the program to run.
@@ -211,7 +212,8 @@ function(corvane_tests folder)
   set_property(GLOBAL PROPERTY CORVANE_LAYER_tests/${folder} ${layer})
   foreach(src IN LISTS tests)
     get_filename_component(name "${src}" NAME_WE)
-    set(target "${folder}_${name}")
+    string(REPLACE "/" "_" prefix "${folder}")
+    set(target "${prefix}_${name}")
     add_executable(${target} "${src}")
     target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Test)
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -220,8 +222,12 @@ function(corvane_tests folder)
     else()
       add_test(NAME ${target} COMMAND ${target})
     endif()
+    # A test of tests/ui/main is labelled both "ui" and "ui/main".
+    string(REGEX REPLACE "/.*" "" labels "${folder}")
+    list(APPEND labels "${folder}")
+    list(REMOVE_DUPLICATES labels)
     set_tests_properties(${target} PROPERTIES
-      LABELS ${folder}
+      LABELS "${labels}"
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};CORVANE_BUILD_DIR=${PROJECT_BINARY_DIR}"
       TIMEOUT 300)
   endforeach()

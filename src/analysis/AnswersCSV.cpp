@@ -2,8 +2,8 @@
 
 #include "Metrics.h"
 #include "matching/Detector.h"
-#include "model/AppError.h"
-#include "model/Text.h"
+#include "base/AppError.h"
+#include "base/Text.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -53,7 +53,7 @@ QString AnswersCSV::text(const Project &project)
             prompts.insert(prompt.id, &prompt);
     }
     QStringList lines{header};
-    const Metrics::Detector detector(project);
+    const Metrics::Detector detector(project.nameSet());
     for (const Run &run : project.runs) {
         QHash<QUuid, int> asks;
         for (const Answer &answer : run.answers) {

@@ -287,7 +287,7 @@ Briefing briefing(const QList<Project> &projects)
             const QString assistant = assistantName(host);
 
             QList<Change> changes;
-            const Metrics::Detector detector(project);
+            const Metrics::Detector detector(project.nameSet());
             comparePrompts(project, detector, previous, latest, assistant, changes, result.steady);
 
             const int sPrev = share(previous, project);

@@ -1,7 +1,7 @@
 #include "Catalogue.h"
 
 #include "model/Assistant.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "Counting.h"
 
 #include "matching/Detector.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 

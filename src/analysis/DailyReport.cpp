@@ -2,10 +2,10 @@
 
 #include "DailyReport.h"
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Dates.h"
 #include "model/JsonReader.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

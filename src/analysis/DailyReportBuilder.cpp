@@ -7,7 +7,7 @@
 #include "Metrics.h"
 #include "matching/Detector.h"
 #include "model/Assistant.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QSet>
 #include <algorithm>
@@ -349,7 +349,7 @@ DailyReport::Matched DailyReport::matchModels(const QList<Seen> &latest, const Q
 QList<DailyReport::Seen> DailyReport::seen(const QList<Run> &runs, const Project &project)
 {
     QList<Seen> out;
-    const Metrics::Detector detector(project);
+    const Metrics::Detector detector(project.nameSet());
     for (const Run &run : runs) {
         for (const Answer &answer : run.answers) {
             Seen s;

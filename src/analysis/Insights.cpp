@@ -7,7 +7,7 @@
 #include "Metrics.h"
 #include "matching/Detector.h"
 #include "matching/Patterns.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -39,7 +39,7 @@ QString ordinal(int n)
 
 int share(const Run &run, const Project &project)
 {
-    const Metrics::Detector detector(project);
+    const Metrics::Detector detector(project.nameSet());
     qint64 named = 0;
     for (const Answer &answer : run.answers) {
         if (detector.detect(answer.text).namesBrand())
@@ -99,7 +99,7 @@ Matrix matrix(const Project &project, const Report::Filter &filter)
     // names compared as their classes, worked out once.
     const CountedAnswers counted(project, filter.model);
     const TrackedNames tracked(project);
-    const Metrics::Detector detector(project);
+    const Metrics::Detector detector(project.nameSet());
     const qsizetype classes = tracked.names().size();
 
     Tally all(classes);

@@ -1,6 +1,6 @@
 #include "Markdown.h"
 
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QHashFunctions>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "Markdown.h"
 #include "matching/Patterns.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "matching/Detector.h"
 #include "model/Cleaning.h"
 #include "model/Clock.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QHash>
 #include <QSet>
@@ -210,7 +210,7 @@ struct Selection {
         for (const Run *run : std::as_const(runs))
             count += run->answers.size();
         answers.reserve(count);
-        const Metrics::Detector detector(project);
+        const Metrics::Detector detector(project.nameSet());
         for (qsizetype r = 0; r < runs.size(); ++r) {
             const Run &run = *runs.at(r);
             for (const Answer &answer : run.answers) {

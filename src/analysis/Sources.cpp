@@ -2,7 +2,7 @@
 
 #include "Bidi.h"
 #include "Report.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QHash>
 #include <QUrl>

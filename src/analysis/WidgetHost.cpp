@@ -1,7 +1,7 @@
 #include "WidgetHost.h"
 
 #include "WidgetSnapshot.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Store.h"
 
 namespace corvane::WidgetHost {

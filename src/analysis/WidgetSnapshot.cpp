@@ -2,11 +2,11 @@
 
 #include "Catalogue.h"
 #include "Report.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/JsonReader.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QDir>
 #include <QFile>

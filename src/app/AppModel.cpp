@@ -5,7 +5,7 @@
 #include "analysis/WidgetHost.h"
 #include "assistants/ChatGPTAuth.h"
 #include "matching/Detector.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
 #include "model/Coroutines.h"

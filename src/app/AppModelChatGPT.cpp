@@ -6,7 +6,7 @@
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/Hosts.h"
 #include "assistants/ReplyReader.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/JSON.h"
 
 #include <QNetworkAccessManager>

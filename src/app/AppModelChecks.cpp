@@ -9,7 +9,7 @@
 #include "assistants/ChatGPTPlanProvider.h"
 #include "assistants/OpenAIKeyProvider.h"
 #include "matching/Detector.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Assistant.h"
 #include "model/Store.h"
 

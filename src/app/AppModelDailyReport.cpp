@@ -8,7 +8,7 @@
 #include "analysis/DailyReport.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/DailyReportClient.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/Dates.h"

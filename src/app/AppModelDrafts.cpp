@@ -4,11 +4,11 @@
 #include "AppModel.h"
 
 #include "Notifier.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Cleaning.h"
 #include "model/Schedule.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QPointer>
 #include <qcoro/qcorofuture.h>

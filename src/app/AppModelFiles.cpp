@@ -6,7 +6,7 @@
 
 #include "analysis/AnswersCSV.h"
 #include "matching/Detector.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Store.h"
 
 #include <QDir>

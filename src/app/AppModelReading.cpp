@@ -6,7 +6,7 @@
 #include "Notifier.h"
 #include "analysis/Catalogue.h"
 #include "assistants/Analyzer.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Store.h"
 
 #include <cstdlib>

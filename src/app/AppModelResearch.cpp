@@ -8,7 +8,7 @@
 #include "assistants/BrandResearch.h"
 #include "assistants/Homepage.h"
 #include "assistants/PromptIdeas.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Assistant.h"
 #include "model/PromptLine.h"
 #include "model/Store.h"

@@ -1,6 +1,6 @@
 #include "Autostart.h"
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QCoreApplication>
 #include <QDir>

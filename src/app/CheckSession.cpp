@@ -2,7 +2,7 @@
 
 #include "analysis/Catalogue.h"
 #include "matching/Detector.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/Store.h"
@@ -216,7 +216,7 @@ void CheckSession::apply(const CheckRunner::Tick &tick, const Pass &pass)
         if (tick.answer) {
             ++live.answers;
             try {
-                line.named = Metrics::detect(tick.answer->text, pass.project).namesBrand();
+                line.named = Metrics::detect(tick.answer->text, pass.project.nameSet()).namesBrand();
             } catch (const AppError &) {
                 // The names could not be searched: neither named nor missed.
             }

@@ -3,7 +3,7 @@
 #include "model/Cleaning.h"
 #include "model/Project.h"
 #include "model/PromptLine.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 namespace corvane {
 

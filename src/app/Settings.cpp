@@ -1,6 +1,6 @@
 #include "Settings.h"
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/FolderCloudDatabase.h"
 
 #include <QCoroSignal>

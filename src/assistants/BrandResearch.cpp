@@ -4,9 +4,9 @@
 #include "Homepage.h"
 #include "LanguageModel.h"
 #include "PromptRules.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Cleaning.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 namespace corvane::BrandResearch {
 

@@ -5,7 +5,7 @@
 // moment the flag is set. A reply that ends by its own transfer time-out is not
 // a cancellation.
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QPointer>
 #include <functional>

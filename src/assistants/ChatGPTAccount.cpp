@@ -1,6 +1,6 @@
 #include "ChatGPTAccount.h"
 
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

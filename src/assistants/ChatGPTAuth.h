@@ -2,7 +2,7 @@
 
 #include "ChatGPTAccount.h"
 #include "SecretStore.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QCoroTask>
 #include <QMap>

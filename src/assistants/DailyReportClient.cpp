@@ -1,7 +1,7 @@
 #include "DailyReportClient.h"
 
 #include "ReplyReader.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/JSON.h"
 
 #include <QNetworkAccessManager>

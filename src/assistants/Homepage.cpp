@@ -3,8 +3,8 @@
 #include "HostAddresses.h"
 #include "ReplyReader.h"
 #include "TransportError.h"
-#include "model/AppError.h"
-#include "model/Text.h"
+#include "base/AppError.h"
+#include "base/Text.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

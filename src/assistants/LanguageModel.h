@@ -8,7 +8,7 @@
 // No such model exists on Linux, so the process starts with models that report
 // themselves unavailable; the self-test and the tests install scripted ones.
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/JSON.h"
 
 #include <QString>

@@ -2,10 +2,10 @@
 
 #include "DeviceSchemas.h"
 #include "PromptRules.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/PromptLine.h"
 #include "model/Project.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QSet>
 

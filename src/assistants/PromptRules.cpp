@@ -2,10 +2,10 @@
 
 #include "OutsideJSON.h"
 #include "matching/Patterns.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Cleaning.h"
 #include "model/PromptLine.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 namespace corvane::BrandResearch {
 

@@ -1,7 +1,7 @@
 #include "ProviderError.h"
 
 #include "Redaction.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 namespace corvane {
 

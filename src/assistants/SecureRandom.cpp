@@ -1,6 +1,6 @@
 #include "SecureRandom.h"
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <cerrno>
 #include <sys/random.h>

@@ -1,7 +1,7 @@
 #include "SitePage.h"
 
 #include "model/Cleaning.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QHash>
 

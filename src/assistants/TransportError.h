@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QNetworkReply>
 #include <optional>

@@ -1,8 +1,7 @@
 #include "Detector.h"
 
 #include "NameScanner.h"
-#include "model/Project.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QHash>
 #include <QMutex>
@@ -25,12 +24,12 @@ std::optional<int> Detection::position() const
     return std::nullopt;
 }
 
-Detection detect(const QString &text, const Project &project)
+Detection detect(const QString &text, const NameSet &names)
 {
-    return Detector(project).detect(text);
+    return Detector(names).detect(text);
 }
 
-// The scanner of one project's names and what it found in the texts read so far.
+// The scanner of one set of tracked names and what it found in the texts read so far.
 struct Detector::Names {
     NameScanner scanner; // the brand, its aliases, then the competitors
     int brandNames = 0;
@@ -103,11 +102,11 @@ namespace {
 // projects in use; the least recently used set goes first.
 class DetectorNames {
 public:
-    std::shared_ptr<Detector::Names> get(const Project &project)
+    std::shared_ptr<Detector::Names> get(const NameSet &tracked)
     {
-        QStringList key{QString::number(project.aliases.size()), project.brand};
-        key += project.aliases;
-        key += project.competitors;
+        QStringList key{QString::number(tracked.aliases.size()), tracked.brand};
+        key += tracked.aliases;
+        key += tracked.competitors;
         QMutexLocker locker(&m_mutex);
         const qsizetype at = m_keys.indexOf(key);
         if (at >= 0) {
@@ -116,13 +115,13 @@ public:
             return m_names.last();
         }
         auto names = std::make_shared<Detector::Names>();
-        names->scanner.add(project.brand);
-        for (const QString &alias : project.aliases)
+        names->scanner.add(tracked.brand);
+        for (const QString &alias : tracked.aliases)
             names->scanner.add(alias);
-        for (const QString &competitor : project.competitors)
+        for (const QString &competitor : tracked.competitors)
             names->scanner.add(competitor);
-        names->brandNames = 1 + int(project.aliases.size());
-        names->competitors = int(project.competitors.size());
+        names->brandNames = 1 + int(tracked.aliases.size());
+        names->competitors = int(tracked.competitors.size());
         constexpr qsizetype kept = 16;
         if (m_keys.size() == kept) {
             m_keys.removeFirst();
@@ -153,8 +152,8 @@ DetectorNames &detectorNames()
 
 } // namespace
 
-Detector::Detector(const Project &project)
-    : m_names(detectorNames().get(project)), m_brand(project.brand), m_competitors(project.competitors)
+Detector::Detector(const NameSet &names)
+    : m_names(detectorNames().get(names)), m_brand(names.brand), m_competitors(names.competitors)
 {
 }
 

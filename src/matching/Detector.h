@@ -10,13 +10,19 @@
 
 namespace corvane {
 
-struct Project;
+// The names one brand is tracked by: the brand, the aliases that stand for
+// it, and its competitors (a project's, in the model).
+struct NameSet {
+    QString brand;
+    QStringList aliases;
+    QStringList competitors;
+};
 
 namespace Metrics {
 
 // The tracked names an answer mentions, each once, in order of first mention.
-// The brand stands under `Project::brand` whichever of the brand or its
-// aliases matched; a competitor as spelled in `Project::competitors`.
+// The brand stands under `NameSet::brand` whichever of the brand or its
+// aliases matched; a competitor as spelled in `NameSet::competitors`.
 struct Detection {
     QStringList order;
     QString brand;
@@ -29,9 +35,9 @@ struct Detection {
 };
 
 // Searches the text as stored (Markdown included). Throws as Metrics::firstMatch().
-Detection detect(const QString &text, const Project &project);
+Detection detect(const QString &text, const NameSet &names);
 
-// Detection against one project's tracked names, for many answers. What an
+// Detection against one brand's tracked names, for many answers. What an
 // answer's text names is remembered for as long as that text is kept
 // anywhere (the store holds it), so reports built again after a save, the
 // briefing and the widget read each answer once; a text edited, or gone, is
@@ -41,10 +47,10 @@ public:
     // The tracked names by index: 0 the brand (found by it or an alias), 1 + i the competitor i.
     using Mentions = QVarLengthArray<int, 8>;
 
-    explicit Detector(const Project &project);
+    explicit Detector(const NameSet &names);
     ~Detector();
 
-    // As Metrics::detect(text, project).
+    // As Metrics::detect(text, names).
     Detection detect(const QString &text) const;
     // The same as indexes, in order of first mention.
     Mentions mentions(const QString &text) const;

@@ -1,7 +1,7 @@
 #include "NameScanner.h"
 
 #include "Patterns.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QHash>
 #include <QReadWriteLock>

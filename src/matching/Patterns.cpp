@@ -1,7 +1,7 @@
 #include "Patterns.h"
 
 #include "NameScanner.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QHash>
 #include <QReadWriteLock>

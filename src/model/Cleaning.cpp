@@ -1,6 +1,6 @@
 #include "Cleaning.h"
 
-#include "Text.h"
+#include "base/Text.h"
 
 #include <QSet>
 

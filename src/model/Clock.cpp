@@ -1,5 +1,5 @@
 #include "Clock.h"
-#include "Text.h"
+#include "base/Text.h"
 
 namespace corvane {
 

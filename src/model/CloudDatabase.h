@@ -5,7 +5,7 @@
 // asset), a feed of changes since an opaque token, and per-record results of
 // saves and deletions. The feed includes the device's own writes.
 
-#include "AppError.h"
+#include "base/AppError.h"
 
 #include <QByteArray>
 #include <QDateTime>

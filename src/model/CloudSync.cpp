@@ -4,7 +4,7 @@
 #include "Coroutines.h"
 #include "RelativeDate.h"
 #include "Store.h"
-#include "Text.h"
+#include "base/Text.h"
 
 #include <QDir>
 #include <QFile>

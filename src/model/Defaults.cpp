@@ -1,6 +1,6 @@
 #include "Defaults.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "SetAside.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "JSON.h"
 
-#include "AppError.h"
-#include "Text.h"
+#include "base/AppError.h"
+#include "base/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,8 +3,8 @@
 // The strict reader of the stored records' JSON, shared by every file format
 // of ours that JSON carries.
 
-#include "AppError.h"
-#include "Text.h"
+#include "base/AppError.h"
+#include "base/Text.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "Project.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "JsonReader.h"
 #include "RecordReader.h"
 #include "RecordWriter.h"
-#include "Text.h"
+#include "base/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

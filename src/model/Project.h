@@ -3,6 +3,7 @@
 // The stored records of a tracked brand and their JSON form.
 
 #include "Clock.h"
+#include "matching/Detector.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -72,6 +73,8 @@ struct Project {
 
     // The operations every reader and editor shares (ProjectOperations.cpp).
 
+    // The brand, its aliases and its competitors, as the matching reads them.
+    NameSet nameSet() const;
     // The prompts not archived, in order.
     QList<Prompt> activePrompts() const;
     // Answers asked per question: 5 when unset, else clamped to 1...10.

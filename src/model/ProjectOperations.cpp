@@ -5,7 +5,7 @@
 #include "Project.h"
 
 #include "Cleaning.h"
-#include "Text.h"
+#include "base/Text.h"
 
 #include <QSet>
 #include <algorithm>
@@ -49,6 +49,11 @@ std::optional<QString> answerModel(const Run &run, const Answer &answer)
 }
 
 } // namespace
+
+NameSet Project::nameSet() const
+{
+    return {brand, aliases, competitors};
+}
 
 QList<Prompt> Project::activePrompts() const
 {

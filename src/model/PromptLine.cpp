@@ -1,7 +1,7 @@
 #include "PromptLine.h"
 
 #include "Project.h"
-#include "Text.h"
+#include "base/Text.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 #include "RecordReader.h"
 
-#include "Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "RecordWriter.h"
 
 #include "Project.h"
-#include "Text.h"
+#include "base/Text.h"
 
 #include <QIODevice>
 #include <charconv>

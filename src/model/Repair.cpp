@@ -4,9 +4,9 @@
 
 #include "Project.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Cleaning.h"
-#include "Text.h"
+#include "base/Text.h"
 #include "matching/NameScanner.h"
 #include "matching/Patterns.h"
 

@@ -1,11 +1,11 @@
 #include "Store.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Clock.h"
 #include "Coroutines.h"
 #include "RecordWriter.h"
 #include "SetAside.h"
-#include "Text.h"
+#include "base/Text.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "analysis/WidgetSnapshot.h"
 #include "app/ChatGPTModel.h"
 #include "assistants/CheckRunner.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"

@@ -2,7 +2,7 @@
 
 #include "RunContext.h"
 #include "assistants/LanguageModel.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QDir>
 #include <QLocale>

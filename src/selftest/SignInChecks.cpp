@@ -7,7 +7,7 @@
 #include "analysis/Report.h"
 #include "assistants/Hosts.h"
 #include "matching/Patterns.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "sample/SampleProject.h"
 

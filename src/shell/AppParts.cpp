@@ -6,7 +6,7 @@
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/KeychainCredentialStore.h"
 #include "assistants/KeychainSecretStore.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Defaults.h"
 #include "model/Store.h"
 

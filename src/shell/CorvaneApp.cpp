@@ -1,14 +1,14 @@
 #include "CorvaneApp.h"
 
 #include "QuitSignals.h"
-#include "RenderTools.h"
 #include "SingleInstance.h"
 #include "analysis/WidgetHost.h"
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
 #include "model/Coroutines.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
+#include "ui/theme/AppIcon.h"
 #include "ui/theme/AppearanceWatcher.h"
 #include "ui/theme/Theme.h"
 #include "ui/main/MainWindow.h"
@@ -70,7 +70,7 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     m_hasTray = m_options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     // Closing the main window decides for itself whether the app goes on.
     QApplication::setQuitOnLastWindowClosed(false);
-    const QIcon icon = SelfTest::appIcon();
+    const QIcon icon = AppIcon::icon();
     QApplication::setWindowIcon(icon);
 
     m_mainWindow = new MainWindow(model);
@@ -85,24 +85,24 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     m_mainWindow->shareAppShortcuts(m_settingsWindow);
 
     if (m_hasTray) {
-        m_panel = new MenuBarView(model);
+        m_panel = new TrayPanel(model);
         m_panel->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
         m_panel->setAttribute(Qt::WA_QuitOnClose, false);
         m_panel->setWindowTitle(QStringLiteral("Corvane"));
         Theme::applyPalette(m_panel);
         m_panel->installEventFilter(this);
-        connect(m_panel, &MenuBarView::openRequested, this, [this] {
+        connect(m_panel, &TrayPanel::openRequested, this, [this] {
             hideTrayPanel();
             showMainWindow();
         });
-        connect(m_panel, &MenuBarView::quitRequested, this, &CorvaneApp::quit);
-        m_label = new MenuBarLabel(model);
-        connect(m_label, &MenuBarLabel::changed, this, &CorvaneApp::updateTray);
+        connect(m_panel, &TrayPanel::quitRequested, this, &CorvaneApp::quit);
+        m_trayIcon = new TrayIcon(model);
+        connect(m_trayIcon, &TrayIcon::changed, this, &CorvaneApp::updateTray);
 
         // The menu stays for desktops whose tray shows only menus.
         m_trayMenu = new QMenu;
         m_trayMenu->addAction(QStringLiteral("Open Corvane"), this, &CorvaneApp::showMainWindow);
-        m_checkAllAction = m_trayMenu->addAction(QStringLiteral("Check all now"), m_panel.data(), &MenuBarView::checkAllNow);
+        m_checkAllAction = m_trayMenu->addAction(QStringLiteral("Check all now"), m_panel.data(), &TrayPanel::checkAllNow);
         m_trayMenu->addAction(QStringLiteral("Settings\u2026"), this, &CorvaneApp::showSettings);
         m_trayMenu->addSeparator();
         m_trayMenu->addAction(QStringLiteral("Quit"), this, &CorvaneApp::quit);
@@ -130,7 +130,7 @@ CorvaneApp::~CorvaneApp()
     delete m_tray;
     delete m_trayMenu;
     delete m_panel;
-    delete m_label;
+    delete m_trayIcon;
     delete m_settingsWindow;
     delete m_mainWindow;
 }
@@ -160,11 +160,11 @@ void CorvaneApp::quit()
 
 void CorvaneApp::updateTray()
 {
-    if (!m_tray || !m_label)
+    if (!m_tray || !m_trayIcon)
         return;
-    const MenuBarLabel::Face face = m_label->current();
-    m_tray->setIcon(MenuBarLabel::icon(face, Theme::appearance()));
-    m_tray->setToolTip(MenuBarLabel::toolTip(face));
+    const TrayIcon::Face face = m_trayIcon->current();
+    m_tray->setIcon(TrayIcon::icon(face, Theme::appearance()));
+    m_tray->setToolTip(TrayIcon::toolTip(face));
     m_checkAllAction->setEnabled(!m_model.running() && !m_model.store().projects().isEmpty()
                                  && m_model.billingPath().has_value());
 }

@@ -6,8 +6,8 @@
 
 #include "model/Project.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/MenuBarLabel.h"
-#include "ui/main/MenuBarView.h"
+#include "ui/main/TrayIcon.h"
+#include "ui/main/TrayPanel.h"
 #include "ui/main/SettingsWindow.h"
 
 #include <QElapsedTimer>
@@ -52,8 +52,8 @@ public:
     QSystemTrayIcon *tray() const { return m_tray; }
     QMenu *trayMenu() const { return m_trayMenu; }
     // The tray's panel and the label its icon follows; none where the desktop has no tray.
-    MenuBarView *trayPanel() const { return m_panel; }
-    MenuBarLabel *trayLabel() const { return m_label; }
+    TrayPanel *trayPanel() const { return m_panel; }
+    TrayIcon *trayIcon() const { return m_trayIcon; }
 
     // Opens the panel under or over the tray icon where the desktop tells its place, else by the
     // pointer; closes it when it is open.
@@ -99,8 +99,8 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     QAction *m_checkAllAction = nullptr;
-    QPointer<MenuBarView> m_panel;
-    QPointer<MenuBarLabel> m_label;
+    QPointer<TrayPanel> m_panel;
+    QPointer<TrayIcon> m_trayIcon;
     // Since the panel last closed: a click on the icon that closed it must not open it again.
     QElapsedTimer m_panelClosed;
     bool m_quitting = false;

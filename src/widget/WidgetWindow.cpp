@@ -1,6 +1,6 @@
 #include "widget/WidgetWindow.h"
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Defaults.h"
 #include "widget/ForecastProvider.h"
 #include "widget/ForecastWidget.h"

@@ -1,8 +1,8 @@
 #include "analysis/AnswersCSV.h"
 
 #include "common/Fixtures.h"
-#include "model/AppError.h"
-#include "model/Text.h"
+#include "base/AppError.h"
+#include "base/Text.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "analysis/DailyReport.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 
 #include "common/Files.h"

@@ -18,7 +18,7 @@
 #include "model/Clock.h"
 #include "model/Defaults.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include "common/Files.h"
 #include "common/Fixtures.h"

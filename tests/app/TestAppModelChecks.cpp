@@ -4,7 +4,7 @@
 #include "assistants/ChatGPTPlanProvider.h"
 #include "common/Await.h"
 #include "common/Waits.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 
 #include <QCoroSignal>

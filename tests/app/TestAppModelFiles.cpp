@@ -1,7 +1,7 @@
 #include "AppTesting.h"
 
 #include "model/Clock.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include "common/Await.h"
 

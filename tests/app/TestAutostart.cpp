@@ -1,5 +1,5 @@
 #include "app/Autostart.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "common/Await.h"
 #include "common/Fixtures.h"
 #include "common/Waits.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/Store.h"
 

@@ -1,5 +1,5 @@
 #include "app/Settings.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Defaults.h"
 
 #include "common/Await.h"

@@ -4,7 +4,7 @@
 #include "assistants/ProviderError.h"
 #include "assistants/ScriptedLanguageModel.h"
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Project.h"
 
 #include "common/Await.h"

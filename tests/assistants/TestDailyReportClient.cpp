@@ -3,7 +3,7 @@
 #include "assistants/StubNetwork.h"
 #include "assistants/TransportError.h"
 #include "common/Await.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/JSON.h"
 
 #include <QTest>

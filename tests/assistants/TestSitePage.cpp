@@ -1,7 +1,7 @@
 #include "assistants/SitePage.h"
 
 #include "model/Cleaning.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QHash>
 #include <QRandomGenerator>

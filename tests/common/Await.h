@@ -3,7 +3,7 @@
 // Blocking on a coroutine in a test while keeping its failure: QCoro::waitFor
 // alone never returns from a task that throws.
 
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "Fuzzing.h"
 #include "assistants/Homepage.h"
 #include "assistants/SitePage.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 using namespace corvane;
 using namespace corvane::fuzzing;

@@ -3,7 +3,7 @@
 // objects read exactly as the platform's document reader reads them.
 
 #include "Fuzzing.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/JSON.h"
 
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 
 #include "Fuzzing.h"
 #include "analysis/Markdown.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -5,10 +5,10 @@
 // the repaired projects, and what it wrote loads again unchanged.
 
 #include "Fuzzing.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Project.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QDir>
 #include <QFile>

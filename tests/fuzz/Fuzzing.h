@@ -4,7 +4,7 @@
 // sockets need, a check that stops the run with the rule that broke, and a few
 // small views of the input.
 
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,8 +1,5 @@
 #include "matching/Detector.h"
 #include "matching/Patterns.h"
-#include "model/Project.h"
-
-#include "common/Fixtures.h"
 
 #include <QTest>
 #include <atomic>
@@ -12,7 +9,12 @@ using namespace corvane;
 
 namespace {
 
-using testing::hubSpot;
+NameSet hubSpot()
+{
+    return {QStringLiteral("HubSpot"),
+            {QStringLiteral("HubSpot CRM")},
+            {QStringLiteral("Salesforce"), QStringLiteral("Pipedrive"), QStringLiteral("Zoho")}};
+}
 
 } // namespace
 
@@ -23,7 +25,7 @@ private slots:
     {
         // Tabs and blanks that the separator could share out in ever more ways
         // before the real mention; past the matcher's limit it found nothing.
-        Project p = hubSpot();
+        NameSet p = hubSpot();
         const QString name = QStringLiteral("a") + QStringLiteral(" \t").repeated(40) + QStringLiteral("b");
         p.competitors = {name};
         const QString text = QStringLiteral("a") + QString(39, u'\t') + QStringLiteral("x, then a b and HubSpot");
@@ -45,7 +47,7 @@ private slots:
         const QString broken = QString(QChar(0xD800)) + QStringLiteral("x");
         QVERIFY(!Metrics::regex(broken));
         QVERIFY(!Metrics::regex(broken));
-        Project p = hubSpot();
+        NameSet p = hubSpot();
         p.competitors.prepend(broken);
         QCOMPARE(Metrics::detect(QStringLiteral("Zoho and HubSpot"), p).order,
                  (QStringList{QStringLiteral("Zoho"), QStringLiteral("HubSpot")}));
@@ -82,7 +84,7 @@ private slots:
 
     void detectionTiesKeepTrackedOrder()
     {
-        Project p;
+        NameSet p;
         p.brand = QStringLiteral("Acme");
         p.competitors = {QStringLiteral("Acme Labs"), QStringLiteral("Acme")};
         // All three match at offset 0: the brand first, then competitors as listed;
@@ -93,7 +95,7 @@ private slots:
 
     void patternCacheIsSafeAcrossThreads()
     {
-        Project p;
+        NameSet p;
         p.brand = QStringLiteral("Threadbrand");
         for (int i = 0; i < 40; ++i)
             p.competitors << QStringLiteral("Rival%1 Co").arg(i);

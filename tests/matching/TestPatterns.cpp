@@ -1,5 +1,5 @@
 #include "matching/Patterns.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 
 #include <QTest>
 

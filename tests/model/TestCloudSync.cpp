@@ -4,7 +4,7 @@
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 
 #include <QCoreApplication>
 #include <QDir>

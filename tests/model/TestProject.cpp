@@ -1,4 +1,4 @@
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Project.h"
 
 #include <QJsonDocument>

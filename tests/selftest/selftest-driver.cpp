@@ -7,7 +7,7 @@
 
 #include "assistants/LanguageModel.h"
 #include "assistants/ScriptedLanguageModel.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Coroutines.h"
 #include "selftest/SelfTest.h"
 

@@ -4,7 +4,7 @@
 #include "app/AppTesting.h"
 #include "common/Waits.h"
 #include "model/Coroutines.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "shell/CorvaneApp.h"
 #include "shell/QuitSignals.h"
 

@@ -1,6 +1,6 @@
 #include "ProgramRuns.h"
 #include "app/AppTesting.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "shell/CorvaneApp.h"
 #include "shell/SingleInstance.h"
 

@@ -4,11 +4,11 @@
 // tooltip that follow the first brand.
 
 #include "app/AppTesting.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "shell/CorvaneApp.h"
 #include "ui/ProjectFixtures.h"
-#include "ui/main/MenuBarLabel.h"
-#include "ui/main/MenuBarView.h"
+#include "ui/main/TrayIcon.h"
+#include "ui/main/TrayPanel.h"
 
 #include <QAbstractButton>
 #include <QCursor>
@@ -103,7 +103,7 @@ private slots:
                                                                QStringLiteral("Activate"));
         activate << 640 << 12;
         QVERIFY(QDBusConnection::sessionBus().send(activate));
-        MenuBarView *panel = app.trayPanel();
+        TrayPanel *panel = app.trayPanel();
         QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), stuck);
         QVERIFY(panel->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(panel->isWindow());
@@ -122,7 +122,7 @@ private slots:
         AppFixture f;
         CorvaneApp app(f.makeModel(), {true, [](const QList<Project> &) {}});
         app.showTrayPanel();
-        MenuBarView *panel = app.trayPanel();
+        TrayPanel *panel = app.trayPanel();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(-30, -30));
         QTRY_VERIFY(!panel->isVisible());
@@ -139,7 +139,7 @@ private slots:
         CorvaneApp app(model, {true, [](const QList<Project> &) {}});
         QVERIFY(!app.mainWindow()->isVisible());
         app.showTrayPanel();
-        MenuBarView *panel = app.trayPanel();
+        TrayPanel *panel = app.trayPanel();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         const QList<QAbstractButton *> rows = panel->findChildren<QAbstractButton *>(QStringLiteral("row"));
         QCOMPARE(rows.size(), 2);
@@ -210,7 +210,7 @@ private slots:
         f.openStore({first});
         AppModel &model = f.makeModel();
         CorvaneApp app(model, {true, [](const QList<Project> &) {}});
-        QCOMPARE(app.trayLabel()->current().symbol, QStringLiteral("cloud.sun"));
+        QCOMPARE(app.trayIcon()->current().symbol, QStringLiteral("cloud.sun"));
         const qint64 before = app.tray()->icon().cacheKey();
         QTextDocument shown;
         shown.setHtml(app.tray()->toolTip());
@@ -222,8 +222,8 @@ private slots:
                 a.text = QStringLiteral("Try ") + name + u'.';
         }
         f.store->record(checked, first.id);
-        QTRY_COMPARE(app.trayLabel()->current().visibility, std::optional(80));
-        QCOMPARE(app.trayLabel()->current().symbol, QStringLiteral("sun.max.fill"));
+        QTRY_COMPARE(app.trayIcon()->current().visibility, std::optional(80));
+        QCOMPARE(app.trayIcon()->current().symbol, QStringLiteral("sun.max.fill"));
         QVERIFY(app.tray()->icon().cacheKey() != before);
         shown.setHtml(app.tray()->toolTip());
         QVERIFY2(shown.toPlainText().contains(name + QStringLiteral(": 80%")), qPrintable(shown.toPlainText()));

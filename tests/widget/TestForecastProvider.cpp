@@ -2,7 +2,7 @@
 // the empty one, every request reads anew, and previews show the sample.
 
 #include "model/Clock.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "widget/ForecastProvider.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "model/Coroutines.h"
 #include "model/PromptLine.h"
 #include "model/Store.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"

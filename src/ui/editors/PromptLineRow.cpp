@@ -3,7 +3,7 @@
 #include "GlyphButton.h"
 #include "PromptsEditor.h"
 #include "model/PromptLine.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"

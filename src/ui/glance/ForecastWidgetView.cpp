@@ -1,6 +1,6 @@
 #include "ui/glance/ForecastWidgetView.h"
 
-#include "model/Text.h"
+#include "base/Text.h"
 #include "ui/glance/EmptyForecast.h"
 #include "ui/glance/LargeForecast.h"
 #include "ui/glance/MediumForecast.h"

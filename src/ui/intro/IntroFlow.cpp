@@ -6,7 +6,7 @@
 #include "app/Notifier.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/Homepage.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Coroutines.h"
 #include "model/Store.h"
 #include "ui/intro/DemoClock.h"

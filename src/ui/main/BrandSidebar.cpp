@@ -1,7 +1,7 @@
 #include "BrandSidebar.h"
 
 #include "app/AppModel.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Coroutines.h"
 #include "model/Store.h"
 #include "ui/report/BriefingView.h"

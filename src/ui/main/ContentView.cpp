@@ -10,7 +10,7 @@
 #include "ProjectPane.h"
 #include "TabPage.h"
 #include "app/AppModel.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/CloudSync.h"
 #include "model/Coroutines.h"
 #include "model/Store.h"

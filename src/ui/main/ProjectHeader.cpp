@@ -6,7 +6,7 @@
 #include "analysis/Catalogue.h"
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Coroutines.h"
 #include "model/Store.h"
 #include "ui/theme/FilterMenu.h"

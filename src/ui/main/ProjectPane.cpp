@@ -5,7 +5,7 @@
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "app/AppModel.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Coroutines.h"
 #include "ui/editors/PromptsEditor.h"
 #include "ui/report/EvidenceView.h"

@@ -3,7 +3,7 @@
 #include "analysis/Bidi.h"
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/Dates.h"
 #include "ui/report/ReportParts.h"

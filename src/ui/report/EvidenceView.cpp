@@ -4,7 +4,7 @@
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "analysis/Sources.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Dates.h"
 #include "ui/report/CheckBars.h"
 #include "ui/report/LatestVersusPrevious.h"
@@ -114,7 +114,7 @@ QList<EvidenceView::Check> EvidenceView::checks(const Project &project, const st
             runs.append(&run);
     }
     std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at > b->at; });
-    const Metrics::Detector detector(project);
+    const Metrics::Detector detector(project.nameSet());
     for (const Run *run : std::as_const(runs)) {
         QList<const Answer *> answers;
         for (const Answer &answer : run->answers) {

@@ -3,7 +3,7 @@
 #include "analysis/Bidi.h"
 #include "analysis/Catalogue.h"
 #include "model/Dates.h"
-#include "model/Text.h"
+#include "base/Text.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/NamedMark.h"
 #include "ui/theme/Capsule.h"

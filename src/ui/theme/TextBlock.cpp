@@ -1,6 +1,6 @@
 #include "ui/theme/TextBlock.h"
 
-#include "model/Text.h"
+#include "base/Text.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 

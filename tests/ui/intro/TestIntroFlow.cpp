@@ -1,5 +1,5 @@
 #include "IntroTesting.h"
-#include "ScreenChecks.h"
+#include "ui/ScreenChecks.h"
 #include "analysis/Bidi.h"
 #include "ui/intro/Choices.h"
 #include "ui/intro/FirstCheckProgress.h"

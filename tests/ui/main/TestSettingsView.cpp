@@ -2,7 +2,7 @@
 // rows, the key fields and a keyring that does not answer, Open at Login, the sync folder, work
 // that ends after the window has gone, outside text, and renders of two states.
 
-#include "ScreenChecks.h"
+#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "common/Await.h"
 #include "common/SettingsWrites.h"

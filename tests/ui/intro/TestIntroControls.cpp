@@ -1,5 +1,5 @@
-#include "Rendering.h"
-#include "ScreenChecks.h"
+#include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "ui/intro/AnswerDemo.h"
 #include "ui/intro/Choices.h"
 #include "ui/intro/CoinFlips.h"

@@ -1,4 +1,4 @@
-#include "MenuBarLabel.h"
+#include "TrayIcon.h"
 
 #include "app/AppModel.h"
 #include "model/Store.h"
@@ -23,23 +23,23 @@ QString drawnSymbol(const QString &symbol)
 
 constexpr qreal pictogramSize = 16;
 
-QString spoken(const MenuBarLabel::Face &face)
+QString spoken(const TrayIcon::Face &face)
 {
     return face.visibility ? QString::number(*face.visibility) + u'%' : QStringLiteral("No forecast yet");
 }
 constexpr int spacing = 4;
 } // namespace
 
-MenuBarLabel::MenuBarLabel(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+TrayIcon::TrayIcon(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setFont(Theme::textFont(TextStyle::body));
-    connect(&model.store(), &Store::revisionChanged, this, &MenuBarLabel::refresh);
-    connect(&model.store(), &Store::projectsChanged, this, &MenuBarLabel::refresh);
+    connect(&model.store(), &Store::revisionChanged, this, &TrayIcon::refresh);
+    connect(&model.store(), &Store::projectsChanged, this, &TrayIcon::refresh);
     m_face = face(model);
     setAccessibleName(spoken(m_face));
 }
 
-MenuBarLabel::Face MenuBarLabel::face(AppModel &model)
+TrayIcon::Face TrayIcon::face(AppModel &model)
 {
     Face face{noForecast, std::nullopt, std::nullopt};
     const QList<Project> &projects = model.store().projects();
@@ -58,7 +58,7 @@ MenuBarLabel::Face MenuBarLabel::face(AppModel &model)
     return face;
 }
 
-void MenuBarLabel::refresh()
+void TrayIcon::refresh()
 {
     Face next = face(m_model);
     if (next == m_face)
@@ -70,7 +70,7 @@ void MenuBarLabel::refresh()
     Q_EMIT changed();
 }
 
-QIcon MenuBarLabel::icon(const Face &face, Appearance appearance)
+QIcon TrayIcon::icon(const Face &face, Appearance appearance)
 {
     QIcon icon;
     const QColor cloud = Theme::ink.resolve(appearance);
@@ -90,7 +90,7 @@ QIcon MenuBarLabel::icon(const Face &face, Appearance appearance)
     return icon;
 }
 
-QString MenuBarLabel::toolTip(const Face &face)
+QString TrayIcon::toolTip(const Face &face)
 {
     QString text = QStringLiteral("Corvane");
     if (face.brand) {
@@ -100,7 +100,7 @@ QString MenuBarLabel::toolTip(const Face &face)
     return plainToolTip(text);
 }
 
-QSize MenuBarLabel::sizeHint() const
+QSize TrayIcon::sizeHint() const
 {
     const QSizeF symbol = Symbols::size(pictogramSize);
     int width = qCeil(symbol.width());
@@ -109,7 +109,7 @@ QSize MenuBarLabel::sizeHint() const
     return {width, qMax(qCeil(symbol.height()), fontMetrics().height())};
 }
 
-void MenuBarLabel::paintEvent(QPaintEvent *)
+void TrayIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

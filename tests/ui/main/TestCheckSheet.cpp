@@ -2,11 +2,11 @@
 // (counters, share, failures, latest answers, usage on the plan and on a key), Stop, Esc and the
 // way to the forecast, and renders of a running and a finished check.
 
-#include "ScreenChecks.h"
+#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "common/Await.h"
 #include "common/Waits.h"
-#include "model/AppError.h"
+#include "base/AppError.h"
 #include "model/Clock.h"
 #include "ui/main/CheckSheet.h"
 #include "ui/main/MainWindow.h"

@@ -1,5 +1,5 @@
-#include "Rendering.h"
-#include "ScreenChecks.h"
+#include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "model/Clock.h"
 #include "model/JSON.h"

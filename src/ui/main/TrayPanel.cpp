@@ -1,4 +1,4 @@
-#include "MenuBarView.h"
+#include "TrayPanel.h"
 
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
@@ -103,9 +103,9 @@ QIcon powerIcon()
 }
 
 // One brand: its condition, name, label, trend, visibility and change; the whole row is a button.
-class MenuBarRow : public QAbstractButton {
+class TrayPanelRow : public QAbstractButton {
 public:
-    MenuBarRow(const Project &project, AppModel &model, QWidget *parent) : QAbstractButton(parent)
+    TrayPanelRow(const Project &project, AppModel &model, QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("row"));
         setFocusPolicy(Qt::StrongFocus);
@@ -128,7 +128,7 @@ public:
             for (qsizetype i = std::max<qsizetype>(0, report.trend.size() - 8); i < report.trend.size(); ++i)
                 values.append(report.trend.at(i).visibility);
         }
-        m_drop = MenuBarView::isDrop(change);
+        m_drop = TrayPanel::isDrop(change);
         setProperty("drop", m_drop);
 
         auto *row = new QHBoxLayout(this);
@@ -174,7 +174,7 @@ public:
         visibility->setFixedWidth(52);
         row->addWidget(visibility);
 
-        auto *changeBlock = new TextBlock(MenuBarView::changeText(change), Theme::monoFont(11, m_drop),
+        auto *changeBlock = new TextBlock(TrayPanel::changeText(change), Theme::monoFont(11, m_drop),
                                           m_drop ? Theme::amber : Theme::muted, TextFit::line, this);
         changeBlock->setObjectName(QStringLiteral("change"));
         changeBlock->setAlignment(Qt::AlignRight);
@@ -233,7 +233,7 @@ QPushButton *borderless(const QString &text, const QString &name, QWidget *paren
 
 // The check of all brands, started and not awaited by the panel. The panel and the model may be
 // gone by the time it ends; then it touches neither.
-QCoro::Task<> runCheckAll(QPointer<MenuBarView> panel, QPointer<AppModel> model)
+QCoro::Task<> runCheckAll(QPointer<TrayPanel> panel, QPointer<AppModel> model)
 {
     try {
         if (!model)
@@ -248,9 +248,9 @@ QCoro::Task<> runCheckAll(QPointer<MenuBarView> panel, QPointer<AppModel> model)
 
 } // namespace
 
-MenuBarView::MenuBarView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(&model)
+TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_model(&model)
 {
-    setObjectName(QStringLiteral("menuBarView"));
+    setObjectName(QStringLiteral("trayPanel"));
     setAutoFillBackground(true);
     setFixedWidth(panelWidth);
     m_layout = new QVBoxLayout(this);
@@ -293,7 +293,7 @@ MenuBarView::MenuBarView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_checkAll->setObjectName(QStringLiteral("checkAll"));
     m_checkAll->setAutoDefault(false);
     SunButtonStyle::apply(m_checkAll);
-    connect(m_checkAll, &QPushButton::clicked, this, &MenuBarView::checkAllNow);
+    connect(m_checkAll, &QPushButton::clicked, this, &TrayPanel::checkAllNow);
     row->addWidget(m_checkAll);
     auto *open = new QPushButton(QStringLiteral("Open Corvane"), controls);
     open->setObjectName(QStringLiteral("open"));
@@ -316,23 +316,23 @@ MenuBarView::MenuBarView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     quit->setIconSize(QSize(18, 18));
     quit->setAccessibleName(QStringLiteral("Quit"));
     quit->setToolTip(QStringLiteral("Quit"));
-    connect(quit, &QToolButton::clicked, this, &MenuBarView::quitRequested);
+    connect(quit, &QToolButton::clicked, this, &TrayPanel::quitRequested);
     row->addWidget(quit);
 
     m_layout->addWidget(m_progress);
     m_layout->addWidget(controls);
 
-    connect(&model.store(), &Store::revisionChanged, this, &MenuBarView::refresh);
-    connect(&model.store(), &Store::projectsChanged, this, &MenuBarView::refresh);
-    connect(&model, &AppModel::runningChanged, this, &MenuBarView::updateRunning);
-    connect(&model, &AppModel::checkProgressChanged, this, &MenuBarView::updateRunning);
-    connect(&model, &AppModel::liveChanged, this, &MenuBarView::updateRunning);
-    connect(&model, &AppModel::openAIKeyChanged, this, &MenuBarView::updateRunning);
-    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &MenuBarView::updateRunning);
+    connect(&model.store(), &Store::revisionChanged, this, &TrayPanel::refresh);
+    connect(&model.store(), &Store::projectsChanged, this, &TrayPanel::refresh);
+    connect(&model, &AppModel::runningChanged, this, &TrayPanel::updateRunning);
+    connect(&model, &AppModel::checkProgressChanged, this, &TrayPanel::updateRunning);
+    connect(&model, &AppModel::liveChanged, this, &TrayPanel::updateRunning);
+    connect(&model, &AppModel::openAIKeyChanged, this, &TrayPanel::updateRunning);
+    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &TrayPanel::updateRunning);
     rebuild();
 }
 
-std::optional<Change> MenuBarView::featuredChange(const Briefing &briefing)
+std::optional<Change> TrayPanel::featuredChange(const Briefing &briefing)
 {
     for (const Change &change : briefing.changes) {
         switch (change.kind) {
@@ -350,7 +350,7 @@ std::optional<Change> MenuBarView::featuredChange(const Briefing &briefing)
     return std::nullopt;
 }
 
-QString MenuBarView::changeText(std::optional<int> change)
+QString TrayPanel::changeText(std::optional<int> change)
 {
     if (!change)
         return {};
@@ -359,17 +359,17 @@ QString MenuBarView::changeText(std::optional<int> change)
     return (*change > 0 ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC ")) + QString::number(std::abs(*change));
 }
 
-int MenuBarView::heightForWidth(int) const
+int TrayPanel::heightForWidth(int) const
 {
     return m_layout->totalHeightForWidth(panelWidth);
 }
 
-QSize MenuBarView::sizeHint() const
+QSize TrayPanel::sizeHint() const
 {
     return {panelWidth, heightForWidth(panelWidth)};
 }
 
-void MenuBarView::refresh()
+void TrayPanel::refresh()
 {
     if (m_pending)
         return;
@@ -380,7 +380,7 @@ void MenuBarView::refresh()
     });
 }
 
-void MenuBarView::rebuild()
+void TrayPanel::rebuild()
 {
     if (!m_model)
         return;
@@ -435,7 +435,7 @@ void MenuBarView::rebuild()
     }
     QWidget *focusAgain = nullptr;
     for (const Project &project : std::as_const(brands)) {
-        auto *row = new MenuBarRow(project, *m_model, body);
+        auto *row = new TrayPanelRow(project, *m_model, body);
         const QUuid id = project.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { openBrand(id); });
         column->addWidget(row);
@@ -468,7 +468,7 @@ void MenuBarView::rebuild()
     updateRunning();
 }
 
-void MenuBarView::updateRunning()
+void TrayPanel::updateRunning()
 {
     if (!m_model)
         return;
@@ -488,7 +488,7 @@ void MenuBarView::updateRunning()
         resize(sizeHint());
 }
 
-void MenuBarView::changeEvent(QEvent *event)
+void TrayPanel::changeEvent(QEvent *event)
 {
     // The quit pictogram is drawn in ink of the appearance it was made in.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
@@ -496,14 +496,14 @@ void MenuBarView::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void MenuBarView::checkAllNow()
+void TrayPanel::checkAllNow()
 {
     if (!m_model || !m_checkAll->isEnabled())
         return;
     startDetached(runCheckAll(this, m_model));
 }
 
-void MenuBarView::openBrand(const QUuid &project)
+void TrayPanel::openBrand(const QUuid &project)
 {
     if (!m_model)
         return;

@@ -20,12 +20,12 @@ class TextBlock;
 // look, the running check, and the app's commands. It reads everything from the model each time
 // the model changes; rows, the featured change and the window commands change the model's
 // selection and then ask the host to bring the main window forward.
-class MenuBarView : public QWidget {
+class TrayPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int panelWidth = 400;
 
-    explicit MenuBarView(AppModel &model, QWidget *parent = nullptr);
+    explicit TrayPanel(AppModel &model, QWidget *parent = nullptr);
 
     // The first change worth a look: a foggier prompt, a new name, or a move downwards (an absent
     // share counting as 0); none when there is none.

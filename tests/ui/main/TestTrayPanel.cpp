@@ -6,8 +6,8 @@
 #include "model/Coroutines.h"
 #include "ui/ProjectFixtures.h"
 #include "ui/ScreenChecks.h"
-#include "ui/main/MenuBarLabel.h"
-#include "ui/main/MenuBarView.h"
+#include "ui/main/TrayIcon.h"
+#include "ui/main/TrayPanel.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/TextBlock.h"
@@ -99,7 +99,7 @@ struct PanelFixture : AppFixture {
 
 } // namespace
 
-class TestMenuBarView : public QObject {
+class TestTrayPanel : public QObject {
     Q_OBJECT
 
     ScopedMockClock m_clock{QDateTime(QDate(2026, 6, 1), QTime(10, 0), QTimeZone::utc())};
@@ -120,7 +120,7 @@ private slots:
         PanelFixture f;
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
-        MenuBarView panel(model);
+        TrayPanel panel(model);
         QCOMPARE(textIn(panel, QStringLiteral("header")), QStringLiteral("Today's forecast"));
         QCOMPARE(textIn(panel, QStringLiteral("empty")), QStringLiteral("No brands yet. Open Corvane to start a forecast."));
         QVERIFY(rows(panel).isEmpty());
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("checked")));
         QVERIFY(!panel.findChild<QPushButton *>(QStringLiteral("checkAll"))->isEnabled());
 
-        const MenuBarLabel::Face face = MenuBarLabel::face(model);
+        const TrayIcon::Face face = TrayIcon::face(model);
         QCOMPARE(face.symbol, QStringLiteral("cloud.sun"));
         QVERIFY(!face.visibility);
     }
@@ -137,7 +137,7 @@ private slots:
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {})});
         AppModel &model = f.makeModel();
-        MenuBarView panel(model);
+        TrayPanel panel(model);
         QCOMPARE(rows(panel).size(), 1);
         const QWidget &row = *rows(panel).first();
         QCOMPARE(row.findChild<QWidget *>(QStringLiteral("condition"))->property("symbol").toString(), QStringLiteral("cloud"));
@@ -146,14 +146,14 @@ private slots:
         QCOMPARE(textIn(row, QStringLiteral("change")), QString());
         QVERIFY(!row.findChild<Sparkline *>());
         QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("checked")));
-        QCOMPARE(MenuBarLabel::face(model).symbol, QStringLiteral("cloud.sun"));
+        QCOMPARE(TrayIcon::face(model).symbol, QStringLiteral("cloud.sun"));
     }
 
     void oneCheckShowsItsConditionWithoutATrend()
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {55})});
         AppModel &model = f.makeModel();
-        MenuBarView panel(model);
+        TrayPanel panel(model);
         const QWidget &row = *rows(panel).first();
         QCOMPARE(row.findChild<QWidget *>(QStringLiteral("condition"))->property("symbol").toString(),
                  Condition(55).symbol);
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(textIn(panel, QStringLiteral("checked")),
                  QStringLiteral("checked ") + QLocale().toString(day0.toUTC().time(), QStringLiteral("HH:mm")));
 
-        const MenuBarLabel::Face face = MenuBarLabel::face(model);
+        const TrayIcon::Face face = TrayIcon::face(model);
         QCOMPARE(face.symbol, Condition(55).symbol);
         QCOMPARE(face.visibility, std::optional(55));
     }
@@ -188,7 +188,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, drop);
         PanelFixture f({brandWith(QStringLiteral("Acme"), {before, after})});
-        MenuBarView panel(f.makeModel());
+        TrayPanel panel(f.makeModel());
         const QWidget &row = *rows(panel).first();
         QCOMPARE(textIn(row, QStringLiteral("change")), text);
         QCOMPARE(row.property("drop").toBool(), drop);
@@ -204,7 +204,7 @@ private slots:
     {
         const QList<int> visibilities{10, 20, 30, 40, 50, 60, 70, 80, 90, 80, 70, 60};
         PanelFixture f({brandWith(QStringLiteral("Acme"), visibilities)});
-        MenuBarView panel(f.makeModel());
+        TrayPanel panel(f.makeModel());
         QCOMPARE(rows(panel).first()->findChild<Sparkline *>()->values(), visibilities.mid(4));
     }
 
@@ -228,7 +228,7 @@ private slots:
         QFETCH(QString, featured);
         Briefing briefing;
         briefing.changes = changes;
-        const std::optional<Change> chosen = MenuBarView::featuredChange(briefing);
+        const std::optional<Change> chosen = TrayPanel::featuredChange(briefing);
         QCOMPARE(chosen ? chosen->title : QString(), featured);
     }
 
@@ -237,13 +237,13 @@ private slots:
         // The brand fell from every answer to none: a foggier prompt.
         PanelFixture f({brandWith(QStringLiteral("Acme"), {100, 0})});
         AppModel &model = f.makeModel();
-        MenuBarView panel(model);
+        TrayPanel panel(model);
         const Briefing briefing = model.briefing();
-        const Change expected = *MenuBarView::featuredChange(briefing);
+        const Change expected = *TrayPanel::featuredChange(briefing);
         auto *featured = panel.findChild<TextButton *>(QStringLiteral("featured"));
         QVERIFY(featured);
         QCOMPARE(featured->label(), expected.title + QStringLiteral(". ") + expected.detail);
-        QSignalSpy opened(&panel, &MenuBarView::openRequested);
+        QSignalSpy opened(&panel, &TrayPanel::openRequested);
         featured->click();
         QCOMPARE(opened.count(), 1);
         QCOMPARE(model.tab(), AppModel::ProjectTab::answers);
@@ -255,7 +255,7 @@ private slots:
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50})});
         AppModel &model = f.makeModel();
-        MenuBarView panel(model);
+        TrayPanel panel(model);
         auto *checkAll = panel.findChild<QPushButton *>(QStringLiteral("checkAll"));
         QVERIFY(!checkAll->isEnabled());
         QCOMPARE(checkAll->toolTip(), plainToolTip(QStringLiteral("Continue with ChatGPT in Settings first.")));
@@ -269,7 +269,7 @@ private slots:
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50})}, 150);
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
-        MenuBarView panel(model);
+        TrayPanel panel(model);
         auto *progress = panel.findChild<QWidget *>(QStringLiteral("progress"));
         auto *stop = panel.findChild<QPushButton *>(QStringLiteral("stop"));
         auto *checkAll = panel.findChild<QPushButton *>(QStringLiteral("checkAll"));
@@ -295,7 +295,7 @@ private slots:
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50})}, 20);
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
-        auto panel = std::make_unique<MenuBarView>(model);
+        auto panel = std::make_unique<TrayPanel>(model);
         panel->checkAllNow();
         QTRY_VERIFY(model.running());
         panel.reset();
@@ -309,8 +309,8 @@ private slots:
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50}), brandWith(QStringLiteral("Globex Works"), {30})});
         AppModel &model = f.makeModel();
         model.setTab(AppModel::ProjectTab::matrix);
-        MenuBarView panel(model);
-        QSignalSpy opened(&panel, &MenuBarView::openRequested);
+        TrayPanel panel(model);
+        QSignalSpy opened(&panel, &TrayPanel::openRequested);
         rows(panel).at(1)->click();
         QCOMPARE(opened.count(), 1);
         const QUuid second = f.store->projects().at(1).id;
@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(model.selectedProjectID(), std::optional(second));
         QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
 
-        QSignalSpy quit(&panel, &MenuBarView::quitRequested);
+        QSignalSpy quit(&panel, &TrayPanel::quitRequested);
         panel.findChild<QToolButton *>(QStringLiteral("quit"))->click();
         QCOMPARE(quit.count(), 1);
         panel.findChild<QPushButton *>(QStringLiteral("open"))->click();
@@ -330,7 +330,7 @@ private slots:
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50})});
         AppModel &model = f.makeModel();
-        MenuBarView panel(model);
+        TrayPanel panel(model);
         QCOMPARE(rows(panel).size(), 1);
         f.store->add(brandWith(QStringLiteral("Initech"), {20, 30}));
         QTRY_COMPARE(rows(panel).size(), 2);
@@ -342,7 +342,7 @@ private slots:
         const QString name = QStringLiteral("<b>Acme</b> & Co");
         PanelFixture f({brandWith(name, {100, 0})});
         AppModel &model = f.makeModel();
-        MenuBarView panel(model);
+        TrayPanel panel(model);
         const QWidget &row = *rows(panel).first();
         QCOMPARE(textIn(row, QStringLiteral("brand")), name);
         QCOMPARE(row.findChild<TextBlock *>(QStringLiteral("brand"))->toolTip(), plainToolTip(name));
@@ -350,7 +350,7 @@ private slots:
         QVERIFY(featured && featured->label().contains(name));
 
         // The tray's tooltip, read as the tray host reads it, gives the name back as written.
-        const QString tip = MenuBarLabel::toolTip(MenuBarLabel::face(model));
+        const QString tip = TrayIcon::toolTip(TrayIcon::face(model));
         QTextDocument shown;
         shown.setHtml(tip);
         QVERIFY2(shown.toPlainText().contains(name + QStringLiteral(": 0%")), qPrintable(shown.toPlainText()));
@@ -358,10 +358,10 @@ private slots:
 
     void theTrayIconIsDrawnForBothAppearances()
     {
-        const MenuBarLabel::Face face{QStringLiteral("cloud.sun"), std::nullopt, std::nullopt};
+        const TrayIcon::Face face{QStringLiteral("cloud.sun"), std::nullopt, std::nullopt};
         for (const int side : {16, 22, 32}) {
-            const QImage light = MenuBarLabel::icon(face, Appearance::light).pixmap(side).toImage();
-            const QImage dark = MenuBarLabel::icon(face, Appearance::dark).pixmap(side).toImage();
+            const QImage light = TrayIcon::icon(face, Appearance::light).pixmap(side).toImage();
+            const QImage dark = TrayIcon::icon(face, Appearance::dark).pixmap(side).toImage();
             QCOMPARE(light.size(), QSize(side, side));
             // The cloud takes the ink of the tray it sits on: dark on a light tray, light on a dark one.
             qreal lightInk = 0, darkInk = 0;
@@ -386,9 +386,9 @@ private slots:
     void renders_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("no brands") << "menu-bar-view-empty";
-        QTest::newRow("three brands with a drop") << "menu-bar-view";
-        QTest::newRow("a running check") << "menu-bar-view-running";
+        QTest::newRow("no brands") << "tray-panel-empty";
+        QTest::newRow("three brands with a drop") << "tray-panel";
+        QTest::newRow("a running check") << "tray-panel-running";
     }
     void renders()
     {
@@ -405,8 +405,8 @@ private slots:
         if (name.endsWith(QLatin1String("running")))
             startDetached(model.startCheck(QStringLiteral("chatgpt"), f.store->projects().first().id, true));
         QWidget page;
-        auto *panel = new MenuBarView(model);
-        showOnPage(page, panel, MenuBarView::panelWidth, 0);
+        auto *panel = new TrayPanel(model);
+        showOnPage(page, panel, TrayPanel::panelWidth, 0);
         verifyNoTextCut(*panel);
         verifyTabReachesButtons(*panel);
         if (name.endsWith(QLatin1String("running")))
@@ -417,5 +417,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMenuBarView)
-#include "TestMenuBarView.moc"
+QTEST_MAIN(TestTrayPanel)
+#include "TestTrayPanel.moc"

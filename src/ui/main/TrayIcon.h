@@ -16,7 +16,7 @@ class AppModel;
 // and no number without a brand or a check). As a widget it is the pictogram followed by the
 // percentage; the tray icon is the pictogram alone, drawn for the tray's sizes, with the brand and
 // its visibility in the tooltip. It shows nothing of a running check.
-class MenuBarLabel : public QWidget {
+class TrayIcon : public QWidget {
     Q_OBJECT
 public:
     struct Face {
@@ -27,7 +27,7 @@ public:
         friend bool operator==(const Face &, const Face &) = default;
     };
 
-    explicit MenuBarLabel(AppModel &model, QWidget *parent = nullptr);
+    explicit TrayIcon(AppModel &model, QWidget *parent = nullptr);
 
     // The face as the model stands now.
     static Face face(AppModel &model);
