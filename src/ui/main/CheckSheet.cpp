@@ -4,6 +4,7 @@
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
 #include "model/Clock.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/Focus.h"
@@ -318,17 +319,6 @@ QWidget *usageRow(const QString &label, const QString &value, const QString &nam
     return row;
 }
 
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        else if (QLayout *inner = item->layout())
-            clear(inner);
-        delete item;
-    }
-}
-
 } // namespace
 
 QString formatCount(qint64 count)
@@ -450,7 +440,7 @@ void CheckSheet::refresh()
     const std::optional<LiveCheck> &live = m_model.live();
     if (!live) {
         // Nothing to show but the way out, until the sheet has put itself away.
-        clear(m_column);
+        clearLayout(m_column);
         m_stop->hide();
         m_finish->hide();
         m_background->show();
@@ -507,7 +497,7 @@ void CheckSheet::updateButtons(const LiveCheck &live)
 void CheckSheet::rebuild(const LiveCheck &live)
 {
     const bool hadFocus = m_content->isAncestorOf(focusWidget());
-    clear(m_column);
+    clearLayout(m_column);
     const bool finished = live.finishedAt.has_value();
 
     // Title block.
