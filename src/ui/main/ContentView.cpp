@@ -12,7 +12,6 @@
 #include "app/AppModel.h"
 #include "app/Detached.h"
 #include "base/AppError.h"
-#include "model/Defaults.h"
 #include "ui/theme/Theme.h"
 
 #include <QGuiApplication>
@@ -23,17 +22,6 @@
 #include <QVBoxLayout>
 
 namespace corvane {
-
-namespace {
-
-std::optional<bool> planAvailability(const ChatGPTConnection &auth)
-{
-    if (!auth.account())
-        return std::nullopt;
-    return auth.account()->canUsePlan;
-}
-
-} // namespace
 
 ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
@@ -94,8 +82,7 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
         m_bannerFrame->setVisible(m_pages->currentWidget() != m_project && m_model.notice().has_value());
     });
 
-    m_planAvailable = planAvailability(model.chatGPTConnection());
-    connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &ContentView::followPlanAvailability);
+    connect(&model, &AppModel::planAvailableChanged, this, &ContentView::followPlanAvailability);
     connect(&model, &AppModel::loadingSecretsChanged, this, [this] {
         if (m_hooksWaiting && !m_model.loadingSecrets()) {
             m_hooksWaiting = false;
@@ -211,23 +198,13 @@ std::optional<ProjectEditor::Target> ContentView::editing() const
 
 void ContentView::followPlanAvailability()
 {
-    const std::optional<bool> now = planAvailability(m_model.chatGPTConnection());
-    if (now == m_planAvailable)
-        return;
-    m_planAvailable = now;
     // The account read from the keyring at start is where the user stands, not a change.
-    if (m_model.loadingSecrets())
+    if (m_model.loadingSecrets() || !m_model.planAvailable())
         return;
-    if (now != std::optional(true))
+    Settings &settings = m_model.settings();
+    if (settings.shownPlanWelcome())
         return;
-    Defaults &defaults = m_model.services().defaults;
-    if (defaults.boolValue(shownPlanWelcomeKey, false))
-        return;
-    try {
-        defaults.setBool(shownPlanWelcomeKey, true);
-    } catch (const AppError &error) {
-        m_model.setNotice(error.description());
-    }
+    settings.setShownPlanWelcome(true);
     // With the editor up (the new-brand flow connects ChatGPT itself) the welcome is skipped for good.
     if (editing() || m_planWelcome)
         return;

@@ -355,9 +355,9 @@ ProjectHeader::ProjectHeader(AppModel &model, CheckSession &checks, std::functio
     connect(&checks, &CheckSession::checkProgressChanged, this, &ProjectHeader::followCheck);
     connect(&model, &AppModel::anthropicKeyChanged, this, &ProjectHeader::rebuildMoreMenu);
     connect(&model, &AppModel::openAIKeyChanged, this, &ProjectHeader::followPlan);
-    connect(&model, &AppModel::chatGPTModelChanged, this, &ProjectHeader::followPlan);
+    connect(&model.settings(), &Settings::chatGPTModelChanged, this, &ProjectHeader::followPlan);
     connect(&model, &AppModel::availableModelsChanged, this, &ProjectHeader::followPlan);
-    connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &ProjectHeader::followPlan);
+    connect(&model, &AppModel::planAvailableChanged, this, &ProjectHeader::followPlan);
     connect(&model, &AppModel::tabChanged, this, &ProjectHeader::followFilters);
     connect(&model, &AppModel::filterChanged, this, &ProjectHeader::followFilters);
     connect(&model, &AppModel::analyzingChanged, this,
@@ -417,8 +417,7 @@ QString ProjectHeader::competitorsToolTip(const Project &project)
 
 ProjectHeader::PlanLine ProjectHeader::planLine(const AppModel &model)
 {
-    const auto &account = model.chatGPTConnection().account();
-    if (account && account->canUsePlan)
+    if (model.planAvailable())
         return PlanLine::plan;
     if (!model.billingPath())
         return PlanLine::continueWithChatGPT;
@@ -427,9 +426,10 @@ ProjectHeader::PlanLine ProjectHeader::planLine(const AppModel &model)
 
 QString ProjectHeader::planText(const AppModel &model)
 {
-    QString name = model.chatGPTModel();
+    const QString chosen = model.settings().chatGPTModel();
+    QString name = chosen;
     for (const ChatGPTModel &entry : model.availableModels()) {
-        if (entry.slug == model.chatGPTModel()) {
+        if (entry.slug == chosen) {
             name = entry.name;
             break;
         }
