@@ -15,10 +15,11 @@ include("${CORVANE_INCLUDE_TABLE}")
 cmake_path(GET source_dir PARENT_PATH project_dir)
 
 # Headers of src/ that no file under src/ui may include: a screen reads the projects, the ChatGPT
-# sign-in and the sync through the app layer, and changes them only through its calls, which
-# report their failures.
+# sign-in, the sync and the settings through the app layer, and changes them only through its
+# calls, which report their failures.
 set(corvane_ui_forbidden_headers
   "model/Store.h"
+  "model/Defaults.h"
   "model/CloudSync.h"
   "assistants/ChatGPTAuth.h")
 

@@ -7,6 +7,7 @@ set(failures)
 set(number 0)
 # Each case: the including folder, the header it includes, and whether the check is to stop.
 foreach(case IN ITEMS "ui/main|model/Store.h|stop" "ui/editors|model/CloudSync.h|stop"
+                      "ui/intro|model/Defaults.h|stop"
                       "ui/glance|assistants/ChatGPTAuth.h|stop" "ui/main|app/ProjectList.h|pass"
                       "app|model/Store.h|pass" "shell|assistants/ChatGPTAuth.h|pass")
   string(REPLACE "|" ";" case "${case}")
@@ -16,7 +17,8 @@ foreach(case IN ITEMS "ui/main|model/Store.h|stop" "ui/editors|model/CloudSync.h
   math(EXPR number "${number} + 1")
   set(root "${WORK}/tree-${number}")
   file(REMOVE_RECURSE "${root}")
-  foreach(stored IN ITEMS model/Store.h model/CloudSync.h assistants/ChatGPTAuth.h app/ProjectList.h)
+  foreach(stored IN ITEMS model/Store.h model/Defaults.h model/CloudSync.h assistants/ChatGPTAuth.h
+                         app/ProjectList.h)
     file(WRITE "${root}/src/${stored}" "#pragma once\n")
   endforeach()
   file(WRITE "${root}/src/${folder}/Including.cpp" "#include \"${header}\"\n")
@@ -24,10 +26,10 @@ foreach(case IN ITEMS "ui/main|model/Store.h|stop" "ui/editors|model/CloudSync.h
   file(WRITE "${root}/table.cmake"
        "set(source_dir \"${root}/src\")\n"
        "set(tests_dir \"${root}/tests\")\n"
-       "set(source_folders \"model;assistants;app;ui/editors;ui/main;ui/glance;shell\")\n"
+       "set(source_folders \"model;assistants;app;ui/editors;ui/intro;ui/main;ui/glance;shell\")\n"
        "set(test_folders \"\")\n"
        "set(layer_src/model 1)\nset(layer_src/assistants 4)\nset(layer_src/app 5)\n"
-       "set(layer_src/ui/editors 7)\nset(layer_src/ui/main 9)\nset(layer_src/ui/glance 10)\nset(layer_src/shell 12)\n")
+       "set(layer_src/ui/editors 7)\nset(layer_src/ui/intro 8)\nset(layer_src/ui/main 9)\nset(layer_src/ui/glance 10)\nset(layer_src/shell 12)\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" "-DCORVANE_INCLUDE_TABLE=${root}/table.cmake" -P "${CHECK}"
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   set(named "src/${folder}/Including.cpp includes \"${header}\"")
