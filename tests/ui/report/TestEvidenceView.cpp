@@ -894,6 +894,41 @@ private slots:
         QCOMPARE(first->objectName(), QStringLiteral("promptRow"));
     }
 
+    // A selected row's bar stands at its leading edge, in the prompt list and the check list alike:
+    // on the left from left to right, on the right from right to left.
+    void selectionBarStandsAtTheLeadingEdge_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void selectionBarStandsAtTheLeadingEdge()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        const History h;
+        Recorded recorded;
+        auto view = recorded.view(h.project, h.first);
+        view->setLayoutDirection(direction);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const QImage image = view->grab().toImage();
+        QWidget *promptRow = nullptr;
+        for (SelectableRow *row : rows(*view, QStringLiteral("promptRow"))) {
+            if (row->isSelected())
+                promptRow = row;
+        }
+        QVERIFY(promptRow);
+        // The newest check, selected, is the check list's first row.
+        for (const QWidget *row : {promptRow, view->findChild<QWidget *>(QStringLiteral("checkList"))}) {
+            const QRect at(row->mapTo(view.get(), QPoint()), row->size());
+            const int y = at.top() + 5;
+            const int leading = direction == Qt::LeftToRight ? at.left() + 1 : at.right() - 1;
+            const int trailing = direction == Qt::LeftToRight ? at.right() - 1 : at.left() + 1;
+            COMPARE_PIXEL(image, leading, y, SelectableRow::markColour.color());
+            COMPARE_PIXEL(image, trailing, y, Theme::selection.color());
+        }
+    }
+
     // ---- renders --------------------------------------------------------------------
 
     void rendersTheSampleAnswers()
