@@ -7,6 +7,7 @@
 #include "base/AppError.h"
 #include "model/Dates.h"
 #include "ui/report/CheckBars.h"
+#include "ui/report/CheckList.h"
 #include "ui/report/LatestVersusPrevious.h"
 #include "ui/report/NamedMark.h"
 #include "ui/report/ShareRing.h"
@@ -367,7 +368,6 @@ EvidenceView::EvidenceView(Project project, Report report, std::optional<QString
     m_promptPane->addWidget(header);
     if (m_scrolls) {
         m_promptScroll = scrollArea(m_promptPane->parentWidget());
-        m_checkScroll = scrollArea(m_checkPane->parentWidget());
         m_answerScroll = scrollArea(m_answerPane->parentWidget());
         m_promptPane->addWidget(m_promptScroll, 1);
         m_promptScroll->show();
@@ -578,36 +578,13 @@ void EvidenceView::updatePromptSelection()
 
 // ---- check pane -------------------------------------------------------------
 
-QWidget *EvidenceView::checkRow(const Check &check, bool selected)
-{
-    auto *content = new QWidget;
-    auto *line = new QHBoxLayout(content);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    auto *date = new TextBlock(Dates::monthDay(check.items.first().run.at), Theme::monoFont(12), Theme::muted, TextFit::elided);
-    date->setFixedWidth(48);
-    line->addWidget(date);
-    line->addWidget(new MarkStrip(check.positions(), 16));
-    line->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    const int named = check.namedCount();
-    auto *count = new TextBlock(QString::number(named) + QLatin1Char('/') + QString::number(check.items.size()), Theme::monoFont(12, true),
-                                named >= 1 ? Theme::ink : Theme::amber, TextFit::line);
-    count->setObjectName(QStringLiteral("checkCount"));
-    line->addWidget(count);
-    const Check picked = check;
-    auto *row = new SelectableRow(content, selected, [this, picked] { choose(pick(picked)); });
-    row->setObjectName(QStringLiteral("checkRow"));
-    row->setToolTip(plainToolTip(checkToolTip(check)));
-    row->setAccessibleName(Dates::monthDay(check.items.first().run.at) + QStringLiteral(": ")
-                           + MarkStrip::accessibleLabel(check.positions()));
-    return row;
-}
-
 void EvidenceView::buildCheckPane()
 {
-    // The pane's fixed parts go; the check list's scroll area stays for the next list.
-    clearLayout(m_checkPane, m_checkScroll);
-    m_checkRows.clear();
+    // The pane is built anew, the list too, so that it follows the prompts in the Tab order; the
+    // new list stands where the old one was scrolled to.
+    const int scrolledTo = m_checkList ? m_checkList->verticalScrollBar()->value() : 0;
+    clearLayout(m_checkPane);
+    m_checkList = nullptr;
     m_bars = nullptr;
 
     if (m_checks.isEmpty()) {
@@ -643,33 +620,25 @@ void EvidenceView::buildCheckPane()
         headStack->addWidget(new Divider);
     }
     m_checkPane->addWidget(head);
-
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("checkList"));
-    auto *stack = new QVBoxLayout(list);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    for (qsizetype i = 0; i < m_checks.size(); ++i) {
-        auto *row = static_cast<SelectableRow *>(checkRow(m_checks[i], selectedIndex && *selectedIndex == i));
-        stack->addWidget(row);
-        m_checkRows.append({m_checks[i].id(), row});
-    }
     m_checkContent = head;
+
+    m_checkList = new CheckList(m_checks, selectedIndex, [this](const Check &check) { choose(pick(check)); });
+    m_checkList->setObjectName(QStringLiteral("checkList"));
     if (m_scrolls) {
-        stack->addStretch(1);
-        m_checkPane->addWidget(m_checkScroll, 1);
-        m_checkScroll->show();
-        setPaneContent(m_checkPane, m_checkScroll, list, false);
+        m_checkPane->addWidget(m_checkList, 1);
+        m_checkList->scrollOnceLaidOut(scrolledTo);
     } else {
-        setPaneContent(m_checkPane, nullptr, list, true);
+        m_checkList->setFullHeight();
+        m_checkPane->addWidget(m_checkList);
+        m_checkPane->addStretch(1);
     }
 }
 
 void EvidenceView::updateCheckSelection()
 {
     const std::optional<qsizetype> index = selectedCheck(m_checks, m_selected);
-    for (qsizetype i = 0; i < m_checkRows.size(); ++i)
-        m_checkRows[i].second->setSelected(index && *index == i);
+    if (m_checkList)
+        m_checkList->setSelectedRow(index);
     if (m_bars)
         m_bars->setSelected(index ? std::optional(m_checks[*index].id()) : std::nullopt);
 }
