@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -110,14 +111,18 @@ QList<EvidenceView::Check> EvidenceView::checks(const Project &project, const st
     if (!promptID)
         return result;
     QList<const Run *> runs;
+    runs.reserve(project.runs.size());
     for (const Run &run : project.runs) {
         if (!host || run.host == *host)
             runs.append(&run);
     }
     std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at > b->at; });
+    // A prompt has checks in years of runs: nothing is allocated per run but its check.
+    result.reserve(runs.size());
     const Metrics::Detector detector(project.nameSet());
+    QVarLengthArray<const Answer *, 16> answers;
     for (const Run *run : std::as_const(runs)) {
-        QList<const Answer *> answers;
+        answers.clear();
         for (const Answer &answer : run->answers) {
             if (answer.promptID == *promptID)
                 answers.append(&answer);
@@ -125,6 +130,7 @@ QList<EvidenceView::Check> EvidenceView::checks(const Project &project, const st
         if (answers.isEmpty())
             continue;
         Check check;
+        check.items.reserve(answers.size());
         for (qsizetype i = 0; i < answers.size(); ++i)
             check.items.append(Item{*run, *answers[i], int(i), int(answers.size()), detector.detect(answers[i]->text)});
         result.append(std::move(check));
