@@ -1,18 +1,16 @@
 #include "ProjectEditor.h"
 
 #include "PromptsEditor.h"
-#include "ToggleSwitch.h"
 #include "analysis/Catalogue.h"
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
-#include "model/Coroutines.h"
+#include "app/Detached.h"
 #include "model/PromptLine.h"
-#include "model/Store.h"
 #include "base/Text.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SunButtonStyle.h"
+#include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -128,7 +126,7 @@ ProjectEditor::ProjectEditor(AppModel &model, Target target, std::optional<Proje
     showState();
 
     connect(&m_model, &AppModel::openAIKeyChanged, this, &ProjectEditor::refreshConfirm);
-    connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &ProjectEditor::refreshConfirm);
+    connect(&m_model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &ProjectEditor::refreshConfirm);
     connect(&m_model, &AppModel::availableModelsChanged, this, &ProjectEditor::buildModels);
 }
 
@@ -211,7 +209,7 @@ void ProjectEditor::load(const std::optional<ProjectDraft> &initial)
         m_models = initial->models;
     }
     if (m_target.project) {
-        if (const std::optional<Project> project = m_model.store().project(m_target.project)) {
+        if (const std::optional<Project> project = m_model.projectList().project(m_target.project)) {
             brand = project->brand;
             website = project->website.value_or(QString());
             country = project->country.value_or(QString());
@@ -223,7 +221,7 @@ void ProjectEditor::load(const std::optional<ProjectDraft> &initial)
             m_schedule = project->schedule.value_or(QStringLiteral("off"));
             m_samples = project->samples ? int(std::clamp<qint64>(*project->samples, fewestSamples, mostSamples))
                                          : defaultSamples;
-            m_models = project->models.value_or(QStringList{m_model.chatGPTModel()});
+            m_models = project->models.value_or(QStringList{m_model.settings().chatGPTModel()});
         }
     }
     fillDefaultModels();
@@ -235,7 +233,7 @@ void ProjectEditor::fillDefaultModels()
         return;
     m_models = defaultModels(m_model.availableModels());
     if (m_models.isEmpty())
-        m_models = QStringList{m_model.chatGPTModel()};
+        m_models = QStringList{m_model.settings().chatGPTModel()};
 }
 
 // Building the form ----------------------------------------------------------------------
@@ -478,7 +476,7 @@ void ProjectEditor::buildModels()
             if (const std::optional<QString> audience = corvane::audience(model.slug))
                 line->addWidget(new AudienceCapsule(*audience, row));
             line->addStretch(1);
-            auto *toggle = new ToggleSwitch(model.name, row);
+            auto *toggle = new Switch(SwitchDress::bare, model.name, row);
             toggle->setObjectName(model.slug);
             const QString slug = model.slug;
             connect(toggle, &QAbstractButton::clicked, this, [this, slug](bool on) { toggleModel(slug, on); });
@@ -494,8 +492,8 @@ void ProjectEditor::buildModels()
 void ProjectEditor::refreshModels()
 {
     if (m_modelValue)
-        m_modelValue->setText(modelName(m_models.isEmpty() ? m_model.chatGPTModel() : m_models.first()));
-    for (ToggleSwitch *toggle : std::as_const(m_toggles)) {
+        m_modelValue->setText(modelName(m_models.isEmpty() ? m_model.settings().chatGPTModel() : m_models.first()));
+    for (Switch *toggle : std::as_const(m_toggles)) {
         const QSignalBlocker quiet(toggle);
         toggle->setChecked(m_models.contains(toggle->objectName()));
     }
@@ -539,7 +537,7 @@ int ProjectEditor::fullHeight() const
 
 // Acting on the form -------------------------------------------------------------------------
 
-QList<ToggleSwitch *> ProjectEditor::modelToggles() const
+QList<Switch *> ProjectEditor::modelToggles() const
 {
     return m_toggles;
 }
@@ -588,7 +586,7 @@ void ProjectEditor::save()
     const bool checkAfter = m_target.isNew() && m_model.billingPath().has_value();
     m_saving = true;
     refreshConfirm();
-    startDetached(saveDraft(draft(), checkAfter));
+    startForUser(m_model, saveDraft(draft(), checkAfter));
 }
 
 QCoro::Task<> ProjectEditor::saveDraft(ProjectDraft draft, bool checkAfter)
@@ -612,7 +610,7 @@ QCoro::Task<> ProjectEditor::saveDraft(ProjectDraft draft, bool checkAfter)
     refreshConfirm();
     Q_EMIT dismissRequested();
     if (checkAfter)
-        startDetached(m_model.startCheck(QStringLiteral("chatgpt")));
+        startForUser(m_model, m_model.startCheck(QStringLiteral("chatgpt")));
 }
 
 } // namespace corvane

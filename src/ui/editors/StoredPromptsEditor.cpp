@@ -1,10 +1,10 @@
 #include "StoredPromptsEditor.h"
 
 #include "app/AppModel.h"
+#include "app/Detached.h"
+#include "app/ProjectList.h"
 #include "base/AppError.h"
-#include "model/Coroutines.h"
 #include "model/PromptLine.h"
-#include "model/Store.h"
 
 namespace corvane {
 
@@ -13,12 +13,12 @@ StoredPromptsEditor::StoredPromptsEditor(AppModel &model, const QUuid &projectID
       m_model(model)
 {
     reloadFromStore();
-    connect(&model.store(), &Store::revisionChanged, this, &StoredPromptsEditor::reloadFromStore);
+    connect(&model.projectList(), &ProjectList::revisionChanged, this, &StoredPromptsEditor::reloadFromStore);
 }
 
 void StoredPromptsEditor::keep(const QStringList &lines)
 {
-    startDetached(awaitWrite(QPointer<StoredPromptsEditor>(this), m_model.updatePromptLines(projectID(), lines)));
+    startForUser(m_model, awaitWrite(QPointer<StoredPromptsEditor>(this), m_model.updatePromptLines(projectID(), lines)));
 }
 
 QCoro::Task<> StoredPromptsEditor::awaitWrite(QPointer<StoredPromptsEditor> self, QCoro::Task<bool> write)
@@ -31,14 +31,14 @@ QCoro::Task<> StoredPromptsEditor::awaitWrite(QPointer<StoredPromptsEditor> self
 
 void StoredPromptsEditor::reloadFromStore()
 {
-    const std::optional<Project> project = m_model.store().project(projectID());
+    const std::optional<Project> project = m_model.projectList().project(projectID());
     QStringList lines;
     Stats stats;
     if (project) {
         for (const Prompt &prompt : project->activePrompts())
             lines.append(promptLine(prompt));
         try {
-            const Report report = m_model.report(*project, Report::Filter{});
+            const Report report = m_model.reports().report(*project, Report::Filter{});
             for (const Report::PromptRow &row : report.prompts) {
                 if (!stats.contains(row.prompt))
                     stats.insert(row.prompt, row);

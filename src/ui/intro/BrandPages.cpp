@@ -1,53 +1,21 @@
 #include "ui/intro/BrandPages.h"
 
 #include "model/PromptLine.h"
-#include "ui/intro/IntroSymbol.h"
 #include "ui/intro/RemovableChip.h"
 #include "ui/intro/ResearchTicker.h"
 #include "ui/theme/FlowLayout.h"
-#include "ui/theme/Focus.h"
+#include "ui/theme/PictogramButton.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 
 namespace corvane {
 
 namespace {
-
-// A plain button showing one symbol in the muted colour.
-class SymbolButton : public QAbstractButton {
-public:
-    SymbolButton(QString symbol, const QString &accessible, QWidget *parent = nullptr)
-        : QAbstractButton(parent), m_symbol(std::move(symbol))
-    {
-        setAccessibleName(accessible);
-        setToolTip(accessible);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(18, 18);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown())
-            painter.setOpacity(0.6);
-        if (Focus::shown(this))
-            paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 8);
-        IntroSymbol::paint(painter, m_symbol, QRectF(2, 2, 14, 14), Theme::muted.color());
-    }
-
-private:
-    QString m_symbol;
-};
 
 QFont sectionFont()
 {
@@ -124,7 +92,8 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
                                    Theme::textFont(TextStyle::callout), Theme::ink);
         layout->addWidget(text, 1, Qt::AlignTop);
         layout->addSpacing(4);
-        auto *remove = new SymbolButton(QStringLiteral("minus.circle"), QStringLiteral("Remove prompt"));
+        auto *remove = new PictogramButton(PictogramDress::ring, QStringLiteral("minus.circle"), 14, Theme::muted,
+                                           QStringLiteral("Remove prompt"), nullptr, paintSymbol, 18);
         connect(remove, &QAbstractButton::clicked, this, [this, line] { Q_EMIT promptRemoved(line); });
         layout->addWidget(remove, 0, Qt::AlignTop);
         prompts->addWidget(row);

@@ -2,15 +2,14 @@
 
 #include "analysis/Bidi.h"
 #include "ui/intro/IntroSymbol.h"
-#include "ui/theme/Focus.h"
-#include "ui/theme/Shapes.h"
+#include "ui/theme/ClearLayout.h"
+#include "ui/theme/DisclosureButton.h"
+#include "ui/theme/SignInButton.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 
 namespace corvane {
@@ -20,83 +19,11 @@ namespace {
 // Replaces what `holder` shows with one line of text (none when empty), and shows it only then.
 void setLine(QWidget *holder, const QString &text, const QFont &font, DynamicColor colour)
 {
-    for (QWidget *child : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        delete child;
+    clearLayout(holder->layout());
     if (!text.isEmpty())
         holder->layout()->addWidget(new TextBlock(text, font, colour));
     holder->setVisible(!text.isEmpty());
 }
-
-// The ChatGPT sign-in button: a symbol and a white label on a black capsule at least 52 points
-// high, as wide as its column.
-class SignInButton : public QAbstractButton {
-public:
-    explicit SignInButton(QWidget *parent = nullptr) : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(Theme::textFont(TextStyle::body, QFont::DemiBold));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return QSize(QFontMetrics(font()).horizontalAdvance(text()) + 80, 52); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.6);
-        else if (isDown())
-            painter.setOpacity(0.8);
-        painter.fillPath(capsule(QRectF(rect())), QColor(Qt::black));
-        if (Focus::shown(this))
-            Focus::drawCapsuleRing(painter, QRectF(rect()), Qt::white, 3);
-        const QFontMetrics metrics(font());
-        const qreal symbol = 18;
-        const qreal total = symbol + 10 + metrics.horizontalAdvance(text());
-        const qreal left = (width() - total) / 2;
-        IntroSymbol::paint(painter, QStringLiteral("bubble.left.and.text.bubble.right.fill"),
-                           QRectF(left, (height() - symbol) / 2, symbol, symbol), Qt::white);
-        painter.setPen(Qt::white);
-        painter.setFont(font());
-        painter.drawText(QRectF(left + symbol + 10, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-};
-
-// A disclosure: a chevron and a title in the callout style; checked while open.
-class DisclosureButton : public QAbstractButton {
-public:
-    explicit DisclosureButton(const QString &title, QWidget *parent = nullptr) : QAbstractButton(parent)
-    {
-        setText(title);
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(Theme::textFont(TextStyle::callout));
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return QSize(QFontMetrics(font()).horizontalAdvance(text()) + 24, 22); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (Focus::shown(this))
-            paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 6);
-        QPen pen(Theme::muted.color(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        const QPointF c(7, height() / 2.0);
-        if (isChecked())
-            painter.drawPolyline(QList<QPointF>{c + QPointF(-3.5, -2), c + QPointF(0, 2), c + QPointF(3.5, -2)});
-        else
-            painter.drawPolyline(QList<QPointF>{c + QPointF(-1.5, -4), c + QPointF(2, 0), c + QPointF(-1.5, 4)});
-        painter.setPen(Theme::ink.color());
-        painter.setFont(font());
-        painter.drawText(QRectF(20, 0, width() - 20, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-};
 
 } // namespace
 
@@ -105,7 +32,7 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
     QLayout *stack = nullptr;
     QWidget *content = columnWidget(12, &stack);
 
-    auto *signIn = new SignInButton;
+    auto *signIn = new SignInButton(SignInDress::wide, nullptr, IntroSymbol::paint);
     connect(signIn, &QAbstractButton::clicked, this, &ConnectPage::signInPressed);
     stack->addWidget(signIn);
     m_signIn = signIn;
@@ -124,7 +51,7 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
     m_noticeLine = columnWidget(0);
     stack->addWidget(m_noticeLine);
 
-    auto *disclosure = new DisclosureButton(QStringLiteral("Use an OpenAI API key instead"));
+    auto *disclosure = new DisclosureButton(DisclosureDress::callout, QStringLiteral("Use an OpenAI API key instead"));
     disclosure->setChecked(showKey);
     connect(disclosure, &QAbstractButton::toggled, this, &ConnectPage::showKeyToggled);
     stack->addWidget(disclosure);

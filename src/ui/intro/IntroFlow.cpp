@@ -1,15 +1,12 @@
 #include "ui/intro/IntroFlow.h"
 
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "app/ChatGPTModel.h"
 #include "analysis/Bidi.h"
 #include "app/Notifier.h"
-#include "assistants/ChatGPTAuth.h"
 #include "assistants/Homepage.h"
 #include "base/AppError.h"
-#include "model/Coroutines.h"
-#include "model/Defaults.h"
-#include "model/Store.h"
 #include "ui/intro/AboutYouPages.h"
 #include "ui/intro/BrandPages.h"
 #include "ui/intro/ConnectPage.h"
@@ -51,41 +48,30 @@ QCoro::Task<> research(QPointer<IntroFlow> flow, QPointer<AppModel> model, QStri
 {
     if (!model)
         co_return;
-    std::optional<BrandProfile> profile;
-    try {
-        profile = co_await model->research(website, cancel);
-    } catch (...) {
-        // The research gives its problems in the profile; anything else was a cancellation.
-    }
-    if (!flow || cancel.isCancelled() || !profile)
+    // The research gives its problems in the profile.
+    const BrandProfile profile = co_await model->research(website, cancel);
+    if (!flow || cancel.isCancelled())
         co_return;
-    done(flow.data(), *profile);
+    done(flow.data(), profile);
 }
 
 // The first check; the flow moves on to the reveal whatever its outcome, when it is still there.
+// The check tells its own failures in the notice, which the reveal shows; what it throws is
+// thrown on once the flow has moved on, for whoever started it to show.
 QCoro::Task<> firstCheck(QPointer<IntroFlow> flow, QPointer<AppModel> model, std::optional<QUuid> project)
 {
+    std::exception_ptr failure;
     if (model) {
         try {
             co_await model->startCheck(QStringLiteral("chatgpt"), project, false, true);
         } catch (...) {
-            // The check tells its own failures in the notice, which the reveal shows.
+            failure = std::current_exception();
         }
     }
     if (flow)
         flow->go(IntroFlow::Step::reveal);
-}
-
-// The browser sign-in; the watch on the connection moves the flow on.
-QCoro::Task<> signInTask(QPointer<AppModel> model)
-{
-    if (!model)
-        co_return;
-    try {
-        co_await model->signInWithChatGPT();
-    } catch (...) {
-        // The sign-in tells its failures in the notice.
-    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -131,15 +117,14 @@ IntroFlow::IntroFlow(AppModel &model, bool returning, QWidget *parent)
     m_pageArea = new PageArea(this);
     layout->addWidget(m_pageArea, 1);
 
-    m_connected = connected();
-    connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &IntroFlow::watchConnected);
-    connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &IntroFlow::refreshConnect);
-    connect(&m_model.chatGPT(), &ChatGPTAuth::signingInChanged, this, &IntroFlow::refreshConnect);
+    connect(&m_model, &AppModel::planAvailableChanged, this, &IntroFlow::followPlanAvailability);
+    connect(&m_model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &IntroFlow::refreshConnect);
+    connect(&m_model.chatGPTConnection(), &ChatGPTConnection::signingInChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model, &AppModel::openAIKeyChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model, &AppModel::noticeChanged, this, &IntroFlow::refreshConnect);
-    connect(&m_model, &AppModel::checkProgressChanged, this, [this] {
+    connect(&m_model.checks(), &CheckSession::checkProgressChanged, this, [this] {
         if (auto *page = qobject_cast<FirstCheckPage *>(m_page.data()))
-            page->setProgress(m_model.checkProgress().value_or(0.0));
+            page->setProgress(m_model.checks().checkProgress().value_or(0.0));
     });
     showPage(false);
 }
@@ -151,9 +136,9 @@ IntroFlow::~IntroFlow()
         m_research->cancel();
 }
 
-Defaults &IntroFlow::defaults() const
+Settings &IntroFlow::settings() const
 {
-    return m_model.services().defaults;
+    return m_model.settings();
 }
 
 bool IntroFlow::researching() const
@@ -163,22 +148,22 @@ bool IntroFlow::researching() const
 
 bool IntroFlow::introDone() const
 {
-    return defaults().boolValue(introDoneKey, false);
+    return settings().introDone();
 }
 
 QString IntroFlow::sell() const
 {
-    return defaults().string(sellKey, QString());
+    return settings().introSell();
 }
 
 QString IntroFlow::tracking() const
 {
-    return defaults().string(trackingKey, QString());
+    return settings().introTracking();
 }
 
 QString IntroFlow::worries() const
 {
-    return defaults().string(worriesKey, QString());
+    return settings().introWorries();
 }
 
 QSet<QString> IntroFlow::chosenWorries() const
@@ -187,30 +172,12 @@ QSet<QString> IntroFlow::chosenWorries() const
     return QSet<QString>(keys.begin(), keys.end());
 }
 
-std::optional<bool> IntroFlow::connected() const
-{
-    const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
-    if (!account)
-        return std::nullopt;
-    return account->scopes.contains(ChatGPTAccount::planScope());
-}
-
 QString IntroFlow::websiteHost() const
 {
     const std::optional<QUrl> url = BrandResearch::homepageURL(m_website);
     if (url && !url->host().isEmpty())
         return url->host();
     return m_website;
-}
-
-void IntroFlow::writeSetting(const QString &key, const QString &value)
-{
-    try {
-        defaults().setString(key, value);
-    } catch (const AppError &error) {
-        // The value stays for this session; the notice says why it will not last.
-        m_model.setNotice(error.message());
-    }
 }
 
 void IntroFlow::go(Step to)
@@ -239,12 +206,7 @@ std::optional<IntroFlow::Step> IntroFlow::stepAfterWelcome() const
 
 void IntroFlow::finish()
 {
-    try {
-        defaults().setBool(introDoneKey, true);
-    } catch (const AppError &error) {
-        // The introduction still ends for this session.
-        m_model.setNotice(error.message());
-    }
+    settings().setIntroDone(true);
     Q_EMIT finished();
 }
 
@@ -266,13 +228,9 @@ void IntroFlow::pressConnectContinue()
         go(Step::shift);
 }
 
-void IntroFlow::watchConnected()
+void IntroFlow::followPlanAvailability()
 {
-    const std::optional<bool> now = connected();
-    if (now == m_connected)
-        return;
-    m_connected = now;
-    if (now != true || m_step != Step::connect)
+    if (!m_model.planAvailable() || m_step != Step::connect)
         return;
     if (m_returning)
         finish();
@@ -282,7 +240,8 @@ void IntroFlow::watchConnected()
 
 void IntroFlow::signIn()
 {
-    signInTask(QPointer<AppModel>(&m_model));
+    // The watch on the connection moves the flow on.
+    startForUser(m_model, m_model.signInWithChatGPT());
 }
 
 void IntroFlow::setShowKey(bool show)
@@ -294,13 +253,13 @@ void IntroFlow::setShowKey(bool show)
 
 void IntroFlow::pickSell(const QString &key)
 {
-    writeSetting(sellKey, key);
+    settings().setIntroSell(key);
     go(Step::tracking);
 }
 
 void IntroFlow::pickTracking(const QString &key)
 {
-    writeSetting(trackingKey, key);
+    settings().setIntroTracking(key);
     go(Step::worry);
 }
 
@@ -313,7 +272,7 @@ void IntroFlow::toggleWorry(const QString &key)
         chosen.insert(key);
     QStringList sorted(chosen.begin(), chosen.end());
     std::sort(sorted.begin(), sorted.end());
-    writeSetting(worriesKey, sorted.join(u','));
+    settings().setIntroWorries(sorted.join(u','));
     if (auto *page = qobject_cast<WorryPage *>(m_page.data()))
         page->setChosen(chosenWorries());
 }
@@ -337,8 +296,8 @@ void IntroFlow::startResearch()
     if (m_research)
         m_research->cancel();
     m_research = CancelToken();
-    research(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_website, *m_research,
-             [](IntroFlow *flow, const BrandProfile &profile) { flow->researchReturned(profile); });
+    startForUser(m_model, research(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_website, *m_research,
+                                   [](IntroFlow *flow, const BrandProfile &profile) { flow->researchReturned(profile); }));
 }
 
 ProjectDraft IntroFlow::draftFrom(const BrandProfile &profile, const QString &host, const QLocale &locale,
@@ -360,7 +319,7 @@ ProjectDraft IntroFlow::draftFrom(const BrandProfile &profile, const QString &ho
 void IntroFlow::researchReturned(const BrandProfile &profile)
 {
     m_draft = draftFrom(profile, websiteHost(), QLocale::system(), defaultModels(m_model.availableModels()),
-                        m_model.chatGPTModel());
+                        m_model.settings().chatGPTModel());
     go(Step::found);
 }
 
@@ -398,7 +357,7 @@ void IntroFlow::saveBrand()
     m_saving = true;
     if (m_page && m_page->primary())
         m_page->primary()->setEnabled(false);
-    startDetached(storeBrand());
+    startForUser(m_model, storeBrand());
 }
 
 QCoro::Task<> IntroFlow::storeBrand()
@@ -426,7 +385,7 @@ QCoro::Task<> IntroFlow::storeBrand()
 
 void IntroFlow::runFirstCheck()
 {
-    firstCheck(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_projectID);
+    startForUser(m_model, firstCheck(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_projectID));
 }
 
 void IntroFlow::askForNotifications()
@@ -437,11 +396,11 @@ void IntroFlow::askForNotifications()
 
 std::optional<Report> IntroFlow::firstReport() const
 {
-    const std::optional<Project> project = m_model.store().project(m_projectID);
+    const std::optional<Project> project = m_model.projectList().project(m_projectID);
     if (!project)
         return std::nullopt;
     try {
-        return m_model.report(*project, Report::Filter());
+        return m_model.reports().report(*project, Report::Filter());
     } catch (const AppError &) {
         return std::nullopt;
     }

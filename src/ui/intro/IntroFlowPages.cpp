@@ -3,9 +3,7 @@
 #include "ui/intro/IntroFlow.h"
 
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
 #include "assistants/Homepage.h"
-#include "model/Store.h"
 #include "ui/intro/AboutYouPages.h"
 #include "ui/intro/BrandPages.h"
 #include "ui/intro/ConnectPage.h"
@@ -51,7 +49,7 @@ IntroPage *IntroFlow::makePage()
     case Step::email:
         return makeEndPage();
     }
-    auto *page = new WelcomePage(m_returning, m_returning ? m_model.store().projects() : QList<Project>());
+    auto *page = new WelcomePage(m_returning, m_returning ? m_model.projectList().projects() : QList<Project>());
     connect(page, &IntroPage::primaryPressed, this, &IntroFlow::pressWelcome);
     return page;
 }
@@ -77,8 +75,8 @@ void IntroFlow::refreshConnectPage(ConnectPage *page)
 {
     if (!page)
         return;
-    const ChatGPTAuth &auth = m_model.chatGPT();
-    const std::optional<ChatGPTAccount> &account = auth.account();
+    const ChatGPTConnection &auth = m_model.chatGPTConnection();
+    const std::optional<ChatGPTConnection::Account> &account = auth.account();
     const QString email = account && account->email ? *account->email : QString();
     page->refresh(auth.signingIn(), email, m_model.notice().value_or(QString()), m_model.billingPath().has_value());
 }
@@ -128,17 +126,18 @@ IntroPage *IntroFlow::makeBrandPage()
 IntroPage *IntroFlow::makeEndPage()
 {
     if (m_step == Step::firstCheck)
-        return new FirstCheckPage(m_model.checkProgress().value_or(0.0), m_draft.promptLines);
+        return new FirstCheckPage(m_model.checks().checkProgress().value_or(0.0), m_draft.promptLines);
     if (m_step == Step::reveal) {
         const std::optional<Report> report = firstReport();
         auto *page = new RevealPage(report, revealHeadline(report), revealSummary(report, m_model.notice()));
         connect(page, &IntroPage::primaryPressed, this, [this] { go(Step::email); });
         return page;
     }
-    const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
-    auto *page = new EmailPage(account && account->email ? *account->email : QString(), m_model.dailyEmail());
-    connect(page, &EmailPage::dailyEmailToggled, this, [this](bool on) { m_model.setDailyEmail(on); });
-    connect(&m_model, &AppModel::dailyEmailChanged, page, [this, page] { page->setDailyEmail(m_model.dailyEmail()); });
+    const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account();
+    Settings *settings = &m_model.settings();
+    auto *page = new EmailPage(account && account->email ? *account->email : QString(), settings->dailyEmail());
+    connect(page, &EmailPage::dailyEmailToggled, settings, &Settings::setDailyEmail);
+    connect(settings, &Settings::dailyEmailChanged, page, [settings, page] { page->setDailyEmail(settings->dailyEmail()); });
     connect(page, &EmailPage::notifyPressed, this, &IntroFlow::askForNotifications);
     connect(page, &IntroPage::primaryPressed, this, &IntroFlow::finish);
     return page;

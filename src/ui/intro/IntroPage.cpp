@@ -1,6 +1,6 @@
 #include "ui/intro/IntroPage.h"
 
-#include "ui/intro/IntroPrimary.h"
+#include "ui/theme/IntroPrimary.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"

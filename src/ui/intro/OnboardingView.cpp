@@ -2,15 +2,14 @@
 
 #include "analysis/Bidi.h"
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "assistants/AnswerProvider.h"
-#include "assistants/ChatGPTAuth.h"
 #include "assistants/Homepage.h"
-#include "model/Coroutines.h"
-#include "model/Defaults.h"
 #include "ui/editors/ProjectEditor.h"
-#include "ui/theme/BusyRing.h"
 #include "ui/theme/CorvaneMark.h"
+#include "ui/theme/DisclosureButton.h"
 #include "ui/theme/LinkButton.h"
+#include "ui/theme/ProgressRing.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
@@ -83,53 +82,6 @@ protected:
     }
 };
 
-// A disclosure: a chevron, pointing right while closed and down while open, before the title in
-// ink; it toggles on a click, Space or Return, and shows keyboard focus as a ring.
-class Disclosure : public QAbstractButton {
-public:
-    Disclosure(const QString &text, QWidget *parent) : QAbstractButton(parent)
-    {
-        setText(text);
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setFont(Theme::textFont(TextStyle::body));
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(text);
-    }
-    QSize sizeHint() const override
-    {
-        return {18 + fontMetrics().horizontalAdvance(text()) + 6, fontMetrics().height() + 8};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (hasFocus())
-            paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
-        const QRectF box(3, (height() - 11) / 2.0, 11, 11);
-        p.save();
-        p.translate(box.center());
-        if (!isChecked())
-            p.rotate(-90);
-        p.translate(-box.center());
-        Symbols::draw(p, QStringLiteral("chevron.down"), box, Theme::muted.color(), Theme::muted.color());
-        p.restore();
-        p.setPen(Theme::ink.color());
-        p.setFont(font());
-        p.drawText(QRectF(18, 0, width() - 18, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-};
-
 TextBlock *title(const QString &text, qreal size, qreal tracking, QWidget *parent)
 {
     QFont font = Theme::displayFont(size, 800);
@@ -180,26 +132,12 @@ void onReturn(QWidget *page, const std::function<void()> &action)
 QCoro::Task<> runResearch(QPointer<OnboardingView> view, QPointer<AppModel> model, QString website,
                           CancelToken cancel, std::function<void(BrandProfile)> finish)
 {
-    try {
-        if (!model)
-            co_return;
-        BrandProfile profile = co_await model->research(website, cancel);
-        if (!view || !model || cancel.isCancelled())
-            co_return;
-        finish(std::move(profile));
-    } catch (...) {
-        // The model's research never throws; nothing else here does either. A task must not lose one.
-    }
-}
-
-QCoro::Task<> runSignIn(QPointer<AppModel> model)
-{
-    try {
-        if (model)
-            co_await model->signInWithChatGPT();
-    } catch (...) {
-        // The sign-in reports its failures in the model's notice.
-    }
+    if (!model)
+        co_return;
+    BrandProfile profile = co_await model->research(website, cancel);
+    if (!view || !model || cancel.isCancelled())
+        co_return;
+    finish(std::move(profile));
 }
 
 } // namespace
@@ -216,10 +154,9 @@ OnboardingView::OnboardingView(AppModel &model, QWidget *parent) : QWidget(paren
     for (QWidget *page : {m_websitePage, m_connectPage, m_researchingPage})
         m_layout->addWidget(page);
 
-    if (const auto &account = model.chatGPT().account())
-        m_connected = account->canUsePlan();
-    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &OnboardingView::connectionChanged);
-    connect(&model.chatGPT(), &ChatGPTAuth::signingInChanged, this, &OnboardingView::refresh);
+    connect(&model, &AppModel::planAvailableChanged, this, &OnboardingView::planAvailabilityChanged);
+    connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &OnboardingView::refresh);
+    connect(&model.chatGPTConnection(), &ChatGPTConnection::signingInChanged, this, &OnboardingView::refresh);
     connect(&model, &AppModel::openAIKeyChanged, this, &OnboardingView::refresh);
     connect(&model, &AppModel::noticeChanged, this, &OnboardingView::refresh);
     setStep(Step::website);
@@ -299,7 +236,7 @@ void OnboardingView::startResearch()
     const CancelToken cancel;
     m_research = cancel;
     QPointer<OnboardingView> self(this);
-    startDetached(runResearch(self, m_model, website(), cancel, [self](BrandProfile profile) {
+    startForUser(*m_model, runResearch(self, m_model, website(), cancel, [self](BrandProfile profile) {
         if (self)
             self->finishResearch(std::move(profile));
     }));
@@ -342,30 +279,22 @@ void OnboardingView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
-void OnboardingView::connectionChanged()
+void OnboardingView::planAvailabilityChanged()
 {
     if (!m_model)
         return;
-    std::optional<bool> connected;
-    if (const auto &account = m_model->chatGPT().account())
-        connected = account->canUsePlan();
-    const bool gained = connected != m_connected && connected.value_or(false);
-    m_connected = connected;
-    if (gained) {
-        try {
-            m_model->services().defaults.setBool(shownPlanWelcomeKey, true);
-        } catch (const std::exception &) {
-            // The flag only spares the user a second welcome; the research goes on regardless.
-        }
+    if (m_model->planAvailable()) {
+        m_model->settings().setShownPlanWelcome(true);
         if (m_step == Step::connect)
             startResearch();
     }
-    refresh();
 }
 
 void OnboardingView::signIn()
 {
-    startDetached(runSignIn(m_model));
+    // The sign-in reports its failures in the model's notice.
+    if (m_model)
+        startForUser(*m_model, m_model->signInWithChatGPT());
 }
 
 void OnboardingView::setStep(Step step)
@@ -404,7 +333,7 @@ void OnboardingView::refresh()
         return;
     m_websiteContinue->setEnabled(BrandResearch::homepageURL(website()).has_value());
 
-    const ChatGPTAuth &auth = m_model->chatGPT();
+    const ChatGPTConnection &auth = m_model->chatGPTConnection();
     m_connectText = retext(m_connectText, QStringLiteral("Corvane asks ChatGPT your buyers' questions every day and watches whether ")
                            + isolated(host())
                            + QStringLiteral(" is in the answer. It runs on the usage included in your ChatGPT Plus or "
@@ -429,7 +358,7 @@ void OnboardingView::refresh()
                                               + QStringLiteral(" is looking up your competitors and writing the questions "
                                                                "your buyers ask. This can take a minute.")
                                         : QStringLiteral("Corvane is reading your site on this computer to draft the brand."));
-        m_planRow->setVisible(m_connected.value_or(false));
+        m_planRow->setVisible(m_model->planAvailable());
     }
 }
 
@@ -516,7 +445,7 @@ QWidget *OnboardingView::connectPage()
     auto *keyGroupColumn = new QVBoxLayout(keyGroup);
     keyGroupColumn->setContentsMargins(0, 0, 0, 0);
     keyGroupColumn->setSpacing(0);
-    m_keyToggle = new Disclosure(QStringLiteral("Use an OpenAI API key instead"), keyGroup);
+    m_keyToggle = new DisclosureButton(DisclosureDress::body, QStringLiteral("Use an OpenAI API key instead"), keyGroup);
     m_keyToggle->setObjectName(QStringLiteral("keyToggle"));
     keyGroupColumn->addWidget(m_keyToggle, 0, Qt::AlignLeft);
     m_keyBox = new QWidget(keyGroup);
@@ -581,7 +510,7 @@ QWidget *OnboardingView::researchingPage()
     column->setSpacing(18);
     auto *reading = new QHBoxLayout;
     reading->setSpacing(14);
-    reading->addWidget(new BusyRing(32, Theme::ink, content), 0, Qt::AlignVCenter);
+    reading->addWidget(new ProgressRing(RingStyle::spinner(32, Theme::ink), content), 0, Qt::AlignVCenter);
     m_readingTitle = title(QString(), 26, -0.6, content);
     m_readingTitle->setObjectName(QStringLiteral("readingTitle"));
     reading->addWidget(m_readingTitle, 1, Qt::AlignVCenter);
@@ -598,7 +527,7 @@ QWidget *OnboardingView::researchingPage()
                                   TextFit::line, m_planRow));
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planRow);
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+    connect(manage, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
     plan->addWidget(manage);
     plan->addStretch(1);
     column->addWidget(m_planRow);

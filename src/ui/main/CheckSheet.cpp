@@ -2,8 +2,8 @@
 
 #include "analysis/Bidi.h"
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
 #include "model/Clock.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/Focus.h"
@@ -318,17 +318,6 @@ QWidget *usageRow(const QString &label, const QString &value, const QString &nam
     return row;
 }
 
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        else if (QLayout *inner = item->layout())
-            clear(inner);
-        delete item;
-    }
-}
-
 } // namespace
 
 QString formatCount(qint64 count)
@@ -356,9 +345,10 @@ QString CheckSheet::timeLine(const LiveCheck &live, const QDateTime &now)
     return text;
 }
 
-CheckSheet::CheckSheet(AppModel &model, QWidget *parent)
+CheckSheet::CheckSheet(AppModel &model, CheckSession &checks, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_checks(checks)
     , m_scroll(new QScrollArea(this))
     , m_content(new Column)
     , m_column(new QVBoxLayout(m_content))
@@ -394,7 +384,7 @@ CheckSheet::CheckSheet(AppModel &model, QWidget *parent)
         button->setFocusPolicy(Qt::StrongFocus);
     }
     connect(m_stop, &QPushButton::clicked, this, [this] { m_model.stopCheck(); });
-    connect(m_background, &QPushButton::clicked, this, [this] { m_model.runInBackground(); });
+    connect(m_background, &QPushButton::clicked, this, [this] { m_checks.runInBackground(); });
     connect(m_finish, &QPushButton::clicked, this, &CheckSheet::finish);
 
     auto *bar = new QHBoxLayout(m_bar);
@@ -413,7 +403,7 @@ CheckSheet::CheckSheet(AppModel &model, QWidget *parent)
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, &CheckSheet::tick);
     m_clock.start();
-    connect(&model, &AppModel::liveChanged, this, &CheckSheet::refresh);
+    connect(&checks, &CheckSession::liveChanged, this, &CheckSheet::refresh);
     connect(&model, &AppModel::planTodayChanged, this, &CheckSheet::refresh);
     refresh();
 }
@@ -428,7 +418,7 @@ void CheckSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The dialog around the sheet takes its default button once it is shown.
-    const bool finished = m_model.live() && m_model.live()->finishedAt;
+    const bool finished = m_checks.live() && m_checks.live()->finishedAt;
     m_background->setDefault(!finished);
     m_finish->setDefault(finished);
     dismissIfEmpty();
@@ -436,21 +426,21 @@ void CheckSheet::showEvent(QShowEvent *event)
 
 void CheckSheet::dismissIfEmpty()
 {
-    if (m_model.live() || !isVisible())
+    if (m_checks.live() || !isVisible())
         return;
     // Nothing to follow: the sheet puts itself away, once the event that showed it is over.
     QTimer::singleShot(0, this, [this] {
-        if (!m_model.live())
-            m_model.runInBackground();
+        if (!m_checks.live())
+            m_checks.runInBackground();
     });
 }
 
 void CheckSheet::refresh()
 {
-    const std::optional<LiveCheck> &live = m_model.live();
+    const std::optional<LiveCheck> &live = m_checks.live();
     if (!live) {
         // Nothing to show but the way out, until the sheet has put itself away.
-        clear(m_column);
+        clearLayout(m_column);
         m_stop->hide();
         m_finish->hide();
         m_background->show();
@@ -465,18 +455,18 @@ void CheckSheet::refresh()
 
 void CheckSheet::tick()
 {
-    if (m_time && m_model.live())
-        m_time->setText(timeLine(*m_model.live(), Clock::now()));
+    if (m_time && m_checks.live())
+        m_time->setText(timeLine(*m_checks.live(), Clock::now()));
 }
 
 void CheckSheet::finish()
 {
-    const std::optional<LiveCheck> &live = m_model.live();
+    const std::optional<LiveCheck> &live = m_checks.live();
     if (!live)
         return;
     // Putting the sheet away lets the finished check go, so its project is read first.
     const QUuid project = live->projectID;
-    m_model.runInBackground();
+    m_checks.runInBackground();
     m_model.openProject(project, AppModel::ProjectTab::forecast);
 }
 
@@ -507,7 +497,7 @@ void CheckSheet::updateButtons(const LiveCheck &live)
 void CheckSheet::rebuild(const LiveCheck &live)
 {
     const bool hadFocus = m_content->isAncestorOf(focusWidget());
-    clear(m_column);
+    clearLayout(m_column);
     const bool finished = live.finishedAt.has_value();
 
     // Title block.
@@ -607,7 +597,7 @@ void CheckSheet::rebuild(const LiveCheck &live)
         QFont linkFont = Theme::textFont(TextStyle::callout, QFont::DemiBold);
         linkFont.setUnderline(true);
         manage->setFont(linkFont);
-        connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+        connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
         heading->addWidget(manage);
     }
     usage->stack()->addLayout(heading);

@@ -5,13 +5,12 @@
 #include "ProjectTabBar.h"
 #include "analysis/Catalogue.h"
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
+#include "app/Detached.h"
 #include "base/AppError.h"
-#include "model/Coroutines.h"
-#include "model/Store.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
+#include "ui/theme/ProgressRing.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
@@ -25,60 +24,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
 
 namespace {
-
-// A ring `size` across: the share done as an arc over a fog track, or a quarter arc that turns
-// while the share is unknown.
-void paintRing(QPainter &p, const QRectF &box, std::optional<double> progress, int turn)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal width = 2.5;
-    const QRectF ring = box.adjusted(width / 2, width / 2, -width / 2, -width / 2);
-    p.setPen(QPen(Theme::fog.color(), width));
-    p.drawEllipse(ring);
-    p.setPen(QPen(Theme::ink.color(), width, Qt::SolidLine, Qt::RoundCap));
-    if (progress) {
-        const int span = int(-std::clamp(*progress, 0.0, 1.0) * 360 * 16);
-        if (span != 0)
-            p.drawArc(ring, 90 * 16, span);
-    } else {
-        p.drawArc(ring, (90 - turn) * 16, -90 * 16);
-    }
-    p.restore();
-}
-
-// The indeterminate ring of "Reading sentiment…".
-class BusyRing : public QWidget {
-public:
-    explicit BusyRing(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(12, 12);
-        m_timer.setInterval(80);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_turn = (m_turn + 30) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        paintRing(p, QRectF(rect()), std::nullopt, m_turn);
-    }
-
-private:
-    QTimer m_timer;
-    int m_turn = 0;
-};
 
 // The More menu's button: an ellipsis centred in a 36-point card-coloured circle with a hairline.
 class MoreButton : public QPushButton {
@@ -109,8 +59,6 @@ protected:
             p.drawEllipse(centre + QPointF(i * 5.5, 0), 1.7, 1.7);
     }
 };
-
-QCoro::Task<> startCheckQuietly(QPointer<AppModel> model, QString assistant);
 
 } // namespace
 
@@ -202,7 +150,8 @@ void CheckProgressButton::paintEvent(QPaintEvent *)
         p.fillPath(capsule, Theme::selection.color());
     }
     const qreal middle = height() / 2.0;
-    paintRing(p, QRectF(4, middle - ringSize / 2.0, ringSize, ringSize), m_progress, 0);
+    ProgressRing::paint(p, QRectF(4, middle - ringSize / 2.0, ringSize, ringSize), RingStyle::check(ringSize),
+                        m_progress, 0);
     const QFontMetrics metrics(statusFont());
     const int textLeft = 4 + ringSize + 8;
     const int textWidth = width() - textLeft - 8 - chevronWidth - 8;
@@ -222,9 +171,13 @@ void CheckProgressButton::paintEvent(QPaintEvent *)
 
 // ProjectHeader ----------------------------------------------------------------------------
 
-ProjectHeader::ProjectHeader(AppModel &model, std::function<void()> edit, std::function<void()> openSettings,
-                             QWidget *parent)
-    : QWidget(parent), m_model(model), m_edit(std::move(edit)), m_openSettings(std::move(openSettings))
+ProjectHeader::ProjectHeader(AppModel &model, CheckSession &checks, std::function<void()> edit,
+                             std::function<void()> openSettings, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_checks(checks)
+    , m_edit(std::move(edit))
+    , m_openSettings(std::move(openSettings))
 {
     setObjectName(QStringLiteral("projectHeader"));
     auto *stack = new QVBoxLayout(this);
@@ -262,7 +215,7 @@ ProjectHeader::ProjectHeader(AppModel &model, std::function<void()> edit, std::f
     SunButtonStyle::apply(m_checkButton);
     connect(m_checkButton, &QPushButton::clicked, this, [this] { startCheck(QStringLiteral("chatgpt")); });
     m_progressButton = new CheckProgressButton(this);
-    connect(m_progressButton, &QAbstractButton::clicked, this, [this] { m_model.setShowCheck(true); });
+    connect(m_progressButton, &QAbstractButton::clicked, this, [this] { m_checks.setShowCheck(true); });
     m_checkControl->addWidget(m_checkButton);
     m_checkControl->addWidget(m_progressButton);
     checkRow->addStretch(1);
@@ -296,7 +249,7 @@ ProjectHeader::ProjectHeader(AppModel &model, std::function<void()> edit, std::f
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planProper);
     manage->setObjectName(QStringLiteral("planManageUsage"));
     manage->setFont(Theme::textFont(TextStyle::caption));
-    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
     proper->addWidget(manage, 0, Qt::AlignVCenter);
     planLayout->addWidget(m_planProper);
     m_continue = new QPushButton(QStringLiteral("Continue with ChatGPT"), m_planRow);
@@ -323,7 +276,7 @@ ProjectHeader::ProjectHeader(AppModel &model, std::function<void()> edit, std::f
     auto *analyzing = new QHBoxLayout(m_analyzing);
     analyzing->setContentsMargins(0, 0, 0, 0);
     analyzing->setSpacing(10);
-    analyzing->addWidget(new BusyRing(m_analyzing), 0, Qt::AlignVCenter);
+    analyzing->addWidget(new ProgressRing(RingStyle::check(12), m_analyzing), 0, Qt::AlignVCenter);
     analyzing->addWidget(new TextBlock(QStringLiteral("Reading sentiment\u2026"), Theme::monoFont(11), Theme::muted,
                                        TextFit::line, m_analyzing),
                          0, Qt::AlignVCenter);
@@ -398,13 +351,13 @@ ProjectHeader::ProjectHeader(AppModel &model, std::function<void()> edit, std::f
     m_banner = new NoticeBanner(model, this);
     stack->addWidget(m_banner);
 
-    connect(&model, &AppModel::runningChanged, this, &ProjectHeader::followCheck);
-    connect(&model, &AppModel::checkProgressChanged, this, &ProjectHeader::followCheck);
+    connect(&checks, &CheckSession::runningChanged, this, &ProjectHeader::followCheck);
+    connect(&checks, &CheckSession::checkProgressChanged, this, &ProjectHeader::followCheck);
     connect(&model, &AppModel::anthropicKeyChanged, this, &ProjectHeader::rebuildMoreMenu);
     connect(&model, &AppModel::openAIKeyChanged, this, &ProjectHeader::followPlan);
-    connect(&model, &AppModel::chatGPTModelChanged, this, &ProjectHeader::followPlan);
+    connect(&model.settings(), &Settings::chatGPTModelChanged, this, &ProjectHeader::followPlan);
     connect(&model, &AppModel::availableModelsChanged, this, &ProjectHeader::followPlan);
-    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &ProjectHeader::followPlan);
+    connect(&model, &AppModel::planAvailableChanged, this, &ProjectHeader::followPlan);
     connect(&model, &AppModel::tabChanged, this, &ProjectHeader::followFilters);
     connect(&model, &AppModel::filterChanged, this, &ProjectHeader::followFilters);
     connect(&model, &AppModel::analyzingChanged, this,
@@ -464,8 +417,7 @@ QString ProjectHeader::competitorsToolTip(const Project &project)
 
 ProjectHeader::PlanLine ProjectHeader::planLine(const AppModel &model)
 {
-    const auto &account = model.chatGPT().account();
-    if (account && account->canUsePlan())
+    if (model.planAvailable())
         return PlanLine::plan;
     if (!model.billingPath())
         return PlanLine::continueWithChatGPT;
@@ -474,9 +426,10 @@ ProjectHeader::PlanLine ProjectHeader::planLine(const AppModel &model)
 
 QString ProjectHeader::planText(const AppModel &model)
 {
-    QString name = model.chatGPTModel();
+    const QString chosen = model.settings().chatGPTModel();
+    QString name = chosen;
     for (const ChatGPTModel &entry : model.availableModels()) {
-        if (entry.slug == model.chatGPTModel()) {
+        if (entry.slug == chosen) {
             name = entry.name;
             break;
         }
@@ -490,7 +443,7 @@ void ProjectHeader::rebuildMoreMenu()
     if (!m_model.anthropicKey().isEmpty()) {
         QAction *claude = m_moreMenu->addAction(QStringLiteral("Check Claude"), this,
                                                 [this] { startCheck(QStringLiteral("claude")); });
-        claude->setEnabled(!m_model.running());
+        claude->setEnabled(!m_checks.running());
     }
     m_moreMenu->addSeparator();
     m_moreMenu->addAction(QStringLiteral("Edit Brand\u2026"), this, [this] {
@@ -503,7 +456,7 @@ void ProjectHeader::rebuildMoreMenu()
 
 void ProjectHeader::exportCSV()
 {
-    const std::optional<Project> project = m_model.store().project(m_model.selectedProjectID());
+    const std::optional<Project> project = m_model.projectList().project(m_model.selectedProjectID());
     if (!project)
         return;
     const QString path = FileChooser::saveFile(window(), AppModel::answersFileName(*project));
@@ -513,9 +466,9 @@ void ProjectHeader::exportCSV()
 
 void ProjectHeader::followCheck()
 {
-    const bool running = m_model.running().has_value();
+    const bool running = m_checks.running().has_value();
     if (running)
-        m_progressButton->setProgress(m_model.checkProgress(), *m_model.running());
+        m_progressButton->setProgress(m_checks.checkProgress(), *m_checks.running());
     const bool hadFocus = m_checkControl->currentWidget()->hasFocus();
     m_checkControl->setCurrentWidget(running ? static_cast<QWidget *>(m_progressButton) : m_checkButton);
     m_checkControl->setFixedSize(m_checkControl->currentWidget()->sizeHint());
@@ -557,19 +510,7 @@ void ProjectHeader::followFilters()
 
 void ProjectHeader::startCheck(const QString &assistant)
 {
-    startDetached(startCheckQuietly(QPointer<AppModel>(&m_model), assistant));
+    startForUser(m_model, m_model.startCheck(assistant));
 }
-
-namespace {
-QCoro::Task<> startCheckQuietly(QPointer<AppModel> model, QString assistant)
-{
-    try {
-        co_await model->startCheck(assistant);
-    } catch (const AppError &error) {
-        if (model)
-            model->setNotice(error.description());
-    }
-}
-} // namespace
 
 } // namespace corvane

@@ -1,17 +1,16 @@
 #include "SettingsView.h"
 
-#include "SettingsSwitch.h"
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "assistants/Analyzer.h"
-#include "assistants/ChatGPTAuth.h"
 #include "model/Clock.h"
-#include "model/CloudSync.h"
-#include "model/Coroutines.h"
-#include "model/Defaults.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/SignInButton.h"
+#include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -33,43 +32,6 @@ namespace corvane {
 namespace {
 
 constexpr int rowSpacing = 10;
-
-// The sign-in button: white semibold body text on a black capsule, padded 14 by 6.
-class SignInButton : public QPushButton {
-public:
-    explicit SignInButton(QWidget *parent = nullptr) : QPushButton(parent)
-    {
-        setFont(Theme::textFont(TextStyle::body, QFont::DemiBold));
-        setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 28, metrics.height() + 12);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            p.setOpacity(0.5);
-        else if (isDown())
-            p.setOpacity(0.8);
-        const QRectF box(rect());
-        p.fillPath(capsule(box), QColor(Qt::black));
-        if (Focus::shown(this))
-            Focus::drawCapsuleRing(p, box, Theme::sun.color(), 1);
-        p.setFont(font());
-        p.setPen(Qt::white);
-        p.drawText(box, Qt::AlignCenter, text());
-    }
-};
 
 TextBlock *text(const QString &value, TextStyle style = TextStyle::body, DynamicColor colour = Theme::ink,
                 TextFit fit = TextFit::wrapped)
@@ -105,9 +67,9 @@ TextBlock *value(const QString &shown, DynamicColor colour = Theme::muted, const
 }
 
 // A switch row whose switch is the row's label as well.
-SettingsSwitch *addSwitch(QVBoxLayout *stack, const QString &label)
+Switch *addSwitch(QVBoxLayout *stack, const QString &label)
 {
-    auto *toggle = new SettingsSwitch(label);
+    auto *toggle = new Switch(SwitchDress::row, label);
     stack->addWidget(toggle);
     return toggle;
 }
@@ -133,18 +95,6 @@ void footer(QVBoxLayout *form, const QString &line, const QString &objectName)
     form->addSpacing(8);
 }
 
-// Empties a holder's layout; its widgets go at once, so a rebuilt section never shows old rows.
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        else if (QLayout *inner = item->layout())
-            clear(inner);
-        delete item;
-    }
-}
-
 QLineEdit *keyField(const QString &name)
 {
     auto *field = new QLineEdit;
@@ -160,7 +110,7 @@ QLineEdit *keyField(const QString &name)
 } // namespace
 
 SettingsView::SettingsView(AppModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_chooseFolder(systemFolderChooser())
+    : QWidget(parent), m_model(model), m_settings(model.settings()), m_chooseFolder(systemFolderChooser())
 {
     setObjectName(QStringLiteral("settingsView"));
     auto *form = new QVBoxLayout(this);
@@ -184,9 +134,8 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     dailyRows->setContentsMargins(0, 0, 0, 0);
     dailyRows->setSpacing(rowSpacing);
     daily->stack()->addWidget(m_dailyRows);
-    connect(m_dailySwitch, &QAbstractButton::toggled, this, [this](bool on) { m_model.setDailyEmail(on); });
-    footer(form, dailyFooter(m_model.services().defaults.string(AppModel::reportServerKey)),
-           QStringLiteral("dailyFooter"));
+    connect(m_dailySwitch, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setDailyEmail(on); });
+    footer(form, dailyFooter(m_settings.reportServer()), QStringLiteral("dailyFooter"));
 
     RoundedPanel *sync = section(form, {});
     m_syncSwitch = addSwitch(sync->stack(), QStringLiteral("Sync through a folder"));
@@ -195,16 +144,7 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     syncRows->setContentsMargins(0, 0, 0, 0);
     syncRows->setSpacing(rowSpacing);
     sync->stack()->addWidget(m_syncRows);
-    connect(m_syncSwitch, &QAbstractButton::toggled, this, [this](bool on) {
-        CloudSync *cloud = m_model.sync();
-        if (!cloud || cloud->enabled() == on)
-            return;
-        try {
-            cloud->setEnabled(on);
-        } catch (const AppError &error) {
-            m_model.setNotice(error.description());
-        }
-    });
+    connect(m_syncSwitch, &QAbstractButton::toggled, this, [this](bool on) { m_model.syncStatus().setEnabled(on); });
     footer(form,
            QStringLiteral("Your brands, prompts and answers stay in your own sync folder, on every computer that syncs "
                           "it."),
@@ -218,35 +158,33 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
            QStringLiteral("generalFooter"));
     form->addStretch(1);
 
-    ChatGPTAuth &auth = m_model.chatGPT();
-    connect(&auth, &ChatGPTAuth::accountChanged, this, [this] {
+    const ChatGPTConnection &auth = m_model.chatGPTConnection();
+    connect(&auth, &ChatGPTConnection::accountChanged, this, [this] {
         buildPlan();
         buildDaily();
     });
-    connect(&auth, &ChatGPTAuth::signingInChanged, this, &SettingsView::updateSignInButtons);
+    connect(&auth, &ChatGPTConnection::signingInChanged, this, &SettingsView::updateSignInButtons);
     connect(&m_model, &AppModel::availableModelsChanged, this, &SettingsView::buildPlan);
     connect(&m_model, &AppModel::noticeChanged, this, &SettingsView::showNotice);
-    connect(&m_model, &AppModel::chatGPTModelChanged, this, [this] {
+    connect(&m_settings, &Settings::chatGPTModelChanged, this, [this] {
         if (m_modelPicker) {
-            const int index = m_modelPicker->findData(m_model.chatGPTModel());
+            const int index = m_modelPicker->findData(m_settings.chatGPTModel());
             if (index != m_modelPicker->currentIndex())
                 m_modelPicker->setCurrentIndex(index);
         }
-        if (m_modelField && m_modelField->text() != m_model.chatGPTModel())
-            m_modelField->setText(m_model.chatGPTModel());
+        if (m_modelField && m_modelField->text() != m_settings.chatGPTModel())
+            m_modelField->setText(m_settings.chatGPTModel());
     });
     connect(&m_model, &AppModel::openAIKeyChanged, this, &SettingsView::showKeys);
     connect(&m_model, &AppModel::anthropicKeyChanged, this, &SettingsView::showKeys);
-    connect(&m_model, &AppModel::anthropicModelChanged, this, &SettingsView::showKeys);
+    connect(&m_settings, &Settings::anthropicModelChanged, this, &SettingsView::showKeys);
     connect(&m_model, &AppModel::keyringUnavailableChanged, this, &SettingsView::showKeys);
-    connect(&m_model, &AppModel::dailyEmailChanged, this, &SettingsView::buildDaily);
+    connect(&m_settings, &Settings::dailyEmailChanged, this, &SettingsView::buildDaily);
     connect(&m_model, &AppModel::dailyEmailStatusChanged, this, &SettingsView::buildDaily);
-    connect(&m_model, &AppModel::cloudFolderChanged, this, &SettingsView::buildSync);
-    if (CloudSync *cloud = m_model.sync()) {
-        connect(cloud, &CloudSync::enabledChanged, this, &SettingsView::buildSync);
-        connect(cloud, &CloudSync::stateChanged, this, &SettingsView::buildSync);
-    }
-    connect(&m_model, &AppModel::webSearchChanged, this, [this] { m_webSearch->setCheckedQuietly(m_model.webSearch()); });
+    connect(&m_settings, &Settings::cloudFolderChanged, this, &SettingsView::buildSync);
+    connect(&m_model.syncStatus(), &SyncStatus::changed, this, &SettingsView::buildSync);
+    connect(&m_settings, &Settings::webSearchChanged, this,
+            [this] { m_webSearch->setCheckedQuietly(m_settings.webSearch()); });
     connect(&m_model, &AppModel::openAtLoginChanged, this,
             [this] { m_openAtLogin->setCheckedQuietly(m_model.openAtLogin()); });
 
@@ -291,6 +229,9 @@ bool SettingsView::event(QEvent *event)
     // The desktop's autostart entry may have changed behind the app's back.
     if (event->type() == QEvent::Show)
         m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());
+    // A field still being edited when the window goes has been finished all the same.
+    if (event->type() == QEvent::Hide)
+        commitFields();
     // In the window's scroll area the form is as tall as its rows need at its width, so the area
     // scrolls it instead of squeezing the rows.
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
@@ -310,25 +251,27 @@ QSize SettingsView::sizeHint() const
 
 void SettingsView::buildPlan()
 {
+    // A model name being typed goes with the field it is typed in: it is finished first.
+    commitFields();
     QVBoxLayout *stack = m_plan->stack();
     const bool hadFocus = m_plan->isAncestorOf(focusWidget());
-    clear(stack);
+    clearLayout(stack);
     m_signInButtons.clear();
     m_notice = nullptr;
 
     const auto makeSignIn = [this] {
-        auto *button = new SignInButton;
+        auto *button = new SignInButton(SignInDress::compact);
         button->setObjectName(QStringLiteral("signIn"));
         connect(button, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
             // The sign-in is the model's: it goes on, and ends, whether or not this window is still there.
             if (model)
-                startDetached(model->signInWithChatGPT());
+                startForUser(*model, model->signInWithChatGPT());
         });
         m_signInButtons.append(button);
         return button;
     };
 
-    const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
+    const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account();
     if (!account) {
         auto *pitch = text(QStringLiteral("Run checks with the usage included in your ChatGPT Plus or Pro plan, instead "
                                           "of paying for API usage."),
@@ -340,24 +283,25 @@ void SettingsView::buildPlan()
         const QString email = account->email && !account->email->isEmpty() ? *account->email
                                                                              : QStringLiteral("ChatGPT account");
         stack->addWidget(row(QStringLiteral("Signed in as"), value(email, Theme::muted, QStringLiteral("signedInAs"))));
-        if (account->canUsePlan()) {
+        if (m_model.planAvailable()) {
             QWidget *picker;
             if (!m_model.availableModels().isEmpty()) {
                 auto *combo = new QComboBox;
                 combo->setAccessibleName(QStringLiteral("Model"));
                 for (const ChatGPTModel &m : m_model.availableModels())
                     combo->addItem(m.name, m.slug);
-                combo->setCurrentIndex(combo->findData(m_model.chatGPTModel()));
+                combo->setCurrentIndex(combo->findData(m_settings.chatGPTModel()));
                 connect(combo, &QComboBox::activated, this, [this, combo](int index) {
-                    m_model.setChatGPTModel(combo->itemData(index).toString());
+                    m_settings.setChatGPTModel(combo->itemData(index).toString());
                 });
                 m_modelPicker = combo;
                 picker = combo;
             } else {
-                auto *field = new QLineEdit(m_model.chatGPTModel());
+                auto *field = new QLineEdit(m_settings.chatGPTModel());
                 field->setAccessibleName(QStringLiteral("Model"));
                 field->setMinimumWidth(200);
-                connect(field, &QLineEdit::textEdited, this, [this](const QString &slug) { m_model.setChatGPTModel(slug); });
+                // A name half typed is no model: the setting takes the field when its editing finishes.
+                connect(field, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
                 m_modelField = field;
                 picker = field;
             }
@@ -370,7 +314,7 @@ void SettingsView::buildPlan()
             usageRow->addWidget(text(QStringLiteral("Using ChatGPT plan"), TextStyle::body, Theme::muted, TextFit::line));
             auto *manage = new LinkButton(QStringLiteral("Manage usage"));
             manage->setObjectName(QStringLiteral("manageUsage"));
-            connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+            connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
             usageRow->addWidget(manage);
             usageRow->addStretch(1);
             stack->addWidget(usage);
@@ -383,13 +327,13 @@ void SettingsView::buildPlan()
         auto *buttons = new QWidget;
         auto *buttonRow = new QHBoxLayout(buttons);
         buttonRow->setContentsMargins(0, 0, 0, 0);
-        if (!account->canUsePlan())
+        if (!m_model.planAvailable())
             buttonRow->addWidget(makeSignIn());
         auto *signOut = new QPushButton(QStringLiteral("Sign Out"));
         signOut->setObjectName(QStringLiteral("signOut"));
         connect(signOut, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
             if (model)
-                startDetached(model->signOutOfChatGPT());
+                startForUser(*model, model->signOutOfChatGPT());
         });
         buttonRow->addWidget(signOut);
         buttonRow->addStretch(1);
@@ -416,7 +360,7 @@ void SettingsView::buildPlan()
 
 void SettingsView::updateSignInButtons()
 {
-    const bool waiting = m_model.chatGPT().signingIn();
+    const bool waiting = m_model.chatGPTConnection().signingIn();
     for (const QPointer<QPushButton> &button : std::as_const(m_signInButtons)) {
         if (!button)
             continue;
@@ -430,7 +374,7 @@ void SettingsView::showNotice()
 {
     if (!m_notice)
         return;
-    clear(m_notice->layout());
+    clearLayout(m_notice->layout());
     const std::optional<QString> &notice = m_model.notice();
     m_notice->setVisible(bool(notice));
     if (!notice)
@@ -461,7 +405,19 @@ void SettingsView::buildKeys(QVBoxLayout *stack)
     stack->addWidget(row(QStringLiteral("Claude model"), m_claudeModel));
     connect(m_openAIKey, &QLineEdit::textEdited, this, [this](const QString &key) { m_model.setOpenAIKey(key); });
     connect(m_anthropicKey, &QLineEdit::textEdited, this, [this](const QString &key) { m_model.setAnthropicKey(key); });
-    connect(m_claudeModel, &QLineEdit::textEdited, this, [this](const QString &model) { m_model.setAnthropicModel(model); });
+    connect(m_claudeModel, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
+}
+
+void SettingsView::commitFields()
+{
+    if (m_modelField && m_modelField->isModified()) {
+        m_modelField->setModified(false);
+        m_settings.setChatGPTModel(m_modelField->text());
+    }
+    if (m_claudeModel && m_claudeModel->isModified()) {
+        m_claudeModel->setModified(false);
+        m_settings.setAnthropicModel(m_claudeModel->text());
+    }
 }
 
 void SettingsView::showKeys()
@@ -472,8 +428,9 @@ void SettingsView::showKeys()
         m_openAIKey->setText(m_model.openAIKey());
     if (m_anthropicKey->text() != m_model.anthropicKey())
         m_anthropicKey->setText(m_model.anthropicKey());
-    if (m_claudeModel->text() != m_model.anthropicModel())
-        m_claudeModel->setText(m_model.anthropicModel());
+    // The Claude model field shows the setting unless the user is editing it.
+    if (!m_claudeModel->isModified() && m_claudeModel->text() != m_settings.anthropicModel())
+        m_claudeModel->setText(m_settings.anthropicModel());
     m_keyringLine->setVisible(m_model.keyringUnavailable());
 }
 
@@ -481,14 +438,14 @@ void SettingsView::showKeys()
 
 void SettingsView::buildDaily()
 {
-    m_dailySwitch->setCheckedQuietly(m_model.dailyEmail());
+    m_dailySwitch->setCheckedQuietly(m_settings.dailyEmail());
     QLayout *rows = m_dailyRows->layout();
     const bool hadFocus = m_dailyRows->isAncestorOf(focusWidget());
-    clear(rows);
-    m_dailyRows->setVisible(m_model.dailyEmail());
-    if (!m_model.dailyEmail())
+    clearLayout(rows);
+    m_dailyRows->setVisible(m_settings.dailyEmail());
+    if (!m_settings.dailyEmail())
         return;
-    const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
+    const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account();
     const bool hasEmail = account && account->email && !account->email->isEmpty();
     rows->addWidget(row(QStringLiteral("Sent to"),
                         value(hasEmail ? *account->email : QStringLiteral("Sign in with ChatGPT first"), Theme::muted,
@@ -504,7 +461,7 @@ void SettingsView::buildDaily()
     connect(send, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
         // Each press sends; the send is the model's and sets its status line however the window fares.
         if (model)
-            startDetached(model->sendDailyReport(Clock::now()));
+            startForUser(*model, model->sendDailyReport(Clock::now()));
     });
     auto *holder = new QWidget;
     auto *line = new QHBoxLayout(holder);
@@ -520,15 +477,15 @@ void SettingsView::buildDaily()
 
 void SettingsView::buildSync()
 {
-    CloudSync *cloud = m_model.sync();
-    const QString folder = m_model.cloudFolder();
+    const SyncStatus &cloud = m_model.syncStatus();
+    const QString folder = m_settings.cloudFolder();
     // Without a folder there is nothing to sync through, so the switch waits for one.
-    m_syncSwitch->setEnabled(cloud && !folder.isEmpty());
-    m_syncSwitch->setCheckedQuietly(cloud && !folder.isEmpty() && cloud->enabled());
+    m_syncSwitch->setEnabled(cloud.available() && !folder.isEmpty());
+    m_syncSwitch->setCheckedQuietly(cloud.available() && !folder.isEmpty() && cloud.enabled());
 
     QLayout *rows = m_syncRows->layout();
     const bool hadFocus = m_syncRows->isAncestorOf(focusWidget());
-    clear(rows);
+    clearLayout(rows);
 
     auto *folderRow = new QWidget;
     auto *line = new QHBoxLayout(folderRow);
@@ -550,8 +507,8 @@ void SettingsView::buildSync()
     line->addWidget(choose);
     rows->addWidget(folderRow);
 
-    if (cloud && !folder.isEmpty() && cloud->enabled())
-        rows->addWidget(row(QStringLiteral("Status"), value(cloud->state().text(), Theme::muted, QStringLiteral("syncStatus"))));
+    if (cloud.available() && !folder.isEmpty() && cloud.enabled())
+        rows->addWidget(row(QStringLiteral("Status"), value(cloud.text(), Theme::muted, QStringLiteral("syncStatus"))));
     if (hadFocus)
         choose->setFocus(Qt::OtherFocusReason);
 }
@@ -561,7 +518,7 @@ void SettingsView::chooseFolder()
     if (!m_chooseFolder)
         return;
     // The dialog may answer after this window has gone; the choice is the model's all the same.
-    m_chooseFolder(this, m_model.cloudFolder(), [model = QPointer<AppModel>(&m_model)](const QString &folder) {
+    m_chooseFolder(this, m_settings.cloudFolder(), [model = QPointer<AppModel>(&m_model)](const QString &folder) {
         if (model && !folder.isEmpty())
             model->setCloudFolder(folder);
     });
@@ -572,8 +529,8 @@ void SettingsView::chooseFolder()
 void SettingsView::buildGeneral(QVBoxLayout *stack)
 {
     m_webSearch = addSwitch(stack, QStringLiteral("Let models search the web"));
-    m_webSearch->setCheckedQuietly(m_model.webSearch());
-    connect(m_webSearch, &QAbstractButton::toggled, this, [this](bool on) { m_model.setWebSearch(on); });
+    m_webSearch->setCheckedQuietly(m_settings.webSearch());
+    connect(m_webSearch, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setWebSearch(on); });
 
     m_openAtLogin = addSwitch(stack, QStringLiteral("Open at login"));
     m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());

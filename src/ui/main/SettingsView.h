@@ -16,11 +16,13 @@ namespace corvane {
 
 class AppModel;
 class RoundedPanel;
-class SettingsSwitch;
+class Settings;
+class Switch;
 
 // The content of the Settings window: one grouped form of five sections (the ChatGPT plan, the
 // API keys, the daily report e-mail, sync through a folder, general), every control written
-// straight through to the app model; there is no Save. The view keeps no settings of its own and
+// straight through to the app model and its settings, a text field once its editing finishes;
+// there is no Save. The view keeps no settings of its own and
 // redraws a section whenever what it shows changes in the model. The work its buttons start (a
 // sign-in, a sign-out, a send) belongs to the model and goes on when the window is gone.
 class SettingsView : public QWidget {
@@ -57,12 +59,15 @@ private:
     void showNotice();
     void buildKeys(QVBoxLayout *stack);
     void showKeys();
+    // Hands the model fields' edited text to the settings.
+    void commitFields();
     void buildDaily();
     void buildSync();
     void buildGeneral(QVBoxLayout *stack);
     void chooseFolder();
 
     AppModel &m_model;
+    Settings &m_settings;
     FolderChooser m_chooseFolder;
 
     RoundedPanel *m_plan = nullptr;
@@ -76,14 +81,14 @@ private:
     QLineEdit *m_claudeModel = nullptr;
     QWidget *m_keyringLine = nullptr;
 
-    SettingsSwitch *m_dailySwitch = nullptr;
+    Switch *m_dailySwitch = nullptr;
     QWidget *m_dailyRows = nullptr;
 
-    SettingsSwitch *m_syncSwitch = nullptr;
+    Switch *m_syncSwitch = nullptr;
     QWidget *m_syncRows = nullptr;
 
-    SettingsSwitch *m_webSearch = nullptr;
-    SettingsSwitch *m_openAtLogin = nullptr;
+    Switch *m_webSearch = nullptr;
+    Switch *m_openAtLogin = nullptr;
 };
 
 } // namespace corvane

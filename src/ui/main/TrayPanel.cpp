@@ -1,11 +1,10 @@
 #include "TrayPanel.h"
 
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
-#include "model/Coroutines.h"
-#include "model/Store.h"
+#include "app/Detached.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
+#include "ui/theme/ProgressRing.h"
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/Symbols.h"
@@ -31,36 +30,6 @@ namespace corvane {
 namespace {
 
 constexpr int padding = 16;
-
-// The small circular progress indicator: the share done as an arc over a faint track, a quarter
-// arc while the share is unknown.
-class ProgressRing : public QWidget {
-public:
-    explicit ProgressRing(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(16, 16); }
-
-    void setProgress(std::optional<double> progress)
-    {
-        m_progress = progress;
-        setAccessibleName(progress ? QString::number(std::lround(*progress * 100)) + u'%' : QStringLiteral("In progress"));
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        p.setPen(QPen(Theme::fog.color(), 2.5));
-        p.drawEllipse(box);
-        p.setPen(QPen(Theme::ink.color(), 2.5, Qt::SolidLine, Qt::RoundCap));
-        const double share = m_progress ? std::clamp(*m_progress, 0.0, 1.0) : 0.25;
-        p.drawArc(box, 90 * 16, -int(std::lround(share * 360 * 16)));
-    }
-
-private:
-    std::optional<double> m_progress;
-};
 
 // A pictogram in fixed colours, for the row of a brand without a check.
 class Pictogram : public QWidget {
@@ -114,7 +83,7 @@ public:
 
         Report report;
         try {
-            report = model.report(project, Report::Filter());
+            report = model.reports().report(project, Report::Filter());
         } catch (const std::exception &) {
             // A report that cannot be built shows as a brand without a forecast.
         }
@@ -235,15 +204,9 @@ QPushButton *borderless(const QString &text, const QString &name, QWidget *paren
 // gone by the time it ends; then it touches neither.
 QCoro::Task<> runCheckAll(QPointer<TrayPanel> panel, QPointer<AppModel> model)
 {
-    try {
-        if (!model)
-            co_return;
-        co_await model->checkAllBrands();
-        if (panel && model)
-            panel->refresh();
-    } catch (...) {
-        // The model reports a check's failures itself; nothing may leave the task.
-    }
+    co_await model->checkAllBrands();
+    if (panel && model)
+        panel->refresh();
 }
 
 } // namespace
@@ -262,7 +225,7 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     auto *progress = new QHBoxLayout(m_progress);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(8);
-    m_ring = new ProgressRing(m_progress);
+    m_ring = new ProgressRing(RingStyle::check(16), m_progress);
     progress->addWidget(m_ring);
     m_running = new TextBlock(QString(), Theme::textFont(TextStyle::callout), Theme::muted, TextFit::elided, m_progress);
     m_running->setObjectName(QStringLiteral("running"));
@@ -274,7 +237,7 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     connect(details, &QPushButton::clicked, this, [this] {
         if (!m_model)
             return;
-        m_model->setShowCheck(true);
+        m_model->checks().setShowCheck(true);
         Q_EMIT openRequested();
     });
     progress->addWidget(details);
@@ -322,13 +285,13 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     m_layout->addWidget(m_progress);
     m_layout->addWidget(controls);
 
-    connect(&model.store(), &Store::revisionChanged, this, &TrayPanel::refresh);
-    connect(&model.store(), &Store::projectsChanged, this, &TrayPanel::refresh);
-    connect(&model, &AppModel::runningChanged, this, &TrayPanel::updateRunning);
-    connect(&model, &AppModel::checkProgressChanged, this, &TrayPanel::updateRunning);
-    connect(&model, &AppModel::liveChanged, this, &TrayPanel::updateRunning);
+    connect(&model.projectList(), &ProjectList::revisionChanged, this, &TrayPanel::refresh);
+    connect(&model.projectList(), &ProjectList::projectsChanged, this, &TrayPanel::refresh);
+    connect(&model.checks(), &CheckSession::runningChanged, this, &TrayPanel::updateRunning);
+    connect(&model.checks(), &CheckSession::checkProgressChanged, this, &TrayPanel::updateRunning);
+    connect(&model.checks(), &CheckSession::liveChanged, this, &TrayPanel::updateRunning);
     connect(&model, &AppModel::openAIKeyChanged, this, &TrayPanel::updateRunning);
-    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &TrayPanel::updateRunning);
+    connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &TrayPanel::updateRunning);
     rebuild();
 }
 
@@ -390,11 +353,11 @@ void TrayPanel::rebuild()
         focused = focus->property("project");
 
     QList<Project> brands;
-    for (const Project &project : m_model->store().projects())
+    for (const Project &project : m_model->projectList().projects())
         brands.append(project.activeOnly());
     Briefing briefing;
     try {
-        briefing = m_model->briefing();
+        briefing = m_model->reports().briefing();
     } catch (const std::exception &) {
         // Without a briefing the panel shows no check time and no featured change.
     }
@@ -472,15 +435,15 @@ void TrayPanel::updateRunning()
 {
     if (!m_model)
         return;
-    const std::optional<QString> &running = m_model->running();
+    const std::optional<QString> &running = m_model->checks().running();
     m_progress->setVisible(running.has_value());
-    static_cast<ProgressRing *>(m_ring)->setProgress(m_model->checkProgress());
+    static_cast<ProgressRing *>(m_ring)->setProgress(m_model->checks().checkProgress());
     m_running = retext(m_running, running.value_or(QString()));
-    const std::optional<LiveCheck> &live = m_model->live();
+    const std::optional<LiveCheck> &live = m_model->checks().live();
     m_stop->setEnabled(!(live && live->stopping));
 
     const bool billable = m_model->billingPath().has_value();
-    m_checkAll->setEnabled(!running && !m_model->store().projects().isEmpty() && billable);
+    m_checkAll->setEnabled(!running && !m_model->projectList().projects().isEmpty() && billable);
     m_checkAll->setToolTip(plainToolTip(billable ? QStringLiteral("Ask ChatGPT every prompt for every brand.")
                                                  : QStringLiteral("Continue with ChatGPT in Settings first.")));
     updateGeometry();
@@ -500,7 +463,7 @@ void TrayPanel::checkAllNow()
 {
     if (!m_model || !m_checkAll->isEnabled())
         return;
-    startDetached(runCheckAll(this, m_model));
+    startForUser(*m_model, runCheckAll(this, m_model));
 }
 
 void TrayPanel::openBrand(const QUuid &project)

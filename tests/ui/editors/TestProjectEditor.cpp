@@ -6,7 +6,7 @@
 #include "ui/editors/ProjectEditor.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
-#include "ui/editors/ToggleSwitch.h"
+#include "ui/theme/Switch.h"
 
 #include <QComboBox>
 #include <QCoroTask>
@@ -48,7 +48,7 @@ const QList<ChatGPTModel> offered = {{QStringLiteral("gpt-6-luna"), QStringLiter
 QStringList onToggles(const ProjectEditor &editor)
 {
     QStringList on;
-    for (const ToggleSwitch *toggle : editor.modelToggles()) {
+    for (const Switch *toggle : editor.modelToggles()) {
         if (toggle->isChecked())
             on.append(toggle->objectName());
     }
@@ -208,7 +208,7 @@ private slots:
         const Project p = acme(anvils);
         f.openStore({p});
         AppModel &model = f.makeModel();
-        model.setChatGPTModel(QStringLiteral("gpt-6.1-sol"));
+        model.settings().setChatGPTModel(QStringLiteral("gpt-6.1-sol"));
 
         // Nothing offered: the one chosen model, named in the "Model" row.
         ProjectEditor edited(model, ProjectEditor::Target::edit(p.id));
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(offeredFresh.models(), (QStringList{"gpt-6.2-sol", "gpt-6-luna"}));
         QCOMPARE(onToggles(offeredFresh), (QStringList{"gpt-6-luna", "gpt-6.2-sol"}));
         // The chosen model not offered: no toggle is on.
-        model.setChatGPTModel(QStringLiteral("gpt-5-sol"));
+        model.settings().setChatGPTModel(QStringLiteral("gpt-5-sol"));
         ProjectEditor notOffered(model, ProjectEditor::Target::edit(p.id));
         QCOMPARE(notOffered.models(), QStringList{"gpt-5-sol"});
         QVERIFY(onToggles(notOffered).isEmpty());
@@ -242,7 +242,7 @@ private slots:
         ProjectDraft draft = acmeDraft();
         draft.models = {QStringLiteral("gpt-6.2-sol"), QStringLiteral("gpt-4-retired")};
         ProjectEditor editor(model, ProjectEditor::Target::newProject(), draft);
-        ToggleSwitch *luna = editor.modelToggles().at(0);
+        Switch *luna = editor.modelToggles().at(0);
         QVERIFY(luna->accessibleName().contains(QStringLiteral("Luna")));
         luna->click();
         QCOMPARE(editor.models(), (QStringList{"gpt-6-luna", "gpt-6.2-sol"}));
@@ -422,8 +422,8 @@ private slots:
         // No check follows a refused save.
         QTest::qWait(20);
         QCOMPARE(providersMade, 0);
-        QVERIFY(!checked.running());
-        QVERIFY(!checked.hasCheckTask());
+        QVERIFY(!checked.checks().running());
+        QVERIFY(!checked.checks().hasTask());
         QCOMPARE(sheet.editor->brandField()->text(), QStringLiteral("Acme"));
 
         // The retry stores one project and checks it.
@@ -435,7 +435,7 @@ private slots:
         QCOMPARE(Store(f.storePath()).projects().size(), 2);
         QCOMPARE(checked.selectedProjectID(), std::optional(f.store->projects().last().id));
         QTRY_VERIFY(providersMade > 0);
-        QTRY_VERIFY(!checked.hasCheckTask());
+        QTRY_VERIFY(!checked.checks().hasTask());
         QCOMPARE(f.store->projects().last().runs.size(), 1);
         // The sentence was seen in the sheet, and the retry stored the brand: it is gone.
         QVERIFY(!checked.notice());

@@ -5,17 +5,19 @@
 #include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "common/Await.h"
+#include "common/SettingsWrites.h"
 #include "model/CloudSync.h"
 #include "model/FolderCloudDatabase.h"
-#include "ui/main/SettingsSwitch.h"
 #include "ui/main/SettingsView.h"
 #include "ui/main/SettingsWindow.h"
+#include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,9 +36,9 @@ QString textOf(const QWidget &view, const QString &name)
     return block && block->isVisibleTo(&view) ? block->text() : QStringLiteral("<none>");
 }
 
-SettingsSwitch *switchNamed(const QWidget &view, const QString &label)
+Switch *switchNamed(const QWidget &view, const QString &label)
 {
-    for (SettingsSwitch *s : view.findChildren<SettingsSwitch *>())
+    for (Switch *s : view.findChildren<Switch *>())
         if (s->label() == label)
             return s;
     qFatal("no switch %s", qPrintable(label));
@@ -67,7 +69,7 @@ struct SettingsFixture : AppFixture {
                                                  modelEntry(QStringLiteral("gpt-6-luna"), QStringLiteral("GPT-6 Luna"))})}}));
         });
         network.answer(reportHost, [this](const StubNetwork::Request &) { return reportReply; });
-        defaults->setString(AppModel::reportServerKey, QStringLiteral("https://") + reportHost);
+        defaults->setString(Settings::reportServerKey, QStringLiteral("https://") + reportHost);
         Project p = acme(anvils);
         Run today = runNaming(p.prompts.first().id, 1, 2);
         today.at = Clock::now();
@@ -166,13 +168,16 @@ private slots:
             QCOMPARE(picker->currentText(), QStringLiteral("GPT-6.1 Sol"));
             picker->setCurrentIndex(1);
             Q_EMIT picker->activated(1);
-            QCOMPARE(model.chatGPTModel(), QStringLiteral("gpt-6-luna"));
+            QCOMPARE(model.settings().chatGPTModel(), QStringLiteral("gpt-6-luna"));
         } else if (modelControl == QLatin1String("field")) {
             auto *field = child<QLineEdit>(view, QStringLiteral("model"));
             QCOMPARE(field->text(), QStringLiteral("gpt-6.1-sol"));
             field->selectAll();
             QTest::keyClicks(field, QStringLiteral("gpt-7-sol"));
-            QCOMPARE(model.chatGPTModel(), QStringLiteral("gpt-7-sol"));
+            // A name half typed is no model.
+            QCOMPARE(model.settings().chatGPTModel(), QStringLiteral("gpt-6.1-sol"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(model.settings().chatGPTModel(), QStringLiteral("gpt-7-sol"));
         }
     }
 
@@ -247,15 +252,15 @@ private slots:
     {
         SettingsFixture f;
         AppModel &model = *f.model;
-        model.setDailyEmail(false);
+        model.settings().setDailyEmail(false);
         SettingsView view(model);
-        SettingsSwitch *daily = switchNamed(view, QStringLiteral("Email me a daily report"));
+        Switch *daily = switchNamed(view, QStringLiteral("Email me a daily report"));
         QVERIFY(!daily->isChecked());
         QVERIFY(!child(view, QStringLiteral("sendReport")));
 
         daily->click();
-        QVERIFY(model.dailyEmail());
-        QCOMPARE(f.storedSettings().boolValue(AppModel::dailyEmailKey, false), true);
+        QVERIFY(model.settings().dailyEmail());
+        QCOMPARE(f.storedSettings().boolValue(Settings::dailyEmailKey, false), true);
         // Nobody signed in: the row says so and nothing can be sent.
         QCOMPARE(textOf(view, QStringLiteral("sentTo")), QStringLiteral("Sign in with ChatGPT first"));
         QVERIFY(!child(view, QStringLiteral("sendReport"))->isEnabled());
@@ -271,6 +276,28 @@ private slots:
         send->click();
         QTRY_VERIFY(model.dailyEmailStatus());
         QVERIFY(textOf(view, QStringLiteral("dailyStatus")).startsWith(QStringLiteral("Sent to ana@example.com at ")));
+    }
+
+    void sendNowOutlivesItsOwnClickThatRebuildsItsRows()
+    {
+        // Nothing checked today: the send says so at once, before it waits for anything, and the
+        // status line it sets rebuilds the rows that hold the button being clicked.
+        SettingsFixture f;
+        f.openStore({acme(anvils)}, f.dir.filePath(QStringLiteral("unchecked.json")));
+        AppModel &model = f.makeModel();
+        f.auth->setAccount(signedInAccount());
+        model.settings().setDailyEmail(true);
+        SettingsView view(model);
+        const QPointer<QPushButton> send = child(view, QStringLiteral("sendReport"));
+        QVERIFY(send && send->isEnabled());
+        send->click();
+        QVERIFY2(send, "the button was deleted inside its own click");
+        QCOMPARE(textOf(view, QStringLiteral("dailyStatus")), QStringLiteral("No checks today yet, so there's nothing to send."));
+        // Its rows are new: the old button is off the screen and goes once the click is over.
+        QPushButton *shown = child(view, QStringLiteral("sendReport"));
+        QVERIFY(shown && shown != send.data());
+        QVERIFY(!send->isVisible());
+        QTRY_VERIFY(!send);
     }
 
     void dailyStatusLineShowsTheModelsText_data()
@@ -314,7 +341,55 @@ private slots:
         auto *claude = child<QLineEdit>(view, QStringLiteral("claudeModel"));
         claude->selectAll();
         QTest::keyClicks(claude, QStringLiteral("claude-x"));
-        QCOMPARE(model.anthropicModel(), QStringLiteral("claude-x"));
+        QTest::keyClick(claude, Qt::Key_Return);
+        QCOMPARE(model.settings().anthropicModel(), QStringLiteral("claude-x"));
+    }
+
+    // Typing into a model field stores nothing until its editing finishes (Return, or the window
+    // going), and then the file is written once, off the window's thread: never a half-typed name.
+    void aModelFieldWritesTheFileOnceWhenEditingFinishes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("Claude model, Return") << QStringLiteral("claudeModel") << QByteArray("anthropicModel")
+                                              << Settings::anthropicModelKey << true;
+        QTest::newRow("ChatGPT model, window closed") << QStringLiteral("model") << QByteArray("chatGPTModel")
+                                                      << Settings::chatGPTModelKey << false;
+    }
+    void aModelFieldWritesTheFileOnceWhenEditingFinishes()
+    {
+        QFETCH(QString, field);
+        QFETCH(QByteArray, property);
+        QFETCH(QString, key);
+        QFETCH(bool, byReturn);
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        Settings &settings = model.settings();
+        // Signed in with the plan and no model list: the ChatGPT model is a text field.
+        f.auth->setAccount(signedInAccount());
+        const QString before = settings.property(property.constData()).toString();
+        const CountingWriter counter(settings);
+        SettingsView view(model);
+        view.show();
+        auto *edit = child<QLineEdit>(view, field);
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("model-tens"));
+        QCOMPARE(settings.property(property.constData()).toString(), before);
+        QVERIFY(!settings.pending());
+
+        if (byReturn)
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            view.close();
+        QCOMPARE(settings.property(property.constData()).toString(), QStringLiteral("model-tens"));
+        await(settings.flush());
+        QCOMPARE(counter.writes(), 1);
+        QCOMPARE(counter.writesOnGuiThread(), 0);
+        QCOMPARE(f.storedSettings().string(key), std::optional(QStringLiteral("model-tens")));
     }
 
     void keyringThatDoesNotAnswerKeepsTypedKeysForThisRunAndSaysSo_data()
@@ -365,7 +440,7 @@ private slots:
         HomeFixture h;
         SettingsView view(*h.model);
         const QString entry = h.home.path() + QStringLiteral("/config/autostart/corvane.desktop");
-        SettingsSwitch *login = switchNamed(view, QStringLiteral("Open at login"));
+        Switch *login = switchNamed(view, QStringLiteral("Open at login"));
         QVERIFY(!login->isChecked());
         login->click();
         QVERIFY(QFile::exists(entry));
@@ -382,7 +457,7 @@ private slots:
         AppModel &model = *h.model;
         QVERIFY(model.sync());
         SettingsView view(model);
-        SettingsSwitch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
+        Switch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
         // Without a folder there is nothing to sync through.
         QVERIFY(!sync->isChecked());
         QVERIFY(!sync->isEnabled());
@@ -398,8 +473,9 @@ private slots:
         });
         QSignalSpy passes(model.sync(), &CloudSync::passFinished);
         child(view, QStringLiteral("chooseFolder"))->click();
+        await(model.settings().flush());
         QCOMPARE(h.f.storedSettings().string(FolderCloudDatabase::folderKey), std::optional(next));
-        QCOMPARE(model.cloudFolder(), next);
+        QCOMPARE(model.settings().cloudFolder(), next);
         QVERIFY(sync->isEnabled());
         QVERIFY(sync->isChecked());
         QTRY_VERIFY(!passes.isEmpty());
@@ -433,7 +509,7 @@ private slots:
         QVERIFY(!f.model->sync());
         f.defaults->setString(FolderCloudDatabase::folderKey, f.dir.path());
         SettingsView view(*f.model);
-        SettingsSwitch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
+        Switch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
         QVERIFY(!sync->isChecked());
         QVERIFY(!sync->isEnabled());
         QCOMPARE(textOf(view, QStringLiteral("syncStatus")), QStringLiteral("<none>"));
@@ -471,7 +547,7 @@ private slots:
         });
         h.auth->setAccount(signedInAccount());
         await(model.refreshModels());
-        model.setDailyEmail(true);
+        model.settings().setDailyEmail(true);
         model.setDailyEmailStatus(QStringLiteral("Sent to ana@example.com at 9:05\u202FAM."));
         model.setOpenAIKey(QStringLiteral("sk-proj-0123456789"));
         const QString folder = h.home.path() + QStringLiteral("/Sync");
