@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace corvane {
 
 class AppModel;
+struct ChatGPTAccount;
 class RoundedPanel;
 class SettingsSwitch;
 
@@ -53,6 +54,11 @@ protected:
 
 private:
     void buildPlan();
+    void buildSignedOut(QVBoxLayout *stack);
+    void buildSignedIn(QVBoxLayout *stack, const ChatGPTAccount &account);
+    QPushButton *newSignInButton();
+    QWidget *newModelPicker();
+    QWidget *newPlanUsageLine();
     void updateSignInButtons();
     void showNotice();
     void buildKeys(QVBoxLayout *stack);
