@@ -118,12 +118,12 @@ bool hasPrivateCloudCompute()
     return entitled;
 }
 
-std::optional<QString> appleUnavailableReason()
+std::optional<QString> onDeviceUnavailableReason()
 {
-    return appleUnavailableReason(hasPrivateCloudCompute(), *LanguageModel::cloud());
+    return onDeviceUnavailableReason(hasPrivateCloudCompute(), *LanguageModel::cloud());
 }
 
-std::optional<QString> appleUnavailableReason(bool entitled, const LanguageModel &cloud)
+std::optional<QString> onDeviceUnavailableReason(bool entitled, const LanguageModel &cloud)
 {
     if (!entitled)
         return QStringLiteral("No on-device model is available on this computer.");
@@ -143,14 +143,14 @@ std::optional<QString> appleUnavailableReason(bool entitled, const LanguageModel
     }
 }
 
-QCoro::Task<ProviderAnswer> askApple(QString prompt)
+QCoro::Task<ProviderAnswer> askOnDevice(QString prompt)
 {
-    return askApple(std::move(prompt), hasPrivateCloudCompute(), LanguageModel::cloud());
+    return askOnDevice(std::move(prompt), hasPrivateCloudCompute(), LanguageModel::cloud());
 }
 
-QCoro::Task<ProviderAnswer> askApple(QString prompt, bool entitled, std::shared_ptr<LanguageModel> cloud)
+QCoro::Task<ProviderAnswer> askOnDevice(QString prompt, bool entitled, std::shared_ptr<LanguageModel> cloud)
 {
-    if (const auto reason = appleUnavailableReason(entitled, *cloud))
+    if (const auto reason = onDeviceUnavailableReason(entitled, *cloud))
         throw ProviderError::apple(*reason);
     const auto session = cloud->session(QString());
     QString text;

@@ -55,14 +55,15 @@ QCoro::Task<Result> read(QString answer, QString brand, QStringList aliases, std
 // Whether this build may use the cloud model. Computed once.
 bool hasPrivateCloudCompute();
 
-// None when the cloud model can answer now, else the sentence saying why not.
-std::optional<QString> appleUnavailableReason();
-std::optional<QString> appleUnavailableReason(bool entitled, const LanguageModel &cloud);
+// None when the model this computer offers can answer now, else the sentence saying why not; on
+// Linux there is none: "No on-device model is available on this computer."
+std::optional<QString> onDeviceUnavailableReason();
+std::optional<QString> onDeviceUnavailableReason(bool entitled, const LanguageModel &cloud);
 
-// One answer of the cloud model, in a session without instructions. Fails with
+// One answer of the model this computer offers, in a session without instructions. Fails with
 // ProviderError::apple when the model can't be used or fails to generate, and
 // with ProviderError::empty for a blank answer.
-QCoro::Task<ProviderAnswer> askApple(QString prompt);
-QCoro::Task<ProviderAnswer> askApple(QString prompt, bool entitled, std::shared_ptr<LanguageModel> cloud);
+QCoro::Task<ProviderAnswer> askOnDevice(QString prompt);
+QCoro::Task<ProviderAnswer> askOnDevice(QString prompt, bool entitled, std::shared_ptr<LanguageModel> cloud);
 
 } // namespace corvane

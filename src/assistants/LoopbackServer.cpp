@@ -13,11 +13,6 @@ namespace corvane {
 
 namespace {
 
-struct Request {
-    QByteArray received;
-    bool answered = false;
-};
-
 bool headersComplete(const QByteArray &received)
 {
     return received.contains("\r\n\r\n") || received.contains("\n\n");
@@ -101,50 +96,63 @@ void LoopbackServer::accept(QTcpSocket *socket)
     idle->start(m_idleTimeout);
     connect(socket, &QTcpSocket::bytesWritten, idle, qOverload<>(&QTimer::start));
 
-    auto request = std::make_shared<Request>();
-    const auto respond = [this, socket, request] {
-        if (request->answered)
+    struct Pending {
+        Request request;
+        bool answered = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    const auto respond = [this, socket, pending] {
+        if (pending->answered)
             return;
-        request->answered = true;
-        answer(socket, request->received);
+        pending->answered = true;
+        answer(socket, pending->request.received());
     };
     // Browsers may send the request line and headers in several packets: read until
     // the headers are complete, up to the limit, rather than trusting one read.
-    connect(socket, &QTcpSocket::readyRead, this, [socket, request, respond, idle] {
+    connect(socket, &QTcpSocket::readyRead, this, [socket, pending, respond, idle] {
         idle->start();
-        if (request->answered) {
+        if (pending->answered) {
             socket->readAll();
             return;
         }
-        request->received += socket->read(maxRequestBytes - request->received.size());
-        if (headersComplete(request->received) || request->received.size() >= maxRequestBytes)
+        if (pending->request.take(socket->read(pending->request.room())))
             respond();
     });
     connect(socket, &QTcpSocket::readChannelFinished, this, respond);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-void LoopbackServer::answer(QTcpSocket *socket, const QByteArray &received)
+bool LoopbackServer::Request::take(const QByteArray &bytes)
+{
+    m_received += bytes.left(room());
+    return headersComplete(m_received) || room() == 0;
+}
+
+LoopbackServer::Reply LoopbackServer::replyTo(const QByteArray &received)
 {
     // Only the path and query are looked at, and nothing of the request is echoed.
     const QUrl url(QStringLiteral("http://127.0.0.1") + requestTarget(received), QUrl::StrictMode);
-    const bool callback = requestLineComplete(received) && url.isValid()
-                          && url.path(QUrl::FullyDecoded) == QStringLiteral("/auth/callback");
+    if (!requestLineComplete(received) || !url.isValid()
+        || url.path(QUrl::FullyDecoded) != QStringLiteral("/auth/callback"))
+        return {httpMessage("404 Not Found", notFoundBody()), std::nullopt};
+    return {httpMessage("200 OK", signedInPage()), queryItems(url)};
+}
 
-    const QByteArray message =
-        callback ? httpMessage("200 OK", signedInPage()) : httpMessage("404 Not Found", notFoundBody());
-    if (callback) {
+void LoopbackServer::answer(QTcpSocket *socket, const QByteArray &received)
+{
+    const Reply reply = replyTo(received);
+    if (reply.callback) {
         // The callback counts once the browser has been given the whole page;
         // a connection that fails before that records nothing.
         auto written = std::make_shared<qint64>(0);
         connect(socket, &QTcpSocket::bytesWritten, this,
-                [this, written, total = message.size(), items = queryItems(url)](qint64 bytes) {
+                [this, written, total = reply.message.size(), items = *reply.callback](qint64 bytes) {
                     *written += bytes;
                     if (*written == total)
                         finish(items);
                 });
     }
-    socket->write(message);
+    socket->write(reply.message);
     socket->disconnectFromHost();
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->deleteLater();

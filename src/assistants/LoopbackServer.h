@@ -61,6 +61,29 @@ public:
     static QByteArray signedInPage();
     static QByteArray notFoundBody() { return QByteArrayLiteral("Not found"); }
 
+    // What has arrived of one request over however many reads. It is answered
+    // once its headers have ended or the limit is reached, or else with what
+    // arrived when the browser stops sending.
+    class Request {
+    public:
+        // How much more a read may take.
+        qsizetype room() const { return maxRequestBytes - m_received.size(); }
+        // Adds what was read next, up to the room left; true once it is time to answer.
+        bool take(const QByteArray &bytes);
+        const QByteArray &received() const { return m_received; }
+
+    private:
+        QByteArray m_received;
+    };
+
+    // What a request of which `received` arrived gets: the message sent back
+    // and, when it is the callback, the items of its query.
+    struct Reply {
+        QByteArray message;
+        std::optional<QueryItems> callback;
+    };
+    static Reply replyTo(const QByteArray &received);
+
 Q_SIGNALS:
     void outcomeRecorded();
 

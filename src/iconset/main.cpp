@@ -3,15 +3,42 @@
 // given, and the scalable <folder>/hicolor/scalable/apps/corvane.svg.
 
 #include "base/AppError.h"
-#include "shell/RenderTools.h"
+#include "ui/theme/AppIcon.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QSaveFile>
 #include <cstdio>
-#include <memory>
 
 using namespace corvane;
+
+namespace {
+
+// Replaces the file at `path` in one step and says so; a failure leaves whatever was there.
+void writeIcon(const QString &path, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        throw AppError(QStringLiteral("Render failed"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError(QStringLiteral("Couldn't write the image \u201C%1\u201D (%2).").arg(path, file.errorString()));
+    const QByteArray line = QStringLiteral("wrote %1\n").arg(path).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        return {};
+    return bytes;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -33,12 +60,11 @@ int main(int argc, char **argv)
             const QString folder = QStringLiteral("%1x%1/apps").arg(size);
             if (!theme.mkpath(folder))
                 throw AppError(QStringLiteral("Couldn't make ") + theme.filePath(folder));
-            SelfTest::renderIcon(theme.filePath(folder + QStringLiteral("/corvane.png")), size);
+            writeIcon(theme.filePath(folder + QStringLiteral("/corvane.png")), png(AppIcon::image(size)));
         }
         if (!theme.mkpath(QStringLiteral("scalable/apps")))
             throw AppError(QStringLiteral("Couldn't make ") + theme.filePath(QStringLiteral("scalable/apps")));
-        const std::unique_ptr<QWidget> artwork(SelfTest::appIconArtwork());
-        SelfTest::writeSVG(*artwork, theme.filePath(QStringLiteral("scalable/apps/corvane.svg")));
+        writeIcon(theme.filePath(QStringLiteral("scalable/apps/corvane.svg")), AppIcon::svg());
     } catch (const Error &error) {
         const QByteArray message = "FAIL: " + error.description().toUtf8() + '\n';
         std::fwrite(message.constData(), 1, size_t(message.size()), stderr);

@@ -49,16 +49,21 @@ bool validZone(const QString &zone)
 
 QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
+std::optional<QJsonObject> parseObject(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
 std::optional<QJsonObject> readObject(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
+    return parseObject(file.readAll());
 }
 
 bool writeShared(const QString &path, const QByteArray &bytes)
@@ -182,48 +187,22 @@ std::optional<QString> knownTag(const SeenFiles &seen, const QString &path)
     return *now == *it ? std::optional(it->tag) : std::nullopt;
 }
 
-struct Stored {
-    QString tag;
-    CloudRecord record;                // assets are left out here
-    QMap<QString, QByteArray> assets;
-};
+using Stored = FolderCloudDatabase::RecordFile;
 
 // A record file read and decoded; `seen` learns its tag when the file stood
 // still while it was read.
 std::optional<Stored> readRecord(const QString &path, SeenFiles &seen)
 {
     const auto before = identity(path);
-    const auto o = readObject(path);
-    const QString name = QFileInfo(path).fileName().chopped(suffix.size());
-    if (!o || o->value(QStringLiteral("format")).toInt() != 1 || o->value(QStringLiteral("recordName")).toString() != name
-        || o->value(QStringLiteral("tag")).toString().isEmpty() || !o->value(QStringLiteral("fields")).isObject())
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    Stored s;
-    s.tag = o->value(QStringLiteral("tag")).toString();
-    s.record.recordType = o->value(QStringLiteral("recordType")).toString();
-    s.record.recordName = name;
-    const QJsonObject fields = o->value(QStringLiteral("fields")).toObject();
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        const QJsonObject v = it->toObject();
-        if (v.size() != 1)
-            return std::nullopt;
-        if (v.value(QStringLiteral("text")).isString()) {
-            s.record.fields.insert(it.key(), v.value(QStringLiteral("text")).toString());
-        } else if (const auto date = text::parseDate(v.value(QStringLiteral("date")).toString())) {
-            s.record.fields.insert(it.key(), *date);
-        } else if (v.value(QStringLiteral("asset")).isString()) {
-            const auto bytes = QByteArray::fromBase64Encoding(v.value(QStringLiteral("asset")).toString().toLatin1(),
-                                                              QByteArray::AbortOnBase64DecodingErrors);
-            if (!bytes)
-                return std::nullopt;
-            s.assets.insert(it.key(), *bytes);
-        } else {
-            return std::nullopt;
-        }
-    }
+    auto s = FolderCloudDatabase::decodeRecord(file.readAll(), QFileInfo(path).fileName().chopped(suffix.size()));
+    if (!s)
+        return std::nullopt;
     auto after = identity(path);
     if (before && after && *before == *after) {
-        after->tag = s.tag;
+        after->tag = s->tag;
         seen.insert(path, *after);
     }
     return s;
@@ -423,26 +402,19 @@ std::optional<CloudError> saveRecord(const QString &zoneDir, const CloudRecord &
 {
     if (!validName(r.recordName))
         return CloudError(CloudError::Code::Other, QStringLiteral("That record's name can't be used in the cloud folder."));
-    QJsonObject fields;
+    Stored stored{text::formatUuid(QUuid::createUuid()), {r.recordType, r.recordName, {}}, {}};
     for (auto it = r.fields.cbegin(); it != r.fields.cend(); ++it) {
-        if (const auto *s = std::get_if<QString>(&*it)) {
-            fields.insert(it.key(), QJsonObject{{QStringLiteral("text"), *s}});
-        } else if (const auto *date = std::get_if<QDateTime>(&*it)) {
-            fields.insert(it.key(), QJsonObject{{QStringLiteral("date"), text::formatDate(*date)}});
-        } else {
-            QFile file(std::get<CloudAsset>(*it).fileURL);
+        if (const auto *asset = std::get_if<CloudAsset>(&*it)) {
+            QFile file(asset->fileURL);
             if (!file.open(QIODevice::ReadOnly))
                 return CloudError(CloudError::Code::Other, QStringLiteral("A file to upload couldn't be read."));
-            fields.insert(it.key(), QJsonObject{{QStringLiteral("asset"), QString::fromLatin1(file.readAll().toBase64())}});
+            stored.assets.insert(it.key(), file.readAll());
+        } else {
+            stored.record.fields.insert(it.key(), *it);
         }
     }
-    const QJsonObject o{{QStringLiteral("format"), 1},
-                        {QStringLiteral("recordType"), r.recordType},
-                        {QStringLiteral("recordName"), r.recordName},
-                        {QStringLiteral("tag"), text::formatUuid(QUuid::createUuid())},
-                        {QStringLiteral("fields"), fields}};
     const QString path = QDir(zoneDir).filePath(recordsName + u'/' + r.recordName + suffix);
-    if (!writeShared(path, compact(o)))
+    if (!writeShared(path, FolderCloudDatabase::encodeRecord(stored)))
         return writeFailure();
     if (*observer)
         (*observer)(path);
@@ -513,6 +485,60 @@ struct ModifyWork {
 };
 
 } // namespace
+
+std::optional<FolderCloudDatabase::RecordFile> FolderCloudDatabase::decodeRecord(const QByteArray &bytes,
+                                                                                 const QString &name)
+{
+    const auto parsed = parseObject(bytes);
+    if (!parsed)
+        return std::nullopt;
+    const QJsonObject &o = *parsed;
+    if (o.value(QStringLiteral("format")).toInt() != 1 || o.value(QStringLiteral("recordName")).toString() != name
+        || o.value(QStringLiteral("tag")).toString().isEmpty() || !o.value(QStringLiteral("fields")).isObject())
+        return std::nullopt;
+    RecordFile s;
+    s.tag = o.value(QStringLiteral("tag")).toString();
+    s.record.recordType = o.value(QStringLiteral("recordType")).toString();
+    s.record.recordName = name;
+    const QJsonObject fields = o.value(QStringLiteral("fields")).toObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const QJsonObject v = it->toObject();
+        if (v.size() != 1)
+            return std::nullopt;
+        if (v.value(QStringLiteral("text")).isString()) {
+            s.record.fields.insert(it.key(), v.value(QStringLiteral("text")).toString());
+        } else if (const auto date = text::parseDate(v.value(QStringLiteral("date")).toString())) {
+            s.record.fields.insert(it.key(), *date);
+        } else if (v.value(QStringLiteral("asset")).isString()) {
+            const auto asset = QByteArray::fromBase64Encoding(v.value(QStringLiteral("asset")).toString().toLatin1(),
+                                                              QByteArray::AbortOnBase64DecodingErrors);
+            if (!asset)
+                return std::nullopt;
+            s.assets.insert(it.key(), *asset);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return s;
+}
+
+QByteArray FolderCloudDatabase::encodeRecord(const RecordFile &file)
+{
+    QJsonObject fields;
+    for (auto it = file.record.fields.cbegin(); it != file.record.fields.cend(); ++it) {
+        if (const auto *s = std::get_if<QString>(&*it))
+            fields.insert(it.key(), QJsonObject{{QStringLiteral("text"), *s}});
+        else if (const auto *date = std::get_if<QDateTime>(&*it))
+            fields.insert(it.key(), QJsonObject{{QStringLiteral("date"), text::formatDate(*date)}});
+    }
+    for (auto it = file.assets.cbegin(); it != file.assets.cend(); ++it)
+        fields.insert(it.key(), QJsonObject{{QStringLiteral("asset"), QString::fromLatin1(it->toBase64())}});
+    return compact({{QStringLiteral("format"), 1},
+                    {QStringLiteral("recordType"), file.record.recordType},
+                    {QStringLiteral("recordName"), file.record.recordName},
+                    {QStringLiteral("tag"), file.tag},
+                    {QStringLiteral("fields"), fields}});
+}
 
 FolderCloudDatabase::FolderCloudDatabase(Defaults &defaults, QString workFolder)
     : m_defaults(defaults), m_workFolder(std::move(workFolder)),

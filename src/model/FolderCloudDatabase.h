@@ -53,6 +53,19 @@ public:
     // the thread that wrote it.
     void setWriteObserver(std::function<void(const QString &path)> observer);
 
+    // What a record file holds: the record with its assets left out, the
+    // assets' bytes by field, and the tag of this version.
+    struct RecordFile {
+        QString tag;
+        CloudRecord record;
+        QMap<QString, QByteArray> assets;
+    };
+    // A record file's bytes as every fetch decodes them; none when they are no
+    // record named `name`, the name of the file.
+    static std::optional<RecordFile> decodeRecord(const QByteArray &bytes, const QString &name);
+    // The bytes every save writes for `file`.
+    static QByteArray encodeRecord(const RecordFile &file);
+
     // A record file read before: its tag, valid while the file stays the same
     // one (atomic writes give every version a new inode).
     struct Seen {

@@ -8,7 +8,7 @@ const QList<CommandLine::Flag> &CommandLine::flags()
         {QStringLiteral("--self-test"), Mode::selfTest, false},
         {QStringLiteral("--render-sample"), Mode::renderSample, true},
         {QStringLiteral("--widget-check"), Mode::widgetCheck, false},
-        {QStringLiteral("--probe-apple"), Mode::probeApple, false},
+        {QStringLiteral("--probe-apple"), Mode::probeOnDevice, false},
         {QStringLiteral("--research"), Mode::research, true},
         {QStringLiteral("--render-views"), Mode::renderViews, true},
         {QStringLiteral("--render-icon"), Mode::renderIcon, true},

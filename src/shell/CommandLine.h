@@ -12,7 +12,7 @@
 namespace corvane {
 
 struct CommandLine {
-    enum class Mode { selfTest, renderSample, widgetCheck, probeApple, research, renderViews, renderIcon };
+    enum class Mode { selfTest, renderSample, widgetCheck, probeOnDevice, research, renderViews, renderIcon };
 
     // One row of the flag table.
     struct Flag {

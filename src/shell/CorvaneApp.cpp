@@ -1,7 +1,6 @@
 #include "CorvaneApp.h"
 
 #include "QuitSignals.h"
-#include "RenderTools.h"
 #include "SingleInstance.h"
 #include "analysis/WidgetHost.h"
 #include "app/AppModel.h"
@@ -9,6 +8,7 @@
 #include "model/Coroutines.h"
 #include "model/Store.h"
 #include "base/Text.h"
+#include "ui/theme/AppIcon.h"
 #include "ui/theme/AppearanceWatcher.h"
 #include "ui/theme/Theme.h"
 #include "ui/main/MainWindow.h"
@@ -70,7 +70,7 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     m_hasTray = m_options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     // Closing the main window decides for itself whether the app goes on.
     QApplication::setQuitOnLastWindowClosed(false);
-    const QIcon icon = SelfTest::appIcon();
+    const QIcon icon = AppIcon::icon();
     QApplication::setWindowIcon(icon);
 
     m_mainWindow = new MainWindow(model);

@@ -92,8 +92,8 @@ int run(const CommandLine &line)
         return runHeadless(&selfTest);
     case CommandLine::Mode::widgetCheck:
         return runHeadless(&widgetCheck);
-    case CommandLine::Mode::probeApple:
-        return runHeadless(&probeApple);
+    case CommandLine::Mode::probeOnDevice:
+        return runHeadless(&probeOnDevice);
     case CommandLine::Mode::research:
         return runHeadless([website = line.value, onDevice = line.onDevice] { return research(website, onDevice); });
     case CommandLine::Mode::renderSample:
@@ -127,10 +127,10 @@ QCoro::Task<> widgetCheck()
     co_return;
 }
 
-QCoro::Task<> probeApple()
+QCoro::Task<> probeOnDevice()
 {
-    printLine(QStringLiteral("availability: ") + appleUnavailableReason().value_or(QStringLiteral("available")));
-    const ProviderAnswer answer = co_await askApple(probePrompt);
+    printLine(QStringLiteral("availability: ") + onDeviceUnavailableReason().value_or(QStringLiteral("available")));
+    const ProviderAnswer answer = co_await askOnDevice(probePrompt);
     printLine(QStringLiteral("answer (%1 chars): ").arg(text::graphemeCount(answer.text))
               + text::graphemePrefix(answer.text, probeShownCharacters));
 }

@@ -21,7 +21,7 @@ int runHeadless(std::function<QCoro::Task<>()> mode);
 int run(const CommandLine &line);
 
 QCoro::Task<> widgetCheck();
-QCoro::Task<> probeApple();
+QCoro::Task<> probeOnDevice();
 QCoro::Task<> research(QString website, bool onDevice);
 
 // The research mode's lines: source, brand with its aliases, summary,

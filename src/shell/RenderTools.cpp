@@ -22,7 +22,7 @@
 #include "ui/report/EvidenceView.h"
 #include "ui/report/MatrixView.h"
 #include "ui/report/ReportView.h"
-#include "ui/theme/CorvaneMark.h"
+#include "ui/theme/AppIcon.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
@@ -31,9 +31,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
-#include <QPixmap>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -51,9 +49,6 @@ namespace {
 // The instant every picture is drawn at, so dates and "days ago" read the same on every run.
 const QDateTime renderInstant(QDate(2026, 10, 1), QTime(9, 30), QTimeZone::utc());
 
-constexpr int iconSide = 1024;
-constexpr QRgb iconSky = qRgb(214, 234, 248);
-constexpr QRgb iconOutline = qRgb(27, 42, 56);
 constexpr QRgb desktopBlue = qRgb(143, 174, 198);
 
 void printLine(const QString &line)
@@ -231,27 +226,6 @@ private:
     DynamicColor m_colour;
 };
 
-// The icon's two layers: the sky, and the mark moved 42 points right and 20 up from the centre.
-void paintIcon(QPainter &p)
-{
-    p.fillRect(QRectF(0, 0, iconSide, iconSide), QColor(iconSky));
-    const qreal mark = 780;
-    const QPointF topLeft((iconSide - mark) / 2 + 42, (iconSide - mark) / 2 - 20);
-    CorvaneMark::paint(p, topLeft, mark, QColor(iconOutline));
-}
-
-class IconArtwork : public QWidget {
-public:
-    IconArtwork() { setFixedSize(iconSide, iconSide); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        paintIcon(p);
-    }
-};
-
 // Lays `page` out as a window would and makes it `width` points wide (its own width when none)
 // and as tall as its content asks at that width (`height` when given).
 void layOut(QWidget &page, std::optional<int> width, std::optional<int> height = std::nullopt)
@@ -368,17 +342,9 @@ QImage draw(QWidget &view, qreal scale)
     if (image.isNull())
         return {};
     image.fill(Qt::transparent);
-    if (scale >= 1) {
-        // As a high-density screen draws it: text laid out for the finer pixels.
-        image.setDevicePixelRatio(scale);
-        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    } else {
-        // The icon's small sizes: the drawing itself scaled down.
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        view.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
+    // As a high-density screen draws it: text laid out for the finer pixels.
+    image.setDevicePixelRatio(scale);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 
@@ -390,25 +356,6 @@ void writePNG(QWidget &view, const QString &path, bool dark, qreal scale)
     const QImage image = draw(view, scale);
     stopWhenAsked();
     writeImage(image, path);
-}
-
-void writeSVG(QWidget &view, const QString &path)
-{
-    setAppearance(false);
-    QByteArray svg;
-    QBuffer buffer(&svg);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(view.size());
-    generator.setViewBox(QRect(QPoint(), view.size()));
-    generator.setTitle(QStringLiteral("Corvane"));
-    view.render(&generator, QPoint(), QRegion(), QWidget::DrawChildren);
-    buffer.close();
-    if (svg.isEmpty())
-        throw AppError(QStringLiteral("Render failed"));
-    writeFile(path, svg);
-    printLine(QStringLiteral("wrote ") + path);
 }
 
 void renderSample(const QString &path, bool dark)
@@ -449,29 +396,10 @@ void renderViews(const QString &directory, bool dark)
     }
 }
 
-QWidget *appIconArtwork()
+void renderIcon(const QString &path)
 {
-    return new IconArtwork;
-}
-
-void renderIcon(const QString &path, int pixels)
-{
-    const std::unique_ptr<QWidget> artwork(appIconArtwork());
-    writePNG(*artwork, path, false, qreal(pixels) / iconSide);
-}
-
-QImage appIconImage(int pixels)
-{
-    const std::unique_ptr<QWidget> artwork(appIconArtwork());
-    return draw(*artwork, qreal(pixels) / iconSide);
-}
-
-QIcon appIcon()
-{
-    QIcon icon;
-    for (const int pixels : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(appIconImage(pixels)));
-    return icon;
+    const std::unique_ptr<QWidget> artwork(AppIcon::artwork());
+    writePNG(*artwork, path, false, 1);
 }
 
 QWidget *widgetGallery()

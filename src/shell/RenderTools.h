@@ -2,7 +2,7 @@
 
 // The render tools ("corvane --render-sample", "--render-views", "--render-icon"):
 // the app's screens drawn from the sample project into PNG files, with no
-// display, for screenshots and visual review, and the artwork of the app's icon.
+// display, for screenshots and visual review, and the app's icon drawn from its artwork.
 //
 // The pictures are the same on every machine: the tools draw at a fixed
 // instant, in UTC, in US English, over a scratch projects file and settings
@@ -14,8 +14,6 @@
 
 #include "ui/glance/ForecastWidgetView.h"
 
-#include <QIcon>
-#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -29,23 +27,14 @@ void renderSample(const QString &path, bool dark);
 // first failure ends the tool and leaves the files already written.
 void renderViews(const QString &directory, bool dark);
 
-// The icon's composition, 1024 by 1024 points: the pale sky with the logo mark over it.
-QWidget *appIconArtwork();
-// "--render-icon": the artwork at 1024 by 1024 pixels (or `pixels` square, for the installed
-// sizes), always in the light appearance.
-void renderIcon(const QString &path, int pixels = 1024);
-// The artwork drawn `pixels` square.
-QImage appIconImage(int pixels);
-// The app's window and tray icon, drawn from the same artwork at the usual sizes.
-QIcon appIcon();
+// "--render-icon": the icon's artwork at 1024 by 1024 pixels, always in the light appearance.
+void renderIcon(const QString &path);
 
 // Draws `view` at its current size, in the dark or light appearance, at `scale` pixels per point,
 // and replaces the file at `path` with the PNG in one step: a file that can't be written is left
 // as it was. Throws AppError "Render failed" when no image comes out, and a sentence naming the
 // file when it can't be written.
 void writePNG(QWidget &view, const QString &path, bool dark, qreal scale);
-// The same drawing as a scalable SVG file (the installed scalable icon), in the light appearance.
-void writeSVG(QWidget &view, const QString &path);
 
 // The three widget sizes side by side, top-aligned, 24 points apart.
 QWidget *widgetGallery();

@@ -277,6 +277,8 @@ private slots:
         QCOMPARE(*f.asked, nextPass);
     }
 
+    // How the post is made is the report client's; the model hands it the server it was set, the
+    // account's ID token and the report of the store at that moment.
     void reportGoesToTheServiceWithTheIDToken()
     {
         Project p = scheduled(QStringLiteral("q1"));
@@ -293,14 +295,8 @@ private slots:
         QVERIFY(model.dailyEmailStatus()->contains(QStringLiteral("8:05")));
         const QList<StubNetwork::Request> sent = f.reports();
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent[0].method, QByteArray("POST"));
         QCOMPARE(sent[0].url.toString(), QStringLiteral("https://reports.corvane.test/corvane/api/report"));
-        QCOMPARE(sent[0].header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(sent[0].request.transferTimeout(), 60000);
-        QCOMPARE(sent[0].request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-                 int(QNetworkRequest::SameOriginRedirectPolicy));
         const JSON body = JSON::decode(sent[0].body);
-        QCOMPARE(body.objectValue()->keys(), (QStringList{"idToken", "report"}));
         QCOMPARE(body.stringAt({QStringLiteral("idToken")}), std::optional(QStringLiteral("id.token.of-ana")));
         const auto expected = DailyReport::build(f.store->projects(), at(20, 5), QTimeZone::utc());
         QVERIFY(expected);

@@ -47,10 +47,11 @@ Project scheduled(const QString &prompt, const std::optional<QString> &schedule)
     return p;
 }
 
-Run checkedAgo(qint64 seconds, const QString &host = QStringLiteral("chatgpt"))
+// A ChatGPT check `seconds` ago.
+Run checkedAgo(qint64 seconds)
 {
     Run run;
-    run.host = host;
+    run.host = QStringLiteral("chatgpt");
     run.mode = QStringLiteral("api");
     run.at = Clock::nowWholeSeconds().addSecs(-seconds);
     return run;
@@ -105,41 +106,28 @@ private slots:
         m_clock.set(QDateTime::fromSecsSinceEpoch(MockClock::defaultStart, Qt::UTC));
     }
 
-    void dueOnceTheIntervalHasPassed_data()
+    // When a project is due is the scheduler's to say; the model hands it the store's projects,
+    // the clock, and a check of its own that runs in the background.
+    void aDueProjectGetsABackgroundChatGPTCheck_data()
     {
-        QTest::addColumn<QString>("schedule"); // "-": none
-        QTest::addColumn<qint64>("chatGPTAge"); // seconds since the last ChatGPT check; -1: never
-        QTest::addColumn<qint64>("claudeAge");  // -1: never
+        QTest::addColumn<qint64>("chatGPTAge"); // seconds since the daily project's last ChatGPT check
         QTest::addColumn<bool>("due");
-        QTest::newRow("daily, a second early") << "daily" << qint64(85'799) << qint64(-1) << false;
-        QTest::newRow("daily, to the second") << "daily" << qint64(85'800) << qint64(-1) << true;
-        QTest::newRow("weekly, a second early") << "weekly" << qint64(604'199) << qint64(-1) << false;
-        QTest::newRow("weekly, to the second") << "weekly" << qint64(604'200) << qint64(-1) << true;
-        QTest::newRow("daily, never checked") << "daily" << qint64(-1) << qint64(-1) << true;
-        QTest::newRow("a recent Claude run does not count") << "daily" << qint64(172'800) << qint64(3'600) << true;
-        QTest::newRow("only Claude, recently") << "daily" << qint64(-1) << qint64(60) << true;
-        QTest::newRow("other letter case") << "Daily" << qint64(-1) << qint64(-1) << false;
-        QTest::newRow("off") << "off" << qint64(-1) << qint64(-1) << false;
-        QTest::newRow("another value") << "hourly" << qint64(-1) << qint64(-1) << false;
-        QTest::newRow("none") << "-" << qint64(-1) << qint64(-1) << false;
+        QTest::newRow("a second early") << qint64(85'799) << false;
+        QTest::newRow("to the second") << qint64(85'800) << true;
     }
-    void dueOnceTheIntervalHasPassed()
+    void aDueProjectGetsABackgroundChatGPTCheck()
     {
-        QFETCH(QString, schedule);
         QFETCH(qint64, chatGPTAge);
-        QFETCH(qint64, claudeAge);
         QFETCH(bool, due);
-        Project p = scheduled(QStringLiteral("q1"), schedule == u"-" ? std::nullopt : std::optional(schedule));
-        if (chatGPTAge >= 0)
-            p.runs.append(checkedAgo(chatGPTAge));
-        if (claudeAge >= 0)
-            p.runs.append(checkedAgo(claudeAge, QStringLiteral("claude")));
+        Project p = scheduled(QStringLiteral("q1"), QStringLiteral("daily"));
+        p.runs.append(checkedAgo(chatGPTAge));
         SchedulerFixture f(m_clock);
         AppModel &model = f.start({p});
 
         await(model.runDueChecks());
 
         QCOMPARE(f.runs(0), p.runs.size() + (due ? 1 : 0));
+        QCOMPARE(*f.asked, (due ? QStringList{"q1"} : QStringList()));
         if (due) {
             const Run &run = f.store->projects().first().runs.last();
             QCOMPARE(run.host, QStringLiteral("chatgpt"));

@@ -108,10 +108,14 @@ private slots:
         QTest::newRow("daily, to the second") << "daily" << qint64(85'800) << qint64(-1) << true;
         QTest::newRow("weekly, a second early") << "weekly" << qint64(604'199) << qint64(-1) << false;
         QTest::newRow("weekly, to the second") << "weekly" << qint64(604'200) << qint64(-1) << true;
-        QTest::newRow("never checked") << "weekly" << qint64(-1) << qint64(-1) << true;
+        QTest::newRow("daily, never checked") << "daily" << qint64(-1) << qint64(-1) << true;
+        QTest::newRow("weekly, never checked") << "weekly" << qint64(-1) << qint64(-1) << true;
         QTest::newRow("a recent Claude check does not count") << "daily" << qint64(172'800) << qint64(60) << true;
-        QTest::newRow("other letter case") << "Weekly" << qint64(-1) << qint64(-1) << false;
+        QTest::newRow("only Claude, recently") << "daily" << qint64(-1) << qint64(60) << true;
+        QTest::newRow("other letter case, daily") << "Daily" << qint64(-1) << qint64(-1) << false;
+        QTest::newRow("other letter case, weekly") << "Weekly" << qint64(-1) << qint64(-1) << false;
         QTest::newRow("off") << "off" << qint64(-1) << qint64(-1) << false;
+        QTest::newRow("another value") << "hourly" << qint64(-1) << qint64(-1) << false;
         QTest::newRow("none") << "-" << qint64(-1) << qint64(-1) << false;
     }
     void dueOnceTheIntervalHasPassed()

@@ -212,14 +212,14 @@ private slots:
         QFETCH(bool, limitReached);
         QFETCH(QString, sentence);
         const ScriptedLanguageModel cloud({LanguageModel::Availability::Reason(reason), limitReached});
-        QCOMPARE(appleUnavailableReason(entitled, cloud).value_or(QString()), sentence);
+        QCOMPARE(onDeviceUnavailableReason(entitled, cloud).value_or(QString()), sentence);
     }
 
     void linuxHasNoCloudModel()
     {
         LanguageModel::setCloud(model);
         QVERIFY(!hasPrivateCloudCompute());
-        QCOMPARE(appleUnavailableReason(),
+        QCOMPARE(onDeviceUnavailableReason(),
                  std::optional<QString>(QStringLiteral("No on-device model is available on this computer.")));
         LanguageModel::setCloud(nullptr);
     }
@@ -254,7 +254,7 @@ private slots:
         else
             cloud->reply(reply);
         try {
-            const ProviderAnswer answer = testing::await(askApple(QStringLiteral("Say hi"), entitled, cloud));
+            const ProviderAnswer answer = testing::await(askOnDevice(QStringLiteral("Say hi"), entitled, cloud));
             QCOMPARE(answer.text, result);
             QCOMPARE(answer.model, QStringLiteral("Apple Private Cloud Compute"));
             QVERIFY(answer.sources.isEmpty());
@@ -278,7 +278,7 @@ private slots:
     {
         LanguageModel::setCloud(model);
         try {
-            testing::await(askApple(QStringLiteral("Hi")));
+            testing::await(askOnDevice(QStringLiteral("Hi")));
             QFAIL("the probe answered without a cloud model");
         } catch (const ProviderError &e) {
             QCOMPARE(e.kind(), ProviderError::Case::apple);

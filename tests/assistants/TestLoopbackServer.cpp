@@ -160,6 +160,77 @@ private slots:
         QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("big"));
     }
 
+    void requestIsAnsweredOnceItsHeadersEndOrTheLimitIsReached_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<int>("answeredAfter"); // the read that ends it; none: answered when the browser stops
+        QTest::addColumn<QByteArray>("received");
+        const QByteArray line = "GET /auth/callback?code=x HTTP/1.1\r\n";
+        QTest::newRow("blank line split between reads")
+            << QList<QByteArray>{line + "\r", "\n", "more"} << 1 << QByteArray(line + "\r\n");
+        QTest::newRow("bare line feeds") << QList<QByteArray>{"GET /x\n", "\n"} << 1 << QByteArray("GET /x\n\n");
+        QTest::newRow("headers never end") << QList<QByteArray>{line, "Host: 127.0.0.1\r\n"} << -1
+                                           << QByteArray(line + "Host: 127.0.0.1\r\n");
+        const QByteArray filler(LoopbackServer::maxRequestBytes - line.size() - 1, 'a');
+        QTest::newRow("limit reached inside a read")
+            << QList<QByteArray>{line, filler, "bc"} << 2 << QByteArray(line + filler + "b");
+    }
+
+    void requestIsAnsweredOnceItsHeadersEndOrTheLimitIsReached()
+    {
+        QFETCH(QList<QByteArray>, reads);
+        QFETCH(int, answeredAfter);
+        QFETCH(QByteArray, received);
+        LoopbackServer::Request request;
+        int ended = -1;
+        for (int i = 0; i < reads.size() && ended < 0; ++i) {
+            if (request.take(reads.at(i)))
+                ended = i;
+        }
+        QCOMPARE(ended, answeredAfter);
+        QCOMPARE(request.received(), received);
+        QCOMPARE(request.room(), LoopbackServer::maxRequestBytes - received.size());
+    }
+
+    // What a browser sends over a connection, read a piece at a time, gets the reply the same reads
+    // get without one, and the callback is recorded with the same items.
+    void connectionGetsTheReplyOfItsReadsWithoutOne_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::newRow("callback in pieces")
+            << QList<QByteArray>{"GET /auth/cal", "lback?code=a%20b&state=s+t HTTP/1.1\r\n", "Host: 127.0.0.1\r\n\r\n"};
+        QTest::newRow("bare line feeds") << QList<QByteArray>{"GET /auth/callback?code=x HTTP/1.1\n", "\n"};
+        QTest::newRow("bare line feeds and no version") << QList<QByteArray>{"GET /auth/callback?code=x\n\n"};
+        QTest::newRow("blank line split between reads")
+            << QList<QByteArray>{"GET /auth/callback?code=x HTTP/1.1\r\n\r", "\n"};
+        QTest::newRow("target on a later line") << QList<QByteArray>{"GET\r\n /auth/callback?code=x HTTP/1.1\r\n\r\n"};
+        QTest::newRow("UTF-8 and a name alone in the query")
+            << QList<QByteArray>{"GET /auth/callback?n=%C3%AB&code HTTP/1.1\r\n\r\n"};
+        QTest::newRow("markup in the query") << QList<QByteArray>{"GET /auth/callback?<b>=1 HTTP/1.1\r\n\r\n"};
+        QTest::newRow("not the callback") << QList<QByteArray>{"GET /auth/callback/ HTTP/1.1\r\n\r\n"};
+        QTest::newRow("past the limit")
+            << QList<QByteArray>{"GET /auth/callback?code=big HTTP/1.1\r\nX-Filler: " + QByteArray(40000, 'a')};
+    }
+
+    void connectionGetsTheReplyOfItsReadsWithoutOne()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        LoopbackServer::Request request;
+        for (const QByteArray &piece : pieces) {
+            if (request.take(piece))
+                break;
+        }
+        const LoopbackServer::Reply expected = LoopbackServer::replyTo(request.received());
+
+        const auto server = LoopbackServer::open();
+        const Exchange e = exchange(QStringLiteral("127.0.0.1"), server->port(), pieces, 40);
+        QCOMPARE(e.reply, expected.message);
+        QVERIFY(e.closedByServer);
+        QTRY_COMPARE(server->hasOutcome(), expected.callback.has_value());
+        if (expected.callback)
+            QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)), *expected.callback);
+    }
+
     void firstCallbackWins()
     {
         const auto server = LoopbackServer::open();

@@ -1,26 +1,21 @@
-// The request a browser sends to the sign-in's loopback listener, over a real
-// connection to 127.0.0.1. Whatever arrives gets one of the two fixed replies
-// and nothing of the request echoed, and only the page's reply goes with a
-// recorded callback. A callback request built from the input's "name=value"
-// lines, percent-encoded, delivers exactly those items (the last of a name wins).
+// The request a browser sends to the sign-in's loopback listener, read as the
+// listener reads it from a connection, without one. Whatever arrives gets one
+// of the two fixed replies and nothing of the request echoed; only the page goes
+// with a callback, and only when the request line arrived whole. A callback
+// request built from the input's "name=value" lines, percent-encoded, delivers
+// exactly those items (the last of a name wins).
 
 #include "Fuzzing.h"
 #include "assistants/LoopbackServer.h"
-#include "base/AppError.h"
 
-#include <QCoroTask>
-#include <QEventLoop>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QUrl>
-
-#include <sys/socket.h>
 
 using namespace corvane;
 using namespace corvane::fuzzing;
-using namespace std::chrono_literals;
 
 namespace {
+
+using Reply = LoopbackServer::Reply;
 
 QByteArray message(const QByteArray &status, const QByteArray &body)
 {
@@ -28,76 +23,39 @@ QByteArray message(const QByteArray &status, const QByteArray &body)
         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// Sends the request, optionally ends the sending half of the connection, and
-// reads the reply until the listener closes.
-QByteArray exchange(quint16 port, const QByteArray &request, bool halfClose = false)
+const QByteArray page = message("200 OK", LoopbackServer::signedInPage());
+const QByteArray notFound = message("404 Not Found", LoopbackServer::notFoundBody());
+
+// The request as the listener takes it in one read, and its reply once the
+// request says so or the browser stops sending.
+Reply answered(const QByteArray &read)
 {
-    QTcpSocket socket;
-    QEventLoop loop;
-    QByteArray reply;
-    bool closed = false;
-    const auto endSending = [&] {
-        if (halfClose && socket.bytesToWrite() == 0)
-            ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
-    };
-    QObject::connect(&socket, &QTcpSocket::connected, [&] {
-        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        socket.write(request);
-        socket.flush();
-        endSending();
-    });
-    QObject::connect(&socket, &QTcpSocket::bytesWritten, endSending);
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { reply += socket.readAll(); });
-    QObject::connect(&socket, &QTcpSocket::disconnected, [&] {
-        closed = true;
-        loop.quit();
-    });
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, [&](QAbstractSocket::SocketError error) {
-        if (error != QAbstractSocket::RemoteHostClosedError)
-            loop.quit();
-    });
-    QTimer::singleShot(10s, &loop, &QEventLoop::quit);
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    loop.exec();
-    reply += socket.readAll();
-    check(closed, "the listener answers and closes every connection", QString::fromUtf8(request));
-    return reply;
+    LoopbackServer::Request request;
+    request.take(read);
+    return LoopbackServer::replyTo(request.received());
 }
 
-std::unique_ptr<LoopbackServer> openServer()
+QString shownItems(const std::optional<LoopbackServer::QueryItems> &items)
 {
-    try {
-        return LoopbackServer::open(0);
-    } catch (const AppError &e) {
-        broken("a loopback listener opens", e.description());
-    }
+    if (!items)
+        return QStringLiteral("no callback");
+    QStringList shown;
+    for (auto it = items->cbegin(); it != items->cend(); ++it)
+        shown.append(it.key() + u'=' + it.value());
+    return shown.join(QStringLiteral(" & "));
 }
 
-// The input as the start of a request whose headers end after it.
-void checkAnyRequest(const QByteArray &input)
+// The details of a broken rule are put together only when one breaks.
+void checkAnyRequest(const QByteArray &request)
 {
-    const QByteArray request = input.left(LoopbackServer::maxRequestBytes - 4) + "\r\n\r\n";
-    const auto server = openServer();
-    const QByteArray reply = exchange(server->port(), request);
-    const QByteArray page = message("200 OK", LoopbackServer::signedInPage());
-    check(reply == page || reply == message("404 Not Found", LoopbackServer::notFoundBody()),
-          "a request gets one of the two fixed replies", QString::fromUtf8(request) + QStringLiteral("\n→ ")
-              + QString::fromUtf8(reply));
-    if (server->hasOutcome())
-        check(reply == page, "a recorded callback got the page", QString::fromUtf8(request));
-}
-
-// The input as all a browser sends before it closes its sending half: Qt
-// closes the whole connection then, so no reply can go out and none may be
-// recorded as a sign-in.
-void checkHalfClosedRequest(const QByteArray &input)
-{
-    const QByteArray request = input.left(LoopbackServer::maxRequestBytes);
-    const auto server = openServer();
-    const QByteArray reply = exchange(server->port(), request, true);
-    if (server->hasOutcome())
-        check(reply == message("200 OK", LoopbackServer::signedInPage()), "a recorded callback got the page",
-              QString::fromUtf8(request) + QStringLiteral("\n→ ") + QString::fromUtf8(reply));
+    const Reply reply = answered(request);
+    if (reply.message != page && reply.message != notFound)
+        broken("a request gets one of the two fixed replies",
+               QString::fromUtf8(request) + QStringLiteral("\n→ ") + QString::fromUtf8(reply.message));
+    if (reply.callback.has_value() != (reply.message == page))
+        broken("the page goes with a callback and only with one", QString::fromUtf8(request));
+    if (reply.callback && !request.left(LoopbackServer::maxRequestBytes).contains('\n'))
+        broken("a request line cut short is no callback", QString::fromUtf8(request));
 }
 
 void checkCallback(const QByteArray &input)
@@ -117,27 +75,22 @@ void checkCallback(const QByteArray &input)
     if (request.size() > LoopbackServer::maxRequestBytes)
         return;
 
-    const auto server = openServer();
-    const QByteArray reply = exchange(server->port(), request);
-    check(reply == message("200 OK", LoopbackServer::signedInPage()), "a callback request gets the page",
-          QString::fromUtf8(request));
-    check(server->hasOutcome(), "a callback request is recorded", QString::fromUtf8(request));
-    const auto items = QCoro::waitFor(server->waitForCallback(1s));
-    QStringList got;
-    for (auto it = items.cbegin(); it != items.cend(); ++it)
-        got.append(it.key() + u'=' + it.value());
-    check(items == expected, "a callback delivers the items of its query",
-          QString::fromUtf8(request) + QStringLiteral("\n→ ") + got.join(QStringLiteral(" & ")));
+    const Reply reply = answered(request);
+    if (reply.message != page)
+        broken("a callback request gets the page", QString::fromUtf8(request));
+    if (reply.callback != expected)
+        broken("a callback delivers the items of its query",
+               QString::fromUtf8(request) + QStringLiteral("\n→ ") + shownItems(reply.callback));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    startApplication();
     const QByteArray input = bytes(data, size);
+    // As it came, and with the headers ended after it.
     checkAnyRequest(input);
-    checkHalfClosedRequest(input);
+    checkAnyRequest(input + "\r\n\r\n");
     checkCallback(input);
     return 0;
 }

@@ -321,6 +321,109 @@ private slots:
         QVERIFY(c.deleted.isEmpty());
     }
 
+    // Whatever a save writes, a fetch decodes the same: written by hand from the same encoding, a
+    // record file is fetched as that record.
+    void folderRecordFileReadsAsSavesWriteIt()
+    {
+        Cloud cloud(true);
+        auto a = cloud.device();
+        await(a->saveZone(zone));
+        const QString saved = newName();
+        const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{\"v\":1}");
+        modify(*a, {projectRecord(saved, asset, QStringLiteral("Acme"))});
+        const QString records = cloud.cloudFolder() + QStringLiteral("/Corvane/records/");
+        const auto file = FolderCloudDatabase::decodeRecord(readAll(records + saved + QStringLiteral(".json")), saved);
+        QVERIFY(file);
+        QCOMPARE(file->record.recordType, QStringLiteral("Project"));
+        QCOMPARE(file->record.text(QStringLiteral("brand")), std::optional(QStringLiteral("Acme")));
+        QCOMPARE(file->record.date(QStringLiteral("editedAt")), std::optional(QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC)));
+        QCOMPARE(file->assets, (QMap<QString, QByteArray>{{QStringLiteral("data"), "{\"v\":1}"}}));
+        QVERIFY(!file->tag.isEmpty());
+
+        const QString written = newName();
+        const FolderCloudDatabase::RecordFile byHand{QStringLiteral("a-tag"),
+                                                     {QStringLiteral("Marker"), written, {{QStringLiteral("note"), QStringLiteral("ë")}}},
+                                                     {{QStringLiteral("data"), QByteArray("\0\xff", 2)}}};
+        writeFile(records + written + QStringLiteral(".json"), FolderCloudDatabase::encodeRecord(byHand));
+        const CloudChanges c = await(a->recordZoneChanges(zone, std::nullopt));
+        QCOMPARE(c.modified.size(), 2);
+        const CloudFetched &fetched = c.modified[0].recordName == written ? c.modified[0] : c.modified[1];
+        QVERIFY(fetched.record);
+        QCOMPARE(fetched.record->recordType, QStringLiteral("Marker"));
+        QCOMPARE(fetched.record->text(QStringLiteral("note")), std::optional(QStringLiteral("ë")));
+        QCOMPARE(assetOf(fetched), QByteArray("\0\xff", 2));
+    }
+
+    // A record file that another machine or a damaged copy left is fetched as it decodes in memory:
+    // as that record, its assets as files of the same bytes, or as an unreadable record when the
+    // decoder takes it for none.
+    void folderRecordFileIsFetchedAsItDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decodes");
+        const QByteArray name = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+        const auto file = [&](const QByteArray &fields, const QByteArray &rest = "\"format\":1,\"tag\":\"t\"") {
+            return "{" + rest + ",\"recordName\":\"" + name + "\",\"fields\":{" + fields + "}}";
+        };
+        QTest::newRow("every kind of field")
+            << file("\"a\":{\"text\":\"x\"},\"b\":{\"date\":\"2026-10-01T00:00:00Z\"},\"c\":{\"asset\":\"eyJ2IjoxfQ==\"}") << true;
+        QTest::newRow("no fields") << file("") << true;
+        QTest::newRow("escapes, an empty name and an empty asset")
+            << file("\"\":{\"text\":\"a\\u0000b\\ud83d\\ude00\\\"\"},\"c\":{\"asset\":\"\"}") << true;
+        QTest::newRow("a date with an offset") << file("\"b\":{\"date\":\"2026-10-01T02:00:00+02:00\"}") << true;
+        QTest::newRow("a field named twice") << file("\"a\":{\"text\":\"x\"},\"a\":{\"date\":\"2026-10-01T00:00:00Z\"}")
+                                             << true;
+        QTest::newRow("not JSON") << QByteArray("record") << false;
+        QTest::newRow("cut off") << file("\"a\":{\"text\":\"x\"}").chopped(3) << false;
+        QTest::newRow("a later format") << file("", "\"format\":2,\"tag\":\"t\"") << false;
+        QTest::newRow("no tag") << file("", "\"format\":1") << false;
+        QTest::newRow("another record's name") << QByteArray(file("")).replace(name, "7C9E6679-7425-40DE-944B-E07FC1F90AE7")
+                                               << false;
+        QTest::newRow("two values in a field") << file("\"a\":{\"text\":\"x\",\"date\":\"2026-10-01T00:00:00Z\"}") << false;
+        QTest::newRow("a date that is none") << file("\"a\":{\"date\":\"the first of October\"}") << false;
+        QTest::newRow("an asset not in base64") << file("\"a\":{\"asset\":\"ey!J\"}") << false;
+        QTest::newRow("a value of no kind") << file("\"a\":{\"number\":1}") << false;
+    }
+
+    void folderRecordFileIsFetchedAsItDecodes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decodes);
+        const QString name = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        const auto file = FolderCloudDatabase::decodeRecord(bytes, name);
+        QCOMPARE(file.has_value(), decodes);
+
+        Cloud cloud(true);
+        auto a = cloud.device();
+        await(a->saveZone(zone));
+        writeFile(cloud.cloudFolder() + QStringLiteral("/Corvane/records/") + name + QStringLiteral(".json"), bytes);
+        const CloudChanges c = await(a->recordZoneChanges(zone, std::nullopt));
+        QCOMPARE(c.modified.size(), 1);
+        QCOMPARE(c.modified[0].recordName, name);
+        const std::optional<CloudRecord> &fetched = c.modified[0].record;
+        QCOMPARE(fetched.has_value(), decodes);
+        if (!file) {
+            QCOMPARE(c.modified[0].error->description(), QStringLiteral("A record in the cloud folder couldn't be read."));
+            return;
+        }
+        QCOMPARE(fetched->recordType, file->record.recordType);
+        QCOMPARE(fetched->recordName, name);
+        QCOMPARE(fetched->fields.size(), file->record.fields.size() + file->assets.size());
+        for (auto it = fetched->fields.cbegin(); it != fetched->fields.cend(); ++it) {
+            if (const auto *asset = std::get_if<CloudAsset>(&*it))
+                QCOMPARE(readAll(asset->fileURL), file->assets.value(it.key()));
+            else
+                QCOMPARE(*it, file->record.fields.value(it.key()));
+        }
+
+        // Written as a save writes it, the record decodes the same again.
+        const auto again = FolderCloudDatabase::decodeRecord(FolderCloudDatabase::encodeRecord(*file), name);
+        QVERIFY(again);
+        QCOMPARE(again->tag, file->tag);
+        QCOMPARE(again->record.fields, file->record.fields);
+        QCOMPARE(again->assets, file->assets);
+    }
+
     void folderMadeAnewExpiresOldTokens()
     {
         Cloud cloud(true);

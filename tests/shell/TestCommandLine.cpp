@@ -39,7 +39,7 @@ private slots:
             QStringLiteral("--research"));
         row("a later occurrence does not rescue the first", {"--render-views", "--render-icon", "icon.png"},
             M::renderViews, QStringLiteral("--render-icon"));
-        row("the table order, not the argument order", {"--render-icon", "i.png", "--probe-apple"}, M::probeApple);
+        row("the table order, not the argument order", {"--render-icon", "i.png", "--probe-apple"}, M::probeOnDevice);
         row("research reads on-device anywhere", {"--on-device", "--research", "example.com"}, M::research,
             QStringLiteral("example.com"), false, true);
         row("render-views with dark", {"--render-views", "shots", "--dark"}, M::renderViews, QStringLiteral("shots"),

@@ -1,7 +1,6 @@
 #include "ProjectEditor.h"
 
 #include "PromptsEditor.h"
-#include "ToggleSwitch.h"
 #include "analysis/Catalogue.h"
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
@@ -13,6 +12,7 @@
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SunButtonStyle.h"
+#include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -459,7 +459,7 @@ void ProjectEditor::buildModels()
             if (const std::optional<QString> audience = corvane::audience(model.slug))
                 line->addWidget(new AudienceCapsule(*audience, row));
             line->addStretch(1);
-            auto *toggle = new ToggleSwitch(model.name, row);
+            auto *toggle = new Switch(SwitchDress::bare, model.name, row);
             toggle->setObjectName(model.slug);
             const QString slug = model.slug;
             connect(toggle, &QAbstractButton::clicked, this, [this, slug](bool on) { toggleModel(slug, on); });
@@ -476,7 +476,7 @@ void ProjectEditor::refreshModels()
 {
     if (m_modelValue)
         m_modelValue->setText(modelName(m_models.isEmpty() ? m_model.chatGPTModel() : m_models.first()));
-    for (ToggleSwitch *toggle : std::as_const(m_toggles)) {
+    for (Switch *toggle : std::as_const(m_toggles)) {
         const QSignalBlocker quiet(toggle);
         toggle->setChecked(m_models.contains(toggle->objectName()));
     }
@@ -520,7 +520,7 @@ int ProjectEditor::fullHeight() const
 
 // Acting on the form -------------------------------------------------------------------------
 
-QList<ToggleSwitch *> ProjectEditor::modelToggles() const
+QList<Switch *> ProjectEditor::modelToggles() const
 {
     return m_toggles;
 }

@@ -21,7 +21,7 @@ namespace corvane {
 
 class AppModel;
 class PromptsEditor;
-class ToggleSwitch;
+class Switch;
 
 // The sheet's content that creates a brand or edits one: the brand and the other ways it is
 // written, its website, country and competitors, the buyer prompts, the ChatGPT models to check,
@@ -96,7 +96,7 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *confirmButton() const { return m_confirm; }
     // The model toggles by slug (none while no models are offered).
-    QList<ToggleSwitch *> modelToggles() const;
+    QList<Switch *> modelToggles() const;
     // The "Model" row's value while no models are offered; empty otherwise.
     QString modelRowValue() const;
     // The research section's texts, or none without it.
@@ -146,7 +146,7 @@ private:
     QWidget *m_researchSection = nullptr;
     QVBoxLayout *m_modelsStack = nullptr;
     QList<QWidget *> m_modelRows;
-    QList<ToggleSwitch *> m_toggles;
+    QList<Switch *> m_toggles;
     QLabel *m_modelValue = nullptr;
     QSpinBox *m_samplesBox = nullptr;
     QLabel *m_requestFooter = nullptr;

@@ -1,6 +1,7 @@
 #include "PromptLineRow.h"
 
-#include "GlyphButton.h"
+#include "EditorGlyphs.h"
+#include "ui/theme/PictogramButton.h"
 #include "PromptsEditor.h"
 #include "model/PromptLine.h"
 #include "base/Text.h"
@@ -306,7 +307,8 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
     m_tagMenu->setMenu(menu);
     row->addWidget(m_tagMenu, 0, Qt::AlignVCenter);
 
-    m_remove = new GlyphButton(QStringLiteral("trash"), 13, Theme::muted, QStringLiteral("Remove"), this);
+    m_remove = new PictogramButton(PictogramDress::patch, QStringLiteral("trash"), 13, Theme::muted, QStringLiteral("Remove"),
+                                   this, paintEditorGlyph);
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
         if (!m_detached && m_removeAction)
             m_removeAction(m_id);

@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace corvane {
 
-class GlyphButton;
+class PictogramButton;
 
 // The text field of a prompt row: plain, borderless, wrapping and growing from one line to three.
 // A prompt is one line: Return hands the text on instead of breaking the line, a line break pasted
@@ -91,7 +91,7 @@ public:
     PromptField *field() const { return m_field; }
     QCheckBox *checkBox() const { return m_check; }
     QPushButton *tagMenu() const { return m_tagMenu; }
-    GlyphButton *removeButton() const { return m_remove; }
+    PictogramButton *removeButton() const { return m_remove; }
 
     // Hands the edited text, white space collapsed, with the line's tags to the editor.
     void commitText();
@@ -129,7 +129,7 @@ private:
     PromptField *m_field = nullptr;
     QWidget *m_badge = nullptr;
     QPushButton *m_tagMenu = nullptr;
-    GlyphButton *m_remove = nullptr;
+    PictogramButton *m_remove = nullptr;
     // Waits for the end of the click that took the field's focus; none while the field has it.
     QObject *m_clickWatch = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "PromptsEditor.h"
 
-#include "GlyphButton.h"
+#include "EditorGlyphs.h"
 #include "PromptLineRow.h"
 #include "PromptText.h"
 #include "app/AppModel.h"
@@ -10,9 +10,11 @@
 #include "model/PromptLine.h"
 #include "model/Store.h"
 #include "base/Text.h"
-#include "ui/theme/BusyRing.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/PictogramButton.h"
+#include "ui/theme/ProgressRing.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
@@ -62,7 +64,7 @@ QIcon glyphIcon(const QString &name, qreal size, const QColor &colour)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    GlyphButton::paintGlyph(painter, name, QRectF(QPointF(0, 0), box), colour);
+    paintEditorGlyph(painter, name, QRectF(QPointF(0, 0), box), colour);
     painter.end();
     return QIcon(pixmap);
 }
@@ -178,7 +180,7 @@ void PromptsEditor::build()
     m_suggestButton->setAutoDefault(false);
     connect(m_suggestButton, &QPushButton::clicked, this, &PromptsEditor::askForSuggestions);
     suggestRow->addWidget(m_suggestButton);
-    m_busy = new BusyRing(14, this);
+    m_busy = new ProgressRing(RingStyle::spinner(14), this);
     suggestRow->addWidget(m_busy);
     m_error = new TextBlock(QString(), Theme::textFont(TextStyle::caption), Theme::amber, TextFit::wrapped, this);
     m_error->setMaximumLines(2);
@@ -651,24 +653,21 @@ void PromptsEditor::refreshFilter()
 void PromptsEditor::refreshSuggestions()
 {
     if (m_shownSuggestions != m_state.suggestions) {
-        while (QLayoutItem *item = m_suggestionEntries->takeAt(0)) {
-            if (QWidget *widget = item->widget())
-                widget->deleteLater();
-            delete item;
-        }
+        clearLayout(m_suggestionEntries);
         for (const QString &suggestion : std::as_const(m_state.suggestions)) {
             m_suggestionEntries->addWidget(new Divider(1.0, m_suggestionsBox));
             auto *entry = new QWidget(m_suggestionsBox);
             auto *line = new QHBoxLayout(entry);
             line->setContentsMargins(12, 8, 12, 8);
             line->setSpacing(10);
-            auto *track = new GlyphButton(QStringLiteral("plus.circle.fill"), 15, Theme::sun,
-                                          QStringLiteral("Track this prompt"), entry);
+            auto *track = new PictogramButton(PictogramDress::patch, QStringLiteral("plus.circle.fill"), 15, Theme::sun,
+                                              QStringLiteral("Track this prompt"), entry, paintEditorGlyph);
             connect(track, &QAbstractButton::clicked, this, [this, suggestion] { trackSuggestion(suggestion); });
             line->addWidget(track, 0, Qt::AlignVCenter);
             line->addWidget(new PromptText(suggestion, entry), 1);
             line->addSpacing(6);
-            auto *dismiss = new GlyphButton(QStringLiteral("xmark"), 11, Theme::muted, QStringLiteral("Not this one"), entry);
+            auto *dismiss = new PictogramButton(PictogramDress::patch, QStringLiteral("xmark"), 11, Theme::muted,
+                                                QStringLiteral("Not this one"), entry, paintEditorGlyph);
             connect(dismiss, &QAbstractButton::clicked, this, [this, suggestion] { dismissSuggestion(suggestion); });
             line->addWidget(dismiss, 0, Qt::AlignVCenter);
             m_suggestionEntries->addWidget(entry);

@@ -25,7 +25,7 @@ class QVBoxLayout;
 namespace corvane {
 
 class AppModel;
-class BusyRing;
+class ProgressRing;
 class FilterMenu;
 class PromptLineRow;
 class RoundedPanel;
@@ -177,7 +177,7 @@ private:
     QPushButton *m_addButton = nullptr;
     QPushButton *m_suggestButton = nullptr;
     QHBoxLayout *m_suggestRow = nullptr;
-    BusyRing *m_busy = nullptr;
+    ProgressRing *m_busy = nullptr;
     TextBlock *m_error = nullptr;
     QComboBox *m_tagFilter = nullptr;
     TextBlock *m_count = nullptr;

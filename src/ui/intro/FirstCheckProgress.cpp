@@ -1,5 +1,6 @@
 #include "ui/intro/FirstCheckProgress.h"
 
+#include "ui/theme/ProgressRing.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -11,29 +12,20 @@ namespace corvane {
 
 namespace {
 
-// The ring: a faint full track, the sun arc from the top clockwise (a dot at least), and the
-// percentage with "asked" in the middle.
-class Ring : public QWidget {
+// The theme's large ring with the percentage and "asked" in its middle.
+class Ring : public ProgressRing {
 public:
-    explicit Ring(const double *progress, QWidget *parent = nullptr) : QWidget(parent), m_progress(progress)
+    explicit Ring(double progress, QWidget *parent = nullptr) : ProgressRing(RingStyle::hero(), parent)
     {
-        setFixedSize(200, 200);
+        setProgress(progress);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
+        ProgressRing::paintEvent(event);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(7, 7, -7, -7);
-        QPen track(Theme::fog.color(0.4), 14, Qt::SolidLine, Qt::FlatCap);
-        painter.setPen(track);
-        painter.drawEllipse(circle);
-        const double shown = std::clamp(std::isfinite(*m_progress) ? *m_progress : 0.0, 0.02, 1.0);
-        QPen arc(Theme::sun.color(), 14, Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(arc);
-        painter.drawArc(circle, 90 * 16, -int(std::round(shown * 360 * 16)));
-
         QFont number = Theme::displayFont(44, 800);
         number.setStyleStrategy(QFont::PreferAntialias);
         const QFont caption = Theme::textFont(TextStyle::callout);
@@ -43,15 +35,12 @@ protected:
         painter.setFont(number);
         painter.setPen(Theme::ink.color());
         painter.drawText(QRectF(0, top, width(), numberMetrics.height()), Qt::AlignCenter,
-                         QString::number(FirstCheckProgress::percent(*m_progress)) + u'%');
+                         QString::number(FirstCheckProgress::percent(progress().value_or(0))) + u'%');
         painter.setFont(caption);
         painter.setPen(Theme::muted.color());
         painter.drawText(QRectF(0, top + numberMetrics.height() + 2, width(), captionMetrics.height()), Qt::AlignCenter,
                          QStringLiteral("asked"));
     }
-
-private:
-    const double *m_progress;
 };
 
 } // namespace
@@ -62,7 +51,7 @@ FirstCheckProgress::FirstCheckProgress(double progress, QStringList prompts, QWi
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 10);
     layout->setSpacing(22);
-    m_ring = new Ring(&m_progress);
+    m_ring = new Ring(m_progress);
     m_ring->setAccessibleName(QStringLiteral("%1% asked").arg(percent(m_progress)));
     layout->addWidget(m_ring, 0, Qt::AlignHCenter);
     m_promptHolder = new QWidget;
@@ -78,8 +67,8 @@ void FirstCheckProgress::setProgress(double progress)
 {
     const std::optional<int> before = promptIndex(m_progress, m_prompts.size());
     m_progress = progress;
+    m_ring->setProgress(m_progress);
     m_ring->setAccessibleName(QStringLiteral("%1% asked").arg(percent(m_progress)));
-    m_ring->update();
     if (promptIndex(m_progress, m_prompts.size()) != before)
         showPrompt();
 }

@@ -6,6 +6,7 @@
 
 namespace corvane {
 
+class ProgressRing;
 class TextBlock;
 
 // The first check's progress as a sun ring with the percentage asked, and under it the prompt
@@ -31,7 +32,7 @@ private:
 
     double m_progress;
     QStringList m_prompts;
-    QWidget *m_ring;
+    ProgressRing *m_ring;
     TextBlock *m_prompt = nullptr;
     QWidget *m_promptHolder;
 };

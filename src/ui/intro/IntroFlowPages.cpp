@@ -14,15 +14,20 @@
 #include "ui/intro/Fact.h"
 #include "ui/intro/FirstCheckProgress.h"
 #include "ui/intro/IntroPage.h"
-#include "ui/intro/IntroPrimary.h"
 #include "ui/intro/IntroSymbol.h"
 #include "ui/intro/RemovableChip.h"
 #include "ui/intro/ResearchTicker.h"
 #include "ui/intro/RevealCard.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/DisclosureButton.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/IntroPrimary.h"
+#include "ui/theme/PictogramButton.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/SignInButton.h"
+#include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
@@ -57,172 +62,11 @@ void setLine(QWidget *holder, const QString &text, const QFont &font, DynamicCol
 {
     if (!holder)
         return;
-    for (QWidget *child : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        delete child;
+    clearLayout(holder->layout());
     if (!text.isEmpty())
         holder->layout()->addWidget(new TextBlock(text, font, colour));
     holder->setVisible(!text.isEmpty());
 }
-
-// The ChatGPT sign-in button: a symbol and a white label on a black capsule at least 52 points
-// high, as wide as its column.
-class SignInButton : public QAbstractButton {
-public:
-    explicit SignInButton(QWidget *parent = nullptr) : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(Theme::textFont(TextStyle::body, QFont::DemiBold));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return QSize(QFontMetrics(font()).horizontalAdvance(text()) + 80, 52); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.6);
-        else if (isDown())
-            painter.setOpacity(0.8);
-        painter.fillPath(capsule(QRectF(rect())), QColor(Qt::black));
-        if (Focus::shown(this))
-            Focus::drawCapsuleRing(painter, QRectF(rect()), Qt::white, 3);
-        const QFontMetrics metrics(font());
-        const qreal symbol = 18;
-        const qreal total = symbol + 10 + metrics.horizontalAdvance(text());
-        const qreal left = (width() - total) / 2;
-        IntroSymbol::paint(painter, QStringLiteral("bubble.left.and.text.bubble.right.fill"),
-                           QRectF(left, (height() - symbol) / 2, symbol, symbol), Qt::white);
-        painter.setPen(Qt::white);
-        painter.setFont(font());
-        painter.drawText(QRectF(left + symbol + 10, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-};
-
-// A disclosure: a chevron and a title in the callout style; checked while open.
-class DisclosureButton : public QAbstractButton {
-public:
-    explicit DisclosureButton(const QString &title, QWidget *parent = nullptr) : QAbstractButton(parent)
-    {
-        setText(title);
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(Theme::textFont(TextStyle::callout));
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return QSize(QFontMetrics(font()).horizontalAdvance(text()) + 24, 22); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (Focus::shown(this))
-            paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 6);
-        QPen pen(Theme::muted.color(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        const QPointF c(7, height() / 2.0);
-        if (isChecked())
-            painter.drawPolyline(QList<QPointF>{c + QPointF(-3.5, -2), c + QPointF(0, 2), c + QPointF(3.5, -2)});
-        else
-            painter.drawPolyline(QList<QPointF>{c + QPointF(-1.5, -4), c + QPointF(2, 0), c + QPointF(-1.5, 4)});
-        painter.setPen(Theme::ink.color());
-        painter.setFont(font());
-        painter.drawText(QRectF(20, 0, width() - 20, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-};
-
-// A plain button showing one symbol in the muted colour.
-class SymbolButton : public QAbstractButton {
-public:
-    SymbolButton(QString symbol, const QString &accessible, QWidget *parent = nullptr)
-        : QAbstractButton(parent), m_symbol(std::move(symbol))
-    {
-        setAccessibleName(accessible);
-        setToolTip(accessible);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(18, 18);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown())
-            painter.setOpacity(0.6);
-        if (Focus::shown(this))
-            paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 8);
-        IntroSymbol::paint(painter, m_symbol, QRectF(2, 2, 14, 14), Theme::muted.color());
-    }
-
-private:
-    QString m_symbol;
-};
-
-// The daily e-mail's switch: two lines of text on a card with a switch at the end; Space or a
-// click turns it.
-class EmailToggle : public QAbstractButton {
-public:
-    EmailToggle(QString detail, QWidget *parent = nullptr) : QAbstractButton(parent), m_detail(std::move(detail))
-    {
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setText(QStringLiteral("Email me a daily report"));
-        setAccessibleName(text());
-        setAccessibleDescription(m_detail);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    const QString &detail() const { return m_detail; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const qreal textWidth = width - 32 - switchWidth - 12;
-        return int(std::ceil(TextBlock::wrappedHeight(text(), titleFont(), textWidth, 0) + 2
-                             + TextBlock::wrappedHeight(m_detail, detailFont(), textWidth, 0))) + 32;
-    }
-    QSize sizeHint() const override { return QSize(400, heightForWidth(400)); }
-    QSize minimumSizeHint() const override { return QSize(200, heightForWidth(200)); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(roundedRect(QRectF(rect()), 16), Theme::card.color());
-        if (Focus::shown(this))
-            paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 15);
-        const qreal textWidth = width() - 32 - switchWidth - 12;
-        const qreal titleHeight = TextBlock::wrappedHeight(text(), titleFont(), textWidth, 0);
-        painter.setPen(Theme::ink.color());
-        TextBlock::paintWrapped(painter, text(), titleFont(), QRectF(16, 16, textWidth, titleHeight + 1), 0);
-        painter.setPen(Theme::muted.color());
-        TextBlock::paintWrapped(painter, m_detail, detailFont(),
-                                QRectF(16, 16 + titleHeight + 2, textWidth, height() - titleHeight - 34), 0);
-        // The switch: a sun track when on, fog when off, with a white knob.
-        const QRectF track(width() - 16 - switchWidth, (height() - 22) / 2.0, switchWidth, 22);
-        painter.fillPath(capsule(track), isChecked() ? Theme::sun.color() : Theme::fog.color());
-        const qreal knob = 18;
-        const QRectF knobBox(isChecked() ? track.right() - knob - 2 : track.left() + 2, track.top() + 2, knob, knob);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(knobBox);
-    }
-
-private:
-    static constexpr qreal switchWidth = 40;
-    static QFont titleFont() { return Theme::textFont(TextStyle::body, QFont::DemiBold); }
-    static QFont detailFont() { return Theme::textFont(TextStyle::callout); }
-
-    QString m_detail;
-};
 
 // A text field on a rounded card.
 QWidget *fieldCard(QLineEdit *field, qreal radius, int padding)
@@ -382,7 +226,7 @@ IntroPage *IntroFlow::connectPage()
     QLayout *stack = nullptr;
     QWidget *content = column(12, &stack);
 
-    auto *signIn = new SignInButton;
+    auto *signIn = new SignInButton(SignInDress::wide, nullptr, IntroSymbol::paint);
     connect(signIn, &QAbstractButton::clicked, this, &IntroFlow::signIn);
     stack->addWidget(signIn);
     m_signInButton = signIn;
@@ -402,7 +246,7 @@ IntroPage *IntroFlow::connectPage()
     stack->addWidget(notice);
     m_noticeLine = notice;
 
-    auto *disclosure = new DisclosureButton(QStringLiteral("Use an OpenAI API key instead"));
+    auto *disclosure = new DisclosureButton(DisclosureDress::callout, QStringLiteral("Use an OpenAI API key instead"));
     disclosure->setChecked(m_showKey);
     connect(disclosure, &QAbstractButton::toggled, this, &IntroFlow::setShowKey);
     stack->addWidget(disclosure);
@@ -586,7 +430,8 @@ IntroPage *IntroFlow::foundPage()
                                    Theme::textFont(TextStyle::callout), Theme::ink);
         layout->addWidget(text, 1, Qt::AlignTop);
         layout->addSpacing(4);
-        auto *remove = new SymbolButton(QStringLiteral("minus.circle"), QStringLiteral("Remove prompt"));
+        auto *remove = new PictogramButton(PictogramDress::ring, QStringLiteral("minus.circle"), 14, Theme::muted,
+                                           QStringLiteral("Remove prompt"), nullptr, paintSymbol, 18);
         connect(remove, &QAbstractButton::clicked, this, [this, line] { removePromptLine(line); });
         layout->addWidget(remove, 0, Qt::AlignTop);
         prompts->addWidget(row);
@@ -641,7 +486,8 @@ IntroPage *IntroFlow::emailPage()
     const QString detail = account && account->email && !account->email->isEmpty()
                                ? QStringLiteral("To ") + isolated(*account->email)
                                : QStringLiteral("Sign in with ChatGPT to get it");
-    auto *toggle = new EmailToggle(detail);
+    auto *toggle = new Switch(SwitchDress::card, QStringLiteral("Email me a daily report"));
+    toggle->setDetail(detail);
     toggle->setChecked(m_model.dailyEmail());
     connect(toggle, &QAbstractButton::toggled, this, [this](bool on) { m_model.setDailyEmail(on); });
     connect(&m_model, &AppModel::dailyEmailChanged, toggle, [this, toggle] { toggle->setChecked(m_model.dailyEmail()); });

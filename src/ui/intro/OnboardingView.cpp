@@ -8,9 +8,10 @@
 #include "model/Coroutines.h"
 #include "model/Defaults.h"
 #include "ui/editors/ProjectEditor.h"
-#include "ui/theme/BusyRing.h"
 #include "ui/theme/CorvaneMark.h"
+#include "ui/theme/DisclosureButton.h"
 #include "ui/theme/LinkButton.h"
+#include "ui/theme/ProgressRing.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
@@ -80,53 +81,6 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Theme::background.color());
-    }
-};
-
-// A disclosure: a chevron, pointing right while closed and down while open, before the title in
-// ink; it toggles on a click, Space or Return, and shows keyboard focus as a ring.
-class Disclosure : public QAbstractButton {
-public:
-    Disclosure(const QString &text, QWidget *parent) : QAbstractButton(parent)
-    {
-        setText(text);
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setFont(Theme::textFont(TextStyle::body));
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(text);
-    }
-    QSize sizeHint() const override
-    {
-        return {18 + fontMetrics().horizontalAdvance(text()) + 6, fontMetrics().height() + 8};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (hasFocus())
-            paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
-        const QRectF box(3, (height() - 11) / 2.0, 11, 11);
-        p.save();
-        p.translate(box.center());
-        if (!isChecked())
-            p.rotate(-90);
-        p.translate(-box.center());
-        Symbols::draw(p, QStringLiteral("chevron.down"), box, Theme::muted.color(), Theme::muted.color());
-        p.restore();
-        p.setPen(Theme::ink.color());
-        p.setFont(font());
-        p.drawText(QRectF(18, 0, width() - 18, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
     }
 };
 
@@ -516,7 +470,7 @@ QWidget *OnboardingView::connectPage()
     auto *keyGroupColumn = new QVBoxLayout(keyGroup);
     keyGroupColumn->setContentsMargins(0, 0, 0, 0);
     keyGroupColumn->setSpacing(0);
-    m_keyToggle = new Disclosure(QStringLiteral("Use an OpenAI API key instead"), keyGroup);
+    m_keyToggle = new DisclosureButton(DisclosureDress::body, QStringLiteral("Use an OpenAI API key instead"), keyGroup);
     m_keyToggle->setObjectName(QStringLiteral("keyToggle"));
     keyGroupColumn->addWidget(m_keyToggle, 0, Qt::AlignLeft);
     m_keyBox = new QWidget(keyGroup);
@@ -581,7 +535,7 @@ QWidget *OnboardingView::researchingPage()
     column->setSpacing(18);
     auto *reading = new QHBoxLayout;
     reading->setSpacing(14);
-    reading->addWidget(new BusyRing(32, Theme::ink, content), 0, Qt::AlignVCenter);
+    reading->addWidget(new ProgressRing(RingStyle::spinner(32, Theme::ink), content), 0, Qt::AlignVCenter);
     m_readingTitle = title(QString(), 26, -0.6, content);
     m_readingTitle->setObjectName(QStringLiteral("readingTitle"));
     reading->addWidget(m_readingTitle, 1, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/IntroSymbol.h"
+#include "ui/theme/ProgressRing.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
@@ -50,14 +51,10 @@ protected:
             IntroSymbol::paint(painter, QStringLiteral("checkmark.circle.fill"), QRectF(2, 2, 18, 18), Theme::ink.color());
             break;
         case ResearchTicker::Indicator::working: {
-            // A small spinner: a muted ring with a darker arc that turns while it waits.
-            QPen track(Theme::fog.color(), 2);
-            painter.setPen(track);
-            painter.drawEllipse(QRectF(5, 5, 12, 12));
-            QPen arc(Theme::muted.color(), 2);
-            arc.setCapStyle(Qt::RoundCap);
-            painter.setPen(arc);
-            painter.drawArc(QRectF(5, 5, 12, 12), -(*m_spin * 30) * 16, 110 * 16);
+            // The theme's spinner, its arc a little longer than usual, turning while it waits.
+            RingStyle spinner = RingStyle::spinner(16);
+            spinner.busySpan = 110;
+            ProgressRing::paint(painter, QRectF(3, 3, 16, 16), spinner, std::nullopt, *m_spin * 30);
             break;
         }
         case ResearchTicker::Indicator::waiting: {

@@ -4,6 +4,7 @@
 #include "app/AppModel.h"
 #include "assistants/ChatGPTAuth.h"
 #include "model/Clock.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/Focus.h"
@@ -407,17 +408,6 @@ void forgetSizesIn(QWidget &content)
     forgetSizes(content.layout());
 }
 
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        else if (QLayout *inner = item->layout())
-            clear(inner);
-        delete item;
-    }
-}
-
 } // namespace
 
 // The widgets of the sheet that follow the check, built once for the check's shape.
@@ -576,7 +566,7 @@ void CheckSheet::refresh()
     if (!live) {
         // Nothing to show but the way out, until the sheet has put itself away.
         m_parts.reset();
-        clear(m_column);
+        clearLayout(m_column);
         m_stop->hide();
         m_finish->hide();
         m_background->show();
@@ -824,7 +814,7 @@ void CheckSheet::Parts::fillLatest(const LiveCheck &live)
     QVBoxLayout *stack = latest->stack();
     while (QLayoutItem *item = stack->takeAt(0)) {
         if (qobject_cast<Divider *>(item->widget()))
-            delete item->widget();
+            retireWidget(item->widget());
         delete item;
     }
     QHash<QUuid, QWidget *> kept;
@@ -839,7 +829,8 @@ void CheckSheet::Parts::fillLatest(const LiveCheck &live)
         row->raise();
         kept.insert(line.id, row);
     }
-    qDeleteAll(rows);
+    for (QWidget *row : std::as_const(rows))
+        retireWidget(row);
     rows = kept;
     shownLines = ids;
 }
@@ -850,7 +841,7 @@ void CheckSheet::build(const LiveCheck &live)
 {
     const bool hadFocus = m_content->isAncestorOf(focusWidget());
     m_parts.reset();
-    clear(m_column);
+    clearLayout(m_column);
     m_parts = std::make_unique<Parts>(live, m_column);
     // The link that had focus went with the old content; the bar's way on takes it.
     if (hadFocus)

@@ -12,6 +12,7 @@
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
+#include "ui/theme/ProgressRing.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
@@ -25,60 +26,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
 
 namespace {
-
-// A ring `size` across: the share done as an arc over a fog track, or a quarter arc that turns
-// while the share is unknown.
-void paintRing(QPainter &p, const QRectF &box, std::optional<double> progress, int turn)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal width = 2.5;
-    const QRectF ring = box.adjusted(width / 2, width / 2, -width / 2, -width / 2);
-    p.setPen(QPen(Theme::fog.color(), width));
-    p.drawEllipse(ring);
-    p.setPen(QPen(Theme::ink.color(), width, Qt::SolidLine, Qt::RoundCap));
-    if (progress) {
-        const int span = int(-std::clamp(*progress, 0.0, 1.0) * 360 * 16);
-        if (span != 0)
-            p.drawArc(ring, 90 * 16, span);
-    } else {
-        p.drawArc(ring, (90 - turn) * 16, -90 * 16);
-    }
-    p.restore();
-}
-
-// The indeterminate ring of "Reading sentiment…".
-class BusyRing : public QWidget {
-public:
-    explicit BusyRing(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(12, 12);
-        m_timer.setInterval(80);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_turn = (m_turn + 30) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        paintRing(p, QRectF(rect()), std::nullopt, m_turn);
-    }
-
-private:
-    QTimer m_timer;
-    int m_turn = 0;
-};
 
 // The More menu's button: an ellipsis centred in a 36-point card-coloured circle with a hairline.
 class MoreButton : public QPushButton {
@@ -202,7 +154,8 @@ void CheckProgressButton::paintEvent(QPaintEvent *)
         p.fillPath(capsule, Theme::selection.color());
     }
     const qreal middle = height() / 2.0;
-    paintRing(p, QRectF(4, middle - ringSize / 2.0, ringSize, ringSize), m_progress, 0);
+    ProgressRing::paint(p, QRectF(4, middle - ringSize / 2.0, ringSize, ringSize), RingStyle::check(ringSize),
+                        m_progress, 0);
     const QFontMetrics metrics(statusFont());
     const int textLeft = 4 + ringSize + 8;
     const int textWidth = width() - textLeft - 8 - chevronWidth - 8;
@@ -344,7 +297,7 @@ void ProjectHeader::addTabRow(QVBoxLayout *stack)
     auto *analyzing = new QHBoxLayout(m_analyzing);
     analyzing->setContentsMargins(0, 0, 0, 0);
     analyzing->setSpacing(10);
-    analyzing->addWidget(new BusyRing(m_analyzing), 0, Qt::AlignVCenter);
+    analyzing->addWidget(new ProgressRing(RingStyle::check(12), m_analyzing), 0, Qt::AlignVCenter);
     analyzing->addWidget(new TextBlock(QStringLiteral("Reading sentiment\u2026"), Theme::monoFont(11), Theme::muted,
                                        TextFit::line, m_analyzing),
                          0, Qt::AlignVCenter);

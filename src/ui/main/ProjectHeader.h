@@ -66,8 +66,9 @@ private:
 
 // The band at the top of a project's detail: the brand and a summary line, the check button (or
 // the running check's progress) and the More menu, the line saying where ChatGPT checks are billed,
-// the tab bar with the filter menus, and the notice banner. It keeps no state of its own: it shows
-// the project and report it is given and reads and writes everything else through the model.
+// the tab bar with the filter menus, and the notice banner. It keeps copies of the project and
+// report it was last given, for the More menu and the filter menus it rebuilds later; everything
+// else (the filter, the tab, the running check) it reads and writes through the model.
 class ProjectHeader : public QWidget {
     Q_OBJECT
 public:

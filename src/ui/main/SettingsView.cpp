@@ -1,6 +1,5 @@
 #include "SettingsView.h"
 
-#include "SettingsSwitch.h"
 #include "app/AppModel.h"
 #include "assistants/Analyzer.h"
 #include "assistants/ChatGPTAuth.h"
@@ -8,10 +7,13 @@
 #include "model/CloudSync.h"
 #include "model/Coroutines.h"
 #include "model/Defaults.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/SignInButton.h"
+#include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -33,43 +35,6 @@ namespace corvane {
 namespace {
 
 constexpr int rowSpacing = 10;
-
-// The sign-in button: white semibold body text on a black capsule, padded 14 by 6.
-class SignInButton : public QPushButton {
-public:
-    explicit SignInButton(QWidget *parent = nullptr) : QPushButton(parent)
-    {
-        setFont(Theme::textFont(TextStyle::body, QFont::DemiBold));
-        setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 28, metrics.height() + 12);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            p.setOpacity(0.5);
-        else if (isDown())
-            p.setOpacity(0.8);
-        const QRectF box(rect());
-        p.fillPath(capsule(box), QColor(Qt::black));
-        if (Focus::shown(this))
-            Focus::drawCapsuleRing(p, box, Theme::sun.color(), 1);
-        p.setFont(font());
-        p.setPen(Qt::white);
-        p.drawText(box, Qt::AlignCenter, text());
-    }
-};
 
 TextBlock *text(const QString &value, TextStyle style = TextStyle::body, DynamicColor colour = Theme::ink,
                 TextFit fit = TextFit::wrapped)
@@ -105,9 +70,9 @@ TextBlock *value(const QString &shown, DynamicColor colour = Theme::muted, const
 }
 
 // A switch row whose switch is the row's label as well.
-SettingsSwitch *addSwitch(QVBoxLayout *stack, const QString &label)
+Switch *addSwitch(QVBoxLayout *stack, const QString &label)
 {
-    auto *toggle = new SettingsSwitch(label);
+    auto *toggle = new Switch(SwitchDress::row, label);
     stack->addWidget(toggle);
     return toggle;
 }
@@ -131,18 +96,6 @@ void footer(QVBoxLayout *form, const QString &line, const QString &objectName)
     block->setContentsMargins(4, 0, 4, 0);
     form->addWidget(block);
     form->addSpacing(8);
-}
-
-// Empties a holder's layout; its widgets go at once, so a rebuilt section never shows old rows.
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        else if (QLayout *inner = item->layout())
-            clear(inner);
-        delete item;
-    }
 }
 
 QLineEdit *keyField(const QString &name)
@@ -312,7 +265,7 @@ void SettingsView::buildPlan()
 {
     QVBoxLayout *stack = m_plan->stack();
     const bool hadFocus = m_plan->isAncestorOf(focusWidget());
-    clear(stack);
+    clearLayout(stack);
     m_signInButtons.clear();
     m_notice = nullptr;
 
@@ -341,7 +294,7 @@ void SettingsView::buildPlan()
 
 QPushButton *SettingsView::newSignInButton()
 {
-    auto *button = new SignInButton;
+    auto *button = new SignInButton(SignInDress::compact);
     button->setObjectName(QStringLiteral("signIn"));
     connect(button, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
         // The sign-in is the model's: it goes on, and ends, whether or not this window is still there.
@@ -452,7 +405,7 @@ void SettingsView::showNotice()
 {
     if (!m_notice)
         return;
-    clear(m_notice->layout());
+    clearLayout(m_notice->layout());
     const std::optional<QString> &notice = m_model.notice();
     m_notice->setVisible(bool(notice));
     if (!notice)
@@ -506,7 +459,7 @@ void SettingsView::buildDaily()
     m_dailySwitch->setCheckedQuietly(m_model.dailyEmail());
     QLayout *rows = m_dailyRows->layout();
     const bool hadFocus = m_dailyRows->isAncestorOf(focusWidget());
-    clear(rows);
+    clearLayout(rows);
     m_dailyRows->setVisible(m_model.dailyEmail());
     if (!m_model.dailyEmail())
         return;
@@ -550,7 +503,7 @@ void SettingsView::buildSync()
 
     QLayout *rows = m_syncRows->layout();
     const bool hadFocus = m_syncRows->isAncestorOf(focusWidget());
-    clear(rows);
+    clearLayout(rows);
 
     auto *folderRow = new QWidget;
     auto *line = new QHBoxLayout(folderRow);

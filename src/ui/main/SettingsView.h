@@ -17,7 +17,7 @@ namespace corvane {
 class AppModel;
 struct ChatGPTAccount;
 class RoundedPanel;
-class SettingsSwitch;
+class Switch;
 
 // The content of the Settings window: one grouped form of five sections (the ChatGPT plan, the
 // API keys, the daily report e-mail, sync through a folder, general), every control written
@@ -82,14 +82,14 @@ private:
     QLineEdit *m_claudeModel = nullptr;
     QWidget *m_keyringLine = nullptr;
 
-    SettingsSwitch *m_dailySwitch = nullptr;
+    Switch *m_dailySwitch = nullptr;
     QWidget *m_dailyRows = nullptr;
 
-    SettingsSwitch *m_syncSwitch = nullptr;
+    Switch *m_syncSwitch = nullptr;
     QWidget *m_syncRows = nullptr;
 
-    SettingsSwitch *m_webSearch = nullptr;
-    SettingsSwitch *m_openAtLogin = nullptr;
+    Switch *m_webSearch = nullptr;
+    Switch *m_openAtLogin = nullptr;
 };
 
 } // namespace corvane

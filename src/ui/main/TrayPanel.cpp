@@ -6,6 +6,7 @@
 #include "model/Store.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
+#include "ui/theme/ProgressRing.h"
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/Symbols.h"
@@ -31,36 +32,6 @@ namespace corvane {
 namespace {
 
 constexpr int padding = 16;
-
-// The small circular progress indicator: the share done as an arc over a faint track, a quarter
-// arc while the share is unknown.
-class ProgressRing : public QWidget {
-public:
-    explicit ProgressRing(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(16, 16); }
-
-    void setProgress(std::optional<double> progress)
-    {
-        m_progress = progress;
-        setAccessibleName(progress ? QString::number(std::lround(*progress * 100)) + u'%' : QStringLiteral("In progress"));
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        p.setPen(QPen(Theme::fog.color(), 2.5));
-        p.drawEllipse(box);
-        p.setPen(QPen(Theme::ink.color(), 2.5, Qt::SolidLine, Qt::RoundCap));
-        const double share = m_progress ? std::clamp(*m_progress, 0.0, 1.0) : 0.25;
-        p.drawArc(box, 90 * 16, -int(std::lround(share * 360 * 16)));
-    }
-
-private:
-    std::optional<double> m_progress;
-};
 
 // A pictogram in fixed colours, for the row of a brand without a check.
 class Pictogram : public QWidget {
@@ -262,7 +233,7 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     auto *progress = new QHBoxLayout(m_progress);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(8);
-    m_ring = new ProgressRing(m_progress);
+    m_ring = new ProgressRing(RingStyle::check(16), m_progress);
     progress->addWidget(m_ring);
     m_running = new TextBlock(QString(), Theme::textFont(TextStyle::callout), Theme::muted, TextFit::elided, m_progress);
     m_running->setObjectName(QStringLiteral("running"));

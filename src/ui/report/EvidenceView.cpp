@@ -9,9 +9,8 @@
 #include "ui/report/CheckBars.h"
 #include "ui/report/LatestVersusPrevious.h"
 #include "ui/report/NamedMark.h"
-#include "ui/report/ReportParts.h"
 #include "ui/report/ShareRing.h"
-#include "ui/theme/Chips.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FlowChips.h"
 #include "ui/theme/Focus.h"
@@ -21,6 +20,7 @@
 #include "ui/theme/SelectableRow.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/StyledTextLabel.h"
+#include "ui/theme/SymbolViews.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 

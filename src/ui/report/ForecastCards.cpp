@@ -5,13 +5,14 @@
 #include "analysis/Bidi.h"
 #include "ui/report/ReportParts.h"
 #include "ui/theme/Bar.h"
+#include "ui/theme/BorderedButton.h"
 #include "ui/theme/Capsule.h"
 #include "ui/theme/Card.h"
-#include "ui/theme/Chips.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/ReadingRow.h"
 #include "ui/theme/SectionTitle.h"
+#include "ui/theme/SymbolViews.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>

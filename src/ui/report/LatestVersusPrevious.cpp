@@ -7,7 +7,7 @@
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/NamedMark.h"
 #include "ui/theme/Capsule.h"
-#include "ui/theme/Chips.h"
+#include "ui/theme/SymbolViews.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QHBoxLayout>

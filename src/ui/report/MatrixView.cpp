@@ -1,8 +1,8 @@
 #include "ui/report/MatrixView.h"
 
 #include "analysis/Bidi.h"
-#include "ui/report/ReportParts.h"
 #include "ui/theme/Card.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"

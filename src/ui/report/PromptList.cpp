@@ -7,6 +7,7 @@
 #include "base/AppError.h"
 #include "model/Defaults.h"
 #include "ui/report/ReportParts.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/Divider.h"
@@ -225,14 +226,7 @@ void PromptList::setSort(PromptSort sort)
 void PromptList::fillPromptGrid()
 {
     QLayout *holder = m_promptGrid->layout();
-    while (QLayoutItem *item = holder->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(holder);
     auto *gridWidget = new QWidget;
     gridWidget->setObjectName(QStringLiteral("promptGrid"));
     QGridLayout *rows = marginlessGrid(gridWidget, 18, 0);

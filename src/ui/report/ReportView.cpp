@@ -8,7 +8,6 @@
 #include "ui/report/SourcesTable.h"
 #include "ui/theme/Capsule.h"
 #include "ui/theme/Card.h"
-#include "ui/theme/Chips.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"

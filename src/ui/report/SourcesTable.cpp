@@ -5,9 +5,9 @@
 #include "analysis/Bidi.h"
 #include "ui/report/ReportParts.h"
 #include "ui/theme/Bar.h"
-#include "ui/theme/Chips.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/SplitBar.h"
+#include "ui/theme/SymbolViews.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 #include "ui/editors/ProjectEditor.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
-#include "ui/editors/ToggleSwitch.h"
+#include "ui/theme/Switch.h"
 
 #include <QComboBox>
 #include <QCoroTask>
@@ -48,7 +48,7 @@ const QList<ChatGPTModel> offered = {{QStringLiteral("gpt-6-luna"), QStringLiter
 QStringList onToggles(const ProjectEditor &editor)
 {
     QStringList on;
-    for (const ToggleSwitch *toggle : editor.modelToggles()) {
+    for (const Switch *toggle : editor.modelToggles()) {
         if (toggle->isChecked())
             on.append(toggle->objectName());
     }
@@ -242,7 +242,7 @@ private slots:
         ProjectDraft draft = acmeDraft();
         draft.models = {QStringLiteral("gpt-6.2-sol"), QStringLiteral("gpt-4-retired")};
         ProjectEditor editor(model, ProjectEditor::Target::newProject(), draft);
-        ToggleSwitch *luna = editor.modelToggles().at(0);
+        Switch *luna = editor.modelToggles().at(0);
         QVERIFY(luna->accessibleName().contains(QStringLiteral("Luna")));
         luna->click();
         QCOMPARE(editor.models(), (QStringList{"gpt-6-luna", "gpt-6.2-sol"}));

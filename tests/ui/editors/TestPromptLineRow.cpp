@@ -1,5 +1,5 @@
 #include "common/LineBreaks.h"
-#include "ui/editors/GlyphButton.h"
+#include "ui/theme/PictogramButton.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptText.h"
 #include "ui/editors/PromptsEditor.h"

@@ -5,7 +5,7 @@
 #include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/PromptLine.h"
-#include "ui/editors/GlyphButton.h"
+#include "ui/theme/PictogramButton.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
 

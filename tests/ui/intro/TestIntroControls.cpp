@@ -6,12 +6,12 @@
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/FirstCheckProgress.h"
 #include "ui/intro/IntroPage.h"
-#include "ui/intro/IntroPrimary.h"
 #include "ui/intro/ProgressDots.h"
 #include "ui/intro/RemovableChip.h"
 #include "ui/intro/ResearchTicker.h"
 #include "ui/intro/RevealCard.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/IntroPrimary.h"
 #include "ui/theme/Theme.h"
 
 #include <QPushButton>

@@ -5,6 +5,7 @@
 #include "app/AppTesting.h"
 #include "ui/ScreenChecks.h"
 #include "ui/editors/ProjectEditor.h"
+#include "ui/intro/DemoClock.h"
 #include "ui/intro/OnboardingView.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
@@ -22,20 +23,24 @@ using namespace corvane::testing;
 
 namespace {
 
-// Answers the research of call n after delays[n] milliseconds with the brand names[n], whatever
-// happens to the request meanwhile: a late answer is what a cancelled sheet has to ignore.
+// Answers the research of call n after delays[n] milliseconds on the demonstrations' clock (at
+// once past the list) with the brand "First" or "Second", whatever happens to the request
+// meanwhile: a late answer is what a cancelled sheet has to ignore. Counts the answers given.
 class SlowResearcher : public ChoiceProvider {
 public:
-    SlowResearcher(ProviderChoice choice, std::shared_ptr<int> calls, QList<int> delays)
-        : ChoiceProvider(std::move(choice)), m_calls(std::move(calls)), m_delays(std::move(delays)) {}
+    SlowResearcher(ProviderChoice choice, std::shared_ptr<int> calls, std::shared_ptr<int> answered, QList<int> delays)
+        : ChoiceProvider(std::move(choice)), m_calls(std::move(calls)), m_answered(std::move(answered)),
+          m_delays(std::move(delays)) {}
 
     QCoro::Task<ProviderAnswer> answer(QString, CancelToken) const override
     {
         const int n = (*m_calls)++;
-        const int delay = n < m_delays.size() ? m_delays.at(n) : 1;
+        const int delay = n < m_delays.size() ? m_delays.at(n) : 0;
         const QString brand = n == 0 ? QStringLiteral("First") : QStringLiteral("Second");
         const QString model = m_choice.model;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+        const auto answered = m_answered;
+        co_await DemoClock::instance().sleep(std::chrono::milliseconds(delay));
+        ++*answered;
         co_return ProviderAnswer{QStringLiteral(R"({"brand": "%1", "aliases": [], "summary": "Anvils.",)"
                                                 R"( "competitors": ["Globex"], "prompts": ["which anvil lasts longest"]})")
                                      .arg(brand),
@@ -44,6 +49,7 @@ public:
 
 private:
     std::shared_ptr<int> m_calls;
+    std::shared_ptr<int> m_answered;
     QList<int> m_delays;
 };
 
@@ -51,7 +57,7 @@ struct SheetFixture : AppFixture {
     SheetFixture()
     {
         providers = [this](const ProviderChoice &choice) -> std::shared_ptr<const AnswerProvider> {
-            return std::make_shared<SlowResearcher>(choice, calls, delays);
+            return std::make_shared<SlowResearcher>(choice, calls, answered, delays);
         };
         network.answer(QStringLiteral("acme.example"), [](const StubNetwork::Request &) {
             return StubNetwork::Response::text(200, "<html><head><title>Acme | Anvils</title></head>"
@@ -69,7 +75,10 @@ struct SheetFixture : AppFixture {
         return count;
     }
 
+    // The research answers when the test moves this clock on, never by the wall clock.
+    ManualDemoClock clock;
     std::shared_ptr<int> calls = std::make_shared<int>(0);
+    std::shared_ptr<int> answered = std::make_shared<int>(0);
     QList<int> delays;
 };
 
@@ -333,7 +342,8 @@ private slots:
     void aSecondContinueOrAConnectionDuringResearchStartsOneResearch()
     {
         SheetFixture f;
-        f.delays = {100};
+        // A second research would wait as long as the first, and so still be asking afterwards.
+        f.delays = {100, 100};
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
         OnboardingView view(model);
@@ -343,8 +353,13 @@ private slots:
         view.submitWebsite();
         view.startResearch();
         f.auth->setAccount(signedInAccount());
+        QTRY_COMPARE(*f.calls, 1);
+
+        f.clock.advance(std::chrono::milliseconds(100));
+
         QTRY_COMPARE(view.step(), OnboardingView::Step::review);
-        QTest::qWait(150);
+        QCOMPARE(*f.answered, 1);
+        QCOMPARE(f.clock.pending(), 0);
         QCOMPARE(f.researches(), 1);
         QCOMPARE(*f.calls, 1);
     }
@@ -364,10 +379,15 @@ private slots:
         QCOMPARE(view.website(), QStringLiteral("acme.example"));
 
         view.submitWebsite();
+        QTRY_COMPARE(*f.calls, 2);
+        f.clock.advance(std::chrono::milliseconds(10));
         QTRY_COMPARE(view.step(), OnboardingView::Step::review);
+        QCOMPARE(*f.answered, 1);
         QCOMPARE(view.profile()->brand, QStringLiteral("Second"));
+
         // The first research answers long after; the sheet keeps the second.
-        QTest::qWait(400);
+        f.clock.advance(std::chrono::milliseconds(290));
+        QCOMPARE(*f.answered, 2);
         QCOMPARE(*f.calls, 2);
         QCOMPARE(view.step(), OnboardingView::Step::review);
         QCOMPARE(view.profile()->brand, QStringLiteral("Second"));
@@ -394,7 +414,8 @@ private slots:
         cancel->click();
         QCOMPARE(dismissed.count(), 1);
         view.reset();
-        QTest::qWait(20);
+        // Whatever the close set going has its turn.
+        QCoreApplication::processEvents();
         QVERIFY(f.store->projects().isEmpty());
     }
 
@@ -410,7 +431,8 @@ private slots:
         QTRY_COMPARE(*f.calls, 1);
         view.reset();
         // The profile arrives for a sheet that is gone.
-        QTest::qWait(250);
+        f.clock.advance(std::chrono::milliseconds(100));
+        QCOMPARE(*f.answered, 1);
         QVERIFY(f.store->projects().isEmpty());
     }
 
@@ -425,7 +447,8 @@ private slots:
         view.submitWebsite();
         QTRY_COMPARE(*f.calls, 1);
         f.model.reset();
-        QTest::qWait(250);
+        f.clock.advance(std::chrono::milliseconds(100));
+        QCOMPARE(*f.answered, 1);
         QCOMPARE(view.step(), OnboardingView::Step::researching);
         QVERIFY(!view.editor());
     }

@@ -18,7 +18,7 @@
 #include "ui/main/ProjectPane.h"
 #include "ui/report/BriefingView.h"
 #include "ui/report/ReportView.h"
-#include "ui/theme/Chips.h"
+#include "ui/theme/BorderedButton.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/TextBlock.h"
 

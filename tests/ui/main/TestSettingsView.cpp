@@ -7,15 +7,16 @@
 #include "common/Await.h"
 #include "model/CloudSync.h"
 #include "model/FolderCloudDatabase.h"
-#include "ui/main/SettingsSwitch.h"
 #include "ui/main/SettingsView.h"
 #include "ui/main/SettingsWindow.h"
+#include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,9 +35,9 @@ QString textOf(const QWidget &view, const QString &name)
     return block && block->isVisibleTo(&view) ? block->text() : QStringLiteral("<none>");
 }
 
-SettingsSwitch *switchNamed(const QWidget &view, const QString &label)
+Switch *switchNamed(const QWidget &view, const QString &label)
 {
-    for (SettingsSwitch *s : view.findChildren<SettingsSwitch *>())
+    for (Switch *s : view.findChildren<Switch *>())
         if (s->label() == label)
             return s;
     qFatal("no switch %s", qPrintable(label));
@@ -249,7 +250,7 @@ private slots:
         AppModel &model = *f.model;
         model.setDailyEmail(false);
         SettingsView view(model);
-        SettingsSwitch *daily = switchNamed(view, QStringLiteral("Email me a daily report"));
+        Switch *daily = switchNamed(view, QStringLiteral("Email me a daily report"));
         QVERIFY(!daily->isChecked());
         QVERIFY(!child(view, QStringLiteral("sendReport")));
 
@@ -271,6 +272,28 @@ private slots:
         send->click();
         QTRY_VERIFY(model.dailyEmailStatus());
         QVERIFY(textOf(view, QStringLiteral("dailyStatus")).startsWith(QStringLiteral("Sent to ana@example.com at ")));
+    }
+
+    void sendNowOutlivesItsOwnClickThatRebuildsItsRows()
+    {
+        // Nothing checked today: the send says so at once, before it waits for anything, and the
+        // status line it sets rebuilds the rows that hold the button being clicked.
+        SettingsFixture f;
+        f.openStore({acme(anvils)}, f.dir.filePath(QStringLiteral("unchecked.json")));
+        AppModel &model = f.makeModel();
+        f.auth->setAccount(signedInAccount());
+        model.setDailyEmail(true);
+        SettingsView view(model);
+        const QPointer<QPushButton> send = child(view, QStringLiteral("sendReport"));
+        QVERIFY(send && send->isEnabled());
+        send->click();
+        QVERIFY2(send, "the button was deleted inside its own click");
+        QCOMPARE(textOf(view, QStringLiteral("dailyStatus")), QStringLiteral("No checks today yet, so there's nothing to send."));
+        // Its rows are new: the old button is off the screen and goes once the click is over.
+        QPushButton *shown = child(view, QStringLiteral("sendReport"));
+        QVERIFY(shown && shown != send.data());
+        QVERIFY(!send->isVisible());
+        QTRY_VERIFY(!send);
     }
 
     void dailyStatusLineShowsTheModelsText_data()
@@ -365,7 +388,7 @@ private slots:
         HomeFixture h;
         SettingsView view(*h.model);
         const QString entry = h.home.path() + QStringLiteral("/config/autostart/corvane.desktop");
-        SettingsSwitch *login = switchNamed(view, QStringLiteral("Open at login"));
+        Switch *login = switchNamed(view, QStringLiteral("Open at login"));
         QVERIFY(!login->isChecked());
         login->click();
         QVERIFY(QFile::exists(entry));
@@ -382,7 +405,7 @@ private slots:
         AppModel &model = *h.model;
         QVERIFY(model.sync());
         SettingsView view(model);
-        SettingsSwitch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
+        Switch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
         // Without a folder there is nothing to sync through.
         QVERIFY(!sync->isChecked());
         QVERIFY(!sync->isEnabled());
@@ -433,7 +456,7 @@ private slots:
         QVERIFY(!f.model->sync());
         f.defaults->setString(FolderCloudDatabase::folderKey, f.dir.path());
         SettingsView view(*f.model);
-        SettingsSwitch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
+        Switch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
         QVERIFY(!sync->isChecked());
         QVERIFY(!sync->isEnabled());
         QCOMPARE(textOf(view, QStringLiteral("syncStatus")), QStringLiteral("<none>"));

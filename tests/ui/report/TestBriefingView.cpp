@@ -8,7 +8,7 @@
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "ui/report/BriefingView.h"
-#include "ui/theme/Chips.h"
+#include "ui/theme/BorderedButton.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 

@@ -1,5 +1,6 @@
-// Renders every shared view in light and dark to PNG files a person can look through, and checks
-// that a change of appearance repaints each of them with the other values.
+// Renders every shared view in light and dark to PNG files a person can look through, checks that
+// each draws something that stands out from what lies under it and draws its texts whole inside
+// itself, and that a change of appearance repaints each of them with the other values.
 
 #include "common/Renders.h"
 #include "ui/theme/Bar.h"
@@ -21,11 +22,14 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <limits>
 
 using namespace corvane;
 
@@ -57,6 +61,72 @@ struct Entry {
     Surface surface;
     bool followsAppearance; // false where only fixed colours are drawn
     bool focused = false;   // drawn with keyboard focus
+    QStringList texts = {}; // texts it draws, each in one piece
+    bool empty = false;     // shows no data, so draws nothing at all
+};
+
+// A paint device that keeps every text drawn on it with the box the text takes in the device
+// and the widget that drew it, and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        QRectF box;
+        const QWidget *widget;
+    };
+
+    explicit TextRecorder(QSize size) : m_size(size), m_engine(this) {}
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<Drawn> &drawn() const { return m_drawn; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        // As a QImage has them, so fonts come out as on screen.
+        constexpr int dpi = 96;
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return qRound(m_size.width() * 25.4 / dpi);
+        case PdmHeightMM: return qRound(m_size.height() * 25.4 / dpi);
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder *device) : QPaintEngine(AllFeatures), m_device(device) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawTextItem(const QPointF &origin, const QTextItem &item) override
+        {
+            const QRectF box(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            m_device->m_drawn.append({item.text(), painter()->deviceTransform().mapRect(box),
+                                      dynamic_cast<const QWidget *>(painter()->device())});
+        }
+
+    private:
+        TextRecorder *m_device;
+    };
+
+    QSize m_size;
+    mutable Engine m_engine;
+    QList<Drawn> m_drawn;
 };
 
 // A dark panel in the night colour, as the forecast hero and the widget have.
@@ -99,6 +169,10 @@ QImage renderView(QWidget *view, const QColor &under)
     view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
+
+// The least difference from the surface, in one colour channel out of 255, that counts as drawn:
+// the faintest part the views draw on purpose, a muted track, is well above it.
+constexpr int minimumContrast = 32;
 
 class PaintCounter : public QObject {
 public:
@@ -150,6 +224,8 @@ private:
         add(grid, name, view, Surface::card, followsAppearance, card);
     }
 
+    void drawsTexts(QStringList texts) { m_entries.last().texts = std::move(texts); }
+
     void build()
     {
         auto *page = new QVBoxLayout(&m_host);
@@ -182,22 +258,27 @@ private:
             SunButtonStyle::apply(sun);
             sun->setEnabled(enabled);
             add(grid, QStringLiteral("sun-button-") + state, sun, Surface::background, false);
+            drawsTexts({QStringLiteral("Run first check")});
             auto *link = new QPushButton(QStringLiteral("Manage usage"));
             TextLinkStyle::apply(link);
             link->setEnabled(enabled);
             add(grid, QStringLiteral("text-link-") + state, link);
+            drawsTexts({QStringLiteral("Manage usage")});
         }
         auto *focusedSun = new QPushButton(QStringLiteral("Run first check"));
         SunButtonStyle::apply(focusedSun);
         add(grid, QStringLiteral("sun-button-focused"), focusedSun, Surface::background, false);
         m_entries.last().focused = true;
+        drawsTexts({QStringLiteral("Run first check")});
         auto *focusedLink = new QPushButton(QStringLiteral("Manage usage"));
         TextLinkStyle::apply(focusedLink);
         add(grid, QStringLiteral("text-link-focused"), focusedLink);
         m_entries.last().focused = true;
+        drawsTexts({QStringLiteral("Manage usage")});
 
         addOnCard(grid, QStringLiteral("section-title"),
                   new SectionTitle(QStringLiteral("Readings"), QStringLiteral("Bars show this period · tick marks the previous check")));
+        drawsTexts({QStringLiteral("Readings"), QStringLiteral("Bars show this period · tick marks the previous check")});
         const auto sparkline = [](QList<int> values, QSize size) {
             auto *s = new Sparkline(std::move(values), Theme::ink, Theme::sun);
             s->setFixedSize(size);
@@ -208,12 +289,14 @@ private:
         addOnCard(grid, QStringLiteral("sparkline-trend"), sparkline({32, 41, 38, 55, 61, 58, 70}, QSize(260, 84)));
         addOnCard(grid, QStringLiteral("sparkline-small"), sparkline({50, 45, 62, 58}, QSize(64, 22)));
         addOnCard(grid, QStringLiteral("sparkline-one-value"), sparkline({40}, QSize(64, 22)), false);
+        m_entries.last().empty = true; // one value makes no line
         auto *heroLine = new Sparkline({22, 30, 28, 46, 52}, QColor(Qt::white), Theme::sun);
         heroLine->setFixedSize(260, 84);
         add(grid, QStringLiteral("sparkline-white-on-night"), heroLine, Surface::night, false, new NightPanel(heroLine));
 
         addOnCard(grid, QStringLiteral("dots-mixed"), new DotStrip({true, false, true, true, false}, QStringLiteral("checks")));
         addOnCard(grid, QStringLiteral("dots-empty"), new DotStrip({}, QStringLiteral("checks")), false);
+        m_entries.last().empty = true;
 
         const auto bar = [](double value, double upper, std::optional<double> comparative, DynamicColor fill) {
             auto *b = new Bar(value, upper, comparative, fill);
@@ -231,6 +314,7 @@ private:
             return s;
         };
         addOnCard(grid, QStringLiteral("split-empty"), split(0, 0, false), false);
+        m_entries.last().empty = true;
         addOnCard(grid, QStringLiteral("split-left-only"), split(3, 0, false), false);
         addOnCard(grid, QStringLiteral("split-right-only"), split(0, 3, false));
         addOnCard(grid, QStringLiteral("split-warn"), split(1, 3, true));
@@ -253,16 +337,22 @@ private:
         addOnCard(grid, QStringLiteral("reading-with-bullet"),
                   reading(new ReadingRow(QStringLiteral("Visibility"), QStringLiteral("46%"),
                                          QStringLiteral("Up 8 points since the previous check"), Bullet{46, 100, {30, 50, 70}, 38.0})));
+        drawsTexts({QStringLiteral("VISIBILITY"), QStringLiteral("46%"), QStringLiteral("Up 8 points since the previous check")});
         addOnCard(grid, QStringLiteral("reading-without-bullet"),
                   reading(new ReadingRow(QStringLiteral("Sentiment"), QStringLiteral("—"),
                                          QStringLiteral("Not read yet on this computer"), std::nullopt)));
+        drawsTexts({QStringLiteral("SENTIMENT"), QStringLiteral("—"), QStringLiteral("Not read yet on this computer")});
 
         add(grid, QStringLiteral("filter-plain"), new FilterMenu(QStringLiteral("All assistants"), false, {}));
+        drawsTexts({QStringLiteral("All assistants")});
         add(grid, QStringLiteral("filter-active"), new FilterMenu(QStringLiteral("ChatGPT"), true, {}));
+        drawsTexts({QStringLiteral("ChatGPT")});
         add(grid, QStringLiteral("filter-long-title"),
             new FilterMenu(QStringLiteral("Prompts tagged #enterprise-security-and-compliance"), false, {}));
+        drawsTexts({QStringLiteral("Prompts tagged #enterprise-security-and-compliance")});
         add(grid, QStringLiteral("filter-focused"), new FilterMenu(QStringLiteral("All assistants"), false, {}));
         m_entries.last().focused = true;
+        drawsTexts({QStringLiteral("All assistants")});
 
         auto *markdown = new MarkdownView(sampleAnswer);
         markdown->setFont(Theme::textFont(TextStyle::body));
@@ -275,6 +365,8 @@ private:
         answerRow->addStretch();
         page->addLayout(answerRow);
         m_entries.append({QStringLiteral("markdown-answer"), markdown, Surface::background, true});
+        drawsTexts({QStringLiteral("The best project trackers for small teams"), QStringLiteral("Acme Boards"),
+                    QStringLiteral("Kanban and sprints"), QStringLiteral("Either will do.")});
     }
 
     // Gives `view` focus as a Tab press would, so it draws its focus mark.
@@ -285,14 +377,66 @@ private:
         QVERIFY(view->hasFocus());
     }
 
-    // Writes each view and the whole sheet for the appearance now drawn.
-    void writeImages(const QString &suffix)
+    // The view stands out from what lies under it: some of it differs from the surface by more than
+    // an antialiased edge's trace. A view of no data draws nothing at all.
+    static void verifyStandsOut(const Entry &e, const QImage &image)
+    {
+        const QRgb under = surfaceColour(e.surface).rgb();
+        int strongest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                strongest = std::max({strongest, std::abs(qRed(line[x]) - qRed(under)),
+                                      std::abs(qGreen(line[x]) - qGreen(under)), std::abs(qBlue(line[x]) - qBlue(under))});
+            }
+        }
+        QVERIFY2(!image.isNull(), qPrintable(e.name + QStringLiteral(" has no size")));
+        if (e.empty)
+            QVERIFY2(strongest == 0, qPrintable(e.name + QStringLiteral(" draws something, yet shows no data")));
+        else
+            QVERIFY2(strongest >= minimumContrast,
+                     qPrintable(e.name + QStringLiteral(" hardly stands out: its strongest difference from the surface is %1")
+                                             .arg(strongest)));
+    }
+
+    // Every text the view draws lies inside the widget that draws it, and each of the view's texts
+    // is drawn in one piece, neither cut nor shortened.
+    static void verifyTexts(const Entry &e)
+    {
+        TextRecorder recorder(e.view->size());
+        e.view->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
+        QStringList drawn;
+        for (const TextRecorder::Drawn &d : recorder.drawn()) {
+            QVERIFY2(d.widget && (d.widget == e.view || e.view->isAncestorOf(d.widget)), qPrintable(e.name));
+            // Glyph boxes may overhang by a fraction of a point.
+            const QRectF inside = QRectF(d.widget->mapTo(e.view, QPointF(0, 0)), QSizeF(d.widget->size())).adjusted(-1, -1, 1, 1);
+            const QRectF &b = d.box;
+            QVERIFY2(inside.contains(b), qPrintable(e.name + QStringLiteral(": \"%1\" is drawn at %2,%3 %4×%5, outside %6,%7 %8×%9")
+                                                                .arg(d.text).arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())
+                                                                .arg(inside.x() + 1).arg(inside.y() + 1)
+                                                                .arg(d.widget->width()).arg(d.widget->height())));
+            drawn.append(d.text.trimmed());
+        }
+        for (const QString &text : e.texts)
+            QVERIFY2(drawn.contains(text), qPrintable(e.name + QStringLiteral(" does not draw \"%1\" whole; it draws \"%2\"")
+                                                            .arg(text, drawn.join(QStringLiteral("\", \"")))));
+    }
+
+    // Writes each view and the whole sheet for the appearance now drawn, and checks each view.
+    void writeAndCheckImages(const QString &suffix)
     {
         for (const Entry &e : std::as_const(m_entries)) {
             if (e.focused)
                 focusFromKeyboard(e.view);
             const QString path = m_out.filePath(e.name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
-            QVERIFY2(renderView(e.view, surfaceColour(e.surface)).save(path), qPrintable(path));
+            const QImage image = renderView(e.view, surfaceColour(e.surface));
+            QVERIFY2(image.save(path), qPrintable(path));
+            verifyStandsOut(e, image);
+            if (QTest::currentTestFailed())
+                return;
+            verifyTexts(e);
+            if (QTest::currentTestFailed())
+                return;
         }
         QVERIFY(m_host.grab().save(m_out.filePath(QStringLiteral("gallery-") + suffix + QStringLiteral(".png"))));
     }
@@ -313,14 +457,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&m_host));
     }
 
-    void rendersEveryViewInLightAndDark()
+    void everyViewStandsOutAndDrawsItsTextsWhole_data()
     {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void everyViewStandsOutAndDrawsItsTextsWhole()
+    {
+        QFETCH(bool, dark);
+        Theme::setAppearanceOverride(dark ? Appearance::dark : Appearance::light);
+        writeAndCheckImages(dark ? QStringLiteral("dark") : QStringLiteral("light"));
         Theme::setAppearanceOverride(Appearance::light);
-        writeImages(QStringLiteral("light"));
-        Theme::setAppearanceOverride(Appearance::dark);
-        writeImages(QStringLiteral("dark"));
-        Theme::setAppearanceOverride(Appearance::light);
-        qInfo().noquote() << "wrote" << m_entries.size() * 2 + 2 << "images to" << m_out.absolutePath();
     }
 
     void switchingAppearanceRepaintsEveryViewWithTheOtherValues()

@@ -1,13 +1,9 @@
-#include "GlyphButton.h"
+#include "EditorGlyphs.h"
 
-#include "ui/theme/Focus.h"
 #include "ui/theme/Symbols.h"
-#include "ui/theme/TextBlock.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QtMath>
 
 namespace corvane {
 
@@ -92,35 +88,7 @@ void paintPlusCircle(QPainter &painter, const QRectF &box, const QColor &colour)
 
 } // namespace
 
-GlyphButton::GlyphButton(QString name, qreal size, DynamicColor colour, QString help, QWidget *parent)
-    : QAbstractButton(parent), m_glyph(std::move(name)), m_size(size), m_colour(colour)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setHelp(help);
-}
-
-void GlyphButton::setOpacity(qreal opacity)
-{
-    if (qFuzzyCompare(m_opacity, opacity))
-        return;
-    m_opacity = opacity;
-    update();
-}
-
-void GlyphButton::setHelp(const QString &help)
-{
-    setToolTip(plainToolTip(help));
-    setAccessibleName(help);
-}
-
-QSize GlyphButton::sizeHint() const
-{
-    const int side = qCeil(m_size * 1.25) + 6;
-    return QSize(side, side);
-}
-
-void GlyphButton::paintGlyph(QPainter &painter, const QString &name, const QRectF &box, const QColor &colour)
+void paintEditorGlyph(QPainter &painter, const QString &name, const QRectF &box, const QColor &colour)
 {
     if (name == QStringLiteral("trash"))
         paintTrash(painter, box, colour);
@@ -130,33 +98,6 @@ void GlyphButton::paintGlyph(QPainter &painter, const QString &name, const QRect
         paintPlusCircle(painter, box, colour);
     else
         Symbols::draw(painter, name, box, colour, colour);
-}
-
-void GlyphButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (Focus::shown(this)) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::selection.color());
-        painter.drawRoundedRect(area, 5, 5);
-    }
-    qreal opacity = Focus::shown(this) ? 1.0 : m_opacity;
-    if (isDown())
-        opacity *= 0.6;
-    if (!isEnabled())
-        opacity *= 0.5;
-    const QSizeF glyph = Symbols::size(m_size);
-    const QRectF box(QPointF(area.center().x() - glyph.width() / 2, area.center().y() - glyph.height() / 2), glyph);
-    paintGlyph(painter, m_glyph, box, m_colour.color(opacity));
-}
-
-void GlyphButton::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        update();
-    QAbstractButton::changeEvent(event);
 }
 
 } // namespace corvane

@@ -1,4 +1,4 @@
-#include "ui/intro/IntroPrimary.h"
+#include "ui/theme/IntroPrimary.h"
 
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"

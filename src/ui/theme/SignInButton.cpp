@@ -1,0 +1,66 @@
+#include "ui/theme/SignInButton.h"
+
+#include "ui/theme/Focus.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/Theme.h"
+
+#include <QPainter>
+
+namespace corvane {
+
+SignInButton::SignInButton(SignInDress dress, QWidget *parent, PictogramPainter pictogram)
+    : QPushButton(parent), m_dress(dress), m_pictogram(pictogram)
+{
+    setAutoDefault(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFont(Theme::textFont(TextStyle::body, QFont::DemiBold));
+    setSizePolicy(m_dress == SignInDress::wide ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize SignInButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    if (m_dress == SignInDress::wide)
+        return QSize(metrics.horizontalAdvance(text()) + 80, 52);
+    return QSize(metrics.horizontalAdvance(text()) + 28, metrics.height() + 12);
+}
+
+QSize SignInButton::minimumSizeHint() const
+{
+    // The wide one narrows with its column.
+    return m_dress == SignInDress::compact ? sizeHint() : QWidget::minimumSizeHint();
+}
+
+void SignInButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(m_dress == SignInDress::wide ? 0.6 : 0.5);
+    else if (isDown())
+        painter.setOpacity(0.8);
+    const QRectF box(rect());
+    painter.fillPath(capsule(box), QColor(Qt::black));
+    if (m_dress == SignInDress::compact) {
+        if (Focus::shown(this))
+            Focus::drawCapsuleRing(painter, box, Theme::sun.color(), 1);
+        painter.setFont(font());
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter, text());
+        return;
+    }
+    if (Focus::shown(this))
+        Focus::drawCapsuleRing(painter, box, Qt::white, 3);
+    const QFontMetrics metrics(font());
+    const qreal symbol = 18;
+    const qreal total = symbol + 10 + metrics.horizontalAdvance(text());
+    const qreal left = (width() - total) / 2;
+    m_pictogram(painter, QStringLiteral("bubble.left.and.text.bubble.right.fill"),
+                QRectF(left, (height() - symbol) / 2, symbol, symbol), Qt::white);
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(QRectF(left + symbol + 10, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+} // namespace corvane

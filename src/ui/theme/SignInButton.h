@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/theme/PictogramButton.h"
+
+#include <QPushButton>
+
+namespace corvane {
+
+// How the ChatGPT sign-in button is dressed.
+enum class SignInDress {
+    // The introduction's: a pictogram before the label, at least 52 points high and as wide as
+    // its column; drawn at 0.6 while disabled, with a white focus ring inside the capsule.
+    wide,
+    // The Settings window's: the label alone, padded 14 by 6; drawn at 0.5 while disabled, with a
+    // sun focus ring on the capsule's edge.
+    compact,
+};
+
+// The ChatGPT sign-in button: white semibold body text on a black capsule, at 0.8 while pressed.
+// Return does not press it: it is never a form's default button.
+class SignInButton : public QPushButton {
+    Q_OBJECT
+public:
+    // `pictogram` draws the wide dress's "bubble.left.and.text.bubble.right.fill".
+    explicit SignInButton(SignInDress dress, QWidget *parent = nullptr, PictogramPainter pictogram = paintSymbol);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    SignInDress m_dress;
+    PictogramPainter m_pictogram;
+};
+
+} // namespace corvane
