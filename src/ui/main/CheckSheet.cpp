@@ -822,7 +822,7 @@ void CheckSheet::Parts::fillLatest(const LiveCheck &live)
         QWidget *row = rows.take(line.id);
         if (!row)
             row = answerRow(line);
-        if (!stack->isEmpty())
+        if (!kept.isEmpty())
             stack->addWidget(new Divider);
         stack->addWidget(row);
         // The panel's children in the order shown, which is the order assistive tools read them in.

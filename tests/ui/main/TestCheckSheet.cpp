@@ -11,6 +11,7 @@
 #include "model/Clock.h"
 #include "ui/main/CheckSheet.h"
 #include "ui/main/MainWindow.h"
+#include "ui/theme/Divider.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QApplication>
@@ -348,6 +349,26 @@ private slots:
         await(std::move(check));
         QVERIFY(count);
         QCOMPARE(count->text(), QStringLiteral("4 of 4 answers"));
+    }
+
+    void aShownSheetDividesItsLatestAnswers()
+    {
+        // Each answer comes to a sheet on screen, its row over the rows already there.
+        SheetFixture f(3, 1, firstNamed(1));
+        f.gate->open = 0;
+        CheckSheet sheet(*f.model);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto check = f.model->startCheck(QStringLiteral("chatgpt"));
+        for (int answers = 1; answers <= 3; ++answers) {
+            f.gate->open = answers;
+            QTRY_COMPARE(f.model->live()->done, answers);
+            const QWidget *latest = sheet.findChild<QWidget *>(QStringLiteral("latest"));
+            QVERIFY(latest);
+            QCOMPARE(lineCount(sheet), answers);
+            QCOMPARE(latest->findChildren<Divider *>().size(), answers - 1);
+        }
+        await(std::move(check));
     }
 
     void keyboardFocusStaysWhereItIsWhenAnAnswerArrives_data()
