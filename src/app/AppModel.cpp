@@ -9,7 +9,6 @@
 #include "model/Clock.h"
 #include "model/CloudSync.h"
 #include "model/Coroutines.h"
-#include "model/Defaults.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/Store.h"
 
@@ -54,6 +53,7 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     , m_store(store)
     , m_chatGPT(chatGPT)
     , m_services(std::move(services))
+    , m_settings(std::make_unique<Settings>(m_services.defaults))
     , m_autostart(m_services.autostartFolder, m_services.autostartProgram)
     , m_secretWriter(new SecretWriter(m_services.secrets, this))
     , m_checks(std::make_unique<CheckSession>(m_store, checkHooks()))
@@ -77,7 +77,11 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     connect(&m_store, &Store::saveFailed, this, &AppModel::holdFailure);
     m_scheduler = makeScheduler();
 
-    readSettings();
+    // A settings write fails after the change that asked for it has returned, so it is held like
+    // the store's until dismissed.
+    connect(m_settings.get(), &Settings::writeFailed, this, &AppModel::holdFailure);
+    m_planAvailable = m_chatGPT.account() && m_chatGPT.account()->canUsePlan();
+    connect(&m_chatGPT, &ChatGPTAuth::accountChanged, this, &AppModel::followAccount);
 
     connect(m_secretWriter, &SecretWriter::written, this, &AppModel::keyWritten);
     // What the reports remember of answers' texts leaves memory with the
@@ -103,7 +107,7 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     // A projects or settings file that did not read was set aside; the user
     // hears of it before anything else.
     QStringList problems;
-    for (const QString &problem : {m_store.loadProblem(), m_services.defaults.loadProblem()})
+    for (const QString &problem : {m_store.loadProblem(), m_settings->loadProblem()})
         if (!problem.isEmpty())
             problems.append(problem);
     if (!problems.isEmpty())
@@ -123,51 +127,6 @@ bool AppModel::assign(T &field, const T &value, Signal changed)
     field = value;
     Q_EMIT(this->*changed)();
     return true;
-}
-
-// Settings ----------------------------------------------------------------
-
-void AppModel::readSettings()
-{
-    const Defaults &defaults = m_services.defaults;
-    m_chatGPTModel = defaults.string(chatGPTModelKey, defaultChatGPTModel);
-    m_anthropicModel = defaults.string(anthropicModelKey, defaultAnthropicModel);
-    // Only a stored Boolean counts; any other value is as good as none.
-    m_webSearch = defaults.boolValue(webSearchKey, true);
-    m_dailyEmail = defaults.boolValue(dailyEmailKey, true);
-}
-
-void AppModel::writeSetting(const std::function<void()> &write)
-{
-    try {
-        write();
-    } catch (const AppError &error) {
-        setNotice(error.description());
-    }
-}
-
-void AppModel::setChatGPTModel(const QString &model)
-{
-    assign(m_chatGPTModel, model, &AppModel::chatGPTModelChanged);
-    writeSetting([&] { m_services.defaults.setString(chatGPTModelKey, model); });
-}
-
-void AppModel::setAnthropicModel(const QString &model)
-{
-    assign(m_anthropicModel, model, &AppModel::anthropicModelChanged);
-    writeSetting([&] { m_services.defaults.setString(anthropicModelKey, model); });
-}
-
-void AppModel::setWebSearch(bool on)
-{
-    assign(m_webSearch, on, &AppModel::webSearchChanged);
-    writeSetting([&] { m_services.defaults.setBool(webSearchKey, on); });
-}
-
-void AppModel::setDailyEmail(bool on)
-{
-    assign(m_dailyEmail, on, &AppModel::dailyEmailChanged);
-    writeSetting([&] { m_services.defaults.setBool(dailyEmailKey, on); });
 }
 
 void AppModel::setDailyEmailStatus(const std::optional<QString> &status)
@@ -259,24 +218,28 @@ void AppModel::setKeyringUnavailable(bool unavailable)
 
 // Cloud folder ------------------------------------------------------------
 
-QString AppModel::cloudFolder() const
-{
-    return m_services.defaults.string(FolderCloudDatabase::folderKey).value_or(QString());
-}
-
 void AppModel::setCloudFolder(const QString &folder)
 {
-    const QString before = cloudFolder();
-    writeSetting([&] { m_services.defaults.setString(FolderCloudDatabase::folderKey, folder); });
-    if (cloudFolder() != before)
-        Q_EMIT cloudFolderChanged();
+    m_settings->setCloudFolder(folder);
     if (!m_sync || folder.isEmpty())
         return;
     // The database reads the folder at every request; only what the sync
     // knows of the old folder has to go.
     m_sync->databaseMoved();
-    writeSetting([&] { m_sync->setEnabled(true); });
+    try {
+        m_sync->setEnabled(true);
+    } catch (const AppError &error) {
+        setNotice(error.description());
+    }
     startDetached(m_sync->sync());
+}
+
+// ChatGPT account ---------------------------------------------------------
+
+void AppModel::followAccount()
+{
+    const std::optional<ChatGPTAccount> &account = m_chatGPT.account();
+    assign(m_planAvailable, account && account->canUsePlan(), &AppModel::planAvailableChanged);
 }
 
 // Selection ---------------------------------------------------------------
@@ -382,14 +345,9 @@ void AppModel::setOpenAtLogin(bool open)
 
 PlanUsage AppModel::loadPlanUsage(const QDateTime &date) const
 {
-    const Defaults &defaults = m_services.defaults;
-    PlanUsage usage;
-    usage.day = DailyReport::dayKey(date, m_services.timeZone);
-    if (defaults.string(planUsageDayKey) != usage.day)
-        return usage;
-    usage.requests = defaults.integer(planUsageRequestsKey, 0);
-    usage.tokens = defaults.integer(planUsageTokensKey, 0);
-    return usage;
+    const QString day = DailyReport::dayKey(date, m_services.timeZone);
+    const PlanUsage stored = m_settings->planUsage();
+    return stored.day == day ? stored : PlanUsage{day};
 }
 
 PlanUsage AppModel::addPlanUsage(qint64 requests, qint64 tokens)
@@ -397,18 +355,7 @@ PlanUsage AppModel::addPlanUsage(qint64 requests, qint64 tokens)
     PlanUsage usage = loadPlanUsage(Clock::now());
     usage.requests += requests;
     usage.tokens += tokens;
-    Defaults &defaults = m_services.defaults;
-    // A failed write keeps the count in memory, and the next one that
-    // succeeds stores it; a check does not stop over it.
-    const auto quietly = [](const std::function<void()> &write) {
-        try {
-            write();
-        } catch (const AppError &) {
-        }
-    };
-    quietly([&] { defaults.setString(planUsageDayKey, usage.day); });
-    quietly([&] { defaults.setInteger(planUsageRequestsKey, usage.requests); });
-    quietly([&] { defaults.setInteger(planUsageTokensKey, usage.tokens); });
+    m_settings->setPlanUsage(usage);
     return usage;
 }
 

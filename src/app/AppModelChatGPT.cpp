@@ -48,8 +48,7 @@ QList<ChatGPTModel> listedModels(const JSON &reply)
 
 std::optional<QString> AppModel::billingPath() const
 {
-    const std::optional<ChatGPTAccount> &account = m_chatGPT.account();
-    if (account && account->canUsePlan())
+    if (m_planAvailable)
         return QStringLiteral("on your ChatGPT plan");
     if (!m_openAIKey.value.isEmpty())
         return QStringLiteral("on your OpenAI API key");
@@ -121,11 +120,11 @@ QCoro::Task<> AppModel::refreshModels()
 
     setAvailableModels(models.value_or(QList<ChatGPTModel>()));
     if (models && !models->isEmpty()) {
-        const bool chosenListed = std::any_of(models->cbegin(), models->cend(), [this](const ChatGPTModel &m) {
-            return m.slug == m_chatGPTModel;
-        });
+        const QString chosen = m_settings->chatGPTModel();
+        const bool chosenListed = std::any_of(models->cbegin(), models->cend(),
+                                              [&chosen](const ChatGPTModel &m) { return m.slug == chosen; });
         if (!chosenListed)
-            setChatGPTModel(models->first().slug);
+            m_settings->setChatGPTModel(models->first().slug);
     }
     co_await registerSignup();
 }

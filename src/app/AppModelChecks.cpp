@@ -24,12 +24,11 @@ std::shared_ptr<const AnswerProvider> AppModel::makeProvider(const QString &assi
                                                              const std::optional<QString> &model) const
 {
     ProviderChoice choice;
-    choice.webSearch = webSearch.value_or(m_webSearch);
+    choice.webSearch = webSearch.value_or(m_settings->webSearch());
     choice.country = country;
     if (assistant == toRaw(Assistant::chatGPT)) {
-        choice.model = model.value_or(m_chatGPTModel);
-        const auto &account = m_chatGPT.account();
-        if (account && account->canUsePlan()) {
+        choice.model = model.value_or(m_settings->chatGPTModel());
+        if (m_planAvailable) {
             choice.kind = ProviderChoice::Kind::chatGPTPlan;
         } else if (!m_openAIKey.value.isEmpty()) {
             choice.kind = ProviderChoice::Kind::openAIKey;
@@ -41,7 +40,7 @@ std::shared_ptr<const AnswerProvider> AppModel::makeProvider(const QString &assi
         if (m_anthropicKey.value.isEmpty())
             return nullptr;
         choice.kind = ProviderChoice::Kind::anthropicKey;
-        choice.model = m_anthropicModel;
+        choice.model = m_settings->anthropicModel();
         choice.apiKey = m_anthropicKey.value;
     } else {
         return nullptr;
@@ -80,12 +79,13 @@ void AppModel::stopCheck()
 
 namespace {
 
-// Fires `wake` at once each time the check's task ends or the store's writes settle, so a wait
-// on it looks again at what is left.
-void wakeOnProgress(QTimer &wake, const CheckSession &checks, const Store &store)
+// Fires `wake` at once each time the check's task ends, the store's writes settle or a settings
+// write ends, so a wait on it looks again at what is left.
+void wakeOnProgress(QTimer &wake, const CheckSession &checks, const Store &store, const Settings &settings)
 {
     QObject::connect(&checks, &CheckSession::ended, &wake, [&wake] { wake.start(0); });
     QObject::connect(&store, &Store::writesSettled, &wake, [&wake] { wake.start(0); });
+    QObject::connect(&settings, &Settings::writeEnded, &wake, [&wake] { wake.start(0); });
 }
 
 } // namespace
@@ -101,8 +101,17 @@ QCoro::Task<> AppModel::prepareToQuit(std::chrono::milliseconds limit)
     const QDeadlineTimer deadline(limit);
     QTimer wake;
     wake.setSingleShot(true);
-    wakeOnProgress(wake, *m_checks, m_store);
-    while (self && (m_checks->hasTask() || m_store.isWriting()) && !deadline.hasExpired()) {
+    wakeOnProgress(wake, *m_checks, m_store, *m_settings);
+    // The settings go once the check has counted its last plan use: one write, not waiting for
+    // the pause that gathers changes.
+    bool settingsAsked = false;
+    while (self && !deadline.hasExpired()) {
+        if (!settingsAsked && !m_checks->hasTask()) {
+            settingsAsked = true;
+            m_settings->writeNow();
+        }
+        if (!m_checks->hasTask() && !m_store.isWriting() && !m_settings->writing())
+            break;
         wake.start(int(deadline.remainingTime()));
         co_await qCoro(&wake, &QTimer::timeout);
     }
@@ -125,7 +134,7 @@ CheckSession::Hooks AppModel::checkHooks()
                             const std::optional<QString> &model) {
         return makeProvider(assistant, std::nullopt, country, model);
     };
-    hooks.chatGPTModel = [this] { return m_chatGPTModel; };
+    hooks.chatGPTModel = [this] { return m_settings->chatGPTModel(); };
     hooks.previousVisibility = [this](const Project &project, const QString &assistant) {
         return lastVisibility(project, assistant);
     };

@@ -12,7 +12,6 @@
 #include "model/Assistant.h"
 #include "model/Clock.h"
 #include "model/Dates.h"
-#include "model/Defaults.h"
 #include "model/Schedule.h"
 #include "model/Store.h"
 
@@ -62,10 +61,10 @@ QCoro::Task<> AppModel::checkAllBrands()
 
 QCoro::Task<> AppModel::sendDailyReportIfDue(QDateTime now)
 {
-    if (!m_dailyEmail || !hasEmail(m_chatGPT.account()))
+    if (!m_settings->dailyEmail() || !hasEmail(m_chatGPT.account()))
         co_return;
     const QTimeZone &zone = m_services.timeZone;
-    if (m_services.defaults.string(dailyEmailDayKey) == DailyReport::dayKey(now, zone))
+    if (m_settings->dailyEmailDay() == DailyReport::dayKey(now, zone))
         co_return; // at most one report a day
     const QDateTime local = now.toTimeZone(zone);
     int daily = 0;
@@ -145,18 +144,14 @@ QCoro::Task<> AppModel::sendDailyReport(QDateTime now)
         failed(*refused);
         co_return;
     }
-    try {
-        m_services.defaults.setString(dailyEmailDayKey, DailyReport::dayKey(now, zone));
-    } catch (const AppError &) {
-        // Sent all the same; the day stays open, so a later check of all brands may send again.
-    }
+    m_settings->setDailyEmailDay(DailyReport::dayKey(now, zone));
     setDailyEmailStatus(QStringLiteral("Sent to ") + email + QStringLiteral(" at ")
                         + Dates::hourMinute(now, QLocale(), zone) + u'.');
 }
 
 DailyReportClient AppModel::reportService() const
 {
-    return DailyReportClient(m_services.network, m_services.defaults.string(reportServerKey));
+    return DailyReportClient(m_services.network, m_settings->reportServer());
 }
 
 QCoro::Task<> AppModel::registerSignup()
@@ -165,8 +160,8 @@ QCoro::Task<> AppModel::registerSignup()
     const std::optional<ChatGPTAccount> account = m_chatGPT.account();
     if (!account || !account->email || account->email->isEmpty())
         co_return;
-    const QString key = signupSentKey + account->email->toLower();
-    if (m_services.defaults.boolValue(key, false))
+    const QString email = *account->email;
+    if (m_settings->signupSent(email))
         co_return;
     const DailyReportClient service = reportService();
     QUrl url;
@@ -179,11 +174,7 @@ QCoro::Task<> AppModel::registerSignup()
     const bool taken = co_await service.signUp(url, account->idToken);
     if (!self || !taken)
         co_return;
-    try {
-        m_services.defaults.setBool(key, true);
-    } catch (const AppError &) {
-        // Not kept: the next refresh of the model list registers again.
-    }
+    m_settings->setSignupSent(email);
 }
 
 } // namespace corvane

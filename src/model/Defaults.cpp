@@ -8,11 +8,20 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
 
 namespace corvane {
+
+// One settings file's writes, from whichever thread: one at a time, and never
+// one older than what the file holds.
+struct DefaultsFile {
+    QMutex mutex;
+    quint64 written = 0;
+};
 
 namespace {
 // Binary data has no JSON form of its own: it is kept as an object with one
@@ -33,7 +42,7 @@ std::optional<QByteArray> asData(const QJsonValue &v)
 }
 } // namespace
 
-Defaults::Defaults(QString filePath) : m_path(std::move(filePath))
+Defaults::Defaults(QString filePath) : m_path(std::move(filePath)), m_file(std::make_shared<DefaultsFile>())
 {
     reload();
 }
@@ -58,6 +67,7 @@ Defaults &Defaults::standard()
 void Defaults::reload()
 {
     m_values = {};
+    ++m_generation;
     m_loadProblem.clear();
     m_unreadableReason.clear();
     m_guardUnreadable = false;
@@ -88,6 +98,7 @@ void Defaults::reload()
         return;
     }
     m_values = doc.object();
+    ++m_generation;
 }
 
 // A file that exists but does not read would be lost by the first write (the
@@ -176,9 +187,9 @@ std::optional<QByteArray> Defaults::data(const QString &key) const
     return asData(m_values.value(key));
 }
 
-void Defaults::setBool(const QString &key, bool value) { set(key, value); }
-void Defaults::setInteger(const QString &key, qint64 value) { set(key, value); }
-void Defaults::setString(const QString &key, const QString &value) { set(key, value); }
+void Defaults::setBool(const QString &key, bool value, Save save) { set(key, value, save); }
+void Defaults::setInteger(const QString &key, qint64 value, Save save) { set(key, value, save); }
+void Defaults::setString(const QString &key, const QString &value, Save save) { set(key, value, save); }
 
 void Defaults::setStringList(const QString &key, const QStringList &value)
 {
@@ -190,16 +201,22 @@ void Defaults::setData(const QString &key, const QByteArray &value)
     set(key, QJsonObject{{dataMarker, QString::fromLatin1(value.toBase64())}});
 }
 
-void Defaults::set(const QString &key, const QJsonValue &value)
+void Defaults::set(const QString &key, const QJsonValue &value, Save save)
 {
-    m_values.insert(key, value);
-    save();
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd() || *it != value) {
+        m_values.insert(key, value);
+        ++m_generation;
+    }
+    if (save == Save::now)
+        this->save();
 }
 
 void Defaults::remove(const QString &key)
 {
     if (m_values.contains(key)) {
         m_values.remove(key);
+        ++m_generation;
         save();
     }
 }
@@ -207,6 +224,7 @@ void Defaults::remove(const QString &key)
 void Defaults::clear()
 {
     m_values = {};
+    ++m_generation;
     keepClearOfUnreadable(QStringLiteral("cleared"));
     QFile file(m_path);
     if (file.exists() && !file.remove())
@@ -215,13 +233,26 @@ void Defaults::clear()
 
 void Defaults::save()
 {
+    write(snapshot());
+}
+
+Defaults::Snapshot Defaults::snapshot()
+{
     keepClearOfUnreadable(QStringLiteral("saved"));
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+    return Snapshot{m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented), m_generation, m_file};
+}
+
+void Defaults::write(const Snapshot &snapshot)
+{
+    QMutexLocker lock(&snapshot.file->mutex);
+    if (snapshot.generation < snapshot.file->written)
+        return;
+    if (!QDir().mkpath(QFileInfo(snapshot.path).absolutePath()))
         throw AppError(QStringLiteral("Couldn't create the folder for your settings."));
-    const QByteArray bytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QSaveFile file(snapshot.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(snapshot.bytes) != snapshot.bytes.size() || !file.commit())
         throw AppError(QStringLiteral("Couldn't save your settings (%1).").arg(file.errorString()));
+    snapshot.file->written = snapshot.generation;
 }
 
 } // namespace corvane

@@ -1,18 +1,22 @@
 #pragma once
 
 // Settings and small state: a JSON object in a file of its own, written
-// atomically after every change. A Boolean stays apart from text, and the
-// typed reads give nothing for a value of another type, so callers apply
-// their fallback.
+// atomically after every change, or later by whoever stages changes and
+// writes a snapshot (the app's settings do, off the GUI thread). A Boolean
+// stays apart from text, and the typed reads give nothing for a value of
+// another type, so callers apply their fallback.
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace corvane {
+
+struct DefaultsFile;
 
 class Defaults {
 public:
@@ -46,11 +50,16 @@ public:
     qint64 integer(const QString &key, qint64 fallback) const { return integer(key).value_or(fallback); }
     QString string(const QString &key, const QString &fallback) const { return string(key).value_or(fallback); }
 
-    // Each write saves the file at once. A failed save throws AppError and
-    // keeps the value in memory, so the next successful save stores it.
-    void setBool(const QString &key, bool value);
-    void setInteger(const QString &key, qint64 value);
-    void setString(const QString &key, const QString &value);
+    // When a change reaches the file: at once, or with the next save or
+    // snapshot written.
+    enum class Save { now, later };
+
+    // Each write saves the file at once unless told `later`. A failed save
+    // throws AppError and keeps the value in memory, so the next successful
+    // save stores it.
+    void setBool(const QString &key, bool value, Save save = Save::now);
+    void setInteger(const QString &key, qint64 value, Save save = Save::now);
+    void setString(const QString &key, const QString &value, Save save = Save::now);
     void setStringList(const QString &key, const QStringList &value);
     void setData(const QString &key, const QByteArray &value);
     void remove(const QString &key);
@@ -61,8 +70,27 @@ public:
     // Reads the file again, taking changes written by another process.
     void reload();
 
+    // Counts the changes of the values in memory; a write that changes
+    // nothing leaves it as it is.
+    quint64 generation() const { return m_generation; }
+
+    // The whole file as it stands now, to be written by write(), on any thread.
+    struct Snapshot {
+        QString path;
+        QByteArray bytes;
+        quint64 generation = 0;
+        std::shared_ptr<DefaultsFile> file;
+    };
+    // Throws AppError while an unreadable file is in the way.
+    Snapshot snapshot();
+    // Writes the snapshot atomically unless a newer one of the same store was
+    // written already (saves and snapshot writes may overtake each other), so
+    // the file never goes back to older values. Throws AppError when the
+    // write fails.
+    static void write(const Snapshot &snapshot);
+
 private:
-    void set(const QString &key, const QJsonValue &value);
+    void set(const QString &key, const QJsonValue &value, Save save = Save::now);
     void save();
     void setAsideUnreadable(const QString &reason);
     // Throws AppError, naming `what` was refused, while an unreadable file
@@ -77,6 +105,9 @@ private:
     // A settings file that did not read and could not be moved aside: no
     // write may replace it.
     bool m_guardUnreadable = false;
+    quint64 m_generation = 0;
+    // Shared with the snapshots in flight: which generation the file holds.
+    std::shared_ptr<DefaultsFile> m_file;
 };
 
 } // namespace corvane

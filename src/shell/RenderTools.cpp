@@ -365,8 +365,9 @@ void renderSample(const QString &path, bool dark)
     const Scratch scratch;
     // The prompt order is read from, and kept in, settings of the tool's own.
     Defaults defaults(scratch.filePath(QStringLiteral("settings.json")));
+    Settings settings(defaults);
     const Project project = sampleProject(true);
-    auto page = onPage(new ReportView(Report(project), QStringLiteral("ChatGPT"), defaults), 28, Theme::background);
+    auto page = onPage(new ReportView(Report(project), QStringLiteral("ChatGPT"), settings), 28, Theme::background);
     layOut(*page, 1000);
     writePNG(*page, path, dark, 2);
 }

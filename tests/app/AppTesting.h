@@ -235,8 +235,14 @@ public:
         return s;
     }
 
-    // Reads the settings file afresh, as the next launch would.
-    Defaults storedSettings() const { return Defaults(settingsPath()); }
+    // Reads the settings file afresh, as the next launch would, once the
+    // model's settings have written what they hold.
+    Defaults storedSettings()
+    {
+        if (model)
+            QCoro::waitFor(model->settings().flush());
+        return Defaults(settingsPath());
+    }
 
     // Makes every write of the projects file fail, and then work again.
     void blockSaves() const { blockWrites(storePath()); }

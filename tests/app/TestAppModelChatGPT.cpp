@@ -92,7 +92,7 @@ struct ChatGPTFixture : AppFixture {
                 return browser.tokens(scopes);
             return StubNetwork::Response::json(404, QByteArray("{}"));
         });
-        defaults->setString(AppModel::reportServerKey, QStringLiteral("https://") + reportHost);
+        defaults->setString(Settings::reportServerKey, QStringLiteral("https://") + reportHost);
         makeModel();
     }
 
@@ -151,6 +151,30 @@ private slots:
         QCOMPARE(model.billingPath(), path.isEmpty() ? std::nullopt : std::optional(path));
     }
 
+    // Whether the plan can be used is the model's to say, once, and it tells each change of it
+    // only: another account that allows it, or a renewed token, is no change.
+    void planAvailabilityFollowsTheAccount()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        QVERIFY(!model.planAvailable());
+        QSignalSpy changed(&model, &AppModel::planAvailableChanged);
+
+        f.auth->setAccount(signedInAccount(false));
+        QVERIFY(!model.planAvailable());
+        QCOMPARE(changed.size(), 0);
+        f.auth->setAccount(signedInAccount(true));
+        QVERIFY(model.planAvailable());
+        QCOMPARE(changed.size(), 1);
+        ChatGPTAccount renewed = signedInAccount(true);
+        renewed.accessToken = QStringLiteral("zq-10");
+        f.auth->setAccount(renewed);
+        QCOMPARE(changed.size(), 1);
+        f.auth->setAccount(std::nullopt);
+        QVERIFY(!model.planAvailable());
+        QCOMPARE(changed.size(), 2);
+    }
+
     void withoutAnAccountTheListIsEmptiedAndNothingIsSent()
     {
         ChatGPTFixture f;
@@ -194,7 +218,7 @@ private slots:
                                            {QStringLiteral("gpt-6.2-sol"), QStringLiteral("GPT-6.2 Sol")}};
         QCOMPARE(model.availableModels(), expected);
         // The chosen model is listed, so it stays.
-        QCOMPARE(model.chatGPTModel(), QStringLiteral("gpt-6.1-sol"));
+        QCOMPARE(model.settings().chatGPTModel(), QStringLiteral("gpt-6.1-sol"));
 
         const QList<StubNetwork::Request> sent = f.modelRequests();
         QCOMPARE(sent.size(), 1);
@@ -227,9 +251,9 @@ private slots:
 
         await(f.model->refreshModels());
 
-        QCOMPARE(f.model->chatGPTModel(), chosen);
-        QCOMPARE(f.storedSettings().string(AppModel::chatGPTModelKey),
-                 chosen == AppModel::defaultChatGPTModel ? std::nullopt : std::optional(chosen));
+        QCOMPARE(f.model->settings().chatGPTModel(), chosen);
+        QCOMPARE(f.storedSettings().string(Settings::chatGPTModelKey),
+                 chosen == Settings::defaultChatGPTModel ? std::nullopt : std::optional(chosen));
     }
 
     void failedRefreshEmptiesTheListAndStillSignsUp_data()
@@ -249,14 +273,14 @@ private slots:
         QCOMPARE(model.availableModels().size(), 1);
         QCOMPARE(f.signups().size(), 1);
         // Taken back, so that the sign-up is due again.
-        f.defaults->remove(AppModel::signupSentKey + QStringLiteral("ana@example.com"));
+        f.defaults->remove(Settings::signupSentKey + QStringLiteral("ana@example.com"));
         f.network.clearRequests();
         f.modelList = reply;
 
         await(model.refreshModels());
 
         QVERIFY(model.availableModels().isEmpty());
-        QCOMPARE(model.chatGPTModel(), AppModel::defaultChatGPTModel);
+        QCOMPARE(model.settings().chatGPTModel(), Settings::defaultChatGPTModel);
         QVERIFY(!model.notice());
         QCOMPARE(f.signups().size(), 1);
     }
@@ -315,9 +339,9 @@ private slots:
         QFETCH(QString, server);
         ChatGPTFixture f;
         if (server.isEmpty())
-            f.defaults->remove(AppModel::reportServerKey);
+            f.defaults->remove(Settings::reportServerKey);
         else
-            f.defaults->setString(AppModel::reportServerKey, server);
+            f.defaults->setString(Settings::reportServerKey, server);
         f.auth->setAccount(signedInAccount(true, email ? std::optional(QStringLiteral("ana@example.com"))
                                                        : std::nullopt));
         await(f.model->refreshModels());

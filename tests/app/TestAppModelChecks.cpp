@@ -308,6 +308,22 @@ private slots:
         QCOMPARE(Store(f.storePath()).projects().first().brand, QStringLiteral("Acme Works"));
     }
 
+    // A setting changed just before the quit is in the file when the quit is ready, not left to
+    // the pause that gathers changes.
+    void aQuitWritesTheSettingsStillWaiting()
+    {
+        CheckFixture f;
+        f.model->settings().setChatGPTModel(QStringLiteral("gpt-7-sol"));
+        f.model->addPlanUsage(1, 40);
+        QVERIFY(f.model->settings().pending());
+
+        await(f.model->prepareToQuit(std::chrono::seconds(30)));
+        QVERIFY(!f.model->settings().pending());
+        const Defaults stored(f.settingsPath());
+        QCOMPARE(stored.string(Settings::chatGPTModelKey), std::optional(QStringLiteral("gpt-7-sol")));
+        QCOMPARE(stored.integer(Settings::planUsageTokensKey), std::optional<qint64>(40));
+    }
+
     void aQuitWaitsNoLongerThanItsLimitForACheckThatGoesOn()
     {
         Project p = acme(anvils, {QStringLiteral("q1")});
@@ -606,7 +622,7 @@ private slots:
         }
         app.setOpenAIKey(openAIKey);
         app.setAnthropicKey(anthropicKey);
-        app.setWebSearch(false);
+        app.settings().setWebSearch(false);
 
         const auto provider = app.makeProvider(assistant, std::nullopt, QStringLiteral("NZ"), model);
         QCOMPARE(provider ? provider->name() : QString(), name);

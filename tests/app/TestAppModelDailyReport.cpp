@@ -47,7 +47,7 @@ struct ReportFixture : AppFixture {
             return std::make_shared<ReplyingProvider>(choice, asked, [] { return QStringLiteral("Acme, then Globex."); });
         };
         network.answer(reportHost, [this](const StubNetwork::Request &) { return reply; });
-        defaults->setString(AppModel::reportServerKey, QStringLiteral("https://") + reportHost);
+        defaults->setString(Settings::reportServerKey, QStringLiteral("https://") + reportHost);
     }
 
     AppModel &start(const QList<Project> &projects)
@@ -155,8 +155,8 @@ private slots:
         ReportFixture f;
         AppModel &model = f.start({first, second});
         if (sentToday)
-            f.defaults->setString(AppModel::dailyEmailDayKey, QStringLiteral("2026-10-01"));
-        model.setDailyEmail(dailyEmail);
+            f.defaults->setString(Settings::dailyEmailDayKey, QStringLiteral("2026-10-01"));
+        model.settings().setDailyEmail(dailyEmail);
         if (account == 0)
             f.auth->setAccount(std::nullopt);
         else if (account == 1)
@@ -207,7 +207,7 @@ private slots:
         await(model.checkAllBrands());
         QCOMPARE(f.reports().size(), 1);
         QCOMPARE(model.dailyEmailStatus(), std::optional(sentAt(20, 0)));
-        QCOMPARE(f.storedSettings().string(AppModel::dailyEmailDayKey), std::optional(QStringLiteral("2026-10-01")));
+        QCOMPARE(f.storedSettings().string(Settings::dailyEmailDayKey), std::optional(QStringLiteral("2026-10-01")));
 
         // At most once a day; after midnight the next check of all brands sends again.
         await(model.checkAllBrands());
@@ -220,7 +220,7 @@ private slots:
         f.auth->setAccount(signedInAccount());
         await(model.checkAllBrands());
         QCOMPARE(f.reports().size(), 2);
-        QCOMPARE(f.storedSettings().string(AppModel::dailyEmailDayKey), std::optional(QStringLiteral("2026-10-02")));
+        QCOMPARE(f.storedSettings().string(Settings::dailyEmailDayKey), std::optional(QStringLiteral("2026-10-02")));
     }
 
     void stopOrQuitEndsTheCheckOfAllBrands_data()
@@ -284,10 +284,10 @@ private slots:
         Project p = scheduled(QStringLiteral("q1"));
         p.runs.append(checkAt(p, at(8, 0)));
         ReportFixture f;
-        f.defaults->setString(AppModel::reportServerKey, QStringLiteral("https://reports.corvane.test/corvane/"));
+        f.defaults->setString(Settings::reportServerKey, QStringLiteral("https://reports.corvane.test/corvane/"));
         AppModel &model = f.start({p});
         // A send asked for goes out whatever day was sent last.
-        f.defaults->setString(AppModel::dailyEmailDayKey, QStringLiteral("2026-10-01"));
+        f.defaults->setString(Settings::dailyEmailDayKey, QStringLiteral("2026-10-01"));
 
         await(model.sendDailyReport(at(20, 5)));
 
@@ -338,7 +338,7 @@ private slots:
         await(model.sendDailyReport(at(21, 0)));
 
         QCOMPARE(model.dailyEmailStatus(), std::optional(status));
-        QCOMPARE(f.storedSettings().contains(AppModel::dailyEmailDayKey), closesTheDay);
+        QCOMPARE(f.storedSettings().contains(Settings::dailyEmailDayKey), closesTheDay);
     }
 
     void nothingIsPostedWithoutWhatTheReportNeeds_data()
@@ -369,9 +369,9 @@ private slots:
         p.runs.append(checkAt(p, at(9, 0), QStringLiteral("claude")));
         ReportFixture f;
         if (server.isEmpty())
-            f.defaults->remove(AppModel::reportServerKey);
+            f.defaults->remove(Settings::reportServerKey);
         else
-            f.defaults->setString(AppModel::reportServerKey, server);
+            f.defaults->setString(Settings::reportServerKey, server);
         AppModel &model = f.start({p});
         ChatGPTAccount signedIn = signedInAccount(true, account == 1 ? std::nullopt
                                                                      : std::optional(QStringLiteral("ana@example.com")));

@@ -70,7 +70,7 @@ private slots:
             f.auth->setAccount(signedInAccount());
         model.setOpenAIKey(openAIKey);
         model.setAnthropicKey(anthropicKey);
-        model.setWebSearch(false);
+        model.settings().setWebSearch(false);
 
         const BrandProfile profile = await(model.research(QStringLiteral("acme.example")));
 

@@ -103,6 +103,33 @@ private slots:
         QVERIFY(!d.contains(QStringLiteral("b")));
     }
 
+    // A change made for later is in memory at once and in the file with the next write; a
+    // snapshot written after a newer save (on another thread, say) leaves the newer file alone.
+    void laterChangesGoWithTheNextWriteAndAnOlderSnapshotNeverWinsOverANewerSave()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("d.json"));
+        Defaults d(path);
+        const quint64 start = d.generation();
+        d.setString(QStringLiteral("model"), QStringLiteral("gpt-7"), Defaults::Save::later);
+        QCOMPARE(d.string(QStringLiteral("model")), std::optional(QStringLiteral("gpt-7")));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(d.generation(), start + 1);
+        // The same value again changes nothing.
+        d.setString(QStringLiteral("model"), QStringLiteral("gpt-7"), Defaults::Save::later);
+        QCOMPARE(d.generation(), start + 1);
+
+        const Defaults::Snapshot older = d.snapshot();
+        d.setBool(QStringLiteral("flag"), true);
+        QCOMPARE(Defaults(path).string(QStringLiteral("model")), std::optional(QStringLiteral("gpt-7")));
+        Defaults::write(older);
+        QCOMPARE(Defaults(path).boolValue(QStringLiteral("flag")), std::optional(true));
+
+        d.setInteger(QStringLiteral("count"), 3, Defaults::Save::later);
+        Defaults::write(d.snapshot());
+        QCOMPARE(Defaults(path).integer(QStringLiteral("count")), std::optional<qint64>(3));
+    }
+
     void failedWritesAreReportedAndKeptInMemory()
     {
         QTemporaryDir dir;

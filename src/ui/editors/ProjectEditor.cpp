@@ -223,7 +223,7 @@ void ProjectEditor::load(const std::optional<ProjectDraft> &initial)
             m_schedule = project->schedule.value_or(QStringLiteral("off"));
             m_samples = project->samples ? int(std::clamp<qint64>(*project->samples, fewestSamples, mostSamples))
                                          : defaultSamples;
-            m_models = project->models.value_or(QStringList{m_model.chatGPTModel()});
+            m_models = project->models.value_or(QStringList{m_model.settings().chatGPTModel()});
         }
     }
     fillDefaultModels();
@@ -235,7 +235,7 @@ void ProjectEditor::fillDefaultModels()
         return;
     m_models = defaultModels(m_model.availableModels());
     if (m_models.isEmpty())
-        m_models = QStringList{m_model.chatGPTModel()};
+        m_models = QStringList{m_model.settings().chatGPTModel()};
 }
 
 // Building the form ----------------------------------------------------------------------
@@ -475,7 +475,7 @@ void ProjectEditor::buildModels()
 void ProjectEditor::refreshModels()
 {
     if (m_modelValue)
-        m_modelValue->setText(modelName(m_models.isEmpty() ? m_model.chatGPTModel() : m_models.first()));
+        m_modelValue->setText(modelName(m_models.isEmpty() ? m_model.settings().chatGPTModel() : m_models.first()));
     for (Switch *toggle : std::as_const(m_toggles)) {
         const QSignalBlocker quiet(toggle);
         toggle->setChecked(m_models.contains(toggle->objectName()));

@@ -8,7 +8,6 @@
 #include "assistants/Homepage.h"
 #include "base/AppError.h"
 #include "model/Coroutines.h"
-#include "model/Defaults.h"
 #include "model/Store.h"
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/FirstCheckProgress.h"
@@ -131,8 +130,7 @@ IntroFlow::IntroFlow(AppModel &model, bool returning, QWidget *parent)
     m_pageArea = new PageArea(this);
     layout->addWidget(m_pageArea, 1);
 
-    m_connected = connected();
-    connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &IntroFlow::watchConnected);
+    connect(&m_model, &AppModel::planAvailableChanged, this, &IntroFlow::followPlanAvailability);
     connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model.chatGPT(), &ChatGPTAuth::signingInChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model, &AppModel::openAIKeyChanged, this, &IntroFlow::refreshConnect);
@@ -151,9 +149,9 @@ IntroFlow::~IntroFlow()
         m_research->cancel();
 }
 
-Defaults &IntroFlow::defaults() const
+Settings &IntroFlow::settings() const
 {
-    return m_model.services().defaults;
+    return m_model.settings();
 }
 
 bool IntroFlow::researching() const
@@ -163,22 +161,22 @@ bool IntroFlow::researching() const
 
 bool IntroFlow::introDone() const
 {
-    return defaults().boolValue(introDoneKey, false);
+    return settings().introDone();
 }
 
 QString IntroFlow::sell() const
 {
-    return defaults().string(sellKey, QString());
+    return settings().introSell();
 }
 
 QString IntroFlow::tracking() const
 {
-    return defaults().string(trackingKey, QString());
+    return settings().introTracking();
 }
 
 QString IntroFlow::worries() const
 {
-    return defaults().string(worriesKey, QString());
+    return settings().introWorries();
 }
 
 QSet<QString> IntroFlow::chosenWorries() const
@@ -187,30 +185,12 @@ QSet<QString> IntroFlow::chosenWorries() const
     return QSet<QString>(keys.begin(), keys.end());
 }
 
-std::optional<bool> IntroFlow::connected() const
-{
-    const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
-    if (!account)
-        return std::nullopt;
-    return account->scopes.contains(ChatGPTAccount::planScope());
-}
-
 QString IntroFlow::websiteHost() const
 {
     const std::optional<QUrl> url = BrandResearch::homepageURL(m_website);
     if (url && !url->host().isEmpty())
         return url->host();
     return m_website;
-}
-
-void IntroFlow::writeSetting(const QString &key, const QString &value)
-{
-    try {
-        defaults().setString(key, value);
-    } catch (const AppError &error) {
-        // The value stays for this session; the notice says why it will not last.
-        m_model.setNotice(error.message());
-    }
 }
 
 void IntroFlow::go(Step to)
@@ -239,12 +219,7 @@ std::optional<IntroFlow::Step> IntroFlow::stepAfterWelcome() const
 
 void IntroFlow::finish()
 {
-    try {
-        defaults().setBool(introDoneKey, true);
-    } catch (const AppError &error) {
-        // The introduction still ends for this session.
-        m_model.setNotice(error.message());
-    }
+    settings().setIntroDone(true);
     Q_EMIT finished();
 }
 
@@ -266,13 +241,9 @@ void IntroFlow::pressConnectContinue()
         go(Step::shift);
 }
 
-void IntroFlow::watchConnected()
+void IntroFlow::followPlanAvailability()
 {
-    const std::optional<bool> now = connected();
-    if (now == m_connected)
-        return;
-    m_connected = now;
-    if (now != true || m_step != Step::connect)
+    if (!m_model.planAvailable() || m_step != Step::connect)
         return;
     if (m_returning)
         finish();
@@ -294,13 +265,13 @@ void IntroFlow::setShowKey(bool show)
 
 void IntroFlow::pickSell(const QString &key)
 {
-    writeSetting(sellKey, key);
+    settings().setIntroSell(key);
     go(Step::tracking);
 }
 
 void IntroFlow::pickTracking(const QString &key)
 {
-    writeSetting(trackingKey, key);
+    settings().setIntroTracking(key);
     go(Step::worry);
 }
 
@@ -313,7 +284,7 @@ void IntroFlow::toggleWorry(const QString &key)
         chosen.insert(key);
     QStringList sorted(chosen.begin(), chosen.end());
     std::sort(sorted.begin(), sorted.end());
-    writeSetting(worriesKey, sorted.join(u','));
+    settings().setIntroWorries(sorted.join(u','));
     if (m_choices)
         m_choices->setSelected(chosenWorries());
     if (m_primary)
@@ -362,7 +333,7 @@ ProjectDraft IntroFlow::draftFrom(const BrandProfile &profile, const QString &ho
 void IntroFlow::researchReturned(const BrandProfile &profile)
 {
     m_draft = draftFrom(profile, websiteHost(), QLocale::system(), defaultModels(m_model.availableModels()),
-                        m_model.chatGPTModel());
+                        m_model.settings().chatGPTModel());
     go(Step::found);
 }
 

@@ -32,10 +32,10 @@
 namespace corvane {
 
 class AppModel;
-class Defaults;
 class FirstCheckProgress;
 class IntroPage;
 class ProgressDots;
+class Settings;
 class TextBlock;
 
 class IntroFlow : public QWidget {
@@ -45,12 +45,6 @@ public:
     enum class Step { welcome, connect, shift, variance, sell, tracking, worry, website, researching, found, firstCheck, reveal, email };
     Q_ENUM(Step)
     static constexpr int stepCount = 13;
-
-    // The settings the introduction keeps; nothing else reads or writes them.
-    static inline const QString introDoneKey = QStringLiteral("introDone");
-    static inline const QString sellKey = QStringLiteral("introSell");
-    static inline const QString trackingKey = QStringLiteral("introTracking");
-    static inline const QString worriesKey = QStringLiteral("introWorries");
 
     static QList<Choices::Option> sellOptions();
     static QList<Choices::Option> trackingOptions();
@@ -73,7 +67,7 @@ public:
     // Whether a research task runs.
     bool researching() const;
 
-    // The stored answers.
+    // The stored answers, in the model's settings.
     bool introDone() const;
     QString sell() const;
     QString tracking() const;
@@ -81,8 +75,6 @@ public:
     // The worries as a set: "introWorries" split at "," without empty entries.
     QSet<QString> chosenWorries() const;
 
-    // None while signed out; else whether the account may use the plan.
-    std::optional<bool> connected() const;
     // The typed website's lower-case host, or the text as typed when it is no website.
     QString websiteHost() const;
 
@@ -136,7 +128,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void writeSetting(const QString &key, const QString &value);
     void showPage(bool animate);
     IntroPage *makePage();
     IntroPage *welcomePage();
@@ -155,12 +146,12 @@ private:
     QWidget *primaryAction(const QString &title, std::function<void()> action, QPushButton **button = nullptr);
     // Brings the connect page's live parts up to date with the sign-in and the key.
     void refreshConnect();
-    void watchConnected();
+    void followPlanAvailability();
     void startResearch();
     void researchReturned(const BrandProfile &profile);
     void runFirstCheck();
     QCoro::Task<> storeBrand();
-    Defaults &defaults() const;
+    Settings &settings() const;
 
     AppModel &m_model;
     const bool m_returning;
@@ -170,7 +161,6 @@ private:
     std::optional<QUuid> m_projectID;
     bool m_showKey = false;
     std::optional<CancelToken> m_research;
-    std::optional<bool> m_connected;
     // A brand's write is awaited; the sentence of the last one refused.
     bool m_saving = false;
     QString m_saveFailure;

@@ -488,9 +488,10 @@ IntroPage *IntroFlow::emailPage()
                                : QStringLiteral("Sign in with ChatGPT to get it");
     auto *toggle = new Switch(SwitchDress::card, QStringLiteral("Email me a daily report"));
     toggle->setDetail(detail);
-    toggle->setChecked(m_model.dailyEmail());
-    connect(toggle, &QAbstractButton::toggled, this, [this](bool on) { m_model.setDailyEmail(on); });
-    connect(&m_model, &AppModel::dailyEmailChanged, toggle, [this, toggle] { toggle->setChecked(m_model.dailyEmail()); });
+    Settings *settings = &m_model.settings();
+    toggle->setChecked(settings->dailyEmail());
+    connect(toggle, &QAbstractButton::toggled, this, [settings](bool on) { settings->setDailyEmail(on); });
+    connect(settings, &Settings::dailyEmailChanged, toggle, [settings, toggle] { toggle->setChecked(settings->dailyEmail()); });
     stack->addWidget(toggle);
 
     auto *notifyRow = new QWidget;

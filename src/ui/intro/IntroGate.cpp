@@ -1,7 +1,6 @@
 #include "IntroGate.h"
 
 #include "app/AppModel.h"
-#include "model/Defaults.h"
 #include "model/Store.h"
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/IntroFlow.h"
@@ -19,7 +18,7 @@ IntroGate::IntroGate(AppModel &model, QWidget *content, QWidget *parent)
     m_content->setGeometry(rect());
     m_content->show();
     setFocusProxy(m_content);
-    if (m_model.services().defaults.boolValue(IntroFlow::introDoneKey, false))
+    if (m_model.settings().introDone())
         return;
     // Returning users are those whose projects are already here when the introduction first shows.
     m_flow = new IntroFlow(m_model, !m_model.store().projects().isEmpty(), this);

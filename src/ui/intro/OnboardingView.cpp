@@ -6,7 +6,6 @@
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/Homepage.h"
 #include "model/Coroutines.h"
-#include "model/Defaults.h"
 #include "ui/editors/ProjectEditor.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/DisclosureButton.h"
@@ -170,9 +169,8 @@ OnboardingView::OnboardingView(AppModel &model, QWidget *parent) : QWidget(paren
     for (QWidget *page : {m_websitePage, m_connectPage, m_researchingPage})
         m_layout->addWidget(page);
 
-    if (const auto &account = model.chatGPT().account())
-        m_connected = account->canUsePlan();
-    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &OnboardingView::connectionChanged);
+    connect(&model, &AppModel::planAvailableChanged, this, &OnboardingView::planAvailabilityChanged);
+    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &OnboardingView::refresh);
     connect(&model.chatGPT(), &ChatGPTAuth::signingInChanged, this, &OnboardingView::refresh);
     connect(&model, &AppModel::openAIKeyChanged, this, &OnboardingView::refresh);
     connect(&model, &AppModel::noticeChanged, this, &OnboardingView::refresh);
@@ -296,25 +294,15 @@ void OnboardingView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
-void OnboardingView::connectionChanged()
+void OnboardingView::planAvailabilityChanged()
 {
     if (!m_model)
         return;
-    std::optional<bool> connected;
-    if (const auto &account = m_model->chatGPT().account())
-        connected = account->canUsePlan();
-    const bool gained = connected != m_connected && connected.value_or(false);
-    m_connected = connected;
-    if (gained) {
-        try {
-            m_model->services().defaults.setBool(shownPlanWelcomeKey, true);
-        } catch (const std::exception &) {
-            // The flag only spares the user a second welcome; the research goes on regardless.
-        }
+    if (m_model->planAvailable()) {
+        m_model->settings().setShownPlanWelcome(true);
         if (m_step == Step::connect)
             startResearch();
     }
-    refresh();
 }
 
 void OnboardingView::signIn()
@@ -383,7 +371,7 @@ void OnboardingView::refresh()
                                               + QStringLiteral(" is looking up your competitors and writing the questions "
                                                                "your buyers ask. This can take a minute.")
                                         : QStringLiteral("Corvane is reading your site on this computer to draft the brand."));
-        m_planRow->setVisible(m_connected.value_or(false));
+        m_planRow->setVisible(m_model->planAvailable());
     }
 }
 

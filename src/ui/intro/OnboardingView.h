@@ -32,7 +32,6 @@ public:
 
     // The scaffold pages' size; the review page takes the editor's own.
     static constexpr QSize pageSize{560, 640};
-    static inline const QString shownPlanWelcomeKey = QStringLiteral("shownPlanWelcome");
 
     explicit OnboardingView(AppModel &model, QWidget *parent = nullptr);
     ~OnboardingView() override;
@@ -78,7 +77,7 @@ private:
     QWidget *researchingPage();
     void setStep(Step step);
     void refresh();
-    void connectionChanged();
+    void planAvailabilityChanged();
     void signIn();
     void stopResearch();
     void finishResearch(BrandProfile profile);
@@ -90,8 +89,6 @@ private:
     std::optional<BrandProfile> m_profile;
     // The running research's token; a new research gets a new one.
     std::optional<CancelToken> m_research;
-    // Whether the signed-in account may use the plan; none while nobody is signed in.
-    std::optional<bool> m_connected;
 
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_websitePage = nullptr;

@@ -10,11 +10,9 @@
 #include "ProjectPane.h"
 #include "TabPage.h"
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
 #include "base/AppError.h"
 #include "model/CloudSync.h"
 #include "model/Coroutines.h"
-#include "model/Defaults.h"
 #include "model/Store.h"
 #include "ui/theme/Theme.h"
 
@@ -28,13 +26,6 @@
 namespace corvane {
 
 namespace {
-
-std::optional<bool> planAvailability(const ChatGPTAuth &auth)
-{
-    if (!auth.account())
-        return std::nullopt;
-    return auth.account()->canUsePlan();
-}
 
 // Coroutines nobody awaits: each handles its own failure.
 QCoro::Task<> refreshModelsQuietly(QPointer<AppModel> model)
@@ -121,8 +112,7 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
         m_bannerFrame->setVisible(m_pages->currentWidget() != m_project && m_model.notice().has_value());
     });
 
-    m_planAvailable = planAvailability(model.chatGPT());
-    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &ContentView::followPlanAvailability);
+    connect(&model, &AppModel::planAvailableChanged, this, &ContentView::followPlanAvailability);
     connect(&model, &AppModel::loadingSecretsChanged, this, [this] {
         if (m_hooksWaiting && !m_model.loadingSecrets()) {
             m_hooksWaiting = false;
@@ -238,23 +228,13 @@ std::optional<ProjectEditor::Target> ContentView::editing() const
 
 void ContentView::followPlanAvailability()
 {
-    const std::optional<bool> now = planAvailability(m_model.chatGPT());
-    if (now == m_planAvailable)
-        return;
-    m_planAvailable = now;
     // The account read from the keyring at start is where the user stands, not a change.
-    if (m_model.loadingSecrets())
+    if (m_model.loadingSecrets() || !m_model.planAvailable())
         return;
-    if (now != std::optional(true))
+    Settings &settings = m_model.settings();
+    if (settings.shownPlanWelcome())
         return;
-    Defaults &defaults = m_model.services().defaults;
-    if (defaults.boolValue(shownPlanWelcomeKey, false))
-        return;
-    try {
-        defaults.setBool(shownPlanWelcomeKey, true);
-    } catch (const AppError &error) {
-        m_model.setNotice(error.description());
-    }
+    settings.setShownPlanWelcome(true);
     // With the editor up (the new-brand flow connects ChatGPT itself) the welcome is skipped for good.
     if (editing() || m_planWelcome)
         return;

@@ -61,8 +61,6 @@ public:
     NoticeBanner *detailBanner() const { return m_banner; }
     QSplitter *splitter() const { return m_splitter; }
 
-    static inline const QString shownPlanWelcomeKey = QStringLiteral("shownPlanWelcome");
-
 Q_SIGNALS:
     // "Continue with ChatGPT": the Settings window, where ChatGPT is connected.
     void settingsRequested();
@@ -89,7 +87,6 @@ private:
     QWidget *m_nothing;
     QPointer<EditorSheet> m_editor;
     QPointer<PlanWelcome> m_planWelcome;
-    std::optional<bool> m_planAvailable;
     bool m_refreshScheduled = false;
     // The window appeared while the keyring was still being read.
     bool m_hooksWaiting = false;

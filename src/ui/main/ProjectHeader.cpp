@@ -383,9 +383,9 @@ void ProjectHeader::followModel()
     connect(&m_model, &AppModel::checkProgressChanged, this, &ProjectHeader::followCheck);
     connect(&m_model, &AppModel::anthropicKeyChanged, this, &ProjectHeader::rebuildMoreMenu);
     connect(&m_model, &AppModel::openAIKeyChanged, this, &ProjectHeader::followPlan);
-    connect(&m_model, &AppModel::chatGPTModelChanged, this, &ProjectHeader::followPlan);
+    connect(&m_model.settings(), &Settings::chatGPTModelChanged, this, &ProjectHeader::followPlan);
     connect(&m_model, &AppModel::availableModelsChanged, this, &ProjectHeader::followPlan);
-    connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &ProjectHeader::followPlan);
+    connect(&m_model, &AppModel::planAvailableChanged, this, &ProjectHeader::followPlan);
     connect(&m_model, &AppModel::tabChanged, this, &ProjectHeader::followFilters);
     connect(&m_model, &AppModel::filterChanged, this, &ProjectHeader::followFilters);
     connect(&m_model, &AppModel::analyzingChanged, this,
@@ -445,8 +445,7 @@ QString ProjectHeader::competitorsToolTip(const Project &project)
 
 ProjectHeader::PlanLine ProjectHeader::planLine(const AppModel &model)
 {
-    const auto &account = model.chatGPT().account();
-    if (account && account->canUsePlan())
+    if (model.planAvailable())
         return PlanLine::plan;
     if (!model.billingPath())
         return PlanLine::continueWithChatGPT;
@@ -455,9 +454,10 @@ ProjectHeader::PlanLine ProjectHeader::planLine(const AppModel &model)
 
 QString ProjectHeader::planText(const AppModel &model)
 {
-    QString name = model.chatGPTModel();
+    const QString chosen = model.settings().chatGPTModel();
+    QString name = chosen;
     for (const ChatGPTModel &entry : model.availableModels()) {
-        if (entry.slug == model.chatGPTModel()) {
+        if (entry.slug == chosen) {
             name = entry.name;
             break;
         }

@@ -81,7 +81,7 @@ void ProjectPane::showTab()
         const QString assistant = assistantLabel(m_model.filter(), m_report);
         if (!m_reportView) {
             m_reportView = new ReportView(
-                m_report, assistant, m_model.services().defaults, [this](const QString &name) { track(name); },
+                m_report, assistant, m_model.settings(), [this](const QString &name) { track(name); },
                 [this](const QUuid &prompt) { openPrompt(prompt); });
             m_forecastPage = new TabPage(m_reportView, m_tabs);
             m_forecastPage->setObjectName(QStringLiteral("forecastPage"));

@@ -6,7 +6,6 @@
 #include "model/Clock.h"
 #include "model/CloudSync.h"
 #include "model/Coroutines.h"
-#include "model/Defaults.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
@@ -113,7 +112,7 @@ QLineEdit *keyField(const QString &name)
 } // namespace
 
 SettingsView::SettingsView(AppModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_chooseFolder(systemFolderChooser())
+    : QWidget(parent), m_model(model), m_settings(model.settings()), m_chooseFolder(systemFolderChooser())
 {
     setObjectName(QStringLiteral("settingsView"));
     auto *form = new QVBoxLayout(this);
@@ -137,9 +136,8 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     dailyRows->setContentsMargins(0, 0, 0, 0);
     dailyRows->setSpacing(rowSpacing);
     daily->stack()->addWidget(m_dailyRows);
-    connect(m_dailySwitch, &QAbstractButton::toggled, this, [this](bool on) { m_model.setDailyEmail(on); });
-    footer(form, dailyFooter(m_model.services().defaults.string(AppModel::reportServerKey)),
-           QStringLiteral("dailyFooter"));
+    connect(m_dailySwitch, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setDailyEmail(on); });
+    footer(form, dailyFooter(m_settings.reportServer()), QStringLiteral("dailyFooter"));
 
     RoundedPanel *sync = section(form, {});
     m_syncSwitch = addSwitch(sync->stack(), QStringLiteral("Sync through a folder"));
@@ -179,27 +177,28 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     connect(&auth, &ChatGPTAuth::signingInChanged, this, &SettingsView::updateSignInButtons);
     connect(&m_model, &AppModel::availableModelsChanged, this, &SettingsView::buildPlan);
     connect(&m_model, &AppModel::noticeChanged, this, &SettingsView::showNotice);
-    connect(&m_model, &AppModel::chatGPTModelChanged, this, [this] {
+    connect(&m_settings, &Settings::chatGPTModelChanged, this, [this] {
         if (m_modelPicker) {
-            const int index = m_modelPicker->findData(m_model.chatGPTModel());
+            const int index = m_modelPicker->findData(m_settings.chatGPTModel());
             if (index != m_modelPicker->currentIndex())
                 m_modelPicker->setCurrentIndex(index);
         }
-        if (m_modelField && m_modelField->text() != m_model.chatGPTModel())
-            m_modelField->setText(m_model.chatGPTModel());
+        if (m_modelField && m_modelField->text() != m_settings.chatGPTModel())
+            m_modelField->setText(m_settings.chatGPTModel());
     });
     connect(&m_model, &AppModel::openAIKeyChanged, this, &SettingsView::showKeys);
     connect(&m_model, &AppModel::anthropicKeyChanged, this, &SettingsView::showKeys);
-    connect(&m_model, &AppModel::anthropicModelChanged, this, &SettingsView::showKeys);
+    connect(&m_settings, &Settings::anthropicModelChanged, this, &SettingsView::showKeys);
     connect(&m_model, &AppModel::keyringUnavailableChanged, this, &SettingsView::showKeys);
-    connect(&m_model, &AppModel::dailyEmailChanged, this, &SettingsView::buildDaily);
+    connect(&m_settings, &Settings::dailyEmailChanged, this, &SettingsView::buildDaily);
     connect(&m_model, &AppModel::dailyEmailStatusChanged, this, &SettingsView::buildDaily);
-    connect(&m_model, &AppModel::cloudFolderChanged, this, &SettingsView::buildSync);
+    connect(&m_settings, &Settings::cloudFolderChanged, this, &SettingsView::buildSync);
     if (CloudSync *cloud = m_model.sync()) {
         connect(cloud, &CloudSync::enabledChanged, this, &SettingsView::buildSync);
         connect(cloud, &CloudSync::stateChanged, this, &SettingsView::buildSync);
     }
-    connect(&m_model, &AppModel::webSearchChanged, this, [this] { m_webSearch->setCheckedQuietly(m_model.webSearch()); });
+    connect(&m_settings, &Settings::webSearchChanged, this,
+            [this] { m_webSearch->setCheckedQuietly(m_settings.webSearch()); });
     connect(&m_model, &AppModel::openAtLoginChanged, this,
             [this] { m_openAtLogin->setCheckedQuietly(m_model.openAtLogin()); });
 
@@ -244,6 +243,9 @@ bool SettingsView::event(QEvent *event)
     // The desktop's autostart entry may have changed behind the app's back.
     if (event->type() == QEvent::Show)
         m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());
+    // A field still being edited when the window goes has been finished all the same.
+    if (event->type() == QEvent::Hide)
+        commitFields();
     // In the window's scroll area the form is as tall as its rows need at its width, so the area
     // scrolls it instead of squeezing the rows.
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
@@ -263,6 +265,8 @@ QSize SettingsView::sizeHint() const
 
 void SettingsView::buildPlan()
 {
+    // A model name being typed goes with the field it is typed in: it is finished first.
+    commitFields();
     QVBoxLayout *stack = m_plan->stack();
     const bool hadFocus = m_plan->isAncestorOf(focusWidget());
     clearLayout(stack);
@@ -323,7 +327,7 @@ void SettingsView::buildSignedIn(QVBoxLayout *stack, const ChatGPTAccount &accou
     const QString email = account.email && !account.email->isEmpty() ? *account.email
                                                                       : QStringLiteral("ChatGPT account");
     stack->addWidget(row(QStringLiteral("Signed in as"), value(email, Theme::muted, QStringLiteral("signedInAs"))));
-    if (account.canUsePlan()) {
+    if (m_model.planAvailable()) {
         stack->addWidget(row(QStringLiteral("Model"), newModelPicker()));
         stack->addWidget(newPlanUsageLine());
     } else {
@@ -335,7 +339,7 @@ void SettingsView::buildSignedIn(QVBoxLayout *stack, const ChatGPTAccount &accou
     auto *buttons = new QWidget;
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    if (!account.canUsePlan())
+    if (!m_model.planAvailable())
         buttonRow->addWidget(newSignInButton());
     auto *signOut = new QPushButton(QStringLiteral("Sign Out"));
     signOut->setObjectName(QStringLiteral("signOut"));
@@ -358,16 +362,17 @@ QWidget *SettingsView::newModelPicker()
         combo->setAccessibleName(QStringLiteral("Model"));
         for (const ChatGPTModel &m : m_model.availableModels())
             combo->addItem(m.name, m.slug);
-        combo->setCurrentIndex(combo->findData(m_model.chatGPTModel()));
+        combo->setCurrentIndex(combo->findData(m_settings.chatGPTModel()));
         connect(combo, &QComboBox::activated, this,
-                [this, combo](int index) { m_model.setChatGPTModel(combo->itemData(index).toString()); });
+                [this, combo](int index) { m_settings.setChatGPTModel(combo->itemData(index).toString()); });
         m_modelPicker = combo;
         picker = combo;
     } else {
-        auto *field = new QLineEdit(m_model.chatGPTModel());
+        auto *field = new QLineEdit(m_settings.chatGPTModel());
         field->setAccessibleName(QStringLiteral("Model"));
         field->setMinimumWidth(200);
-        connect(field, &QLineEdit::textEdited, this, [this](const QString &slug) { m_model.setChatGPTModel(slug); });
+        // A name half typed is no model: the setting takes the field when its editing finishes.
+        connect(field, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
         m_modelField = field;
         picker = field;
     }
@@ -436,7 +441,19 @@ void SettingsView::buildKeys(QVBoxLayout *stack)
     stack->addWidget(row(QStringLiteral("Claude model"), m_claudeModel));
     connect(m_openAIKey, &QLineEdit::textEdited, this, [this](const QString &key) { m_model.setOpenAIKey(key); });
     connect(m_anthropicKey, &QLineEdit::textEdited, this, [this](const QString &key) { m_model.setAnthropicKey(key); });
-    connect(m_claudeModel, &QLineEdit::textEdited, this, [this](const QString &model) { m_model.setAnthropicModel(model); });
+    connect(m_claudeModel, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
+}
+
+void SettingsView::commitFields()
+{
+    if (m_modelField && m_modelField->isModified()) {
+        m_modelField->setModified(false);
+        m_settings.setChatGPTModel(m_modelField->text());
+    }
+    if (m_claudeModel && m_claudeModel->isModified()) {
+        m_claudeModel->setModified(false);
+        m_settings.setAnthropicModel(m_claudeModel->text());
+    }
 }
 
 void SettingsView::showKeys()
@@ -447,8 +464,9 @@ void SettingsView::showKeys()
         m_openAIKey->setText(m_model.openAIKey());
     if (m_anthropicKey->text() != m_model.anthropicKey())
         m_anthropicKey->setText(m_model.anthropicKey());
-    if (m_claudeModel->text() != m_model.anthropicModel())
-        m_claudeModel->setText(m_model.anthropicModel());
+    // The Claude model field shows the setting unless the user is editing it.
+    if (!m_claudeModel->isModified() && m_claudeModel->text() != m_settings.anthropicModel())
+        m_claudeModel->setText(m_settings.anthropicModel());
     m_keyringLine->setVisible(m_model.keyringUnavailable());
 }
 
@@ -456,12 +474,12 @@ void SettingsView::showKeys()
 
 void SettingsView::buildDaily()
 {
-    m_dailySwitch->setCheckedQuietly(m_model.dailyEmail());
+    m_dailySwitch->setCheckedQuietly(m_settings.dailyEmail());
     QLayout *rows = m_dailyRows->layout();
     const bool hadFocus = m_dailyRows->isAncestorOf(focusWidget());
     clearLayout(rows);
-    m_dailyRows->setVisible(m_model.dailyEmail());
-    if (!m_model.dailyEmail())
+    m_dailyRows->setVisible(m_settings.dailyEmail());
+    if (!m_settings.dailyEmail())
         return;
     const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
     const bool hasEmail = account && account->email && !account->email->isEmpty();
@@ -496,7 +514,7 @@ void SettingsView::buildDaily()
 void SettingsView::buildSync()
 {
     CloudSync *cloud = m_model.sync();
-    const QString folder = m_model.cloudFolder();
+    const QString folder = m_settings.cloudFolder();
     // Without a folder there is nothing to sync through, so the switch waits for one.
     m_syncSwitch->setEnabled(cloud && !folder.isEmpty());
     m_syncSwitch->setCheckedQuietly(cloud && !folder.isEmpty() && cloud->enabled());
@@ -536,7 +554,7 @@ void SettingsView::chooseFolder()
     if (!m_chooseFolder)
         return;
     // The dialog may answer after this window has gone; the choice is the model's all the same.
-    m_chooseFolder(this, m_model.cloudFolder(), [model = QPointer<AppModel>(&m_model)](const QString &folder) {
+    m_chooseFolder(this, m_settings.cloudFolder(), [model = QPointer<AppModel>(&m_model)](const QString &folder) {
         if (model && !folder.isEmpty())
             model->setCloudFolder(folder);
     });
@@ -547,8 +565,8 @@ void SettingsView::chooseFolder()
 void SettingsView::buildGeneral(QVBoxLayout *stack)
 {
     m_webSearch = addSwitch(stack, QStringLiteral("Let models search the web"));
-    m_webSearch->setCheckedQuietly(m_model.webSearch());
-    connect(m_webSearch, &QAbstractButton::toggled, this, [this](bool on) { m_model.setWebSearch(on); });
+    m_webSearch->setCheckedQuietly(m_settings.webSearch());
+    connect(m_webSearch, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setWebSearch(on); });
 
     m_openAtLogin = addSwitch(stack, QStringLiteral("Open at login"));
     m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());

@@ -17,11 +17,13 @@ namespace corvane {
 class AppModel;
 struct ChatGPTAccount;
 class RoundedPanel;
+class Settings;
 class Switch;
 
 // The content of the Settings window: one grouped form of five sections (the ChatGPT plan, the
 // API keys, the daily report e-mail, sync through a folder, general), every control written
-// straight through to the app model; there is no Save. The view keeps no settings of its own and
+// straight through to the app model and its settings, a text field once its editing finishes;
+// there is no Save. The view keeps no settings of its own and
 // redraws a section whenever what it shows changes in the model. The work its buttons start (a
 // sign-in, a sign-out, a send) belongs to the model and goes on when the window is gone.
 class SettingsView : public QWidget {
@@ -63,12 +65,15 @@ private:
     void showNotice();
     void buildKeys(QVBoxLayout *stack);
     void showKeys();
+    // Hands the model fields' edited text to the settings.
+    void commitFields();
     void buildDaily();
     void buildSync();
     void buildGeneral(QVBoxLayout *stack);
     void chooseFolder();
 
     AppModel &m_model;
+    Settings &m_settings;
     FolderChooser m_chooseFolder;
 
     RoundedPanel *m_plan = nullptr;

@@ -4,8 +4,7 @@
 #include "ui/report/PromptList.h"
 
 #include "analysis/Bidi.h"
-#include "base/AppError.h"
-#include "model/Defaults.h"
+#include "app/Settings.h"
 #include "ui/report/ReportParts.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Condition.h"
@@ -41,7 +40,6 @@ constexpr int rowPadding = 10;
 constexpr int positionWidth = 44;
 } // namespace
 
-const QString PromptList::sortKey = QStringLiteral("promptSort");
 
 const QList<PromptList::PromptSort> &PromptList::allPromptSorts()
 {
@@ -70,9 +68,9 @@ std::optional<PromptList::PromptSort> PromptList::promptSort(const QString &raw)
     return std::nullopt;
 }
 
-PromptList::PromptSort PromptList::storedSort(const Defaults &defaults)
+PromptList::PromptSort PromptList::storedSort(const Settings &settings)
 {
-    return promptSort(defaults.string(sortKey, QString())).value_or(PromptSort::foggiest);
+    return promptSort(settings.promptSort()).value_or(PromptSort::foggiest);
 }
 
 bool PromptList::clearestFirst(const Report::PromptRow &a, const Report::PromptRow &b)
@@ -167,8 +165,8 @@ QString PromptList::competitorLine(const Report::PromptRow &row)
     return text;
 }
 
-PromptList::PromptList(const Report &report, Defaults &defaults, OpenPromptAction onOpenPrompt, QWidget *parent)
-    : Card(parent), m_rows(report.prompts), m_brand(report.brand), m_defaults(defaults), m_onOpenPrompt(std::move(onOpenPrompt))
+PromptList::PromptList(const Report &report, Settings &settings, OpenPromptAction onOpenPrompt, QWidget *parent)
+    : Card(parent), m_rows(report.prompts), m_brand(report.brand), m_settings(settings), m_onOpenPrompt(std::move(onOpenPrompt))
 {
     setObjectName(QStringLiteral("everyPrompt"));
     auto *header = new QHBoxLayout;
@@ -189,13 +187,6 @@ PromptList::PromptList(const Report &report, Defaults &defaults, OpenPromptActio
     header->addWidget(m_sortMenu, 0, Qt::AlignTop);
     content()->addLayout(header);
 
-    // Where a sort that couldn't be stored says so.
-    m_sortNotice = new QWidget;
-    m_sortNotice->setObjectName(QStringLiteral("sortNotice"));
-    (new QVBoxLayout(m_sortNotice))->setContentsMargins(0, 0, 0, 0);
-    m_sortNotice->hide();
-    addWidget(m_sortNotice);
-
     m_promptGrid = new QWidget;
     auto *holder = new QVBoxLayout(m_promptGrid);
     holder->setContentsMargins(0, 0, 0, 0);
@@ -205,20 +196,8 @@ PromptList::PromptList(const Report &report, Defaults &defaults, OpenPromptActio
 
 void PromptList::setSort(PromptSort sort)
 {
-    // The menu's action calls this: a settings file that can't be written must not end the app.
-    std::optional<QString> failure;
-    try {
-        m_defaults.setString(sortKey, rawValue(sort));
-    } catch (const AppError &error) {
-        failure = error.message();
-    }
-    clearLayout(m_sortNotice->layout());
-    if (failure) {
-        auto *line = new TextBlock(*failure, Theme::textFont(TextStyle::callout), Theme::amber);
-        line->setObjectName(QStringLiteral("sortNoticeText"));
-        m_sortNotice->layout()->addWidget(line);
-    }
-    m_sortNotice->setVisible(failure.has_value());
+    // A write that fails later keeps the order for this session and is the app's notice.
+    m_settings.setPromptSort(rawValue(sort));
     m_sortMenu->setTitle(rawValue(sort));
     fillPromptGrid();
 }

@@ -12,8 +12,8 @@ class QGridLayout;
 
 namespace corvane {
 
-class Defaults;
 class FilterMenu;
+class Settings;
 
 // The "Every prompt" card of the forecast: every prompt row with its condition, excerpt, dots,
 // odds and position, in the order the user picked from its menu. The order is kept in the app's
@@ -30,18 +30,15 @@ public:
     static QString rawValue(PromptSort sort);
     // Exactly one of the four labels (case and spacing count); none for anything else.
     static std::optional<PromptSort> promptSort(const QString &rawValue);
-    // The settings key of the prompt order.
-    static const QString sortKey;
     // The stored order; a missing or unknown value reads as "Foggiest first" and stays stored.
-    static PromptSort storedSort(const Defaults &defaults);
+    static PromptSort storedSort(const Settings &settings);
 
-    // `defaults` holds the order and must outlive the list. Without `onOpenPrompt` no row offers
+    // `settings` holds the order and must outlive the list. Without `onOpenPrompt` no row offers
     // its answers.
-    PromptList(const Report &report, Defaults &defaults, OpenPromptAction onOpenPrompt = {}, QWidget *parent = nullptr);
+    PromptList(const Report &report, Settings &settings, OpenPromptAction onOpenPrompt = {}, QWidget *parent = nullptr);
 
-    PromptSort sort() const { return storedSort(m_defaults); }
-    // Stores `sort` and lists the prompts in that order at once. A store that fails keeps the order
-    // for this session and says why under the card's heading.
+    PromptSort sort() const { return storedSort(m_settings); }
+    // Stores `sort` and lists the prompts in that order at once.
     void setSort(PromptSort sort);
 
     // The report's rows in `sort` order; ties keep the report's order.
@@ -66,10 +63,9 @@ private:
 
     QList<Report::PromptRow> m_rows;
     QString m_brand;
-    Defaults &m_defaults;
+    Settings &m_settings;
     OpenPromptAction m_onOpenPrompt;
     FilterMenu *m_sortMenu = nullptr;
-    QWidget *m_sortNotice = nullptr;
     QWidget *m_promptGrid = nullptr;
 };
 

@@ -2,7 +2,6 @@
 
 #include "analysis/Bidi.h"
 #include "model/Dates.h"
-#include "model/Defaults.h"
 #include "ui/report/ForecastCards.h"
 #include "ui/report/ReportParts.h"
 #include "ui/report/SourcesTable.h"
@@ -63,9 +62,9 @@ const DynamicColor heroCloud{qRgb(227, 231, 234)};
 
 } // namespace
 
-ReportView::ReportView(Report report, QString assistant, Defaults &defaults, TrackAction onTrack,
+ReportView::ReportView(Report report, QString assistant, Settings &settings, TrackAction onTrack,
                        OpenPromptAction onOpenPrompt, QWidget *parent)
-    : QWidget(parent), m_report(std::move(report)), m_assistant(std::move(assistant)), m_defaults(defaults),
+    : QWidget(parent), m_report(std::move(report)), m_assistant(std::move(assistant)), m_settings(settings),
       m_onTrack(std::move(onTrack)), m_onOpenPrompt(std::move(onOpenPrompt)), m_stack(new QVBoxLayout(this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +82,7 @@ void ReportView::setReport(Report report, QString assistant)
 
 PromptList::PromptSort ReportView::sort() const
 {
-    return PromptList::storedSort(m_defaults);
+    return PromptList::storedSort(m_settings);
 }
 
 void ReportView::rebuild()
@@ -108,7 +107,7 @@ void ReportView::rebuild()
     }
     stack->addWidget(forecastHeader());
     stack->addWidget(new ForecastCards(m_report, m_onTrack, m_onOpenPrompt));
-    stack->addWidget(new PromptList(m_report, m_defaults, m_onOpenPrompt));
+    stack->addWidget(new PromptList(m_report, m_settings, m_onOpenPrompt));
     if (!m_report.sources.domains.isEmpty())
         stack->addWidget(new SourcesTable(m_report));
     // A host taller than the forecast leaves the room below it, not inside the cards.

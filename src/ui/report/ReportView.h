@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class Defaults;
+class Settings;
 
 // The forecast screen of one brand: the dark hero card with the figure, the condition and the
 // change, then the cards under it (ForecastCards), every prompt with its odds (PromptList), and
@@ -42,8 +42,8 @@ public:
         friend bool operator==(const ChangeLine &, const ChangeLine &) = default;
     };
 
-    // `defaults` holds the prompt order and must outlive the view.
-    ReportView(Report report, QString assistant, Defaults &defaults, TrackAction onTrack = {},
+    // `settings` holds the prompt order and must outlive the view.
+    ReportView(Report report, QString assistant, Settings &settings, TrackAction onTrack = {},
                OpenPromptAction onOpenPrompt = {}, QWidget *parent = nullptr);
 
     const Report &report() const { return m_report; }
@@ -69,7 +69,7 @@ private:
 
     Report m_report;
     QString m_assistant;
-    Defaults &m_defaults;
+    Settings &m_settings;
     TrackAction m_onTrack;
     OpenPromptAction m_onOpenPrompt;
 

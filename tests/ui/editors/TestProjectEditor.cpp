@@ -208,7 +208,7 @@ private slots:
         const Project p = acme(anvils);
         f.openStore({p});
         AppModel &model = f.makeModel();
-        model.setChatGPTModel(QStringLiteral("gpt-6.1-sol"));
+        model.settings().setChatGPTModel(QStringLiteral("gpt-6.1-sol"));
 
         // Nothing offered: the one chosen model, named in the "Model" row.
         ProjectEditor edited(model, ProjectEditor::Target::edit(p.id));
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(offeredFresh.models(), (QStringList{"gpt-6.2-sol", "gpt-6-luna"}));
         QCOMPARE(onToggles(offeredFresh), (QStringList{"gpt-6-luna", "gpt-6.2-sol"}));
         // The chosen model not offered: no toggle is on.
-        model.setChatGPTModel(QStringLiteral("gpt-5-sol"));
+        model.settings().setChatGPTModel(QStringLiteral("gpt-5-sol"));
         ProjectEditor notOffered(model, ProjectEditor::Target::edit(p.id));
         QCOMPARE(notOffered.models(), QStringList{"gpt-5-sol"});
         QVERIFY(onToggles(notOffered).isEmpty());

@@ -113,7 +113,7 @@ private slots:
             QVERIFY(!flow.introDone());
         } else {
             QCOMPARE(finished.count(), 1);
-            QVERIFY(x.f.storedSettings().boolValue(IntroFlow::introDoneKey, false));
+            QVERIFY(x.f.storedSettings().boolValue(Settings::introDoneKey, false));
         }
     }
 
@@ -225,15 +225,15 @@ private slots:
             QVERIFY(!primary(flow));
             flow.page()->findChild<Choices *>()->button(QStringLiteral("shop"))->click();
             QCOMPARE(flow.step(), Step::tracking);
-            QCOMPARE(x.f.storedSettings().string(IntroFlow::sellKey, {}), QStringLiteral("shop"));
+            QCOMPARE(x.f.storedSettings().string(Settings::introSellKey, {}), QStringLiteral("shop"));
             flow.page()->findChild<Choices *>()->button(QStringLiteral("clients"))->click();
             QCOMPARE(flow.step(), Step::worry);
-            QCOMPARE(x.f.storedSettings().string(IntroFlow::trackingKey, {}), QStringLiteral("clients"));
+            QCOMPARE(x.f.storedSettings().string(Settings::introTrackingKey, {}), QStringLiteral("clients"));
             QVERIFY(!primary(flow)->isEnabled());
             auto *choices = flow.page()->findChild<Choices *>();
             for (const char *key : {"wrong", "unknown", "sources", "rivals"})
                 choices->button(QString::fromLatin1(key))->click();
-            QCOMPARE(x.f.storedSettings().string(IntroFlow::worriesKey, {}), QStringLiteral("rivals,sources,unknown,wrong"));
+            QCOMPARE(x.f.storedSettings().string(Settings::introWorriesKey, {}), QStringLiteral("rivals,sources,unknown,wrong"));
             QCOMPARE(choices->selected().size(), 4);
             QVERIFY(primary(flow)->isEnabled());
             primary(flow)->click();
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(flow.worries(), QStringLiteral("rivals,sources"));
         flow.toggleWorry(QStringLiteral("rivals"));
         flow.toggleWorry(QStringLiteral("sources"));
-        QCOMPARE(x.f.storedSettings().string(IntroFlow::worriesKey, QStringLiteral("?")), QString());
+        QCOMPARE(x.f.storedSettings().string(Settings::introWorriesKey, QStringLiteral("?")), QString());
         QVERIFY(!primary(flow)->isEnabled());
     }
 
@@ -280,7 +280,7 @@ private slots:
         QFETCH(QString, tracking);
         QFETCH(QString, title);
         IntroFixture x(true);
-        x.f.defaults->setString(IntroFlow::trackingKey, tracking);
+        x.f.defaults->setString(Settings::introTrackingKey, tracking);
         ShownFlow shown(x.model(), false);
         shown.flow.go(Step::website);
         QCOMPARE(pageText(shown.flow, "title"), title);
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(draft.promptLines.size(), 8);
         QCOMPARE(draft.schedule, QStringLiteral("daily"));
         QCOMPARE(draft.samples, 5);
-        QCOMPARE(draft.models, QStringList{x.model().chatGPTModel()});
+        QCOMPARE(draft.models, QStringList{x.model().settings().chatGPTModel()});
 
         QCOMPARE(pageText(flow, "title"), QStringLiteral("Tidewell"));
         const QStringList shownTexts = texts(flow.page());
@@ -686,13 +686,13 @@ private slots:
         QVERIFY(content->isEnabled());
         QVERIFY(content->hasFocus());
         QTRY_VERIFY(!gate.flow());
-        QVERIFY(x.f.storedSettings().boolValue(IntroFlow::introDoneKey, false));
+        QVERIFY(x.f.storedSettings().boolValue(Settings::introDoneKey, false));
     }
 
     void introDoneShowsNoOverlayAndTheContentTakesTheKeyboard()
     {
         IntroFixture x(true);
-        x.f.defaults->setBool(IntroFlow::introDoneKey, true);
+        x.f.defaults->setBool(Settings::introDoneKey, true);
         auto *content = new QLineEdit;
         IntroGate gate(x.model(), content);
         gate.resize(MainWindow::minimumContentSize);
@@ -735,7 +735,7 @@ private slots:
         QCOMPARE(flow.step(), Step::tracking);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         press(); // the second option
-        QCOMPARE(x.f.storedSettings().string(IntroFlow::trackingKey, {}), QStringLiteral("clients"));
+        QCOMPARE(x.f.storedSettings().string(Settings::introTrackingKey, {}), QStringLiteral("clients"));
         QCOMPARE(flow.step(), Step::worry);
         press();
         QCOMPARE(flow.worries(), QStringLiteral("rivals"));
@@ -756,7 +756,7 @@ private slots:
         QCOMPARE(flow.step(), Step::email);
         press();
 
-        QVERIFY(x.f.storedSettings().boolValue(IntroFlow::introDoneKey, false));
+        QVERIFY(x.f.storedSettings().boolValue(Settings::introDoneKey, false));
         QVERIFY(!gate->introShown());
         QVERIFY(gate->content()->isEnabled());
         QCOMPARE(x.f.store->projects().size(), 1);
@@ -806,8 +806,8 @@ private slots:
         IntroFixture x(true);
         x.delay = std::chrono::milliseconds(1000);
         x.f.auth->setAccount(signedInAccount(false));
-        x.f.defaults->setString(IntroFlow::sellKey, QStringLiteral("software"));
-        x.f.defaults->setString(IntroFlow::worriesKey, QStringLiteral("rivals,sources"));
+        x.f.defaults->setString(Settings::introSellKey, QStringLiteral("software"));
+        x.f.defaults->setString(Settings::introWorriesKey, QStringLiteral("rivals,sources"));
         ShownFlow shown(x.model(), false);
         IntroFlow &flow = shown.flow;
         QVERIFY(QTest::qWaitForWindowExposed(&flow));

@@ -104,7 +104,7 @@ QString textOf(const QWidget &view, const QString &name)
 
 bool shownPlanWelcome(const AppFixture &f)
 {
-    return f.defaults->boolValue(OnboardingView::shownPlanWelcomeKey, false);
+    return f.defaults->boolValue(Settings::shownPlanWelcomeKey, false);
 }
 
 } // namespace

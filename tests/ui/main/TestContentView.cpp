@@ -477,11 +477,11 @@ private slots:
         // An account without the plan changes nothing.
         f.auth->setAccount(signedInAccount(false));
         QVERIFY(!view.planWelcome());
-        QVERIFY(!f.storedSettings().boolValue(ContentView::shownPlanWelcomeKey));
+        QVERIFY(!f.storedSettings().boolValue(Settings::shownPlanWelcomeKey));
         f.auth->setAccount(signedInAccount(true));
         QVERIFY(view.planWelcome());
         QCOMPARE(view.planWelcome()->windowModality(), Qt::WindowModal);
-        QCOMPARE(f.storedSettings().boolValue(ContentView::shownPlanWelcomeKey), std::optional(true));
+        QCOMPARE(f.storedSettings().boolValue(Settings::shownPlanWelcomeKey), std::optional(true));
         // Return is "Got it".
         QTest::keyClick(view.planWelcome(), Qt::Key_Return);
         QTRY_VERIFY(!view.planWelcome());
@@ -567,7 +567,7 @@ private slots:
         view.openEditor(ProjectEditor::Target::newProject());
         f.auth->setAccount(signedInAccount(true));
         QVERIFY(!view.planWelcome());
-        QCOMPARE(f.storedSettings().boolValue(ContentView::shownPlanWelcomeKey), std::optional(true));
+        QCOMPARE(f.storedSettings().boolValue(Settings::shownPlanWelcomeKey), std::optional(true));
         view.editorSheet()->reject();
         QTRY_VERIFY(!view.editing());
         f.auth->setAccount(std::nullopt);

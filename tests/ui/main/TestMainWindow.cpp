@@ -30,7 +30,7 @@ namespace {
 // The window as it is once the first-run introduction is done.
 AppModel &modelPastTheIntroduction(AppFixture &f)
 {
-    f.defaults->setBool(IntroFlow::introDoneKey, true);
+    f.defaults->setBool(Settings::introDoneKey, true);
     return f.makeModel();
 }
 

@@ -136,7 +136,7 @@ private slots:
         AppFixture f;
         AppModel &model = f.makeModel();
         f.auth->setAccount(signedInAccount(true));
-        model.setChatGPTModel(QStringLiteral("gpt-6.1-sol"));
+        model.settings().setChatGPTModel(QStringLiteral("gpt-6.1-sol"));
         QCOMPARE(ProjectHeader::planText(model), QStringLiteral("Using ChatGPT plan \u00B7 gpt-6.1-sol \u00B7"));
     }
 

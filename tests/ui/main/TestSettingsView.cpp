@@ -5,6 +5,7 @@
 #include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "common/Await.h"
+#include "common/SettingsWrites.h"
 #include "model/CloudSync.h"
 #include "model/FolderCloudDatabase.h"
 #include "ui/main/SettingsView.h"
@@ -68,7 +69,7 @@ struct SettingsFixture : AppFixture {
                                                  modelEntry(QStringLiteral("gpt-6-luna"), QStringLiteral("GPT-6 Luna"))})}}));
         });
         network.answer(reportHost, [this](const StubNetwork::Request &) { return reportReply; });
-        defaults->setString(AppModel::reportServerKey, QStringLiteral("https://") + reportHost);
+        defaults->setString(Settings::reportServerKey, QStringLiteral("https://") + reportHost);
         Project p = acme(anvils);
         Run today = runNaming(p.prompts.first().id, 1, 2);
         today.at = Clock::now();
@@ -167,13 +168,16 @@ private slots:
             QCOMPARE(picker->currentText(), QStringLiteral("GPT-6.1 Sol"));
             picker->setCurrentIndex(1);
             Q_EMIT picker->activated(1);
-            QCOMPARE(model.chatGPTModel(), QStringLiteral("gpt-6-luna"));
+            QCOMPARE(model.settings().chatGPTModel(), QStringLiteral("gpt-6-luna"));
         } else if (modelControl == QLatin1String("field")) {
             auto *field = child<QLineEdit>(view, QStringLiteral("model"));
             QCOMPARE(field->text(), QStringLiteral("gpt-6.1-sol"));
             field->selectAll();
             QTest::keyClicks(field, QStringLiteral("gpt-7-sol"));
-            QCOMPARE(model.chatGPTModel(), QStringLiteral("gpt-7-sol"));
+            // A name half typed is no model.
+            QCOMPARE(model.settings().chatGPTModel(), QStringLiteral("gpt-6.1-sol"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(model.settings().chatGPTModel(), QStringLiteral("gpt-7-sol"));
         }
     }
 
@@ -248,15 +252,15 @@ private slots:
     {
         SettingsFixture f;
         AppModel &model = *f.model;
-        model.setDailyEmail(false);
+        model.settings().setDailyEmail(false);
         SettingsView view(model);
         Switch *daily = switchNamed(view, QStringLiteral("Email me a daily report"));
         QVERIFY(!daily->isChecked());
         QVERIFY(!child(view, QStringLiteral("sendReport")));
 
         daily->click();
-        QVERIFY(model.dailyEmail());
-        QCOMPARE(f.storedSettings().boolValue(AppModel::dailyEmailKey, false), true);
+        QVERIFY(model.settings().dailyEmail());
+        QCOMPARE(f.storedSettings().boolValue(Settings::dailyEmailKey, false), true);
         // Nobody signed in: the row says so and nothing can be sent.
         QCOMPARE(textOf(view, QStringLiteral("sentTo")), QStringLiteral("Sign in with ChatGPT first"));
         QVERIFY(!child(view, QStringLiteral("sendReport"))->isEnabled());
@@ -282,7 +286,7 @@ private slots:
         f.openStore({acme(anvils)}, f.dir.filePath(QStringLiteral("unchecked.json")));
         AppModel &model = f.makeModel();
         f.auth->setAccount(signedInAccount());
-        model.setDailyEmail(true);
+        model.settings().setDailyEmail(true);
         SettingsView view(model);
         const QPointer<QPushButton> send = child(view, QStringLiteral("sendReport"));
         QVERIFY(send && send->isEnabled());
@@ -337,7 +341,55 @@ private slots:
         auto *claude = child<QLineEdit>(view, QStringLiteral("claudeModel"));
         claude->selectAll();
         QTest::keyClicks(claude, QStringLiteral("claude-x"));
-        QCOMPARE(model.anthropicModel(), QStringLiteral("claude-x"));
+        QTest::keyClick(claude, Qt::Key_Return);
+        QCOMPARE(model.settings().anthropicModel(), QStringLiteral("claude-x"));
+    }
+
+    // Typing into a model field stores nothing until its editing finishes (Return, or the window
+    // going), and then the file is written once, off the window's thread: never a half-typed name.
+    void aModelFieldWritesTheFileOnceWhenEditingFinishes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("Claude model, Return") << QStringLiteral("claudeModel") << QByteArray("anthropicModel")
+                                              << Settings::anthropicModelKey << true;
+        QTest::newRow("ChatGPT model, window closed") << QStringLiteral("model") << QByteArray("chatGPTModel")
+                                                      << Settings::chatGPTModelKey << false;
+    }
+    void aModelFieldWritesTheFileOnceWhenEditingFinishes()
+    {
+        QFETCH(QString, field);
+        QFETCH(QByteArray, property);
+        QFETCH(QString, key);
+        QFETCH(bool, byReturn);
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        Settings &settings = model.settings();
+        // Signed in with the plan and no model list: the ChatGPT model is a text field.
+        f.auth->setAccount(signedInAccount());
+        const QString before = settings.property(property.constData()).toString();
+        const CountingWriter counter(settings);
+        SettingsView view(model);
+        view.show();
+        auto *edit = child<QLineEdit>(view, field);
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("model-tens"));
+        QCOMPARE(settings.property(property.constData()).toString(), before);
+        QVERIFY(!settings.pending());
+
+        if (byReturn)
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            view.close();
+        QCOMPARE(settings.property(property.constData()).toString(), QStringLiteral("model-tens"));
+        await(settings.flush());
+        QCOMPARE(counter.writes(), 1);
+        QCOMPARE(counter.writesOnGuiThread(), 0);
+        QCOMPARE(f.storedSettings().string(key), std::optional(QStringLiteral("model-tens")));
     }
 
     void keyringThatDoesNotAnswerKeepsTypedKeysForThisRunAndSaysSo_data()
@@ -421,8 +473,9 @@ private slots:
         });
         QSignalSpy passes(model.sync(), &CloudSync::passFinished);
         child(view, QStringLiteral("chooseFolder"))->click();
+        await(model.settings().flush());
         QCOMPARE(h.f.storedSettings().string(FolderCloudDatabase::folderKey), std::optional(next));
-        QCOMPARE(model.cloudFolder(), next);
+        QCOMPARE(model.settings().cloudFolder(), next);
         QVERIFY(sync->isEnabled());
         QVERIFY(sync->isChecked());
         QTRY_VERIFY(!passes.isEmpty());
@@ -494,7 +547,7 @@ private slots:
         });
         h.auth->setAccount(signedInAccount());
         await(model.refreshModels());
-        model.setDailyEmail(true);
+        model.settings().setDailyEmail(true);
         model.setDailyEmailStatus(QStringLiteral("Sent to ana@example.com at 9:05\u202FAM."));
         model.setOpenAIKey(QStringLiteral("sk-proj-0123456789"));
         const QString folder = h.home.path() + QStringLiteral("/Sync");

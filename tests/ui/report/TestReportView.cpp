@@ -2,6 +2,8 @@
 // the prompt order it keeps, the actions it hands back, and a render of the whole screen.
 
 #include "analysis/Bidi.h"
+#include "app/Settings.h"
+#include "common/Await.h"
 #include "common/Renders.h"
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -159,10 +162,11 @@ class TestReportView : public QObject {
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<Settings> m_settings;
 
     ReportView *view(const Report &r, ReportView::TrackAction track = {}, ReportView::OpenPromptAction open = {})
     {
-        auto *v = new ReportView(r, QStringLiteral("ChatGPT"), *m_defaults, std::move(track), std::move(open));
+        auto *v = new ReportView(r, QStringLiteral("ChatGPT"), *m_settings, std::move(track), std::move(open));
         v->resize(1000, v->heightForWidth(1000) > 0 ? v->heightForWidth(1000) : v->sizeHint().height());
         return v;
     }
@@ -177,8 +181,10 @@ private slots:
 
     void init()
     {
+        m_settings.reset();
         QFile::remove(m_dir.filePath(QStringLiteral("defaults.json")));
         m_defaults = std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("defaults.json")));
+        m_settings = std::make_unique<Settings>(*m_defaults);
     }
 
     void headline_data()
@@ -675,7 +681,7 @@ private slots:
 
     void sortMenuReadsAndStoresTheOrder()
     {
-        m_defaults->setString(PromptList::sortKey, QStringLiteral("a to z"));
+        m_defaults->setString(Settings::promptSortKey, QStringLiteral("a to z"));
         Report r = baseReport();
         r.prompts = {promptRow("Gap", 10, std::nullopt, true), promptRow("Mid", 50, 3.0), promptRow("Top", 90, 1.0)};
         std::unique_ptr<ReportView> v(view(r));
@@ -684,7 +690,7 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(menu->title(), QStringLiteral("Foggiest first"));
         QCOMPARE(shownToolTip(menu), QStringLiteral("Sort prompts"));
-        QCOMPARE(m_defaults->string(PromptList::sortKey), QStringLiteral("a to z"));
+        QCOMPARE(m_defaults->string(Settings::promptSortKey), QStringLiteral("a to z"));
 
         // The menu offers the four orders with a mark by the current one only (the others have no
         // box to check); choosing one stores it.
@@ -701,7 +707,7 @@ private slots:
         }
         QCOMPARE(labels, (QStringList{"Foggiest first", "Clearest first", "Best position", "A to Z"}));
         best->trigger();
-        QCOMPARE(m_defaults->string(PromptList::sortKey), QStringLiteral("Best position"));
+        QCOMPARE(m_defaults->string(Settings::promptSortKey), QStringLiteral("Best position"));
         QCOMPARE(menu->title(), QStringLiteral("Best position"));
         emit popup->aboutToShow();
         for (QAction *action : popup->actions())
@@ -720,19 +726,19 @@ private slots:
     }
 
     // A settings file that can't be written: the menu's choice still sorts, for this session, and
-    // the card says why it won't be remembered; nothing is thrown at the menu.
+    // the settings tell why it won't be remembered (the app's notice shows it); nothing is thrown
+    // at the menu.
     void aSortThatCannotBeStoredSaysSo()
     {
         QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         Defaults unwritable(blocker.fileName() + QStringLiteral("/defaults.json"));
+        Settings settings(unwritable);
+        QSignalSpy failed(&settings, &Settings::writeFailed);
         Report r = baseReport();
         r.prompts = {promptRow("Gap", 10, std::nullopt, true), promptRow("Top", 90, 1.0)};
-        ReportView v(r, QStringLiteral("ChatGPT"), unwritable);
-        auto *notice = v.findChild<QWidget *>(QStringLiteral("sortNotice"));
-        QVERIFY(notice);
-        QVERIFY(notice->isHidden());
+        ReportView v(r, QStringLiteral("ChatGPT"), settings);
 
         QMenu *popup = v.findChild<FilterMenu *>(QStringLiteral("sortMenu"))->menu();
         emit popup->aboutToShow();
@@ -745,10 +751,9 @@ private slots:
         best->trigger();
 
         QCOMPARE(v.sort(), Sort::position);
-        QVERIFY(!notice->isHidden());
-        auto *text = notice->findChild<TextBlock *>(QStringLiteral("sortNoticeText"));
-        QVERIFY(text);
-        QCOMPARE(text->text(), QStringLiteral("Couldn't create the folder for your settings."));
+        testing::await(settings.flush());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("Couldn't create the folder for your settings."));
         QStringList shown;
         for (TextBlock *block : v.findChildren<TextBlock *>()) {
             if (block->parentWidget()->objectName() == QLatin1String("promptBlock") && prompts(r.prompts).contains(block->text()))
@@ -771,7 +776,7 @@ private slots:
         QWidget page;
         auto *layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *v = new ReportView(r, QStringLiteral("ChatGPT"), *m_defaults);
+        auto *v = new ReportView(r, QStringLiteral("ChatGPT"), *m_settings);
         layout->addWidget(v);
         const int width = page.minimumSizeHint().width();
         page.resize(width, page.heightForWidth(width));
@@ -1048,7 +1053,7 @@ private:
         QWidget page;
         auto *layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *v = new ReportView(report, assistant, *m_defaults, [](const QString &) {}, [](const QUuid &) {});
+        auto *v = new ReportView(report, assistant, *m_settings, [](const QString &) {}, [](const QUuid &) {});
         layout->addWidget(v);
         page.setAutoFillBackground(true);
         Theme::applyPalette(&page);
