@@ -4,7 +4,8 @@
 # the layer of every folder of src/ and of every test folder; the helpers of tests/common may be
 # included by any test. An include is looked for as the compiler does: beside the file first,
 # then in tests/ (for a test) and in src/. What is found in neither (Qt's headers, the generated
-# ones) is not ours to check.
+# ones) is not ours to check. Besides, a file under src/ui includes none of the headers listed in
+# corvane_ui_forbidden_headers, though their layers stand below it.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
@@ -12,6 +13,15 @@ endif()
 
 include("${CORVANE_INCLUDE_TABLE}")
 cmake_path(GET source_dir PARENT_PATH project_dir)
+
+# Headers of src/ that no file under src/ui may include: a screen reads the projects, the ChatGPT
+# sign-in, the sync and the settings through the app layer, and changes them only through its
+# calls, which report their failures.
+set(corvane_ui_forbidden_headers
+  "model/Store.h"
+  "model/Defaults.h"
+  "model/CloudSync.h"
+  "assistants/ChatGPTAuth.h")
 
 # The layer of the file at `path`, and its folder as shown in a message. "" when the file is
 # none of ours; -1 when it is in src/ but in no folder of the table; 0 for tests/common.
@@ -79,7 +89,10 @@ foreach(dir IN LISTS checked_dirs)
       endif()
       corvane_place(layer folder "${found}")
       cmake_path(RELATIVE_PATH file BASE_DIRECTORY "${project_dir}" OUTPUT_VARIABLE shown)
-      if(layer STREQUAL "-1")
+      cmake_path(RELATIVE_PATH found BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE header)
+      if(own_folder MATCHES "^src/ui(/|$)" AND header IN_LIST corvane_ui_forbidden_headers)
+        list(APPEND faults "${shown} includes \"${name}\": no file under src/ui may include src/${header} (corvane_ui_forbidden_headers in cmake/CheckIncludes.cmake).")
+      elseif(layer STREQUAL "-1")
         list(APPEND faults "${shown} includes \"${name}\", which is in ${folder}, a folder of no library.")
       elseif(NOT layer STREQUAL "" AND layer GREATER own_layer)
         list(APPEND faults "${shown} includes \"${name}\": ${folder} (layer ${layer}) stands above ${own_folder} (layer ${own_layer}).")
@@ -90,5 +103,5 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n  " shown)
-  message(FATAL_ERROR "Includes go only to the same or a lower layer (the table of layers is in src/CMakeLists.txt):\n  ${shown}")
+  message(FATAL_ERROR "Includes go only to the same or a lower layer (the table of layers is in src/CMakeLists.txt), and a screen includes no header the app layer stands for:\n  ${shown}")
 endif()

@@ -59,10 +59,6 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     , m_checks(std::make_unique<CheckSession>(m_store, checkHooks()))
     , m_reports(m_store)
 {
-    connect(m_checks.get(), &CheckSession::runningChanged, this, &AppModel::runningChanged);
-    connect(m_checks.get(), &CheckSession::checkProgressChanged, this, &AppModel::checkProgressChanged);
-    connect(m_checks.get(), &CheckSession::liveChanged, this, &AppModel::liveChanged);
-    connect(m_checks.get(), &CheckSession::showCheckChanged, this, &AppModel::showCheckChanged);
     m_planToday = loadPlanUsage(Clock::now());
 
     if (m_store.isDefaultStore()) {
@@ -73,6 +69,7 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
         // for the last write when it goes at quit.
         m_store.setSavingInBackground(true);
     }
+    m_syncStatus = new SyncStatus(m_sync.get(), [this](const QString &sentence) { setNotice(sentence); }, this);
     // A write that failed after the operation returned still tells the user.
     connect(&m_store, &Store::saveFailed, this, &AppModel::holdFailure);
     m_scheduler = makeScheduler();
@@ -112,6 +109,11 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
             problems.append(problem);
     if (!problems.isEmpty())
         setNotice(problems.join(u' '));
+
+    // Made last, so that what the screens hear through them comes after the model has followed
+    // the same change (the plan's availability, the selection).
+    m_projectList = new ProjectList(m_store, this);
+    m_chatGPTConnection = new ChatGPTConnection(m_chatGPT, this);
 }
 
 AppModel::~AppModel()

@@ -2,8 +2,8 @@
 
 // The app's one state object, on the GUI thread: the settings, the window's
 // selection, the running check, the reading of stored answers on the device,
-// the visibility alerts and the report caches. Every screen, the tray panel
-// and the command line stand on it.
+// the visibility alerts and the report caches. It is the root that owns the
+// parts; the command line stands on it, and each screen takes the part it uses.
 //
 // Every observed field is a property whose change signal is emitted only when
 // the value differs. An assignment's own effect (writing a key, following the
@@ -11,25 +11,28 @@
 // model's Settings part, which the screens that need nothing else take alone.
 //
 // The jobs with a state and a lifetime of their own are classes the model
-// owns: the check session, the check scheduler and the report cache. The
-// model keeps their public face (the properties and calls below) and gives
-// them what they need of the rest of it.
+// owns and gives what they need of the rest of it: the check session, the
+// check scheduler and the report cache. The screens read the store, the
+// ChatGPT sign-in and the sync through faces of their own (the project list,
+// the ChatGPT connection, the sync status); every change they ask for is a
+// call on the model or a face that reports its failure.
 //
 // One class, split over files by job:
 //   AppModel.cpp         state, keys, plan usage, Open at Login
 //   AppModelChecks.cpp   checks: the back end, and the check session's hooks
 //   AppModelReading.cpp  reading stored answers on the device; visibility alerts
-//   AppModelReports.cpp  the reports, through the report cache
 //   AppModelDrafts.cpp   creating, editing and deleting projects
 //   AppModelFiles.cpp    importing an earlier version's data; the CSV export
 //   AppModelChatGPT.cpp  the ChatGPT connection and its model list
 //   AppModelResearch.cpp drafting a brand from its website; prompt ideas
+//   AppModelReports.cpp  the selected project's report
 //   AppModelScheduler.cpp  what the check scheduler syncs and checks
 //   AppModelDailyReport.cpp  when the daily report is due, and its status
 //   AppModelLinks.cpp    bringing a project's tab or a prompt's answers into view
 
 #include "AppServices.h"
 #include "Autostart.h"
+#include "ChatGPTConnection.h"
 #include "ChatGPTModel.h"
 #include "CheckScheduler.h"
 #include "CheckSession.h"
@@ -37,8 +40,10 @@
 #include "LiveCheck.h"
 #include "PlanUsage.h"
 #include "ProjectDraft.h"
+#include "ProjectList.h"
 #include "ReportCache.h"
 #include "Settings.h"
+#include "SyncStatus.h"
 #include "analysis/Briefing.h"
 #include "analysis/Report.h"
 #include "assistants/BrandProfile.h"
@@ -84,10 +89,6 @@ class AppModel : public QObject {
     Q_PROPERTY(std::optional<QUuid> selectedProjectID READ selectedProjectID WRITE setSelectedProjectID NOTIFY
                    selectedProjectIDChanged)
     Q_PROPERTY(corvane::Report::Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
-    Q_PROPERTY(std::optional<QString> running READ running NOTIFY runningChanged)
-    Q_PROPERTY(std::optional<double> checkProgress READ checkProgress NOTIFY checkProgressChanged)
-    Q_PROPERTY(std::optional<corvane::LiveCheck> live READ live NOTIFY liveChanged)
-    Q_PROPERTY(bool showCheck READ showCheck WRITE setShowCheck NOTIFY showCheckChanged)
     Q_PROPERTY(corvane::PlanUsage planToday READ planToday NOTIFY planTodayChanged)
     Q_PROPERTY(bool analyzing READ analyzing NOTIFY analyzingChanged)
     Q_PROPERTY(std::optional<QString> notice READ notice WRITE setNotice NOTIFY noticeChanged)
@@ -163,6 +164,16 @@ public:
     // until dismissed.
     Settings &settings() const { return *m_settings; }
 
+    // The parts the screens take.
+    const ProjectList &projectList() const { return *m_projectList; }
+    const ChatGPTConnection &chatGPTConnection() const { return *m_chatGPTConnection; }
+    SyncStatus &syncStatus() const { return *m_syncStatus; }
+    // The running check, its progress and the check sheet's live record.
+    CheckSession &checks() const { return *m_checks; }
+    // The reports and the briefing, cached for one revision of the store: the project list's
+    // revisionChanged (with the selection and filter signals) is when to draw them again.
+    ReportCache &reports() { return m_reports; }
+
     // Reads the two API keys and the ChatGPT account from the keyring without
     // blocking the window. A key read while nobody has assigned one meanwhile
     // is taken as it is, without writing it back; a keyring that does not
@@ -219,15 +230,6 @@ public:
     void openAnswers(const QUuid &project, const std::optional<QUuid> &prompt,
                      const std::optional<QString> &host = std::nullopt);
 
-    // The running check, written by the check session.
-    const std::optional<QString> &running() const { return m_checks->running(); }
-    const std::optional<double> &checkProgress() const { return m_checks->checkProgress(); }
-    const std::optional<LiveCheck> &live() const { return m_checks->live(); }
-    bool showCheck() const { return m_checks->showCheck(); }
-    void setShowCheck(bool show);
-    // Whether a check's task exists (from its start to its end).
-    bool hasCheckTask() const { return m_checks->hasTask(); }
-
     const PlanUsage &planToday() const { return m_planToday; }
     bool analyzing() const { return m_analyzing; }
     // The one line of feedback. A failed change the user asked for (create,
@@ -264,8 +266,6 @@ public:
     // Asks the running check to stop; the answers back so far are saved. A check of all brands
     // then ends with that check.
     void stopCheck();
-    // Hides the check sheet; the check goes on.
-    void runInBackground();
     // Readies the model for the app's end: no check starts any more, and a running one (with
     // a check of all brands, which then sends no report) stops as Stop stops it. Returns once
     // that check has stored what came back, every save handed to the store's writer has told its
@@ -398,16 +398,9 @@ public:
     // not be searched.
     static QString answersCSV(const Project &project);
 
-    // Reports ----------------------------------------------------------------
-    // Cached for one revision of the store: views connect to
-    // Store::revisionChanged (and to the selection and filter signals) to draw
-    // them again. Building one throws AppError as Report and the briefing do.
-
-    // The report of this project value under the filter, kept under its id.
-    Report report(const Project &project, const Report::Filter &filter);
-    // The selected project's report under the current filter; none without one.
+    // The selected project's report under the current filter, from the report
+    // cache; none without one. Throws AppError as Report does.
     std::optional<Report> selectedReport();
-    Briefing briefing();
 
 Q_SIGNALS:
     void dailyEmailStatusChanged();
@@ -419,10 +412,6 @@ Q_SIGNALS:
     void evidenceAnswerChanged();
     void selectedProjectIDChanged();
     void filterChanged();
-    void runningChanged();
-    void checkProgressChanged();
-    void liveChanged();
-    void showCheckChanged();
     void planTodayChanged();
     void analyzingChanged();
     void noticeChanged();
@@ -490,6 +479,9 @@ private:
     Autostart m_autostart;
     std::shared_ptr<CloudDatabase> m_cloudDatabase;
     std::unique_ptr<CloudSync> m_sync;
+    ProjectList *m_projectList = nullptr;
+    ChatGPTConnection *m_chatGPTConnection = nullptr;
+    SyncStatus *m_syncStatus = nullptr;
     QMetaObject::Connection m_widgetConnection;
     SecretWriter *m_secretWriter = nullptr;
     std::unique_ptr<CheckSession> m_checks;

@@ -117,16 +117,6 @@ QCoro::Task<> AppModel::prepareToQuit(std::chrono::milliseconds limit)
     }
 }
 
-void AppModel::runInBackground()
-{
-    m_checks->runInBackground();
-}
-
-void AppModel::setShowCheck(bool show)
-{
-    m_checks->setShowCheck(show);
-}
-
 CheckSession::Hooks AppModel::checkHooks()
 {
     CheckSession::Hooks hooks;
@@ -149,7 +139,7 @@ std::optional<int> AppModel::lastVisibility(const Project &project, const QStrin
     try {
         Report::Filter onAssistant;
         onAssistant.host = assistant;
-        const Report report = this->report(project, onAssistant);
+        const Report report = m_reports.report(project, onAssistant);
         if (!report.trend.isEmpty())
             return report.trend.last().visibility;
     } catch (const AppError &) {

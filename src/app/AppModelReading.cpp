@@ -91,7 +91,7 @@ void AppModel::notifyVisibilityMove(const QUuid &projectID, const QString &assis
     onAssistant.host = assistant;
     QList<Report::RunPoint> trend;
     try {
-        trend = report(*project, onAssistant).trend;
+        trend = m_reports.report(*project, onAssistant).trend;
     } catch (const AppError &) {
         return;
     }

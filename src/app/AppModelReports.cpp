@@ -1,4 +1,4 @@
-// The reports the screens draw, through the model's report cache.
+// The selected project's report, through the report cache.
 
 #include "AppModel.h"
 
@@ -6,22 +6,12 @@
 
 namespace corvane {
 
-Report AppModel::report(const Project &project, const Report::Filter &filter)
-{
-    return m_reports.report(project, filter);
-}
-
 std::optional<Report> AppModel::selectedReport()
 {
     const std::optional<Project> project = m_store.project(m_selectedProjectID);
     if (!project)
         return std::nullopt;
-    return report(*project, m_filter);
-}
-
-Briefing AppModel::briefing()
-{
-    return m_reports.briefing();
+    return m_reports.report(*project, m_filter);
 }
 
 } // namespace corvane

@@ -4,8 +4,8 @@
 #include "SingleInstance.h"
 #include "analysis/WidgetHost.h"
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "assistants/ChatGPTAuth.h"
-#include "model/Coroutines.h"
 #include "model/Store.h"
 #include "base/Text.h"
 #include "ui/theme/AppIcon.h"
@@ -96,7 +96,7 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
             showMainWindow();
         });
         connect(m_panel, &TrayPanel::quitRequested, this, &CorvaneApp::quit);
-        m_trayIcon = new TrayIcon(model);
+        m_trayIcon = new TrayIcon(model.projectList(), model.reports());
         connect(m_trayIcon, &TrayIcon::changed, this, &CorvaneApp::updateTray);
 
         // The menu stays for desktops whose tray shows only menus.
@@ -114,8 +114,8 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
             else if (reason == QSystemTrayIcon::DoubleClick)
                 showMainWindow();
         });
-        for (const auto signal : {&AppModel::runningChanged, &AppModel::openAIKeyChanged})
-            connect(&model, signal, this, &CorvaneApp::updateTray);
+        connect(&model.checks(), &CheckSession::runningChanged, this, &CorvaneApp::updateTray);
+        connect(&model, &AppModel::openAIKeyChanged, this, &CorvaneApp::updateTray);
         connect(&model.store(), &Store::projectsChanged, this, &CorvaneApp::updateTray);
         connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &CorvaneApp::updateTray);
         if (AppearanceWatcher *watcher = AppearanceWatcher::instance())
@@ -155,7 +155,7 @@ void CorvaneApp::quit()
     if (m_quitting)
         return;
     m_quitting = true;
-    startDetached(quitOnceSettled(this));
+    startForUser(m_model, quitOnceSettled(this));
 }
 
 void CorvaneApp::updateTray()
@@ -165,7 +165,7 @@ void CorvaneApp::updateTray()
     const TrayIcon::Face face = m_trayIcon->current();
     m_tray->setIcon(TrayIcon::icon(face, Theme::appearance()));
     m_tray->setToolTip(TrayIcon::toolTip(face));
-    m_checkAllAction->setEnabled(!m_model.running() && !m_model.store().projects().isEmpty()
+    m_checkAllAction->setEnabled(!m_model.checks().running() && !m_model.store().projects().isEmpty()
                                  && m_model.billingPath().has_value());
 }
 

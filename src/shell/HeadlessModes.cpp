@@ -4,12 +4,12 @@
 #include "RenderTools.h"
 #include "analysis/WidgetSnapshot.h"
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "assistants/Analyzer.h"
 #include "assistants/BrandResearch.h"
 #include "assistants/Homepage.h"
 #include "base/AppError.h"
 #include "model/Cleaning.h"
-#include "model/Coroutines.h"
 #include "model/Store.h"
 #include "base/Text.h"
 #include "selftest/SelfTest.h"
@@ -42,15 +42,15 @@ void printLine(const QString &line)
 
 QCoro::Task<> host(std::function<QCoro::Task<>()> mode)
 {
-    int status = 0;
-    try {
-        co_await mode();
-    } catch (...) {
-        writeLine(stderr, QStringLiteral("FAIL: ")
-                              + describe(std::current_exception(), QStringLiteral("The mode failed.")));
-        status = 1;
-    }
-    QCoreApplication::exit(status);
+    co_await mode();
+    QCoreApplication::exit(0);
+}
+
+// A mode that failed says why on standard error and ends the program with status 1.
+void modeFailed(QObject &, const QString &sentence)
+{
+    writeLine(stderr, QStringLiteral("FAIL: ") + sentence);
+    QCoreApplication::exit(1);
 }
 
 QCoro::Task<> selfTest()
@@ -81,7 +81,7 @@ QCoro::Task<> renderIcon(QString path)
 int runHeadless(std::function<QCoro::Task<>()> mode)
 {
     // The mode starts once the loop runs, so its end can stop the loop.
-    QTimer::singleShot(0, qApp, [mode = std::move(mode)] { startDetached(host(mode)); });
+    QTimer::singleShot(0, qApp, [mode = std::move(mode)] { startForUser(*qApp, host(mode), &modeFailed); });
     return QCoreApplication::exec();
 }
 

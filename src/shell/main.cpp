@@ -7,26 +7,14 @@
 #include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "app/AppModel.h"
-#include "model/Coroutines.h"
+#include "app/Detached.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <cstdio>
 
 using namespace corvane;
-
-namespace {
-
-QCoro::Task<> loadSecrets(QPointer<AppModel> model)
-{
-    // A keyring that does not answer leaves the keys empty and the account signed out.
-    if (model)
-        co_await model->loadSecrets();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -70,7 +58,8 @@ int main(int argc, char **argv)
     QuitSignals quitSignals;
     app.listen(quitSignals);
     // Started before the window shows, so the window's hooks know to wait for what it reads.
-    startDetached(loadSecrets(parts->model.get()));
+    // A keyring that does not answer leaves the keys empty and the account signed out.
+    startForUser(*parts->model, parts->model->loadSecrets());
     app.showMainWindow();
     if (link)
         app.handleOpenURL(*link);

@@ -99,16 +99,16 @@ struct Watch {
 
     explicit Watch(AppModel &model)
     {
-        QObject::connect(&model, &AppModel::liveChanged, &model, [this, &model] {
-            if (!model.live())
+        QObject::connect(&model.checks(), &CheckSession::liveChanged, &model, [this, &model] {
+            if (!model.checks().live())
                 return;
-            live.append(*model.live());
-            const auto &recent = model.live()->recent;
+            live.append(*model.checks().live());
+            const auto &recent = model.checks().live()->recent;
             if (!recent.isEmpty() && (lines.isEmpty() || lines.last().id != recent.first().id))
                 lines.append(recent.first());
         });
-        QObject::connect(&model, &AppModel::runningChanged, &model,
-                         [this, &model] { running.append(model.running()); });
+        QObject::connect(&model.checks(), &CheckSession::runningChanged, &model,
+                         [this, &model] { running.append(model.checks().running()); });
     }
 
     std::optional<LiveCheck> first(const std::function<bool(const LiveCheck &)> &match) const
@@ -151,13 +151,13 @@ private slots:
         CheckFixture f;
         AppModel &model = *f.model;
         Watch watch(model);
-        QSignalSpy progress(&model, &AppModel::checkProgressChanged);
+        QSignalSpy progress(&model.checks(), &CheckSession::checkProgressChanged);
         std::optional<QString> runningAtSeven;
         std::optional<double> progressAtSeven;
-        QObject::connect(&model, &AppModel::liveChanged, &model, [&] {
-            if (model.live() && model.live()->done == 7 && !runningAtSeven) {
-                runningAtSeven = model.running();
-                progressAtSeven = model.checkProgress();
+        QObject::connect(&model.checks(), &CheckSession::liveChanged, &model, [&] {
+            if (model.checks().live() && model.checks().live()->done == 7 && !runningAtSeven) {
+                runningAtSeven = model.checks().running();
+                progressAtSeven = model.checks().checkProgress();
             }
         });
 
@@ -189,10 +189,10 @@ private slots:
         QCOMPARE(f.asked->requests.last().left(12), QStringLiteral("gpt-6-luna: "));
 
         // The sheet keeps the finished record until it is dismissed.
-        QVERIFY(model.showCheck());
-        QVERIFY(!model.running() && !model.checkProgress() && !model.hasCheckTask());
+        QVERIFY(model.checks().showCheck());
+        QVERIFY(!model.checks().running() && !model.checks().checkProgress() && !model.checks().hasTask());
         QVERIFY(!model.notice());
-        const LiveCheck end = *model.live();
+        const LiveCheck end = *model.checks().live();
         QCOMPARE(end.finishedAt, std::optional(Clock::now()));
         QCOMPARE(end.saved, std::optional(12));
         QCOMPARE(end.done, 12);
@@ -213,9 +213,9 @@ private slots:
         QCOMPARE(recent, newest);
         QCOMPARE(end.recent.first().model, QStringLiteral("GPT-6 Luna"));
 
-        model.runInBackground();
-        QVERIFY(!model.showCheck());
-        QVERIFY(!model.live());
+        model.checks().runInBackground();
+        QVERIFY(!model.checks().showCheck());
+        QVERIFY(!model.checks().live());
     }
 
     void stopDuringTheSecondModelSavesWhatCameBack()
@@ -224,8 +224,8 @@ private slots:
         AppModel &model = *f.model;
         Watch watch(model);
         bool stopped = false;
-        QObject::connect(&model, &AppModel::liveChanged, &model, [&] {
-            if (!stopped && model.live() && model.live()->done == 7) {
+        QObject::connect(&model.checks(), &CheckSession::liveChanged, &model, [&] {
+            if (!stopped && model.checks().live() && model.checks().live()->done == 7) {
                 stopped = true;
                 model.stopCheck();
             }
@@ -237,8 +237,8 @@ private slots:
         QCOMPARE(f.stored().runs.size(), 1);
         QCOMPARE(f.stored().runs.first().answers.size(), 7);
         QCOMPARE(model.notice(), std::optional(QStringLiteral("Check stopped. Saved the 7 answers that came back.")));
-        QVERIFY(model.live()->stopping);
-        QCOMPARE(model.live()->saved, std::optional(7));
+        QVERIFY(model.checks().live()->stopping);
+        QCOMPARE(model.checks().live()->saved, std::optional(7));
         // Once stopping, the status line is left alone until the end.
         const qsizetype stopping = watch.running.indexOf(std::optional(QStringLiteral("Stopping…")));
         QVERIFY(stopping > 0);
@@ -249,7 +249,7 @@ private slots:
     {
         CheckFixture f;
         AppModel &model = *f.model;
-        QObject::connect(&model, &AppModel::showCheckChanged, &model, [&] { model.stopCheck(); });
+        QObject::connect(&model.checks(), &CheckSession::showCheckChanged, &model, [&] { model.stopCheck(); });
         await(model.startCheck(QStringLiteral("chatgpt")));
         QVERIFY(f.stored().runs.isEmpty());
         QCOMPARE(model.notice(), std::optional(QStringLiteral("Check stopped before any answers came back.")));
@@ -269,8 +269,8 @@ private slots:
         f.store->setSavingInBackground(inBackground);
         AppModel &model = *f.model;
         std::optional<QCoro::Task<>> quit;
-        QObject::connect(&model, &AppModel::liveChanged, &model, [&] {
-            if (!quit && model.live() && model.live()->done == 7)
+        QObject::connect(&model.checks(), &CheckSession::liveChanged, &model, [&] {
+            if (!quit && model.checks().live() && model.checks().live()->done == 7)
                 quit.emplace(model.prepareToQuit(std::chrono::seconds(30)));
         });
         auto check = model.startCheck(QStringLiteral("chatgpt"));
@@ -278,7 +278,7 @@ private slots:
         await(std::move(*quit));
 
         // It came back only once the check had ended and its run was in the file.
-        QVERIFY(!model.hasCheckTask());
+        QVERIFY(!model.checks().hasTask());
         QVERIFY(!f.store->isWriting());
         const Store again(f.storePath());
         QCOMPARE(again.projects().first().runs.size(), 1);
@@ -289,7 +289,7 @@ private slots:
         const qsizetype asked = f.asked->requests.size();
         await(model.startCheck(QStringLiteral("chatgpt")));
         QCOMPARE(f.asked->requests.size(), asked);
-        QVERIFY(!model.running());
+        QVERIFY(!model.checks().running());
         await(std::move(check));
     }
 
@@ -336,20 +336,20 @@ private slots:
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-test"));
         auto check = model.startCheck(QStringLiteral("chatgpt"), p.id, true);
-        QVERIFY(model.running());
+        QVERIFY(model.checks().running());
 
         await(model.prepareToQuit(std::chrono::milliseconds(50)));
-        QVERIFY(model.hasCheckTask());
+        QVERIFY(model.checks().hasTask());
 
         await(std::move(check));
-        QVERIFY(!model.hasCheckTask());
+        QVERIFY(!model.checks().hasTask());
     }
 
     void firstCheckAsksOneModelOncePerPromptWithoutTheSheet()
     {
         CheckFixture f;
         AppModel &model = *f.model;
-        QSignalSpy sheet(&model, &AppModel::showCheckChanged);
+        QSignalSpy sheet(&model.checks(), &CheckSession::showCheckChanged);
         await(model.startCheck(QStringLiteral("chatgpt"), std::nullopt, false, true));
 
         QCOMPARE(f.asked->requests,
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(f.stored().runs.first().answers.size(), 3);
         QCOMPARE(sheet.size(), 0);
         // With the sheet hidden the end leaves no record behind.
-        QVERIFY(!model.live());
+        QVERIFY(!model.checks().live());
     }
 
     void samplesPerPromptFollowTheProject_data()
@@ -417,12 +417,12 @@ private slots:
         if (saved == 0) {
             QVERIFY(f.stored().runs.isEmpty());
             QCOMPARE(f.store->revision(), revision);
-            QVERIFY(!model.live()->saved);
+            QVERIFY(!model.checks().live()->saved);
         } else {
             QCOMPARE(f.stored().runs.first().answers.size(), saved);
-            QCOMPARE(model.live()->saved, std::optional(saved));
+            QCOMPARE(model.checks().live()->saved, std::optional(saved));
         }
-        QCOMPARE(model.live()->failed + model.live()->answers, archived ? 0 : 12);
+        QCOMPARE(model.checks().live()->failed + model.checks().live()->answers, archived ? 0 : 12);
     }
 
     void withoutABackEndTheCheckOnlySaysHowToGetOne_data()
@@ -446,15 +446,15 @@ private slots:
         AppModel &model = *f.model;
         model.setOpenAIKey(QString());
         model.setNotice(QStringLiteral("earlier"));
-        QSignalSpy running(&model, &AppModel::runningChanged);
-        QSignalSpy sheet(&model, &AppModel::showCheckChanged);
+        QSignalSpy running(&model.checks(), &CheckSession::runningChanged);
+        QSignalSpy sheet(&model.checks(), &CheckSession::showCheckChanged);
 
         await(model.startCheck(assistant, std::nullopt, background));
 
         QCOMPARE(model.notice(), std::optional(notice));
         QCOMPARE(running.size(), 0);
         QCOMPARE(sheet.size(), 0);
-        QVERIFY(!model.live() && !model.checkProgress() && !model.hasCheckTask());
+        QVERIFY(!model.checks().live() && !model.checks().checkProgress() && !model.checks().hasTask());
         QVERIFY(f.asked->choices.isEmpty());
     }
 
@@ -485,7 +485,7 @@ private slots:
 
         QCOMPARE(f.asked->choices.first().kind,
                  plan ? ProviderChoice::Kind::chatGPTPlan : ProviderChoice::Kind::openAIKey);
-        QCOMPARE(model.live()->usesPlan, plan);
+        QCOMPARE(model.checks().live()->usesPlan, plan);
         QCOMPARE(f.stored().runs.first().mode, plan ? QStringLiteral("plan") : QStringLiteral("api"));
         const PlanUsage expected{QStringLiteral("2026-10-01"), plan ? 2 : 0, plan ? 30 : 0};
         QCOMPARE(model.planToday(), expected);
@@ -497,17 +497,17 @@ private slots:
         CheckFixture f;
         AppModel &model = *f.model;
         auto first = model.startCheck(QStringLiteral("chatgpt"));
-        QVERIFY(model.running());
-        QVERIFY(model.showCheck());
+        QVERIFY(model.checks().running());
+        QVERIFY(model.checks().showCheck());
 
         await(model.startCheck(QStringLiteral("chatgpt")));
         QCOMPARE(f.asked->choices.size(), 2); // the first check's back end and its first pass's
 
-        model.runInBackground();
-        QVERIFY(!model.showCheck());
-        QVERIFY(model.live()); // still running: its progress stays visible
+        model.checks().runInBackground();
+        QVERIFY(!model.checks().showCheck());
+        QVERIFY(model.checks().live()); // still running: its progress stays visible
         await(std::move(first));
-        QVERIFY(!model.live());
+        QVERIFY(!model.checks().live());
         QCOMPARE(f.stored().runs.first().answers.size(), 12);
     }
 
@@ -515,7 +515,7 @@ private slots:
     {
         CheckFixture f;
         auto check = f.model->startCheck(QStringLiteral("chatgpt"));
-        QVERIFY(f.model->running());
+        QVERIFY(f.model->checks().running());
         f.model.reset();
         await(std::move(check));
         QVERIFY(f.stored().runs.isEmpty());
@@ -536,8 +536,8 @@ private slots:
         QVERIFY(model.notice());
         QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects")),
                  qPrintable(*model.notice()));
-        QVERIFY(!model.live()->saved);
-        QVERIFY(model.live()->finishedAt);
+        QVERIFY(!model.checks().live()->saved);
+        QVERIFY(model.checks().live()->finishedAt);
         QVERIFY(f.onDevice->requests().isEmpty());
         QVERIFY(f.notifier.posted().isEmpty());
     }
@@ -566,7 +566,7 @@ private slots:
         await(model.startCheck(QStringLiteral("chatgpt"), p.id, true));
 
         QCOMPARE(model.notice(), std::optional(QStringLiteral("earlier")));
-        QVERIFY(!model.live());
+        QVERIFY(!model.checks().live());
         QCOMPARE(f.onDevice->requests().size(), 10);
         for (const Answer &a : f.stored().runs.last().answers)
             QVERIFY(a.brandsNamed);

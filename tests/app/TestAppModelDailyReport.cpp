@@ -251,8 +251,8 @@ private slots:
         m_clock.set(at(20, 30));
         AppModel &model = f.start(brands);
         bool stopped = false;
-        connect(&model, &AppModel::liveChanged, this, [&] {
-            if (!stopped && model.live() && model.live()->answers == 1) {
+        connect(&model.checks(), &CheckSession::liveChanged, this, [&] {
+            if (!stopped && model.checks().live() && model.checks().live()->answers == 1) {
                 stopped = true;
                 if (quit)
                     startDetached(model.prepareToQuit(std::chrono::seconds(30)));

@@ -36,16 +36,16 @@ private slots:
         AppModel &model = f.makeModel();
         const Project changed = namedIn(stored, 10);
 
-        QCOMPARE(model.report(stored, {}).totals.visibility, 40);
-        QCOMPARE(model.report(changed, {}).totals.visibility, 40);
+        QCOMPARE(model.reports().report(stored, {}).totals.visibility, 40);
+        QCOMPARE(model.reports().report(changed, {}).totals.visibility, 40);
         // Another filter is another report, built from the value it is given.
-        QCOMPARE(model.report(changed, on(QStringLiteral("chatgpt"))).totals.visibility, 100);
-        QCOMPARE(model.report(stored, on(QStringLiteral("chatgpt"))).totals.visibility, 100);
+        QCOMPARE(model.reports().report(changed, on(QStringLiteral("chatgpt"))).totals.visibility, 100);
+        QCOMPARE(model.reports().report(stored, on(QStringLiteral("chatgpt"))).totals.visibility, 100);
 
         // Any save, even of another project, makes every report stale.
         f.store->update(other.id, [](Project &p) { p.name = QStringLiteral("Renamed"); });
-        QCOMPARE(model.report(changed, {}).totals.visibility, 100);
-        QCOMPARE(model.report(stored, on(QStringLiteral("chatgpt"))).totals.visibility, 40);
+        QCOMPARE(model.reports().report(changed, {}).totals.visibility, 100);
+        QCOMPARE(model.reports().report(stored, on(QStringLiteral("chatgpt"))).totals.visibility, 40);
     }
 
     void failedSaveAlsoMakesReportsStale()
@@ -54,12 +54,12 @@ private slots:
         const Project stored = namedIn(acme(anvils), 4);
         f.openStore({stored});
         AppModel &model = f.makeModel();
-        QCOMPARE(model.report(stored, {}).totals.visibility, 40);
+        QCOMPARE(model.reports().report(stored, {}).totals.visibility, 40);
 
         QVERIFY(QFile::remove(f.storePath()));
         QVERIFY(QDir().mkpath(f.storePath()));
         QVERIFY_THROWS_EXCEPTION(AppError, f.store->save());
-        QCOMPARE(model.report(namedIn(stored, 10), {}).totals.visibility, 100);
+        QCOMPARE(model.reports().report(namedIn(stored, 10), {}).totals.visibility, 100);
     }
 
     void selectedReportFollowsTheSelectionAndFilter()
@@ -89,16 +89,16 @@ private slots:
         f.openStore({p});
         AppModel &model = f.makeModel();
 
-        const Briefing first = model.briefing();
+        const Briefing first = model.reports().briefing();
         QVERIFY(!first.changes.isEmpty());
         // Each build gives its changes new identifiers, so equal ones are one build.
-        QCOMPARE(model.briefing(), first);
+        QCOMPARE(model.reports().briefing(), first);
 
         f.store->save();
-        const Briefing rebuilt = model.briefing();
+        const Briefing rebuilt = model.reports().briefing();
         QCOMPARE(rebuilt.changes.size(), first.changes.size());
         QVERIFY(changeIDs(rebuilt) != changeIDs(first));
-        QCOMPARE(model.briefing(), rebuilt);
+        QCOMPARE(model.reports().briefing(), rebuilt);
     }
 };
 

@@ -132,8 +132,8 @@ private slots:
             const Run &run = f.store->projects().first().runs.last();
             QCOMPARE(run.host, QStringLiteral("chatgpt"));
             // A background check: no sheet.
-            QVERIFY(!model.showCheck());
-            QVERIFY(!model.live());
+            QVERIFY(!model.checks().showCheck());
+            QVERIFY(!model.checks().live());
         }
     }
 

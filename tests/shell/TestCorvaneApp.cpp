@@ -201,7 +201,7 @@ private slots:
         app.showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
 
-        model.setShowCheck(true);
+        model.checks().setShowCheck(true);
         QPointer<QDialog> sheet = app.mainWindow()->checkSheet();
         QVERIFY(sheet);
         QVERIFY(sheet->isVisible());
@@ -218,12 +218,12 @@ private slots:
             QVERIFY((*background)->isDefault());
             (*background)->click();
         } else {
-            model.setShowCheck(false);
+            model.checks().setShowCheck(false);
         }
-        QVERIFY(!model.showCheck());
+        QVERIFY(!model.checks().showCheck());
         QTRY_VERIFY(!sheet);
         // Shown again, the sheet opens again.
-        model.setShowCheck(true);
+        model.checks().setShowCheck(true);
         QVERIFY(app.mainWindow()->checkSheet());
     }
 
@@ -325,12 +325,12 @@ private slots:
             };
             // A few answers back, the user quits; the answers back when the stop came are kept.
             bool quitAsked = false;
-            connect(&model, &AppModel::liveChanged, &app, [&] {
-                if (!model.live())
+            connect(&model.checks(), &CheckSession::liveChanged, &app, [&] {
+                if (!model.checks().live())
                     return;
-                if (model.live()->stopping && !answersAtStop)
-                    answersAtStop = model.live()->answers;
-                if (!quitAsked && model.live()->answers >= 3) {
+                if (model.checks().live()->stopping && !answersAtStop)
+                    answersAtStop = model.checks().live()->answers;
+                if (!quitAsked && model.checks().live()->answers >= 3) {
                     quitAsked = true;
                     QTimer::singleShot(0, &app, quit);
                 }
@@ -341,7 +341,7 @@ private slots:
             QVERIFY(quitAsked);
             QVERIFY(answersAtStop);
             QVERIFY(*answersAtStop >= 3 && *answersAtStop < 15);
-            QVERIFY(!model.hasCheckTask());
+            QVERIFY(!model.checks().hasTask());
         }
 
         // Started again, the app finds the run with those answers.
@@ -381,14 +381,14 @@ private slots:
             QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
         });
         startDetached(model.startCheck(QStringLiteral("chatgpt"), std::nullopt, true));
-        QVERIFY(model.running());
+        QVERIFY(model.checks().running());
         QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
         QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
         QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(model.hasCheckTask());
-        QVERIFY(model.live()->stopping);
+        QVERIFY(model.checks().hasTask());
+        QVERIFY(model.checks().live()->stopping);
         // Let the check go before the model does.
-        QTRY_VERIFY_WITH_TIMEOUT(!model.hasCheckTask(), stuck);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().hasTask(), stuck);
     }
 
     void theProgramEndsOnATerminatingSignal_data()

@@ -177,7 +177,7 @@ private slots:
 
         m_tray->click(registered, menu.value(QStringLiteral("Check all now")));
         QTRY_COMPARE_WITH_TIMEOUT(f.store->projects().first().runs.size(), 2, stuck);
-        QTRY_VERIFY(!model.running());
+        QTRY_VERIFY(!model.checks().running());
 
         m_tray->click(registered, menu.value(QStringLiteral("Open Corvane")));
         QTRY_VERIFY_WITH_TIMEOUT(app.mainWindow()->isVisible(), stuck);

@@ -3,10 +3,8 @@
 #include "PromptsEditor.h"
 #include "analysis/Catalogue.h"
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
-#include "model/Coroutines.h"
+#include "app/Detached.h"
 #include "model/PromptLine.h"
-#include "model/Store.h"
 #include "base/Text.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/RoundedPanel.h"
@@ -128,7 +126,7 @@ ProjectEditor::ProjectEditor(AppModel &model, Target target, std::optional<Proje
     showState();
 
     connect(&m_model, &AppModel::openAIKeyChanged, this, &ProjectEditor::refreshConfirm);
-    connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &ProjectEditor::refreshConfirm);
+    connect(&m_model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &ProjectEditor::refreshConfirm);
     connect(&m_model, &AppModel::availableModelsChanged, this, &ProjectEditor::buildModels);
 }
 
@@ -211,7 +209,7 @@ void ProjectEditor::load(const std::optional<ProjectDraft> &initial)
         m_models = initial->models;
     }
     if (m_target.project) {
-        if (const std::optional<Project> project = m_model.store().project(m_target.project)) {
+        if (const std::optional<Project> project = m_model.projectList().project(m_target.project)) {
             brand = project->brand;
             website = project->website.value_or(QString());
             country = project->country.value_or(QString());
@@ -569,7 +567,7 @@ void ProjectEditor::save()
     const bool checkAfter = m_target.isNew() && m_model.billingPath().has_value();
     m_saving = true;
     refreshConfirm();
-    startDetached(saveDraft(draft(), checkAfter));
+    startForUser(m_model, saveDraft(draft(), checkAfter));
 }
 
 QCoro::Task<> ProjectEditor::saveDraft(ProjectDraft draft, bool checkAfter)
@@ -593,7 +591,7 @@ QCoro::Task<> ProjectEditor::saveDraft(ProjectDraft draft, bool checkAfter)
     refreshConfirm();
     Q_EMIT dismissRequested();
     if (checkAfter)
-        startDetached(m_model.startCheck(QStringLiteral("chatgpt")));
+        startForUser(m_model, m_model.startCheck(QStringLiteral("chatgpt")));
 }
 
 } // namespace corvane

@@ -4,11 +4,10 @@
 #include "PromptLineRow.h"
 #include "PromptText.h"
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "base/AppError.h"
 #include "model/Cleaning.h"
-#include "model/Coroutines.h"
 #include "model/PromptLine.h"
-#include "model/Store.h"
 #include "base/Text.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
@@ -116,7 +115,7 @@ PromptsEditor::PromptsEditor(AppModel &model, const QUuid &projectID, QWidget *p
     m_suggest = [model = &model, projectID] { return model->suggestPrompts(projectID); };
     build();
     reloadFromStore();
-    connect(&model.store(), &Store::revisionChanged, this, &PromptsEditor::reloadFromStore);
+    connect(&model.projectList(), &ProjectList::revisionChanged, this, &PromptsEditor::reloadFromStore);
 }
 
 PromptsEditor::PromptsEditor(QStringList lines, Stats stats, Suggest suggest, State initial, QWidget *parent)
@@ -348,7 +347,7 @@ void PromptsEditor::edit(QStringList lines)
     takeLines(lines);
     Q_EMIT linesEdited(m_lines);
     if (m_model)
-        startDetached(awaitWrite(QPointer<PromptsEditor>(this), m_model->updatePromptLines(m_projectID, lines)));
+        startForUser(*m_model, awaitWrite(QPointer<PromptsEditor>(this), m_model->updatePromptLines(m_projectID, lines)));
 }
 
 QCoro::Task<> PromptsEditor::awaitWrite(QPointer<PromptsEditor> self, QCoro::Task<bool> write)
@@ -505,7 +504,14 @@ void PromptsEditor::askForSuggestions()
     } catch (...) {
         request.emplace(failedRequest(std::current_exception()));
     }
-    startDetached(runSuggestions(QPointer<PromptsEditor>(this), std::move(*request), std::move(known)));
+    // Whatever the ideas' way back throws is told on the editor's own line, where they were asked for.
+    startForUser(*this, runSuggestions(QPointer<PromptsEditor>(this), std::move(*request), std::move(known)),
+                 [](QObject &receiver, const QString &sentence) {
+                     auto &editor = static_cast<PromptsEditor &>(receiver);
+                     editor.m_state.suggestError = sentence;
+                     editor.m_state.suggesting = false;
+                     editor.refresh();
+                 });
 }
 
 QCoro::Task<> PromptsEditor::runSuggestions(QPointer<PromptsEditor> self, QCoro::Task<QStringList> request,
@@ -806,14 +812,14 @@ void PromptsEditor::reloadFromStore()
 {
     if (!m_model || m_tearingDown)
         return;
-    const std::optional<Project> project = m_model->store().project(m_projectID);
+    const std::optional<Project> project = m_model->projectList().project(m_projectID);
     QStringList lines;
     Stats stats;
     if (project) {
         for (const Prompt &prompt : project->activePrompts())
             lines.append(promptLine(prompt));
         try {
-            const Report report = m_model->report(*project, Report::Filter{});
+            const Report report = m_model->reports().report(*project, Report::Filter{});
             for (const Report::PromptRow &row : report.prompts) {
                 if (!stats.contains(row.prompt))
                     stats.insert(row.prompt, row);

@@ -1,14 +1,12 @@
 #include "ui/intro/IntroFlow.h"
 
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "app/ChatGPTModel.h"
 #include "analysis/Bidi.h"
 #include "app/Notifier.h"
-#include "assistants/ChatGPTAuth.h"
 #include "assistants/Homepage.h"
 #include "base/AppError.h"
-#include "model/Coroutines.h"
-#include "model/Store.h"
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/FirstCheckProgress.h"
 #include "ui/intro/IntroPage.h"
@@ -50,41 +48,30 @@ QCoro::Task<> research(QPointer<IntroFlow> flow, QPointer<AppModel> model, QStri
 {
     if (!model)
         co_return;
-    std::optional<BrandProfile> profile;
-    try {
-        profile = co_await model->research(website, cancel);
-    } catch (...) {
-        // The research gives its problems in the profile; anything else was a cancellation.
-    }
-    if (!flow || cancel.isCancelled() || !profile)
+    // The research gives its problems in the profile.
+    const BrandProfile profile = co_await model->research(website, cancel);
+    if (!flow || cancel.isCancelled())
         co_return;
-    done(flow.data(), *profile);
+    done(flow.data(), profile);
 }
 
 // The first check; the flow moves on to the reveal whatever its outcome, when it is still there.
+// The check tells its own failures in the notice, which the reveal shows; what it throws is
+// thrown on once the flow has moved on, for whoever started it to show.
 QCoro::Task<> firstCheck(QPointer<IntroFlow> flow, QPointer<AppModel> model, std::optional<QUuid> project)
 {
+    std::exception_ptr failure;
     if (model) {
         try {
             co_await model->startCheck(QStringLiteral("chatgpt"), project, false, true);
         } catch (...) {
-            // The check tells its own failures in the notice, which the reveal shows.
+            failure = std::current_exception();
         }
     }
     if (flow)
         flow->go(IntroFlow::Step::reveal);
-}
-
-// The browser sign-in; the watch on the connection moves the flow on.
-QCoro::Task<> signInTask(QPointer<AppModel> model)
-{
-    if (!model)
-        co_return;
-    try {
-        co_await model->signInWithChatGPT();
-    } catch (...) {
-        // The sign-in tells its failures in the notice.
-    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -131,13 +118,13 @@ IntroFlow::IntroFlow(AppModel &model, bool returning, QWidget *parent)
     layout->addWidget(m_pageArea, 1);
 
     connect(&m_model, &AppModel::planAvailableChanged, this, &IntroFlow::followPlanAvailability);
-    connect(&m_model.chatGPT(), &ChatGPTAuth::accountChanged, this, &IntroFlow::refreshConnect);
-    connect(&m_model.chatGPT(), &ChatGPTAuth::signingInChanged, this, &IntroFlow::refreshConnect);
+    connect(&m_model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &IntroFlow::refreshConnect);
+    connect(&m_model.chatGPTConnection(), &ChatGPTConnection::signingInChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model, &AppModel::openAIKeyChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model, &AppModel::noticeChanged, this, &IntroFlow::refreshConnect);
-    connect(&m_model, &AppModel::checkProgressChanged, this, [this] {
+    connect(&m_model.checks(), &CheckSession::checkProgressChanged, this, [this] {
         if (m_progress)
-            m_progress->setProgress(m_model.checkProgress().value_or(0.0));
+            m_progress->setProgress(m_model.checks().checkProgress().value_or(0.0));
     });
     showPage(false);
 }
@@ -253,7 +240,8 @@ void IntroFlow::followPlanAvailability()
 
 void IntroFlow::signIn()
 {
-    signInTask(QPointer<AppModel>(&m_model));
+    // The watch on the connection moves the flow on.
+    startForUser(m_model, m_model.signInWithChatGPT());
 }
 
 void IntroFlow::setShowKey(bool show)
@@ -310,8 +298,8 @@ void IntroFlow::startResearch()
     if (m_research)
         m_research->cancel();
     m_research = CancelToken();
-    research(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_website, *m_research,
-             [](IntroFlow *flow, const BrandProfile &profile) { flow->researchReturned(profile); });
+    startForUser(m_model, research(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_website, *m_research,
+                                   [](IntroFlow *flow, const BrandProfile &profile) { flow->researchReturned(profile); }));
 }
 
 ProjectDraft IntroFlow::draftFrom(const BrandProfile &profile, const QString &host, const QLocale &locale,
@@ -371,7 +359,7 @@ void IntroFlow::saveBrand()
     m_saving = true;
     if (m_primary)
         m_primary->setEnabled(false);
-    startDetached(storeBrand());
+    startForUser(m_model, storeBrand());
 }
 
 QCoro::Task<> IntroFlow::storeBrand()
@@ -399,7 +387,7 @@ QCoro::Task<> IntroFlow::storeBrand()
 
 void IntroFlow::runFirstCheck()
 {
-    firstCheck(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_projectID);
+    startForUser(m_model, firstCheck(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_projectID));
 }
 
 void IntroFlow::askForNotifications()
@@ -410,11 +398,11 @@ void IntroFlow::askForNotifications()
 
 std::optional<Report> IntroFlow::firstReport() const
 {
-    const std::optional<Project> project = m_model.store().project(m_projectID);
+    const std::optional<Project> project = m_model.projectList().project(m_projectID);
     if (!project)
         return std::nullopt;
     try {
-        return m_model.report(*project, Report::Filter());
+        return m_model.reports().report(*project, Report::Filter());
     } catch (const AppError &) {
         return std::nullopt;
     }

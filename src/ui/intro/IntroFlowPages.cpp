@@ -4,10 +4,8 @@
 
 #include "analysis/Bidi.h"
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
 #include "assistants/Homepage.h"
 #include "model/PromptLine.h"
-#include "model/Store.h"
 #include "ui/intro/AnswerDemo.h"
 #include "ui/intro/CoinFlips.h"
 #include "ui/intro/DemoClock.h"
@@ -210,7 +208,7 @@ IntroPage *IntroFlow::welcomePage()
                               "tells you if yours is one of them, every day.");
         action = QStringLiteral("Get Started");
     } else {
-        const QList<Project> &projects = m_model.store().projects();
+        const QList<Project> &projects = m_model.projectList().projects();
         eyebrow = QStringLiteral("Welcome back");
         title = projects.size() == 1 ? isolated(projects.first().brand) + QStringLiteral(" is here.")
                                      : QStringLiteral("Your %1 brands are here.").arg(projects.size());
@@ -281,7 +279,7 @@ void IntroFlow::refreshConnect()
 {
     if (m_step != Step::connect)
         return;
-    const ChatGPTAuth &auth = m_model.chatGPT();
+    const ChatGPTConnection &auth = m_model.chatGPTConnection();
     if (m_signInButton) {
         m_signInButton->setText(auth.signingIn() ? QStringLiteral("Waiting for ChatGPT\u2026") : QStringLiteral("Continue with ChatGPT"));
         m_signInButton->setAccessibleName(m_signInButton->text());
@@ -291,7 +289,7 @@ void IntroFlow::refreshConnect()
     if (m_connectedLine) {
         for (QWidget *child : m_connectedLine->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             delete child;
-        const std::optional<ChatGPTAccount> &account = auth.account();
+        const std::optional<ChatGPTConnection::Account> &account = auth.account();
         const bool show = account && account->email && !account->email->isEmpty();
         if (show) {
             auto *row = static_cast<QHBoxLayout *>(m_connectedLine->layout());
@@ -462,7 +460,7 @@ IntroPage *IntroFlow::firstCheckPage()
     QStringList texts;
     for (const QString &line : std::as_const(m_draft.promptLines))
         texts.append(parsePromptLine(line).text);
-    auto *progress = new FirstCheckProgress(m_model.checkProgress().value_or(0.0), texts);
+    auto *progress = new FirstCheckProgress(m_model.checks().checkProgress().value_or(0.0), texts);
     m_progress = progress;
     return new IntroPage(QStringLiteral("Your first check"), QStringLiteral("Asking ChatGPT your prompts now."),
                          QStringLiteral("Each prompt goes in as a brand-new chat, the way a new customer would ask it."),
@@ -482,7 +480,7 @@ IntroPage *IntroFlow::emailPage()
 {
     QLayout *stack = nullptr;
     QWidget *content = column(12, &stack);
-    const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
+    const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account();
     const QString detail = account && account->email && !account->email->isEmpty()
                                ? QStringLiteral("To ") + isolated(*account->email)
                                : QStringLiteral("Sign in with ChatGPT to get it");

@@ -1,7 +1,6 @@
 #include "IntroGate.h"
 
 #include "app/AppModel.h"
-#include "model/Store.h"
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/IntroFlow.h"
 
@@ -21,7 +20,7 @@ IntroGate::IntroGate(AppModel &model, QWidget *content, QWidget *parent)
     if (m_model.settings().introDone())
         return;
     // Returning users are those whose projects are already here when the introduction first shows.
-    m_flow = new IntroFlow(m_model, !m_model.store().projects().isEmpty(), this);
+    m_flow = new IntroFlow(m_model, !m_model.projectList().projects().isEmpty(), this);
     m_flow->setGeometry(rect());
     m_flow->raise();
     m_flow->show();

@@ -2,10 +2,9 @@
 
 #include "analysis/Bidi.h"
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "assistants/AnswerProvider.h"
-#include "assistants/ChatGPTAuth.h"
 #include "assistants/Homepage.h"
-#include "model/Coroutines.h"
 #include "ui/editors/ProjectEditor.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/DisclosureButton.h"
@@ -133,26 +132,12 @@ void onReturn(QWidget *page, const std::function<void()> &action)
 QCoro::Task<> runResearch(QPointer<OnboardingView> view, QPointer<AppModel> model, QString website,
                           CancelToken cancel, std::function<void(BrandProfile)> finish)
 {
-    try {
-        if (!model)
-            co_return;
-        BrandProfile profile = co_await model->research(website, cancel);
-        if (!view || !model || cancel.isCancelled())
-            co_return;
-        finish(std::move(profile));
-    } catch (...) {
-        // The model's research never throws; nothing else here does either. A task must not lose one.
-    }
-}
-
-QCoro::Task<> runSignIn(QPointer<AppModel> model)
-{
-    try {
-        if (model)
-            co_await model->signInWithChatGPT();
-    } catch (...) {
-        // The sign-in reports its failures in the model's notice.
-    }
+    if (!model)
+        co_return;
+    BrandProfile profile = co_await model->research(website, cancel);
+    if (!view || !model || cancel.isCancelled())
+        co_return;
+    finish(std::move(profile));
 }
 
 } // namespace
@@ -170,8 +155,8 @@ OnboardingView::OnboardingView(AppModel &model, QWidget *parent) : QWidget(paren
         m_layout->addWidget(page);
 
     connect(&model, &AppModel::planAvailableChanged, this, &OnboardingView::planAvailabilityChanged);
-    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &OnboardingView::refresh);
-    connect(&model.chatGPT(), &ChatGPTAuth::signingInChanged, this, &OnboardingView::refresh);
+    connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &OnboardingView::refresh);
+    connect(&model.chatGPTConnection(), &ChatGPTConnection::signingInChanged, this, &OnboardingView::refresh);
     connect(&model, &AppModel::openAIKeyChanged, this, &OnboardingView::refresh);
     connect(&model, &AppModel::noticeChanged, this, &OnboardingView::refresh);
     setStep(Step::website);
@@ -251,7 +236,7 @@ void OnboardingView::startResearch()
     const CancelToken cancel;
     m_research = cancel;
     QPointer<OnboardingView> self(this);
-    startDetached(runResearch(self, m_model, website(), cancel, [self](BrandProfile profile) {
+    startForUser(*m_model, runResearch(self, m_model, website(), cancel, [self](BrandProfile profile) {
         if (self)
             self->finishResearch(std::move(profile));
     }));
@@ -307,7 +292,9 @@ void OnboardingView::planAvailabilityChanged()
 
 void OnboardingView::signIn()
 {
-    startDetached(runSignIn(m_model));
+    // The sign-in reports its failures in the model's notice.
+    if (m_model)
+        startForUser(*m_model, m_model->signInWithChatGPT());
 }
 
 void OnboardingView::setStep(Step step)
@@ -346,7 +333,7 @@ void OnboardingView::refresh()
         return;
     m_websiteContinue->setEnabled(BrandResearch::homepageURL(website()).has_value());
 
-    const ChatGPTAuth &auth = m_model->chatGPT();
+    const ChatGPTConnection &auth = m_model->chatGPTConnection();
     m_connectText = retext(m_connectText, QStringLiteral("Corvane asks ChatGPT your buyers' questions every day and watches whether ")
                            + isolated(host())
                            + QStringLiteral(" is in the answer. It runs on the usage included in your ChatGPT Plus or "
@@ -540,7 +527,7 @@ QWidget *OnboardingView::researchingPage()
                                   TextFit::line, m_planRow));
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planRow);
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+    connect(manage, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
     plan->addWidget(manage);
     plan->addStretch(1);
     column->addWidget(m_planRow);

@@ -1,9 +1,8 @@
 #include "BrandSidebar.h"
 
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "base/AppError.h"
-#include "model/Coroutines.h"
-#include "model/Store.h"
 #include "ui/report/BriefingView.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/CorvaneMark.h"
@@ -317,19 +316,19 @@ BrandSidebar::BrandSidebar(AppModel &model, QWidget *parent) : QWidget(parent), 
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &BrandSidebar::takeSelection);
     connect(&model, &AppModel::sidebarChanged, this, &BrandSidebar::followSelection);
-    connect(&model.store(), &Store::projectsChanged, this, &BrandSidebar::scheduleRebuild);
-    connect(&model.store(), &Store::revisionChanged, this, &BrandSidebar::scheduleRebuild);
+    connect(&model.projectList(), &ProjectList::projectsChanged, this, &BrandSidebar::scheduleRebuild);
+    connect(&model.projectList(), &ProjectList::revisionChanged, this, &BrandSidebar::scheduleRebuild);
     rebuild();
 }
 
 QList<BrandSidebar::Row> BrandSidebar::rows(AppModel &model)
 {
     QList<Row> rows;
-    const QList<Project> &projects = model.store().projects();
+    const QList<Project> &projects = model.projectList().projects();
     if (!projects.isEmpty()) {
         Row briefing{Row::Kind::briefing, QUuid(), QStringLiteral("Briefing"), QString(), QString(), 0};
         try {
-            briefing.badge = BriefingView::worthALook(model.briefing());
+            briefing.badge = BriefingView::worthALook(model.reports().briefing());
         } catch (const AppError &) {
             // No briefing, no count: the row stands without a badge.
         }
@@ -340,7 +339,7 @@ QList<BrandSidebar::Row> BrandSidebar::rows(AppModel &model)
         Row row{Row::Kind::project, project.id, project.brand, QStringLiteral("No forecast yet"),
                 QStringLiteral("cloud"), 0};
         try {
-            const Report report = model.report(project, Report::Filter());
+            const Report report = model.reports().report(project, Report::Filter());
             if (!report.trend.isEmpty()) {
                 const int visibility = report.trend.last().visibility;
                 const Condition condition(visibility);
@@ -443,7 +442,7 @@ QMenu *BrandSidebar::showMenu(const QUuid &project, const QPoint &globalPos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("Edit\u2026"), this, [this, project] { Q_EMIT editRequested(project); });
     // No confirmation: the row goes at once.
-    menu->addAction(QStringLiteral("Delete"), this, [this, project] { startDetached(m_model.deleteProject(project)); });
+    menu->addAction(QStringLiteral("Delete"), this, [this, project] { startForUser(m_model, m_model.deleteProject(project)); });
     menu->popup(globalPos);
     return menu;
 }

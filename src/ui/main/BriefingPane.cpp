@@ -2,9 +2,8 @@
 
 #include "TabPage.h"
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "base/AppError.h"
-#include "model/Coroutines.h"
-#include "model/Store.h"
 #include "ui/report/BriefingView.h"
 
 #include <QVBoxLayout>
@@ -13,7 +12,7 @@ namespace corvane {
 
 namespace {
 
-QList<Project> activeProjects(const Store &store)
+QList<Project> activeProjects(const ProjectList &store)
 {
     QList<Project> projects;
     for (const Project &project : store.projects())
@@ -40,7 +39,7 @@ BriefingPane::BriefingPane(AppModel &model, QWidget *parent) : QWidget(parent), 
         if (!change.newBrand || !selected)
             return;
         // A write that fails shows in the model's notice.
-        startDetached(m_model.addCompetitor(*selected, *change.newBrand));
+        startForUser(m_model, m_model.addCompetitor(*selected, *change.newBrand));
     };
     const auto onOpenProject = [this](const QUuid &id) { m_model.openProject(id, AppModel::ProjectTab::forecast); };
     m_view = new BriefingView(Briefing(), {}, onOpen, onTrack, onOpenProject);
@@ -53,11 +52,11 @@ void BriefingPane::refresh()
 {
     Briefing briefing;
     try {
-        briefing = m_model.briefing();
+        briefing = m_model.reports().briefing();
     } catch (const AppError &error) {
         m_model.setNotice(error.description());
     }
-    m_view->setData(briefing, activeProjects(m_model.store()));
+    m_view->setData(briefing, activeProjects(m_model.projectList()));
 }
 
 } // namespace corvane

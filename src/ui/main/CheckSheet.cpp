@@ -2,7 +2,6 @@
 
 #include "analysis/Bidi.h"
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
 #include "model/Clock.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
@@ -471,9 +470,10 @@ QString CheckSheet::timeLine(const LiveCheck &live, const QDateTime &now)
     return text;
 }
 
-CheckSheet::CheckSheet(AppModel &model, QWidget *parent)
+CheckSheet::CheckSheet(AppModel &model, CheckSession &checks, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_checks(checks)
     , m_scroll(new QScrollArea(this))
     , m_content(new Column)
     , m_column(new QVBoxLayout(m_content))
@@ -509,7 +509,7 @@ CheckSheet::CheckSheet(AppModel &model, QWidget *parent)
         button->setFocusPolicy(Qt::StrongFocus);
     }
     connect(m_stop, &QPushButton::clicked, this, [this] { m_model.stopCheck(); });
-    connect(m_background, &QPushButton::clicked, this, [this] { m_model.runInBackground(); });
+    connect(m_background, &QPushButton::clicked, this, [this] { m_checks.runInBackground(); });
     connect(m_finish, &QPushButton::clicked, this, &CheckSheet::finish);
 
     auto *bar = new QHBoxLayout(m_bar);
@@ -528,7 +528,7 @@ CheckSheet::CheckSheet(AppModel &model, QWidget *parent)
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, &CheckSheet::tick);
     m_clock.start();
-    connect(&model, &AppModel::liveChanged, this, &CheckSheet::refresh);
+    connect(&checks, &CheckSession::liveChanged, this, &CheckSheet::refresh);
     connect(&model, &AppModel::planTodayChanged, this, &CheckSheet::refresh);
     refresh();
 }
@@ -543,7 +543,7 @@ void CheckSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The dialog around the sheet takes its default button once it is shown.
-    const bool finished = m_model.live() && m_model.live()->finishedAt;
+    const bool finished = m_checks.live() && m_checks.live()->finishedAt;
     m_background->setDefault(!finished);
     m_finish->setDefault(finished);
     dismissIfEmpty();
@@ -551,18 +551,18 @@ void CheckSheet::showEvent(QShowEvent *event)
 
 void CheckSheet::dismissIfEmpty()
 {
-    if (m_model.live() || !isVisible())
+    if (m_checks.live() || !isVisible())
         return;
     // Nothing to follow: the sheet puts itself away, once the event that showed it is over.
     QTimer::singleShot(0, this, [this] {
-        if (!m_model.live())
-            m_model.runInBackground();
+        if (!m_checks.live())
+            m_checks.runInBackground();
     });
 }
 
 void CheckSheet::refresh()
 {
-    const std::optional<LiveCheck> &live = m_model.live();
+    const std::optional<LiveCheck> &live = m_checks.live();
     if (!live) {
         // Nothing to show but the way out, until the sheet has put itself away.
         m_parts.reset();
@@ -585,18 +585,18 @@ void CheckSheet::refresh()
 
 void CheckSheet::tick()
 {
-    if (m_parts && m_model.live())
-        m_parts->time->setText(timeLine(*m_model.live(), Clock::now()));
+    if (m_parts && m_checks.live())
+        m_parts->time->setText(timeLine(*m_checks.live(), Clock::now()));
 }
 
 void CheckSheet::finish()
 {
-    const std::optional<LiveCheck> &live = m_model.live();
+    const std::optional<LiveCheck> &live = m_checks.live();
     if (!live)
         return;
     // Putting the sheet away lets the finished check go, so its project is read first.
     const QUuid project = live->projectID;
-    m_model.runInBackground();
+    m_checks.runInBackground();
     m_model.openProject(project, AppModel::ProjectTab::forecast);
 }
 
@@ -721,7 +721,7 @@ void CheckSheet::Parts::addUsage(QVBoxLayout *column, const LiveCheck &live)
         linkFont.setUnderline(true);
         manage->setFont(linkFont);
         QObject::connect(manage, &QAbstractButton::clicked, manage,
-                         [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+                         [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
         heading->addWidget(manage);
     }
     usage->stack()->addLayout(heading);

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace corvane {
 
 class AppModel;
+class CheckSession;
 
 // A count as a short text: "999", "1k", "1000k", "2.3M".
 QString formatCount(qint64 count);
@@ -33,7 +34,8 @@ public:
     static constexpr int sheetWidth = 520;
     static constexpr int minimumHeight = 560;
 
-    explicit CheckSheet(AppModel &model, QWidget *parent = nullptr);
+    // The check followed is `checks`'; the model opens its project and counts the plan's usage.
+    CheckSheet(AppModel &model, CheckSession &checks, QWidget *parent = nullptr);
     ~CheckSheet() override;
 
     // The time text at `now`: the elapsed time and, while it can be estimated, the time left.
@@ -58,6 +60,7 @@ private:
     void dismissIfEmpty();
 
     AppModel &m_model;
+    CheckSession &m_checks;
     QScrollArea *m_scroll;
     QWidget *m_content;
     QVBoxLayout *m_column;

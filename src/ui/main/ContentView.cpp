@@ -10,10 +10,8 @@
 #include "ProjectPane.h"
 #include "TabPage.h"
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "base/AppError.h"
-#include "model/CloudSync.h"
-#include "model/Coroutines.h"
-#include "model/Store.h"
 #include "ui/theme/Theme.h"
 
 #include <QGuiApplication>
@@ -24,34 +22,6 @@
 #include <QVBoxLayout>
 
 namespace corvane {
-
-namespace {
-
-// Coroutines nobody awaits: each handles its own failure.
-QCoro::Task<> refreshModelsQuietly(QPointer<AppModel> model)
-{
-    try {
-        co_await model->refreshModels();
-    } catch (const AppError &) {
-        // The model list is the model's to report; the window goes on without it.
-    }
-}
-
-QCoro::Task<> readQuietly(QPointer<AppModel> model, QUuid project)
-{
-    try {
-        co_await model->readStoredAnswers(project);
-    } catch (const AppError &) {
-        // Reading tone on the device is a bonus; a failure leaves the answers unread.
-    }
-}
-
-QCoro::Task<> syncQuietly(QPointer<CloudSync> sync)
-{
-    co_await sync->sync();
-}
-
-} // namespace
 
 ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
@@ -102,8 +72,8 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({BrandSidebar::idealWidth, 10000});
 
-    connect(&model.store(), &Store::revisionChanged, this, &ContentView::scheduleRefresh);
-    connect(&model.store(), &Store::projectsChanged, this, &ContentView::scheduleRefresh);
+    connect(&model.projectList(), &ProjectList::revisionChanged, this, &ContentView::scheduleRefresh);
+    connect(&model.projectList(), &ProjectList::projectsChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::sidebarChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::selectedProjectIDChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::filterChanged, this, &ContentView::scheduleRefresh);
@@ -153,13 +123,13 @@ void ContentView::refreshNow()
     m_refreshScheduled = false;
     const auto &sidebar = m_model.sidebar();
     QWidget *page = m_nothing;
-    if (!sidebar || (sidebar->kind == AppModel::SidebarItem::Kind::briefing && m_model.store().projects().isEmpty())) {
+    if (!sidebar || (sidebar->kind == AppModel::SidebarItem::Kind::briefing && m_model.projectList().projects().isEmpty())) {
         // Without brands there is no Briefing row to stand on: the way to a first brand shows.
         page = m_empty;
     } else if (sidebar->kind == AppModel::SidebarItem::Kind::briefing) {
         m_briefing->refresh();
         page = m_briefing;
-    } else if (const std::optional<Project> project = m_model.store().project(m_model.selectedProjectID())) {
+    } else if (const std::optional<Project> project = m_model.projectList().project(m_model.selectedProjectID())) {
         std::optional<Report> report;
         try {
             report = m_model.selectedReport();
@@ -190,21 +160,21 @@ void ContentView::appeared()
 void ContentView::runAppearanceHooks()
 {
     m_model.startScheduler();
-    startDetached(refreshModelsQuietly(QPointer<AppModel>(&m_model)));
+    startForUser(m_model, m_model.refreshModels());
 }
 
 void ContentView::readSelectedAnswers()
 {
     if (const std::optional<QUuid> id = m_model.selectedProjectID())
-        startDetached(readQuietly(QPointer<AppModel>(&m_model), *id));
+        startForUser(m_model, m_model.readStoredAnswers(*id));
 }
 
 void ContentView::syncOnActivation(Qt::ApplicationState state)
 {
     if (state != Qt::ApplicationActive)
         return;
-    if (CloudSync *sync = m_model.sync())
-        startDetached(syncQuietly(QPointer<CloudSync>(sync)));
+    if (m_model.syncStatus().available())
+        startForUser(m_model, m_model.syncStatus().syncNow());
 }
 
 void ContentView::openEditor(const ProjectEditor::Target &target)
@@ -247,7 +217,7 @@ void ContentView::importEarlierData()
 {
     const QString chosen = FileChooser::openEarlierData(window());
     if (!chosen.isEmpty())
-        startDetached(m_model.importEarlierData(chosen));
+        startForUser(m_model, m_model.importEarlierData(chosen));
 }
 
 void ContentView::paintEvent(QPaintEvent *)

@@ -49,7 +49,7 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
         action->setShortcutContext(Qt::ApplicationShortcut);
     shareAppShortcuts(this);
 
-    connect(&model, &AppModel::showCheckChanged, this, &MainWindow::followShowCheck);
+    connect(&model.checks(), &CheckSession::showCheckChanged, this, &MainWindow::followShowCheck);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -88,7 +88,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::followShowCheck()
 {
-    if (m_model.showCheck()) {
+    if (m_model.checks().showCheck()) {
         if (!m_checkSheet && isVisible())
             openCheckSheet();
     } else if (m_checkSheet) {
@@ -107,10 +107,10 @@ void MainWindow::openCheckSheet()
     Theme::applyPalette(sheet);
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new CheckSheet(m_model, sheet));
+    layout->addWidget(new CheckSheet(m_model, m_model.checks(), sheet));
     // However the sheet goes (its buttons, Esc, the window's close button), the check goes on
     // in the background.
-    connect(sheet, &QDialog::finished, this, [this] { m_model.runInBackground(); });
+    connect(sheet, &QDialog::finished, this, [this] { m_model.checks().runInBackground(); });
     m_checkSheet = sheet;
     sheet->open();
 }

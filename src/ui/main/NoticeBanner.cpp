@@ -1,7 +1,6 @@
 #include "NoticeBanner.h"
 
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextLinkStyle.h"
@@ -102,7 +101,7 @@ NoticeBanner::NoticeBanner(AppModel &model, QWidget *parent)
     m_manageUsage->setObjectName(QStringLiteral("manageUsage"));
     m_manageUsage->setDefault(false);
     m_manageUsage->setAutoDefault(false);
-    connect(m_manageUsage, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+    connect(m_manageUsage, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
     row->addWidget(m_manageUsage, 0, Qt::AlignTop);
 
     auto *dismiss = new QPushButton(QStringLiteral("Dismiss"), this);

@@ -1,6 +1,6 @@
 #include "PlanWelcome.h"
 
-#include "assistants/ChatGPTAuth.h"
+#include "app/ChatGPTConnection.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/SunButtonStyle.h"
@@ -44,7 +44,7 @@ PlanWelcome::PlanWelcome(QWidget *parent) : QDialog(parent)
     buttons->setContentsMargins(0, 6, 0, 0);
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), this);
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
     buttons->addWidget(manage, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     auto *gotIt = new QPushButton(QStringLiteral("Got it"), this);

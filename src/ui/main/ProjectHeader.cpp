@@ -5,10 +5,8 @@
 #include "ProjectTabBar.h"
 #include "analysis/Catalogue.h"
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
+#include "app/Detached.h"
 #include "base/AppError.h"
-#include "model/Coroutines.h"
-#include "model/Store.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
@@ -61,8 +59,6 @@ protected:
             p.drawEllipse(centre + QPointF(i * 5.5, 0), 1.7, 1.7);
     }
 };
-
-QCoro::Task<> startCheckQuietly(QPointer<AppModel> model, QString assistant);
 
 } // namespace
 
@@ -175,9 +171,13 @@ void CheckProgressButton::paintEvent(QPaintEvent *)
 
 // ProjectHeader ----------------------------------------------------------------------------
 
-ProjectHeader::ProjectHeader(AppModel &model, std::function<void()> edit, std::function<void()> openSettings,
-                             QWidget *parent)
-    : QWidget(parent), m_model(model), m_edit(std::move(edit)), m_openSettings(std::move(openSettings))
+ProjectHeader::ProjectHeader(AppModel &model, CheckSession &checks, std::function<void()> edit,
+                             std::function<void()> openSettings, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_checks(checks)
+    , m_edit(std::move(edit))
+    , m_openSettings(std::move(openSettings))
 {
     setObjectName(QStringLiteral("projectHeader"));
     auto *stack = new QVBoxLayout(this);
@@ -231,7 +231,7 @@ void ProjectHeader::addCheckRow(QVBoxLayout *right)
     SunButtonStyle::apply(m_checkButton);
     connect(m_checkButton, &QPushButton::clicked, this, [this] { startCheck(QStringLiteral("chatgpt")); });
     m_progressButton = new CheckProgressButton(this);
-    connect(m_progressButton, &QAbstractButton::clicked, this, [this] { m_model.setShowCheck(true); });
+    connect(m_progressButton, &QAbstractButton::clicked, this, [this] { m_checks.setShowCheck(true); });
     m_checkControl->addWidget(m_checkButton);
     m_checkControl->addWidget(m_progressButton);
     checkRow->addStretch(1);
@@ -268,7 +268,7 @@ void ProjectHeader::addPlanLine(QVBoxLayout *right)
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planProper);
     manage->setObjectName(QStringLiteral("planManageUsage"));
     manage->setFont(Theme::textFont(TextStyle::caption));
-    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
     proper->addWidget(manage, 0, Qt::AlignVCenter);
     planLayout->addWidget(m_planProper);
     m_continue = new QPushButton(QStringLiteral("Continue with ChatGPT"), m_planRow);
@@ -379,8 +379,8 @@ void ProjectHeader::addFilterMenus(QHBoxLayout *tabRow)
 // What the header follows in the model, and its first look.
 void ProjectHeader::followModel()
 {
-    connect(&m_model, &AppModel::runningChanged, this, &ProjectHeader::followCheck);
-    connect(&m_model, &AppModel::checkProgressChanged, this, &ProjectHeader::followCheck);
+    connect(&m_checks, &CheckSession::runningChanged, this, &ProjectHeader::followCheck);
+    connect(&m_checks, &CheckSession::checkProgressChanged, this, &ProjectHeader::followCheck);
     connect(&m_model, &AppModel::anthropicKeyChanged, this, &ProjectHeader::rebuildMoreMenu);
     connect(&m_model, &AppModel::openAIKeyChanged, this, &ProjectHeader::followPlan);
     connect(&m_model.settings(), &Settings::chatGPTModelChanged, this, &ProjectHeader::followPlan);
@@ -471,7 +471,7 @@ void ProjectHeader::rebuildMoreMenu()
     if (!m_model.anthropicKey().isEmpty()) {
         QAction *claude = m_moreMenu->addAction(QStringLiteral("Check Claude"), this,
                                                 [this] { startCheck(QStringLiteral("claude")); });
-        claude->setEnabled(!m_model.running());
+        claude->setEnabled(!m_checks.running());
     }
     m_moreMenu->addSeparator();
     m_moreMenu->addAction(QStringLiteral("Edit Brand\u2026"), this, [this] {
@@ -484,7 +484,7 @@ void ProjectHeader::rebuildMoreMenu()
 
 void ProjectHeader::exportCSV()
 {
-    const std::optional<Project> project = m_model.store().project(m_model.selectedProjectID());
+    const std::optional<Project> project = m_model.projectList().project(m_model.selectedProjectID());
     if (!project)
         return;
     const QString path = FileChooser::saveFile(window(), AppModel::answersFileName(*project));
@@ -494,9 +494,9 @@ void ProjectHeader::exportCSV()
 
 void ProjectHeader::followCheck()
 {
-    const bool running = m_model.running().has_value();
+    const bool running = m_checks.running().has_value();
     if (running)
-        m_progressButton->setProgress(m_model.checkProgress(), *m_model.running());
+        m_progressButton->setProgress(m_checks.checkProgress(), *m_checks.running());
     const bool hadFocus = m_checkControl->currentWidget()->hasFocus();
     m_checkControl->setCurrentWidget(running ? static_cast<QWidget *>(m_progressButton) : m_checkButton);
     m_checkControl->setFixedSize(m_checkControl->currentWidget()->sizeHint());
@@ -538,19 +538,7 @@ void ProjectHeader::followFilters()
 
 void ProjectHeader::startCheck(const QString &assistant)
 {
-    startDetached(startCheckQuietly(QPointer<AppModel>(&m_model), assistant));
+    startForUser(m_model, m_model.startCheck(assistant));
 }
-
-namespace {
-QCoro::Task<> startCheckQuietly(QPointer<AppModel> model, QString assistant)
-{
-    try {
-        co_await model->startCheck(assistant);
-    } catch (const AppError &error) {
-        if (model)
-            model->setNotice(error.description());
-    }
-}
-} // namespace
 
 } // namespace corvane

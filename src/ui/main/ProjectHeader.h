@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace corvane {
 
 class AppModel;
+class CheckSession;
 class FilterMenu;
 class NoticeBanner;
 class ProjectTabBar;
@@ -72,9 +73,10 @@ private:
 class ProjectHeader : public QWidget {
     Q_OBJECT
 public:
-    // `edit` opens the project editor for the project; `openSettings` the Settings window.
-    ProjectHeader(AppModel &model, std::function<void()> edit, std::function<void()> openSettings,
-                  QWidget *parent = nullptr);
+    // `edit` opens the project editor for the project; `openSettings` the Settings window. The
+    // check button's progress follows `checks`.
+    ProjectHeader(AppModel &model, CheckSession &checks, std::function<void()> edit,
+                  std::function<void()> openSettings, QWidget *parent = nullptr);
 
     void setProject(const Project &project, const Report &report);
     const Project &project() const { return m_project; }
@@ -123,6 +125,7 @@ private:
     void startCheck(const QString &assistant);
 
     AppModel &m_model;
+    CheckSession &m_checks;
     std::function<void()> m_edit;
     std::function<void()> m_openSettings;
     Project m_project;

@@ -5,8 +5,8 @@
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "base/AppError.h"
-#include "model/Coroutines.h"
 #include "ui/editors/PromptsEditor.h"
 #include "ui/report/EvidenceView.h"
 #include "ui/report/MatrixView.h"
@@ -28,7 +28,7 @@ ProjectPane::ProjectPane(AppModel &model, std::function<void(const QUuid &)> edi
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     m_header = new ProjectHeader(
-        model,
+        model, model.checks(),
         [this] {
             if (m_edit)
                 m_edit(m_project.id);
@@ -113,7 +113,7 @@ void ProjectPane::showTab()
         hostOnly.host = m_model.filter().host;
         Report report = m_report;
         try {
-            report = m_model.report(m_project, hostOnly);
+            report = m_model.reports().report(m_project, hostOnly);
         } catch (const AppError &error) {
             m_model.setNotice(error.description());
         }
@@ -157,7 +157,7 @@ void ProjectPane::track(const QString &name)
     if (!selected)
         return;
     // A write that fails shows in the model's notice.
-    startDetached(m_model.addCompetitor(*selected, name));
+    startForUser(m_model, m_model.addCompetitor(*selected, name));
 }
 
 void ProjectPane::openPrompt(const QUuid &prompt)

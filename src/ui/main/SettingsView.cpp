@@ -1,11 +1,9 @@
 #include "SettingsView.h"
 
 #include "app/AppModel.h"
+#include "app/Detached.h"
 #include "assistants/Analyzer.h"
-#include "assistants/ChatGPTAuth.h"
 #include "model/Clock.h"
-#include "model/CloudSync.h"
-#include "model/Coroutines.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
@@ -146,16 +144,7 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     syncRows->setContentsMargins(0, 0, 0, 0);
     syncRows->setSpacing(rowSpacing);
     sync->stack()->addWidget(m_syncRows);
-    connect(m_syncSwitch, &QAbstractButton::toggled, this, [this](bool on) {
-        CloudSync *cloud = m_model.sync();
-        if (!cloud || cloud->enabled() == on)
-            return;
-        try {
-            cloud->setEnabled(on);
-        } catch (const AppError &error) {
-            m_model.setNotice(error.description());
-        }
-    });
+    connect(m_syncSwitch, &QAbstractButton::toggled, this, [this](bool on) { m_model.syncStatus().setEnabled(on); });
     footer(form,
            QStringLiteral("Your brands, prompts and answers stay in your own sync folder, on every computer that syncs "
                           "it."),
@@ -169,12 +158,12 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
            QStringLiteral("generalFooter"));
     form->addStretch(1);
 
-    ChatGPTAuth &auth = m_model.chatGPT();
-    connect(&auth, &ChatGPTAuth::accountChanged, this, [this] {
+    const ChatGPTConnection &auth = m_model.chatGPTConnection();
+    connect(&auth, &ChatGPTConnection::accountChanged, this, [this] {
         buildPlan();
         buildDaily();
     });
-    connect(&auth, &ChatGPTAuth::signingInChanged, this, &SettingsView::updateSignInButtons);
+    connect(&auth, &ChatGPTConnection::signingInChanged, this, &SettingsView::updateSignInButtons);
     connect(&m_model, &AppModel::availableModelsChanged, this, &SettingsView::buildPlan);
     connect(&m_model, &AppModel::noticeChanged, this, &SettingsView::showNotice);
     connect(&m_settings, &Settings::chatGPTModelChanged, this, [this] {
@@ -193,10 +182,7 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     connect(&m_settings, &Settings::dailyEmailChanged, this, &SettingsView::buildDaily);
     connect(&m_model, &AppModel::dailyEmailStatusChanged, this, &SettingsView::buildDaily);
     connect(&m_settings, &Settings::cloudFolderChanged, this, &SettingsView::buildSync);
-    if (CloudSync *cloud = m_model.sync()) {
-        connect(cloud, &CloudSync::enabledChanged, this, &SettingsView::buildSync);
-        connect(cloud, &CloudSync::stateChanged, this, &SettingsView::buildSync);
-    }
+    connect(&m_model.syncStatus(), &SyncStatus::changed, this, &SettingsView::buildSync);
     connect(&m_settings, &Settings::webSearchChanged, this,
             [this] { m_webSearch->setCheckedQuietly(m_settings.webSearch()); });
     connect(&m_model, &AppModel::openAtLoginChanged, this,
@@ -273,7 +259,7 @@ void SettingsView::buildPlan()
     m_signInButtons.clear();
     m_notice = nullptr;
 
-    if (const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account())
+    if (const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account())
         buildSignedIn(stack, *account);
     else
         buildSignedOut(stack);
@@ -303,7 +289,7 @@ QPushButton *SettingsView::newSignInButton()
     connect(button, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
         // The sign-in is the model's: it goes on, and ends, whether or not this window is still there.
         if (model)
-            startDetached(model->signInWithChatGPT());
+            startForUser(*model, model->signInWithChatGPT());
     });
     m_signInButtons.append(button);
     return button;
@@ -322,7 +308,7 @@ void SettingsView::buildSignedOut(QVBoxLayout *stack)
 
 // Signed in: the account, the model and the plan's usage when the plan may be used (the refusal
 // otherwise), and the buttons to sign in again and to sign out.
-void SettingsView::buildSignedIn(QVBoxLayout *stack, const ChatGPTAccount &account)
+void SettingsView::buildSignedIn(QVBoxLayout *stack, const ChatGPTConnection::Account &account)
 {
     const QString email = account.email && !account.email->isEmpty() ? *account.email
                                                                       : QStringLiteral("ChatGPT account");
@@ -345,7 +331,7 @@ void SettingsView::buildSignedIn(QVBoxLayout *stack, const ChatGPTAccount &accou
     signOut->setObjectName(QStringLiteral("signOut"));
     connect(signOut, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
         if (model)
-            startDetached(model->signOutOfChatGPT());
+            startForUser(*model, model->signOutOfChatGPT());
     });
     buttonRow->addWidget(signOut);
     buttonRow->addStretch(1);
@@ -388,7 +374,7 @@ QWidget *SettingsView::newPlanUsageLine()
     usageRow->addWidget(text(QStringLiteral("Using ChatGPT plan"), TextStyle::body, Theme::muted, TextFit::line));
     auto *manage = new LinkButton(QStringLiteral("Manage usage"));
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTAuth::usageURL()); });
+    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
     usageRow->addWidget(manage);
     usageRow->addStretch(1);
     return usage;
@@ -396,7 +382,7 @@ QWidget *SettingsView::newPlanUsageLine()
 
 void SettingsView::updateSignInButtons()
 {
-    const bool waiting = m_model.chatGPT().signingIn();
+    const bool waiting = m_model.chatGPTConnection().signingIn();
     for (const QPointer<QPushButton> &button : std::as_const(m_signInButtons)) {
         if (!button)
             continue;
@@ -481,7 +467,7 @@ void SettingsView::buildDaily()
     m_dailyRows->setVisible(m_settings.dailyEmail());
     if (!m_settings.dailyEmail())
         return;
-    const std::optional<ChatGPTAccount> &account = m_model.chatGPT().account();
+    const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account();
     const bool hasEmail = account && account->email && !account->email->isEmpty();
     rows->addWidget(row(QStringLiteral("Sent to"),
                         value(hasEmail ? *account->email : QStringLiteral("Sign in with ChatGPT first"), Theme::muted,
@@ -497,7 +483,7 @@ void SettingsView::buildDaily()
     connect(send, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
         // Each press sends; the send is the model's and sets its status line however the window fares.
         if (model)
-            startDetached(model->sendDailyReport(Clock::now()));
+            startForUser(*model, model->sendDailyReport(Clock::now()));
     });
     auto *holder = new QWidget;
     auto *line = new QHBoxLayout(holder);
@@ -513,11 +499,11 @@ void SettingsView::buildDaily()
 
 void SettingsView::buildSync()
 {
-    CloudSync *cloud = m_model.sync();
+    const SyncStatus &cloud = m_model.syncStatus();
     const QString folder = m_settings.cloudFolder();
     // Without a folder there is nothing to sync through, so the switch waits for one.
-    m_syncSwitch->setEnabled(cloud && !folder.isEmpty());
-    m_syncSwitch->setCheckedQuietly(cloud && !folder.isEmpty() && cloud->enabled());
+    m_syncSwitch->setEnabled(cloud.available() && !folder.isEmpty());
+    m_syncSwitch->setCheckedQuietly(cloud.available() && !folder.isEmpty() && cloud.enabled());
 
     QLayout *rows = m_syncRows->layout();
     const bool hadFocus = m_syncRows->isAncestorOf(focusWidget());
@@ -543,8 +529,8 @@ void SettingsView::buildSync()
     line->addWidget(choose);
     rows->addWidget(folderRow);
 
-    if (cloud && !folder.isEmpty() && cloud->enabled())
-        rows->addWidget(row(QStringLiteral("Status"), value(cloud->state().text(), Theme::muted, QStringLiteral("syncStatus"))));
+    if (cloud.available() && !folder.isEmpty() && cloud.enabled())
+        rows->addWidget(row(QStringLiteral("Status"), value(cloud.text(), Theme::muted, QStringLiteral("syncStatus"))));
     if (hadFocus)
         choose->setFocus(Qt::OtherFocusReason);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ChatGPTConnection.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,7 +17,6 @@ class QVBoxLayout;
 namespace corvane {
 
 class AppModel;
-struct ChatGPTAccount;
 class RoundedPanel;
 class Settings;
 class Switch;
@@ -57,7 +58,7 @@ protected:
 private:
     void buildPlan();
     void buildSignedOut(QVBoxLayout *stack);
-    void buildSignedIn(QVBoxLayout *stack, const ChatGPTAccount &account);
+    void buildSignedIn(QVBoxLayout *stack, const ChatGPTConnection::Account &account);
     QPushButton *newSignInButton();
     QWidget *newModelPicker();
     QWidget *newPlanUsageLine();

@@ -1,7 +1,7 @@
 #include "TrayIcon.h"
 
-#include "app/AppModel.h"
-#include "model/Store.h"
+#include "app/ProjectList.h"
+#include "app/ReportCache.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
@@ -30,24 +30,25 @@ QString spoken(const TrayIcon::Face &face)
 constexpr int spacing = 4;
 } // namespace
 
-TrayIcon::TrayIcon(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+TrayIcon::TrayIcon(const ProjectList &projects, ReportCache &reports, QWidget *parent)
+    : QWidget(parent), m_projects(projects), m_reports(reports)
 {
     setFont(Theme::textFont(TextStyle::body));
-    connect(&model.store(), &Store::revisionChanged, this, &TrayIcon::refresh);
-    connect(&model.store(), &Store::projectsChanged, this, &TrayIcon::refresh);
-    m_face = face(model);
+    connect(&projects, &ProjectList::revisionChanged, this, &TrayIcon::refresh);
+    connect(&projects, &ProjectList::projectsChanged, this, &TrayIcon::refresh);
+    m_face = face(projects, reports);
     setAccessibleName(spoken(m_face));
 }
 
-TrayIcon::Face TrayIcon::face(AppModel &model)
+TrayIcon::Face TrayIcon::face(const ProjectList &list, ReportCache &reports)
 {
     Face face{noForecast, std::nullopt, std::nullopt};
-    const QList<Project> &projects = model.store().projects();
+    const QList<Project> &projects = list.projects();
     if (projects.isEmpty())
         return face;
     face.brand = projects.first().brand;
     try {
-        const Report report = model.report(projects.first(), Report::Filter());
+        const Report report = reports.report(projects.first(), Report::Filter());
         if (!report.trend.isEmpty()) {
             face.visibility = report.trend.last().visibility;
             face.symbol = Condition(*face.visibility).symbol;
@@ -60,7 +61,7 @@ TrayIcon::Face TrayIcon::face(AppModel &model)
 
 void TrayIcon::refresh()
 {
-    Face next = face(m_model);
+    Face next = face(m_projects, m_reports);
     if (next == m_face)
         return;
     m_face = std::move(next);

@@ -10,7 +10,8 @@
 
 namespace corvane {
 
-class AppModel;
+class ProjectList;
+class ReportCache;
 
 // What the tray shows of the app: the first brand's condition pictogram and visibility ("cloud.sun"
 // and no number without a brand or a check). As a widget it is the pictogram followed by the
@@ -27,10 +28,10 @@ public:
         friend bool operator==(const Face &, const Face &) = default;
     };
 
-    explicit TrayIcon(AppModel &model, QWidget *parent = nullptr);
+    TrayIcon(const ProjectList &projects, ReportCache &reports, QWidget *parent = nullptr);
 
-    // The face as the model stands now.
-    static Face face(AppModel &model);
+    // The face as the projects stand now.
+    static Face face(const ProjectList &projects, ReportCache &reports);
     const Face &current() const { return m_face; }
 
     // The pictogram at the tray's usual sizes, its cloud in ink of `appearance` so it stands out
@@ -52,7 +53,8 @@ protected:
 private:
     void refresh();
 
-    AppModel &m_model;
+    const ProjectList &m_projects;
+    ReportCache &m_reports;
     Face m_face;
 };
 

@@ -1,9 +1,7 @@
 #include "TrayPanel.h"
 
 #include "app/AppModel.h"
-#include "assistants/ChatGPTAuth.h"
-#include "model/Coroutines.h"
-#include "model/Store.h"
+#include "app/Detached.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/ProgressRing.h"
@@ -85,7 +83,7 @@ public:
 
         Report report;
         try {
-            report = model.report(project, Report::Filter());
+            report = model.reports().report(project, Report::Filter());
         } catch (const std::exception &) {
             // A report that cannot be built shows as a brand without a forecast.
         }
@@ -206,15 +204,9 @@ QPushButton *borderless(const QString &text, const QString &name, QWidget *paren
 // gone by the time it ends; then it touches neither.
 QCoro::Task<> runCheckAll(QPointer<TrayPanel> panel, QPointer<AppModel> model)
 {
-    try {
-        if (!model)
-            co_return;
-        co_await model->checkAllBrands();
-        if (panel && model)
-            panel->refresh();
-    } catch (...) {
-        // The model reports a check's failures itself; nothing may leave the task.
-    }
+    co_await model->checkAllBrands();
+    if (panel && model)
+        panel->refresh();
 }
 
 } // namespace
@@ -245,7 +237,7 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     connect(details, &QPushButton::clicked, this, [this] {
         if (!m_model)
             return;
-        m_model->setShowCheck(true);
+        m_model->checks().setShowCheck(true);
         Q_EMIT openRequested();
     });
     progress->addWidget(details);
@@ -293,13 +285,13 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     m_layout->addWidget(m_progress);
     m_layout->addWidget(controls);
 
-    connect(&model.store(), &Store::revisionChanged, this, &TrayPanel::refresh);
-    connect(&model.store(), &Store::projectsChanged, this, &TrayPanel::refresh);
-    connect(&model, &AppModel::runningChanged, this, &TrayPanel::updateRunning);
-    connect(&model, &AppModel::checkProgressChanged, this, &TrayPanel::updateRunning);
-    connect(&model, &AppModel::liveChanged, this, &TrayPanel::updateRunning);
+    connect(&model.projectList(), &ProjectList::revisionChanged, this, &TrayPanel::refresh);
+    connect(&model.projectList(), &ProjectList::projectsChanged, this, &TrayPanel::refresh);
+    connect(&model.checks(), &CheckSession::runningChanged, this, &TrayPanel::updateRunning);
+    connect(&model.checks(), &CheckSession::checkProgressChanged, this, &TrayPanel::updateRunning);
+    connect(&model.checks(), &CheckSession::liveChanged, this, &TrayPanel::updateRunning);
     connect(&model, &AppModel::openAIKeyChanged, this, &TrayPanel::updateRunning);
-    connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &TrayPanel::updateRunning);
+    connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &TrayPanel::updateRunning);
     rebuild();
 }
 
@@ -361,11 +353,11 @@ void TrayPanel::rebuild()
         focused = focus->property("project");
 
     QList<Project> brands;
-    for (const Project &project : m_model->store().projects())
+    for (const Project &project : m_model->projectList().projects())
         brands.append(project.activeOnly());
     Briefing briefing;
     try {
-        briefing = m_model->briefing();
+        briefing = m_model->reports().briefing();
     } catch (const std::exception &) {
         // Without a briefing the panel shows no check time and no featured change.
     }
@@ -460,15 +452,15 @@ void TrayPanel::updateRunning()
 {
     if (!m_model)
         return;
-    const std::optional<QString> &running = m_model->running();
+    const std::optional<QString> &running = m_model->checks().running();
     m_progress->setVisible(running.has_value());
-    static_cast<ProgressRing *>(m_ring)->setProgress(m_model->checkProgress());
+    static_cast<ProgressRing *>(m_ring)->setProgress(m_model->checks().checkProgress());
     m_running = retext(m_running, running.value_or(QString()));
-    const std::optional<LiveCheck> &live = m_model->live();
+    const std::optional<LiveCheck> &live = m_model->checks().live();
     m_stop->setEnabled(!(live && live->stopping));
 
     const bool billable = m_model->billingPath().has_value();
-    m_checkAll->setEnabled(!running && !m_model->store().projects().isEmpty() && billable);
+    m_checkAll->setEnabled(!running && !m_model->projectList().projects().isEmpty() && billable);
     m_checkAll->setToolTip(plainToolTip(billable ? QStringLiteral("Ask ChatGPT every prompt for every brand.")
                                                  : QStringLiteral("Continue with ChatGPT in Settings first.")));
     updateGeometry();
@@ -488,7 +480,7 @@ void TrayPanel::checkAllNow()
 {
     if (!m_model || !m_checkAll->isEnabled())
         return;
-    startDetached(runCheckAll(this, m_model));
+    startForUser(*m_model, runCheckAll(this, m_model));
 }
 
 void TrayPanel::openBrand(const QUuid &project)

@@ -422,8 +422,8 @@ private slots:
         // No check follows a refused save.
         QTest::qWait(20);
         QCOMPARE(providersMade, 0);
-        QVERIFY(!checked.running());
-        QVERIFY(!checked.hasCheckTask());
+        QVERIFY(!checked.checks().running());
+        QVERIFY(!checked.checks().hasTask());
         QCOMPARE(sheet.editor->brandField()->text(), QStringLiteral("Acme"));
 
         // The retry stores one project and checks it.
@@ -435,7 +435,7 @@ private slots:
         QCOMPARE(Store(f.storePath()).projects().size(), 2);
         QCOMPARE(checked.selectedProjectID(), std::optional(f.store->projects().last().id));
         QTRY_VERIFY(providersMade > 0);
-        QTRY_VERIFY(!checked.hasCheckTask());
+        QTRY_VERIFY(!checked.checks().hasTask());
         QCOMPARE(f.store->projects().last().runs.size(), 1);
         // The sentence was seen in the sheet, and the retry stored the brand: it is gone.
         QVERIFY(!checked.notice());

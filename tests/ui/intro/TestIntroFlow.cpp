@@ -468,10 +468,10 @@ private slots:
         flow->setDraft(draftWith({QStringLiteral("Brightlane")}, {QStringLiteral("which app shows tides offline"), QStringLiteral("tide chart")}));
         flow->saveBrand();
         QCOMPARE(flow->step(), Step::firstCheck);
-        QTRY_VERIFY(x.model().running().has_value());
+        QTRY_VERIFY(x.model().checks().running().has_value());
         flow.reset();
         x.clock.advance(std::chrono::seconds(2));
-        QTRY_VERIFY(!x.model().running().has_value());
+        QTRY_VERIFY(!x.model().checks().running().has_value());
         QCOMPARE(x.f.store->projects().first().runs.size(), 1);
 
         // The demonstrations: the page goes while their scripts wait.
@@ -577,7 +577,7 @@ private slots:
         QVERIFY(x.f.store->projects().isEmpty());
         QTest::qWait(20);
         QVERIFY(x.asked->isEmpty());
-        QVERIFY(!x.model().hasCheckTask());
+        QVERIFY(!x.model().checks().hasTask());
         QVERIFY(primary(flow)->isEnabled());
 
         x.f.unblockSaves();

@@ -227,7 +227,7 @@ private slots:
         QFETCH(QString, share);
         QFETCH(QString, line);
         SheetFixture f(1, answers, firstNamed(named));
-        CheckSheet sheet(*f.model);
+        CheckSheet sheet(*f.model, f.model->checks());
         await(f.model->startCheck(QStringLiteral("chatgpt")));
         QCOMPARE(textOf(sheet, QStringLiteral("share")), share);
         QCOMPARE(textOf(sheet, QStringLiteral("namedLine")), line);
@@ -255,7 +255,7 @@ private slots:
                 throw AppError(QStringLiteral("The <b>service</b> is down."));
             return naming(true);
         });
-        CheckSheet sheet(*f.model);
+        CheckSheet sheet(*f.model, f.model->checks());
         await(f.model->startCheck(QStringLiteral("chatgpt")));
         QCOMPARE(textOf(sheet, QStringLiteral("failures")), line);
         QCOMPARE(textOf(sheet, QStringLiteral("thisCheck")), thisCheck);
@@ -270,9 +270,9 @@ private slots:
     {
         SheetFixture f(3, 2, firstNamed(2));
         f.gate->open = 0;
-        CheckSheet sheet(*f.model);
+        CheckSheet sheet(*f.model, f.model->checks());
         auto check = f.model->startCheck(QStringLiteral("chatgpt"));
-        QTRY_VERIFY(f.model->live());
+        QTRY_VERIFY(f.model->checks().live());
         // Before the first answer.
         QCOMPARE(textOf(sheet, QStringLiteral("share")), QStringLiteral("\u2013"));
         QCOMPARE(textOf(sheet, QStringLiteral("namedLine")), QStringLiteral("Waiting for the first answer"));
@@ -283,7 +283,7 @@ private slots:
 
         for (int answers = 1; answers <= 3; ++answers) {
             f.gate->open = answers;
-            QTRY_COMPARE(f.model->live()->done, answers);
+            QTRY_COMPARE(f.model->checks().live()->done, answers);
             QCOMPARE(textOf(sheet, QStringLiteral("count")), QStringLiteral("%1 of 6 answers").arg(answers));
             QCOMPARE(lineCount(sheet), answers);
             QCOMPARE(button(sheet, QStringLiteral("stop"))->text(), QStringLiteral("Stop, Keep %1").arg(answers));
@@ -310,9 +310,9 @@ private slots:
         const QStringList models{QStringLiteral("gpt-6.1-sol"), QStringLiteral("gpt-6-luna")};
         f.store->update(f.project().id, [&](Project &p) { p.models = models; }, false);
         f.gate->open = 1;
-        CheckSheet sheet(*f.model);
+        CheckSheet sheet(*f.model, f.model->checks());
         auto check = f.model->startCheck(QStringLiteral("chatgpt"));
-        QTRY_COMPARE(f.model->live()->done, 1);
+        QTRY_COMPARE(f.model->checks().live()->done, 1);
         const QPointer<TextBlock> count = sheet.findChild<TextBlock *>(QStringLiteral("count"));
         const QPointer<TextBlock> named = sheet.findChild<TextBlock *>(QStringLiteral("namedLine"));
         QPointer<QWidget> bar;
@@ -330,7 +330,7 @@ private slots:
 
         // Two more answers: the first model is done and the second one is asked.
         f.gate->open = 3;
-        QTRY_COMPARE(f.model->live()->done, 3);
+        QTRY_COMPARE(f.model->checks().live()->done, 3);
         QVERIFY(count);
         QCOMPARE(count->text(), QStringLiteral("3 of 4 answers"));
         QVERIFY(named);
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(firstRow);
         QCOMPARE(lineCount(sheet), 3);
         // Measured before it is shown, it is as tall as a sheet built for the check as it is now.
-        const CheckSheet fresh(*f.model);
+        const CheckSheet fresh(*f.model, f.model->checks());
         QCOMPARE(contentHeight(sheet), contentHeight(fresh));
 
         f.gate->open = 100;
@@ -356,13 +356,13 @@ private slots:
         // Each answer comes to a sheet on screen, its row over the rows already there.
         SheetFixture f(3, 1, firstNamed(1));
         f.gate->open = 0;
-        CheckSheet sheet(*f.model);
+        CheckSheet sheet(*f.model, f.model->checks());
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         auto check = f.model->startCheck(QStringLiteral("chatgpt"));
         for (int answers = 1; answers <= 3; ++answers) {
             f.gate->open = answers;
-            QTRY_COMPARE(f.model->live()->done, answers);
+            QTRY_COMPARE(f.model->checks().live()->done, answers);
             const QWidget *latest = sheet.findChild<QWidget *>(QStringLiteral("latest"));
             QVERIFY(latest);
             QCOMPARE(lineCount(sheet), answers);
@@ -382,18 +382,18 @@ private slots:
         QFETCH(QString, name);
         SheetFixture f(2, 2, firstNamed(1), true);
         f.gate->open = 1;
-        CheckSheet sheet(*f.model);
+        CheckSheet sheet(*f.model, f.model->checks());
         sheet.show();
         QVERIFY(QTest::qWaitForWindowActive(&sheet));
         auto check = f.model->startCheck(QStringLiteral("chatgpt"));
-        QTRY_COMPARE(f.model->live()->done, 1);
+        QTRY_COMPARE(f.model->checks().live()->done, 1);
         const QPointer<QWidget> target = sheet.findChild<QWidget *>(name);
         QVERIFY(target);
         target->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), target.data());
 
         f.gate->open = 2;
-        QTRY_COMPARE(f.model->live()->done, 2);
+        QTRY_COMPARE(f.model->checks().live()->done, 2);
         QVERIFY(target);
         QCOMPARE(QApplication::focusWidget(), target.data());
 
@@ -405,10 +405,10 @@ private slots:
     {
         SheetFixture f(2, 3, firstNamed(1));
         f.gate->open = 2;
-        CheckSheet sheet(*f.model);
+        CheckSheet sheet(*f.model, f.model->checks());
         sheet.show();
         auto check = f.model->startCheck(QStringLiteral("chatgpt"));
-        QTRY_COMPARE(f.model->live()->done, 2);
+        QTRY_COMPARE(f.model->checks().live()->done, 2);
         QPushButton *stop = button(sheet, QStringLiteral("stop"));
         QCOMPARE(stop->text(), QStringLiteral("Stop, Keep 2"));
         QVERIFY(stop->isEnabled());
@@ -438,7 +438,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, note);
         SheetFixture f(1, 1, firstNamed(1), plan);
-        CheckSheet sheet(*f.model);
+        CheckSheet sheet(*f.model, f.model->checks());
         await(f.model->startCheck(QStringLiteral("chatgpt")));
         QCOMPARE(textOf(sheet, QStringLiteral("usageTitle")), title);
         QCOMPARE(textOf(sheet, QStringLiteral("usageNote")), note);
@@ -463,15 +463,15 @@ private slots:
         QTRY_VERIFY(window.checkSheet());
         QPointer<QDialog> sheet = window.checkSheet();
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        QTRY_COMPARE(model.live()->done, 1);
+        QTRY_COMPARE(model.checks().live()->done, 1);
 
         QTest::keyClick(sheet, Qt::Key_Escape);
         QTRY_VERIFY(!sheet);
-        QVERIFY(!model.showCheck());
-        QVERIFY(model.hasCheckTask());
+        QVERIFY(!model.checks().showCheck());
+        QVERIFY(model.checks().hasTask());
 
         // Brought back, it shows the check where it is; it then finishes in front of the user.
-        model.setShowCheck(true);
+        model.checks().setShowCheck(true);
         QTRY_VERIFY(window.checkSheet());
         sheet = window.checkSheet();
         QCOMPARE(textOf(*sheet, QStringLiteral("count")), QStringLiteral("1 of 4 answers"));
@@ -482,7 +482,7 @@ private slots:
         QVERIFY(forecast->isVisible());
         forecast->click();
         QTRY_VERIFY(!sheet);
-        QVERIFY(!model.live());
+        QVERIFY(!model.checks().live());
         QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
         QCOMPARE(model.selectedProjectID(), std::optional(f.project().id));
         QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(f.project().id)));
@@ -495,14 +495,14 @@ private slots:
         MainWindow window(model);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        model.setShowCheck(true);
+        model.checks().setShowCheck(true);
         QPointer<QDialog> sheet = window.checkSheet();
         QVERIFY(sheet);
         // Until it has gone, Return takes it to the background.
         QVERIFY(sheet->findChild<QPushButton *>(QStringLiteral("runInBackground"))->isDefault());
         QVERIFY(!sheet->findChild<QPushButton *>(QStringLiteral("stop"))->isDefault());
         QTRY_VERIFY(!sheet);
-        QVERIFY(!model.showCheck());
+        QVERIFY(!model.checks().showCheck());
     }
 
     void rendersARunningCheckWithAnswersComingIn()
@@ -512,13 +512,13 @@ private slots:
         twoModels.models = QStringList{QStringLiteral("gpt-6.1-sol"), QStringLiteral("gpt-6-luna")};
         f.store->update(twoModels.id, [&](Project &p) { p.models = twoModels.models; }, false);
         f.gate->open = 4;
-        CheckSheet sheet(*f.model);
+        CheckSheet sheet(*f.model, f.model->checks());
         auto check = f.model->startCheck(QStringLiteral("chatgpt"));
-        QTRY_COMPARE(f.model->live()->done, 4);
+        QTRY_COMPARE(f.model->checks().live()->done, 4);
         // The fifth answer comes 38 seconds into the check.
         m_clock.advance(38);
         f.gate->open = 5;
-        QTRY_COMPARE(f.model->live()->done, 5);
+        QTRY_COMPARE(f.model->checks().live()->done, 5);
         QCOMPARE(textOf(sheet, QStringLiteral("time")), QStringLiteral("0:38 \u00B7 ~2:24 left"));
         renderSheet(sheet, QStringLiteral("check-sheet-running"));
         f.gate->open = 1000;
@@ -532,9 +532,9 @@ private slots:
                 throw AppError(QStringLiteral("The request timed out."));
             return naming(call % 2 == 0);
         }, true);
-        CheckSheet sheet(*f.model);
+        CheckSheet sheet(*f.model, f.model->checks());
         await(f.model->startCheck(QStringLiteral("chatgpt")));
-        QVERIFY(f.model->live() && f.model->live()->finishedAt);
+        QVERIFY(f.model->checks().live() && f.model->checks().live()->finishedAt);
         renderSheet(sheet, QStringLiteral("check-sheet-finished"));
     }
 

@@ -31,6 +31,8 @@
 using namespace corvane;
 using namespace corvane::testing;
 
+Q_DECLARE_METATYPE(std::function<void()>)
+
 namespace {
 
 using Row = BrandSidebar::Row;
@@ -93,6 +95,20 @@ struct LateStart {
     LateKeyring keyring;
 };
 
+// An on-device model that fails as soon as it is asked whether it can read, with what `fail` throws.
+class FailingOnDevice : public ScriptedLanguageModel {
+public:
+    explicit FailingOnDevice(std::function<void()> fail) : m_fail(std::move(fail)) {}
+    Availability availability() const override
+    {
+        m_fail();
+        return ScriptedLanguageModel::availability();
+    }
+
+private:
+    std::function<void()> m_fail;
+};
+
 JSON listedModel(const QString &slug, const QString &name)
 {
     return JSON(JSON::Object{{QStringLiteral("visibility"), JSON(QStringLiteral("list"))},
@@ -150,7 +166,7 @@ private slots:
         const QList<Row> rows = BrandSidebar::rows(model);
         QCOMPARE(rows.size(), 5);
         QCOMPARE(rows.at(0).kind, Row::Kind::briefing);
-        QCOMPARE(rows.at(0).badge, BriefingView::worthALook(model.briefing()));
+        QCOMPARE(rows.at(0).badge, BriefingView::worthALook(model.reports().briefing()));
         QVERIFY(rows.at(0).badge >= 1);
         QCOMPARE(rows.at(1).title, QStringLiteral("Brands"));
         QCOMPARE(rows.at(2).detail, QStringLiteral("Clear \u00B7 72%"));
@@ -404,6 +420,37 @@ private slots:
         first.refreshNow();
         QVERIFY(first.detailBanner()->isVisible());
         QCOMPARE(first.page(), ContentView::Page::empty);
+    }
+
+    void whatReadingTheSelectedAnswersThrowsIsShownInTheNotice_data()
+    {
+        QTest::addColumn<std::function<void()>>("fail");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("app error") << std::function<void()>([] { throw AppError(QStringLiteral("The model is busy.")); })
+                                   << QStringLiteral("The model is busy.");
+        QTest::newRow("another error") << std::function<void()>([] {
+            throw LanguageModelError(LanguageModelError::Kind::generation, QStringLiteral("The model stopped."));
+        }) << QStringLiteral("The model stopped.");
+    }
+
+    void whatReadingTheSelectedAnswersThrowsIsShownInTheNotice()
+    {
+        QFETCH(std::function<void()>, fail);
+        QFETCH(QString, shown);
+        AppFixture f;
+        f.onDevice = std::make_shared<FailingOnDevice>(fail);
+        const Project a = acme(anvils);
+        f.openStore({a});
+        AppModel &model = f.makeModel();
+        model.openProject(a.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view);
+        QCOMPARE(model.notice(), std::nullopt);
+        // The window appearing reads the selected brand's answers, which fails at once; the app goes on.
+        view.appeared();
+        QTRY_COMPARE(model.notice(), std::optional(shown));
+        view.refreshNow();
+        QCOMPARE(view.projectPane()->header()->banner()->text(), shown);
     }
 
     void aStoreSetAsideAtStartIsToldInTheBanner()

@@ -280,12 +280,12 @@ private slots:
 
         // Start the check and watch it.
         QList<std::optional<double>> progress;
-        connect(&model, &AppModel::checkProgressChanged, this, [&] { progress.append(model.checkProgress()); });
+        connect(&model.checks(), &CheckSession::checkProgressChanged, this, [&] { progress.append(model.checks().checkProgress()); });
         QTest::mouseClick(header->checkButton(), Qt::LeftButton);
-        QTRY_VERIFY(model.running());
+        QTRY_VERIFY(model.checks().running());
         QVERIFY(header->progressButton()->isVisible());
         QTRY_VERIFY(window.checkSheet());
-        QTRY_VERIFY_WITH_TIMEOUT(!model.running(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running(), 10000);
         QVERIFY(std::any_of(progress.begin(), progress.end(), [](const auto &p) { return p && *p > 0 && *p < 1; }));
         QCOMPARE(asked->size(), 10);
         window.checkSheet()->reject();

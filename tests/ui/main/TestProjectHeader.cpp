@@ -277,7 +277,7 @@ private slots:
         ContentView view(model);
         ProjectHeader *header = shownHeader(view);
         QTest::mouseClick(header->checkButton(), Qt::LeftButton);
-        QTRY_VERIFY(model.running());
+        QTRY_VERIFY(model.checks().running());
         QVERIFY(header->progressButton()->isVisible());
         QVERIFY(!header->checkButton()->isVisible());
         // "Check Claude" waits for the check to end.
@@ -287,14 +287,14 @@ private slots:
         view.refreshNow();
         QCOMPARE(header->project().id, b.id);
         QVERIFY(header->progressButton()->isVisible());
-        QCOMPARE(header->progressButton()->text(), *model.running());
-        QSignalSpy sheet(&model, &AppModel::showCheckChanged);
-        model.setShowCheck(false);
+        QCOMPARE(header->progressButton()->text(), *model.checks().running());
+        QSignalSpy sheet(&model.checks(), &CheckSession::showCheckChanged);
+        model.checks().setShowCheck(false);
         QTest::mouseClick(header->progressButton(), Qt::LeftButton);
-        QVERIFY(model.showCheck());
+        QVERIFY(model.checks().showCheck());
 
         *open = true;
-        QTRY_VERIFY_WITH_TIMEOUT(!model.running(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running(), 10000);
         QVERIFY(header->checkButton()->isVisible());
         QCOMPARE(f.store->project(a.id)->runs.size(), 1);
     }

@@ -128,7 +128,7 @@ private slots:
         QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("checked")));
         QVERIFY(!panel.findChild<QPushButton *>(QStringLiteral("checkAll"))->isEnabled());
 
-        const TrayIcon::Face face = TrayIcon::face(model);
+        const TrayIcon::Face face = TrayIcon::face(model.projectList(), model.reports());
         QCOMPARE(face.symbol, QStringLiteral("cloud.sun"));
         QVERIFY(!face.visibility);
     }
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(textIn(row, QStringLiteral("change")), QString());
         QVERIFY(!row.findChild<Sparkline *>());
         QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("checked")));
-        QCOMPARE(TrayIcon::face(model).symbol, QStringLiteral("cloud.sun"));
+        QCOMPARE(TrayIcon::face(model.projectList(), model.reports()).symbol, QStringLiteral("cloud.sun"));
     }
 
     void oneCheckShowsItsConditionWithoutATrend()
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(textIn(panel, QStringLiteral("checked")),
                  QStringLiteral("checked ") + QLocale().toString(day0.toUTC().time(), QStringLiteral("HH:mm")));
 
-        const TrayIcon::Face face = TrayIcon::face(model);
+        const TrayIcon::Face face = TrayIcon::face(model.projectList(), model.reports());
         QCOMPARE(face.symbol, Condition(55).symbol);
         QCOMPARE(face.visibility, std::optional(55));
     }
@@ -238,7 +238,7 @@ private slots:
         PanelFixture f({brandWith(QStringLiteral("Acme"), {100, 0})});
         AppModel &model = f.makeModel();
         TrayPanel panel(model);
-        const Briefing briefing = model.briefing();
+        const Briefing briefing = model.reports().briefing();
         const Change expected = *TrayPanel::featuredChange(briefing);
         auto *featured = panel.findChild<TextButton *>(QStringLiteral("featured"));
         QVERIFY(featured);
@@ -276,16 +276,16 @@ private slots:
         QVERIFY(progress->isHidden());
 
         checkAll->click();
-        QTRY_VERIFY(model.running());
+        QTRY_VERIFY(model.checks().running());
         QVERIFY(!progress->isHidden());
-        QCOMPARE(textIn(panel, QStringLiteral("running")), *model.running());
+        QCOMPARE(textIn(panel, QStringLiteral("running")), *model.checks().running());
         QVERIFY(stop->isEnabled());
         QVERIFY(!checkAll->isEnabled());
 
         stop->click();
         QCOMPARE(textIn(panel, QStringLiteral("running")), QStringLiteral("Stopping\u2026"));
         QVERIFY(!stop->isEnabled());
-        QTRY_VERIFY(!model.running());
+        QTRY_VERIFY(!model.checks().running());
         QVERIFY(progress->isHidden());
         QVERIFY(checkAll->isEnabled());
     }
@@ -297,9 +297,9 @@ private slots:
         model.setOpenAIKey(QStringLiteral("sk-1"));
         auto panel = std::make_unique<TrayPanel>(model);
         panel->checkAllNow();
-        QTRY_VERIFY(model.running());
+        QTRY_VERIFY(model.checks().running());
         panel.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!model.running(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running(), 10000);
         QTest::qWait(50);
         QCOMPARE(f.store->projects().first().runs.size(), 2);
     }
@@ -350,7 +350,7 @@ private slots:
         QVERIFY(featured && featured->label().contains(name));
 
         // The tray's tooltip, read as the tray host reads it, gives the name back as written.
-        const QString tip = TrayIcon::toolTip(TrayIcon::face(model));
+        const QString tip = TrayIcon::toolTip(TrayIcon::face(model.projectList(), model.reports()));
         QTextDocument shown;
         shown.setHtml(tip);
         QVERIFY2(shown.toPlainText().contains(name + QStringLiteral(": 0%")), qPrintable(shown.toPlainText()));
@@ -413,7 +413,7 @@ private slots:
             QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("progress"))->isHidden());
         writeLightAndDark(page, name);
         model.stopCheck();
-        QTRY_VERIFY_WITH_TIMEOUT(!model.running(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running(), 10000);
     }
 };
 
