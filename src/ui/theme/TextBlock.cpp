@@ -143,6 +143,16 @@ TextBlock::TextBlock(QString text, QFont font, DynamicColor color, TextFit fit, 
     setSizePolicy(policy);
 }
 
+void TextBlock::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    setAccessibleName(m_text);
+    updateGeometry();
+    update();
+}
+
 void TextBlock::setMaximumLines(int lines)
 {
     m_maximumLines = lines;
