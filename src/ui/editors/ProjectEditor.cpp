@@ -259,128 +259,147 @@ void ProjectEditor::build(const QString &summary, const QString &problem)
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
 
-    // 1. What the research found.
-    if (!summary.isEmpty() || !problem.isEmpty()) {
-        Section research = addSection(form, page, QString());
-        m_researchSection = research.card;
-        if (!summary.isEmpty()) {
-            auto *text = new TextBlock(summary, Theme::textFont(TextStyle::body), Theme::ink, TextFit::wrapped, page);
-            text->setObjectName(QStringLiteral("researchSummary"));
-            research.card->stack()->addWidget(text);
-        }
-        if (!problem.isEmpty()) {
-            auto *text = new TextBlock(problem, Theme::textFont(TextStyle::callout), Theme::amber, TextFit::wrapped, page);
-            text->setObjectName(QStringLiteral("researchProblem"));
-            research.card->stack()->addWidget(text);
-        }
-        research.outer->addWidget(
-            footer(QStringLiteral("Check the names and prompts, then create. Corvane runs the first check right away."), page));
-    }
-
-    // 2. The brand.
-    {
-        Section brand = addSection(form, page, QString());
-        auto *fields = new QWidget(brand.card);
-        auto *grid = new QFormLayout(fields);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        grid->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        grid->setHorizontalSpacing(16);
-        grid->setVerticalSpacing(8);
-        const auto field = [&](const QString &label, const QString &placeholder, const QString &loaded) {
-            auto *edit = new QLineEdit(fields);
-            edit->setPlaceholderText(placeholder);
-            edit->setText(loaded);
-            edit->setAccessibleName(label);
-            grid->addRow(plainLabel(label, Theme::textFont(TextStyle::body), fields), edit);
-            return edit;
-        };
-        m_brand = field(QStringLiteral("Brand"), QStringLiteral("HubSpot"), m_loaded.brand);
-        m_website = field(QStringLiteral("Website"), QStringLiteral("hubspot.com"), m_loaded.website);
-        m_aliases = field(QStringLiteral("Also written as"), QStringLiteral("HubSpot CRM"), m_loaded.aliases);
-        m_competitors = field(QStringLiteral("Competitors"), QStringLiteral("Salesforce, Pipedrive, Zoho"),
-                              m_loaded.competitors);
-        m_country = field(QStringLiteral("Country"), QStringLiteral("US (optional, for web search)"), m_loaded.country);
-        brand.card->stack()->addWidget(fields);
-        brand.outer->addWidget(
-            footer(QStringLiteral("Separate names with commas. Your website's pages count as your own sources."), page));
-        connect(m_brand, &QLineEdit::textChanged, this, &ProjectEditor::refreshConfirm);
-        // Focus given to the editor (its host does when it shows it) starts on the brand.
-        setFocusProxy(m_brand);
-    }
-
-    // 3. The prompts.
-    {
-        Section prompts = addSection(form, page, QStringLiteral("Prompts"));
-        // The suggestions are asked for the form as it stands when the button is pressed.
-        PromptsEditor::Suggest suggest = [this] { return m_model.researchSuggestions(draft()); };
-        m_promptsEditor = new PromptsEditor(m_prompts, {}, std::move(suggest), {}, prompts.card);
-        prompts.card->stack()->addWidget(m_promptsEditor);
-        prompts.outer->addWidget(footer(QStringLiteral("Questions a buyer would ask ChatGPT, without naming your brand. "
-                                                       "Each check asks all of them."),
-                                        page));
-        connect(m_promptsEditor, &PromptsEditor::linesEdited, this, [this](const QStringList &lines) {
-            m_prompts = lines;
-            refreshRequestLine();
-            refreshConfirm();
-        });
-    }
-
-    // 4. The models.
-    {
-        Section models = addSection(form, page, QStringLiteral("Models"));
-        m_modelsStack = models.card->stack();
-        models.outer->addWidget(footer(QStringLiteral("ChatGPT answers Plus and Pro users with GPT-6 Sol and Free users "
-                                                      "with GPT-6 Luna. Checking both shows what each group hears."),
-                                       page));
-        buildModels();
-    }
-
-    // 5. Answers per question.
-    {
-        Section answers = addSection(form, page, QString());
-        auto *row = new QHBoxLayout;
-        row->addWidget(plainLabel(QStringLiteral("Answers per question"), Theme::textFont(TextStyle::body), answers.card));
-        row->addStretch(1);
-        m_samplesBox = new QSpinBox(answers.card);
-        m_samplesBox->setRange(fewestSamples, mostSamples);
-        m_samplesBox->setSingleStep(1);
-        m_samplesBox->setAccessibleName(QStringLiteral("Answers per question"));
-        m_samplesBox->setToolTip(plainToolTip(QStringLiteral("ChatGPT words its answer differently each time. Asking "
-                                                             "several times shows how reliably you're named.")));
-        connect(m_samplesBox, &QSpinBox::valueChanged, this, [this](int value) {
-            m_samples = value;
-            refreshRequestLine();
-        });
-        row->addWidget(m_samplesBox);
-        answers.card->stack()->addLayout(row);
-        m_requestFooter = footer(QString(), page);
-        answers.outer->addWidget(m_requestFooter);
-    }
-
-    // 6. The schedule.
-    {
-        Section schedule = addSection(form, page, QString());
-        auto *row = new QHBoxLayout;
-        row->addWidget(
-            plainLabel(QStringLiteral("Check ChatGPT automatically"), Theme::textFont(TextStyle::body), schedule.card));
-        row->addStretch(1);
-        m_scheduleBox = new QComboBox(schedule.card);
-        m_scheduleBox->setAccessibleName(QStringLiteral("Check ChatGPT automatically"));
-        m_scheduleBox->addItem(QStringLiteral("Off"), QStringLiteral("off"));
-        m_scheduleBox->addItem(QStringLiteral("Daily"), QStringLiteral("daily"));
-        m_scheduleBox->addItem(QStringLiteral("Weekly"), QStringLiteral("weekly"));
-        connect(m_scheduleBox, &QComboBox::activated, this,
-                [this](int index) { m_schedule = m_scheduleBox->itemData(index).toString(); });
-        row->addWidget(m_scheduleBox);
-        schedule.card->stack()->addLayout(row);
-        schedule.outer->addWidget(footer(QStringLiteral("Runs while Corvane is open, and notifies you when visibility "
-                                                        "moves by 10 points or more."),
-                                         page));
-    }
+    buildResearch(form, page, summary, problem);
+    buildBrand(form, page);
+    buildPrompts(form, page);
+    buildModelSection(form, page);
+    buildAnswers(form, page);
+    buildSchedule(form, page);
     form->addStretch(1);
+    buildBar(outer);
+}
 
-    // The bar: why a save was refused, Cancel and the confirm button.
+// 1. What the research found, when it found anything.
+void ProjectEditor::buildResearch(QVBoxLayout *form, QWidget *page, const QString &summary, const QString &problem)
+{
+    if (summary.isEmpty() && problem.isEmpty())
+        return;
+    Section research = addSection(form, page, QString());
+    m_researchSection = research.card;
+    if (!summary.isEmpty()) {
+        auto *text = new TextBlock(summary, Theme::textFont(TextStyle::body), Theme::ink, TextFit::wrapped, page);
+        text->setObjectName(QStringLiteral("researchSummary"));
+        research.card->stack()->addWidget(text);
+    }
+    if (!problem.isEmpty()) {
+        auto *text = new TextBlock(problem, Theme::textFont(TextStyle::callout), Theme::amber, TextFit::wrapped, page);
+        text->setObjectName(QStringLiteral("researchProblem"));
+        research.card->stack()->addWidget(text);
+    }
+    research.outer->addWidget(
+        footer(QStringLiteral("Check the names and prompts, then create. Corvane runs the first check right away."), page));
+}
+
+// 2. The brand.
+void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
+{
+    Section brand = addSection(form, page, QString());
+    auto *fields = new QWidget(brand.card);
+    auto *grid = new QFormLayout(fields);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(8);
+    const auto field = [&](const QString &label, const QString &placeholder, const QString &loaded) {
+        auto *edit = new QLineEdit(fields);
+        edit->setPlaceholderText(placeholder);
+        edit->setText(loaded);
+        edit->setAccessibleName(label);
+        grid->addRow(plainLabel(label, Theme::textFont(TextStyle::body), fields), edit);
+        return edit;
+    };
+    m_brand = field(QStringLiteral("Brand"), QStringLiteral("HubSpot"), m_loaded.brand);
+    m_website = field(QStringLiteral("Website"), QStringLiteral("hubspot.com"), m_loaded.website);
+    m_aliases = field(QStringLiteral("Also written as"), QStringLiteral("HubSpot CRM"), m_loaded.aliases);
+    m_competitors = field(QStringLiteral("Competitors"), QStringLiteral("Salesforce, Pipedrive, Zoho"),
+                          m_loaded.competitors);
+    m_country = field(QStringLiteral("Country"), QStringLiteral("US (optional, for web search)"), m_loaded.country);
+    brand.card->stack()->addWidget(fields);
+    brand.outer->addWidget(
+        footer(QStringLiteral("Separate names with commas. Your website's pages count as your own sources."), page));
+    connect(m_brand, &QLineEdit::textChanged, this, &ProjectEditor::refreshConfirm);
+    // Focus given to the editor (its host does when it shows it) starts on the brand.
+    setFocusProxy(m_brand);
+}
+
+// 3. The prompts.
+void ProjectEditor::buildPrompts(QVBoxLayout *form, QWidget *page)
+{
+    Section prompts = addSection(form, page, QStringLiteral("Prompts"));
+    // The suggestions are asked for the form as it stands when the button is pressed.
+    PromptsEditor::Suggest suggest = [this] { return m_model.researchSuggestions(draft()); };
+    m_promptsEditor = new PromptsEditor(m_prompts, {}, std::move(suggest), {}, prompts.card);
+    prompts.card->stack()->addWidget(m_promptsEditor);
+    prompts.outer->addWidget(footer(QStringLiteral("Questions a buyer would ask ChatGPT, without naming your brand. "
+                                                   "Each check asks all of them."),
+                                    page));
+    connect(m_promptsEditor, &PromptsEditor::linesEdited, this, [this](const QStringList &lines) {
+        m_prompts = lines;
+        refreshRequestLine();
+        refreshConfirm();
+    });
+}
+
+// 4. The models.
+void ProjectEditor::buildModelSection(QVBoxLayout *form, QWidget *page)
+{
+    Section models = addSection(form, page, QStringLiteral("Models"));
+    m_modelsStack = models.card->stack();
+    models.outer->addWidget(footer(QStringLiteral("ChatGPT answers Plus and Pro users with GPT-6 Sol and Free users "
+                                                  "with GPT-6 Luna. Checking both shows what each group hears."),
+                                   page));
+    buildModels();
+}
+
+// 5. Answers per question.
+void ProjectEditor::buildAnswers(QVBoxLayout *form, QWidget *page)
+{
+    Section answers = addSection(form, page, QString());
+    auto *row = new QHBoxLayout;
+    row->addWidget(plainLabel(QStringLiteral("Answers per question"), Theme::textFont(TextStyle::body), answers.card));
+    row->addStretch(1);
+    m_samplesBox = new QSpinBox(answers.card);
+    m_samplesBox->setRange(fewestSamples, mostSamples);
+    m_samplesBox->setSingleStep(1);
+    m_samplesBox->setAccessibleName(QStringLiteral("Answers per question"));
+    m_samplesBox->setToolTip(plainToolTip(QStringLiteral("ChatGPT words its answer differently each time. Asking "
+                                                         "several times shows how reliably you're named.")));
+    connect(m_samplesBox, &QSpinBox::valueChanged, this, [this](int value) {
+        m_samples = value;
+        refreshRequestLine();
+    });
+    row->addWidget(m_samplesBox);
+    answers.card->stack()->addLayout(row);
+    m_requestFooter = footer(QString(), page);
+    answers.outer->addWidget(m_requestFooter);
+}
+
+// 6. The schedule.
+void ProjectEditor::buildSchedule(QVBoxLayout *form, QWidget *page)
+{
+    Section schedule = addSection(form, page, QString());
+    auto *row = new QHBoxLayout;
+    row->addWidget(
+        plainLabel(QStringLiteral("Check ChatGPT automatically"), Theme::textFont(TextStyle::body), schedule.card));
+    row->addStretch(1);
+    m_scheduleBox = new QComboBox(schedule.card);
+    m_scheduleBox->setAccessibleName(QStringLiteral("Check ChatGPT automatically"));
+    m_scheduleBox->addItem(QStringLiteral("Off"), QStringLiteral("off"));
+    m_scheduleBox->addItem(QStringLiteral("Daily"), QStringLiteral("daily"));
+    m_scheduleBox->addItem(QStringLiteral("Weekly"), QStringLiteral("weekly"));
+    connect(m_scheduleBox, &QComboBox::activated, this,
+            [this](int index) { m_schedule = m_scheduleBox->itemData(index).toString(); });
+    row->addWidget(m_scheduleBox);
+    schedule.card->stack()->addLayout(row);
+    schedule.outer->addWidget(footer(QStringLiteral("Runs while Corvane is open, and notifies you when visibility "
+                                                    "moves by 10 points or more."),
+                                     page));
+}
+
+// The bar: why a save was refused, Cancel and the confirm button.
+void ProjectEditor::buildBar(QVBoxLayout *outer)
+{
     outer->addWidget(new Divider(1.0, this));
     m_bar = new QWidget(this);
     auto *bar = new QVBoxLayout(m_bar);

@@ -112,6 +112,13 @@ protected:
 
 private:
     void build(const QString &summary, const QString &problem);
+    void buildResearch(QVBoxLayout *form, QWidget *page, const QString &summary, const QString &problem);
+    void buildBrand(QVBoxLayout *form, QWidget *page);
+    void buildPrompts(QVBoxLayout *form, QWidget *page);
+    void buildModelSection(QVBoxLayout *form, QWidget *page);
+    void buildAnswers(QVBoxLayout *form, QWidget *page);
+    void buildSchedule(QVBoxLayout *form, QWidget *page);
+    void buildBar(QVBoxLayout *outer);
     void load(const std::optional<ProjectDraft> &initial);
     void fillDefaultModels();
     void showState();

@@ -3,7 +3,6 @@
 #include "EditorGlyphs.h"
 #include "PromptLineRow.h"
 #include "PromptText.h"
-#include "app/AppModel.h"
 #include "app/Detached.h"
 #include "base/AppError.h"
 #include "model/Cleaning.h"
@@ -109,15 +108,6 @@ QCoro::Task<QStringList> failedRequest(std::exception_ptr error)
 
 } // namespace
 
-PromptsEditor::PromptsEditor(AppModel &model, const QUuid &projectID, QWidget *parent)
-    : QWidget(parent), m_model(&model), m_projectID(projectID)
-{
-    m_suggest = [model = &model, projectID] { return model->suggestPrompts(projectID); };
-    build();
-    reloadFromStore();
-    connect(&model.projectList(), &ProjectList::revisionChanged, this, &PromptsEditor::reloadFromStore);
-}
-
 PromptsEditor::PromptsEditor(QStringList lines, Stats stats, Suggest suggest, State initial, QWidget *parent)
     : QWidget(parent), m_stats(std::move(stats)), m_suggest(std::move(suggest)), m_state(std::move(initial))
 {
@@ -125,6 +115,12 @@ PromptsEditor::PromptsEditor(QStringList lines, Stats stats, Suggest suggest, St
     m_lines = std::move(lines);
     build();
     refresh();
+}
+
+PromptsEditor::PromptsEditor(QWidget *parent, const QUuid &projectID, Suggest suggest)
+    : QWidget(parent), m_projectID(projectID), m_suggest(std::move(suggest))
+{
+    build();
 }
 
 void PromptsEditor::changeEvent(QEvent *event)
@@ -149,8 +145,25 @@ void PromptsEditor::build()
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);
+    buildAddRow(stack);
+    buildSuggestRow(stack);
+    buildSuggestionsBox(stack);
+    buildList(stack);
 
-    // Add row.
+    m_empty = new TextBlock(QStringLiteral("No prompts yet. Add one above, or let Corvane suggest some."),
+                            Theme::textFont(TextStyle::body), Theme::muted, TextFit::wrapped, this);
+    m_empty->setContentsMargins(0, 8, 0, 8);
+    stack->addWidget(m_empty);
+    stack->addStretch(1);
+
+    m_moreRows.setInterval(0);
+    m_moreRows.setSingleShot(true);
+    connect(&m_moreRows, &QTimer::timeout, this, &PromptsEditor::buildMoreRows);
+}
+
+// The field and button that add a line at the top.
+void PromptsEditor::buildAddRow(QVBoxLayout *stack)
+{
     auto *addRow = new QHBoxLayout;
     addRow->setSpacing(8);
     m_addField = new AddField(this);
@@ -170,8 +183,11 @@ void PromptsEditor::build()
     connect(m_addButton, &QPushButton::clicked, this, &PromptsEditor::addPrompt);
     addRow->addWidget(m_addButton);
     stack->addLayout(addRow);
+}
 
-    // Suggest row.
+// The Suggest button with its busy ring and error, the tag filter and the count.
+void PromptsEditor::buildSuggestRow(QVBoxLayout *stack)
+{
     auto *suggestRow = new QHBoxLayout;
     m_suggestRow = suggestRow;
     suggestRow->setSpacing(10);
@@ -197,8 +213,11 @@ void PromptsEditor::build()
     m_count = new TextBlock(QString(), Theme::monoFont(11), Theme::muted, TextFit::line, this);
     suggestRow->addWidget(m_count);
     stack->addLayout(suggestRow);
+}
 
-    // Suggestions box.
+// The suggestions waiting to be tracked or dismissed, under a header that takes or clears them all.
+void PromptsEditor::buildSuggestionsBox(QVBoxLayout *stack)
+{
     m_suggestionsBox = new RoundedPanel(DynamicColor(QColor(Theme::sun.light().red(), Theme::sun.light().green(),
                                                             Theme::sun.light().blue(), qRound(0.12 * 255))),
                                         12, 0, 0, this);
@@ -227,8 +246,11 @@ void PromptsEditor::build()
     m_suggestionEntries->setSpacing(0);
     m_suggestionsBox->stack()->addLayout(m_suggestionEntries);
     stack->addWidget(m_suggestionsBox);
+}
 
-    // The list.
+// The list: a selection header over the rows, which are built as the lines need them.
+void PromptsEditor::buildList(QVBoxLayout *stack)
+{
     m_list = new RoundedPanel(Theme::card, 12, 0, 0, this);
     auto *selectionHeader = new HeaderBand(m_list);
     selectionHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -260,16 +282,6 @@ void PromptsEditor::build()
     m_rowStack->setSpacing(0);
     m_list->stack()->addLayout(m_rowStack);
     stack->addWidget(m_list);
-
-    m_empty = new TextBlock(QStringLiteral("No prompts yet. Add one above, or let Corvane suggest some."),
-                            Theme::textFont(TextStyle::body), Theme::muted, TextFit::wrapped, this);
-    m_empty->setContentsMargins(0, 8, 0, 8);
-    stack->addWidget(m_empty);
-    stack->addStretch(1);
-
-    m_moreRows.setInterval(0);
-    m_moreRows.setSingleShot(true);
-    connect(&m_moreRows, &QTimer::timeout, this, &PromptsEditor::buildMoreRows);
 }
 
 // State and derived values ---------------------------------------------------------
@@ -346,16 +358,23 @@ void PromptsEditor::edit(QStringList lines)
         return;
     takeLines(lines);
     Q_EMIT linesEdited(m_lines);
-    if (m_model)
-        startForUser(*m_model, awaitWrite(QPointer<PromptsEditor>(this), m_model->updatePromptLines(m_projectID, lines)));
+    keep(lines);
 }
 
-QCoro::Task<> PromptsEditor::awaitWrite(QPointer<PromptsEditor> self, QCoro::Task<bool> write)
+void PromptsEditor::keep(const QStringList &)
 {
-    const bool written = co_await std::move(write);
-    // The list follows what the store holds.
-    if (!written && self)
-        self->reloadFromStore();
+    // The host keeps the lines it is handed through linesEdited().
+}
+
+void PromptsEditor::showStored(QStringList lines, Stats stats)
+{
+    if (m_tearingDown)
+        return;
+    m_stats = std::move(stats);
+    if (lines != m_lines)
+        takeLines(std::move(lines));
+    else
+        refreshList();
 }
 
 void PromptsEditor::takeLines(QStringList lines)
@@ -806,33 +825,6 @@ QWidget *PromptsEditor::emptyText() const
 QString PromptsEditor::shownError() const
 {
     return m_error->isVisibleTo(this) ? m_error->text() : QString();
-}
-
-void PromptsEditor::reloadFromStore()
-{
-    if (!m_model || m_tearingDown)
-        return;
-    const std::optional<Project> project = m_model->projectList().project(m_projectID);
-    QStringList lines;
-    Stats stats;
-    if (project) {
-        for (const Prompt &prompt : project->activePrompts())
-            lines.append(promptLine(prompt));
-        try {
-            const Report report = m_model->reports().report(*project, Report::Filter{});
-            for (const Report::PromptRow &row : report.prompts) {
-                if (!stats.contains(row.prompt))
-                    stats.insert(row.prompt, row);
-            }
-        } catch (const AppError &) {
-            // Without a report the lines show no statistics.
-        }
-    }
-    m_stats = std::move(stats);
-    if (lines != m_lines)
-        takeLines(lines);
-    else
-        refreshList();
 }
 
 } // namespace corvane

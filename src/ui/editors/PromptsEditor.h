@@ -24,7 +24,6 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class AppModel;
 class ProgressRing;
 class FilterMenu;
 class PromptLineRow;
@@ -44,11 +43,8 @@ struct PromptsEditorState {
 // The editor of a project's buyer prompts, one prompt line each ("question #tag #tag"): add at the
 // top, edit, tag and remove in place, filter by tag, select several to tag or delete together, and
 // ask for new ideas, listed as suggestions to track or dismiss. It owns no project data: the lines
-// are its host's, handed back through linesEdited() after every change the user makes.
-//
-// Over a stored project (the Prompts tab) it reads the project's active prompts, writes every
-// change through the app model (a failed write shows in the model's notice and the stored prompts
-// come back), shows how often each prompt named the brand, and asks the model for ideas.
+// are its host's (the project editor's form), handed back through linesEdited() after every change
+// the user makes. StoredPromptsEditor is the same editor over a stored project's prompts.
 class PromptsEditor : public QWidget {
     Q_OBJECT
 public:
@@ -67,12 +63,11 @@ public:
     static constexpr int rowBatch = 40;
     static constexpr int laterRowBatch = 10;
 
-    // The Prompts tab of the stored project `projectID`.
-    PromptsEditor(AppModel &model, const QUuid &projectID, QWidget *parent = nullptr);
     // Over lines its host holds.
     PromptsEditor(QStringList lines, Stats stats, Suggest suggest, State initial = {}, QWidget *parent = nullptr);
     ~PromptsEditor() override;
 
+    // The stored project whose prompts these are; null over lines a host holds.
     QUuid projectID() const { return m_projectID; }
 
     const QStringList &lines() const { return m_lines; }
@@ -130,10 +125,20 @@ Q_SIGNALS:
     void suggestionsSettled();
 
 protected:
+    // Over the stored project `projectID`, empty until the first showStored().
+    PromptsEditor(QWidget *parent, const QUuid &projectID, Suggest suggest);
     void changeEvent(QEvent *event) override;
+    // Where a change the user made is kept, after linesEdited(): nowhere of the editor's own here.
+    virtual void keep(const QStringList &lines);
+    // The lines and statistics as stored, in place of the ones shown.
+    void showStored(QStringList lines, Stats stats);
 
 private:
     void build();
+    void buildAddRow(QVBoxLayout *stack);
+    void buildSuggestRow(QVBoxLayout *stack);
+    void buildSuggestionsBox(QVBoxLayout *stack);
+    void buildList(QVBoxLayout *stack);
     // The user's change: kept, handed to the host, shown.
     void edit(QStringList lines);
     // New lines from anywhere; keeps the selection to texts still listed.
@@ -153,14 +158,9 @@ private:
     PromptLineRow *makeRow();
     void dropRow(qsizetype k);
     void showRow(int visiblePosition, int lineIndex);
-    // The stored project's prompts and statistics (the Prompts tab).
-    void reloadFromStore();
     static QCoro::Task<> runSuggestions(QPointer<PromptsEditor> self, QCoro::Task<QStringList> request,
                                         QSet<QString> known);
-    // Awaits the write of an edit; when it fails, the list shows the store's prompts again.
-    static QCoro::Task<> awaitWrite(QPointer<PromptsEditor> self, QCoro::Task<bool> write);
 
-    AppModel *m_model = nullptr;
     QUuid m_projectID;
     QStringList m_lines;
     // One per line: what a row names its line by, so that it acts on the line it shows however the

@@ -7,16 +7,16 @@
 #include "app/Notifier.h"
 #include "assistants/Homepage.h"
 #include "base/AppError.h"
-#include "ui/intro/DemoClock.h"
-#include "ui/intro/FirstCheckProgress.h"
+#include "ui/intro/AboutYouPages.h"
+#include "ui/intro/BrandPages.h"
+#include "ui/intro/ConnectPage.h"
+#include "ui/intro/FirstCheckPages.h"
 #include "ui/intro/IntroPage.h"
 #include "ui/intro/ProgressDots.h"
 #include "ui/theme/Theme.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -123,8 +123,8 @@ IntroFlow::IntroFlow(AppModel &model, bool returning, QWidget *parent)
     connect(&m_model, &AppModel::openAIKeyChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model, &AppModel::noticeChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model.checks(), &CheckSession::checkProgressChanged, this, [this] {
-        if (m_progress)
-            m_progress->setProgress(m_model.checks().checkProgress().value_or(0.0));
+        if (auto *page = qobject_cast<FirstCheckPage *>(m_page.data()))
+            page->setProgress(m_model.checks().checkProgress().value_or(0.0));
     });
     showPage(false);
 }
@@ -247,8 +247,8 @@ void IntroFlow::signIn()
 void IntroFlow::setShowKey(bool show)
 {
     m_showKey = show;
-    if (m_keyField)
-        m_keyField->setVisible(show);
+    if (auto *page = qobject_cast<ConnectPage *>(m_page.data()))
+        page->setKeyShown(show);
 }
 
 void IntroFlow::pickSell(const QString &key)
@@ -273,17 +273,15 @@ void IntroFlow::toggleWorry(const QString &key)
     QStringList sorted(chosen.begin(), chosen.end());
     std::sort(sorted.begin(), sorted.end());
     settings().setIntroWorries(sorted.join(u','));
-    if (m_choices)
-        m_choices->setSelected(chosenWorries());
-    if (m_primary)
-        m_primary->setEnabled(!chosenWorries().isEmpty());
+    if (auto *page = qobject_cast<WorryPage *>(m_page.data()))
+        page->setChosen(chosenWorries());
 }
 
 void IntroFlow::setWebsite(const QString &text)
 {
     m_website = text;
-    if (m_step == Step::website && m_primary)
-        m_primary->setEnabled(BrandResearch::homepageURL(m_website).has_value());
+    if (auto *page = qobject_cast<WebsitePage *>(m_page.data()); page && m_step == Step::website)
+        page->setCanSubmit(BrandResearch::homepageURL(m_website).has_value());
 }
 
 void IntroFlow::submitWebsite()
@@ -357,8 +355,8 @@ void IntroFlow::saveBrand()
     if (m_saving || m_draft.brand.isEmpty() || m_draft.promptLines.isEmpty())
         return;
     m_saving = true;
-    if (m_primary)
-        m_primary->setEnabled(false);
+    if (m_page && m_page->primary())
+        m_page->primary()->setEnabled(false);
     startForUser(m_model, storeBrand());
 }
 

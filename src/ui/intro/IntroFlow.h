@@ -5,22 +5,22 @@
 // run a one-sample first check, show the first reading and offer the daily e-mail. The step
 // changes only through go() and finish(); there is no way back to an earlier page.
 //
-// One class, split over files by job:
+// The flow holds the state and the step machine; each page is a class of its own, built from what
+// it shows, that says back what the user did:
 //   IntroFlow.cpp       the state, the step machine, the settings and the tasks
-//   IntroFlowPages.cpp  the page of each step
+//   IntroFlowPages.cpp  the page of each step, what it is handed and what it says back, and the
+//                       page change
+//   ExplainerPages, ConnectPage, AboutYouPages, BrandPages, FirstCheckPages, EmailPage: the pages
 
 #include "analysis/Report.h"
 #include "app/ProjectDraft.h"
 #include "assistants/BrandProfile.h"
 #include "assistants/CancelToken.h"
 #include "ui/intro/Choices.h"
-#include "ui/intro/FirstCheckProgress.h"
 #include "ui/intro/IntroPage.h"
 
-#include <QAbstractButton>
 #include <QCoroTask>
 #include <QLocale>
-#include <QPushButton>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -32,11 +32,10 @@
 namespace corvane {
 
 class AppModel;
-class FirstCheckProgress;
+class ConnectPage;
 class IntroPage;
 class ProgressDots;
 class Settings;
-class TextBlock;
 
 class IntroFlow : public QWidget {
     Q_OBJECT
@@ -129,23 +128,15 @@ protected:
 
 private:
     void showPage(bool animate);
+    // The page of the step, connected to what the flow does.
     IntroPage *makePage();
-    IntroPage *welcomePage();
-    IntroPage *connectPage();
-    IntroPage *shiftPage();
-    IntroPage *variancePage();
-    IntroPage *sellPage();
-    IntroPage *trackingPage();
-    IntroPage *worryPage();
-    IntroPage *websitePage();
-    IntroPage *researchingPage();
-    IntroPage *foundPage();
-    IntroPage *firstCheckPage();
-    IntroPage *revealPage();
-    IntroPage *emailPage();
-    QWidget *primaryAction(const QString &title, std::function<void()> action, QPushButton **button = nullptr);
+    ConnectPage *makeConnectPage();
+    IntroPage *makeAboutYouPage();
+    IntroPage *makeBrandPage();
+    IntroPage *makeEndPage();
     // Brings the connect page's live parts up to date with the sign-in and the key.
     void refreshConnect();
+    void refreshConnectPage(ConnectPage *page);
     void followPlanAvailability();
     void startResearch();
     void researchReturned(const BrandProfile &profile);
@@ -168,16 +159,6 @@ private:
     ProgressDots *m_dots = nullptr;
     QWidget *m_pageArea = nullptr;
     QPointer<IntroPage> m_page;
-    // The live parts of the page on screen.
-    QPointer<QPushButton> m_primary;
-    QPointer<QAbstractButton> m_signInButton;
-    QPointer<QWidget> m_connectedLine;
-    QPointer<QWidget> m_noticeLine;
-    QPointer<QWidget> m_keyField;
-    QPointer<Choices> m_choices;
-    QPointer<FirstCheckProgress> m_progress;
-    // What takes the keyboard when the page comes up.
-    QPointer<QWidget> m_focusTarget;
 };
 
 } // namespace corvane

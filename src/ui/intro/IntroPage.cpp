@@ -1,9 +1,13 @@
 #include "ui/intro/IntroPage.h"
 
+#include "ui/theme/IntroPrimary.h"
+#include "ui/theme/RoundedPanel.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -28,9 +32,23 @@ QWidget *centred(QWidget *column, QWidget *parent)
 
 IntroPage::IntroPage(QString eyebrow, QString title, std::optional<QString> text, QWidget *content, QWidget *actions,
                      QWidget *parent)
-    : QWidget(parent), m_eyebrow(std::move(eyebrow)), m_title(std::move(title)), m_text(std::move(text)),
-      m_content(content), m_actions(actions)
+    : IntroPage(parent)
 {
+    compose(std::move(eyebrow), std::move(title), std::move(text), content, actions);
+}
+
+IntroPage::IntroPage(QWidget *parent) : QWidget(parent)
+{
+}
+
+void IntroPage::compose(QString eyebrow, QString title, std::optional<QString> text, QWidget *content, QWidget *actions)
+{
+    m_eyebrow = std::move(eyebrow);
+    m_title = std::move(title);
+    m_text = std::move(text);
+    m_content = content;
+    m_actions = actions;
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -93,6 +111,40 @@ IntroPage::IntroPage(QString eyebrow, QString title, std::optional<QString> text
     if (m_actions)
         footStack->addWidget(m_actions);
     layout->addWidget(centred(foot, this));
+}
+
+QPushButton *IntroPage::makePrimary(const QString &title)
+{
+    auto *button = new QPushButton(title);
+    IntroPrimary::apply(button);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, &IntroPage::primaryPressed);
+    m_primary = button;
+    m_focusTarget = button;
+    return button;
+}
+
+QWidget *IntroPage::columnWidget(int spacing, QLayout **out)
+{
+    auto *widget = new QWidget;
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    if (out)
+        *out = layout;
+    return widget;
+}
+
+QWidget *IntroPage::fieldCard(QLineEdit *field, qreal radius, int padding)
+{
+    auto *card = new RoundedPanel(Theme::card, radius, padding, 0);
+    field->setFrame(false);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(palette);
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    card->stack()->addWidget(field);
+    return card;
 }
 
 } // namespace corvane

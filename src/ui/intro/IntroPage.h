@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
+class QLayout;
+class QLineEdit;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -14,6 +18,9 @@ class TextBlock;
 // The scaffold of every page of the introduction: a scrolling column, at most 560 points wide and
 // centred, of an upper-cased eyebrow, a large title, an optional text and the page's content,
 // above a row of actions that never scrolls. A page without actions keeps the row's padding.
+//
+// A page of a step builds its content and its main button first, then lays them out with
+// compose(); the flow connects to what the page says back.
 class IntroPage : public QWidget {
     Q_OBJECT
 public:
@@ -26,17 +33,42 @@ public:
     QWidget *content() const { return m_content; }
     QWidget *actions() const { return m_actions; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // The main button a page made with makePrimary(), or null.
+    QPushButton *primary() const { return m_primary; }
+    // What takes the keyboard when the page comes up; null: the page itself.
+    QWidget *focusTarget() const { return m_focusTarget; }
 
     // The column's width limit, without its padding.
     static constexpr int columnWidth = 560;
+
+Q_SIGNALS:
+    // The main button was pressed.
+    void primaryPressed();
+
+protected:
+    explicit IntroPage(QWidget *parent = nullptr);
+    // Lays out the parts; called once, by the constructor of a page of a step.
+    void compose(QString eyebrow, QString title, std::optional<QString> text, QWidget *content,
+                 QWidget *actions = nullptr);
+    // The main button in the introduction's style; it takes the keyboard unless the page says
+    // otherwise.
+    QPushButton *makePrimary(const QString &title);
+    void setFocusTarget(QWidget *widget) { m_focusTarget = widget; }
+
+    // A column of widgets without margins; `out` receives its layout.
+    static QWidget *columnWidget(int spacing, QLayout **out = nullptr);
+    // A text field on a rounded card.
+    static QWidget *fieldCard(QLineEdit *field, qreal radius, int padding);
 
 private:
     QString m_eyebrow;
     QString m_title;
     std::optional<QString> m_text;
-    QWidget *m_content;
-    QWidget *m_actions;
-    QScrollArea *m_scroll;
+    QWidget *m_content = nullptr;
+    QWidget *m_actions = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QPushButton *m_primary = nullptr;
+    QPointer<QWidget> m_focusTarget;
 };
 
 } // namespace corvane

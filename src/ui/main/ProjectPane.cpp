@@ -7,7 +7,7 @@
 #include "app/AppModel.h"
 #include "app/Detached.h"
 #include "base/AppError.h"
-#include "ui/editors/PromptsEditor.h"
+#include "ui/editors/StoredPromptsEditor.h"
 #include "ui/report/EvidenceView.h"
 #include "ui/report/MatrixView.h"
 #include "ui/report/ReportView.h"
@@ -142,7 +142,7 @@ void ProjectPane::showTab()
             m_promptsPage->setObjectName(QStringLiteral("promptsPage"));
         }
         if (!m_promptsEditor) {
-            m_promptsEditor = new PromptsEditor(m_model, m_project.id);
+            m_promptsEditor = new StoredPromptsEditor(m_model, m_project.id);
             m_promptsPage->setScreen(m_promptsEditor);
         }
         adopt(m_promptsPage);

@@ -8,6 +8,7 @@
 #include "ui/theme/PictogramButton.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
+#include "ui/editors/StoredPromptsEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -321,7 +322,7 @@ private slots:
         f.openStore({p});
         std::unique_ptr<PromptsEditor> shown;
         if (stored)
-            shown = std::make_unique<PromptsEditor>(f.makeModel(), p.id);
+            shown = std::make_unique<StoredPromptsEditor>(f.makeModel(), p.id);
         else
             shown = std::make_unique<PromptsEditor>(six, PromptsEditor::Stats{}, PromptsEditor::Suggest{});
         PromptsEditor &editor = *shown;
@@ -522,7 +523,7 @@ private slots:
         p.runs.append(runNaming(p.prompts[0].id, 2, 2));
         f.openStore({p});
         AppModel &model = f.makeModel();
-        PromptsEditor editor(model, p.id);
+        StoredPromptsEditor editor(model, p.id);
         QCOMPARE(editor.lines(), (QStringList{"best anvils", "cheap anvils #price"}));
         QCOMPARE(editor.rows().first()->badgeText(), QStringLiteral("named 1/1"));
         QCOMPARE(editor.rows().last()->badgeText(), QString());
@@ -541,7 +542,7 @@ private slots:
         const Project p = acme(anvils);
         f.openStore({p});
         AppModel &model = f.makeModel();
-        PromptsEditor editor(model, p.id);
+        StoredPromptsEditor editor(model, p.id);
         QFile::remove(f.storePath());
         QVERIFY(QDir().mkpath(f.storePath()));
         editor.setNewPrompt(QStringLiteral("a new question"));
@@ -570,7 +571,7 @@ private slots:
         AppModel &model = f.makeModel();
         const qint64 revision = f.store->revision();
         auto *window = new QWidget;
-        auto *editor = new PromptsEditor(model, p.id, window);
+        auto *editor = new StoredPromptsEditor(model, p.id, window);
         window->resize(700, 400);
         window->show();
         window->activateWindow();

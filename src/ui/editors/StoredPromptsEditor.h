@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/editors/PromptsEditor.h"
+
+namespace corvane {
+
+class AppModel;
+
+// The Prompts tab: the prompts editor over a stored project. It shows the project's active prompts
+// with how often each named the brand, follows the store, writes every change through the app
+// model (a failed write shows in the model's notice and the stored prompts come back), and asks
+// the model for ideas.
+class StoredPromptsEditor : public PromptsEditor {
+    Q_OBJECT
+public:
+    StoredPromptsEditor(AppModel &model, const QUuid &projectID, QWidget *parent = nullptr);
+
+protected:
+    void keep(const QStringList &lines) override;
+
+private:
+    // The stored project's prompts and statistics.
+    void reloadFromStore();
+    // Awaits the write of an edit; when it fails, the list shows the store's prompts again.
+    static QCoro::Task<> awaitWrite(QPointer<StoredPromptsEditor> self, QCoro::Task<bool> write);
+
+    AppModel &m_model;
+};
+
+} // namespace corvane

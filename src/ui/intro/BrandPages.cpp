@@ -1,0 +1,119 @@
+#include "ui/intro/BrandPages.h"
+
+#include "model/PromptLine.h"
+#include "ui/intro/RemovableChip.h"
+#include "ui/intro/ResearchTicker.h"
+#include "ui/theme/FlowLayout.h"
+#include "ui/theme/PictogramButton.h"
+#include "ui/theme/TextBlock.h"
+#include "ui/theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+QFont sectionFont()
+{
+    QFont font = Theme::monoFont(11, true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    return font;
+}
+
+} // namespace
+
+WebsitePage::WebsitePage(const QString &website, const QString &placeholder, bool forClients, bool canSubmit,
+                         QWidget *parent)
+    : IntroPage(parent)
+{
+    auto *field = new QLineEdit(website);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(QStringLiteral("Website"));
+    field->setFont(Theme::displayFont(22, 600));
+    field->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhUrlCharactersOnly);
+    connect(field, &QLineEdit::textChanged, this, &WebsitePage::edited);
+    connect(field, &QLineEdit::returnPressed, this, &WebsitePage::submitted);
+    QWidget *card = fieldCard(field, 16, 16);
+
+    QPushButton *button = makePrimary(QStringLiteral("Continue"));
+    button->setEnabled(canSubmit);
+    setFocusTarget(field);
+    const QString title = forClients ? QStringLiteral("Start with one client's website.") : QStringLiteral("What's your website?");
+    compose(QStringLiteral("Your brand"), title,
+            QStringLiteral("Corvane reads it to find your brand, your competitors and the prompts your customers type."),
+            card, button);
+}
+
+void WebsitePage::setCanSubmit(bool can)
+{
+    primary()->setEnabled(can);
+}
+
+ResearchingPage::ResearchingPage(const QString &host, QWidget *parent) : IntroPage(parent)
+{
+    auto *ticker = new ResearchTicker(host);
+    compose(QStringLiteral("Reading ") + host, QStringLiteral("Finding your competitors and the prompts your customers type."),
+            QStringLiteral("This takes about a minute."), ticker);
+}
+
+FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QString &saveFailure, bool canCheck,
+                     bool saving, QWidget *parent)
+    : IntroPage(parent)
+{
+    QLayout *stack = nullptr;
+    QWidget *content = columnWidget(18, &stack);
+
+    QLayout *competitors = nullptr;
+    QWidget *competitorSection = columnWidget(8, &competitors);
+    competitors->addWidget(new TextBlock(QStringLiteral("Competitors \u00B7 %1").arg(draft.competitors.size()).toUpper(),
+                                         sectionFont(), Theme::muted));
+    auto *chips = new QWidget;
+    auto *flow = new FlowLayout(8, chips);
+    for (const QString &name : draft.competitors)
+        flow->addWidget(new RemovableChip(name, [this, name] { Q_EMIT competitorRemoved(name); }));
+    competitors->addWidget(chips);
+    stack->addWidget(competitorSection);
+
+    QLayout *prompts = nullptr;
+    QWidget *promptSection = columnWidget(8, &prompts);
+    prompts->addWidget(new TextBlock(QStringLiteral("Prompts \u00B7 %1").arg(draft.promptLines.size()).toUpper(), sectionFont(),
+                                     Theme::muted));
+    for (qsizetype i = 0; i < std::min<qsizetype>(shownPrompts, draft.promptLines.size()); ++i) {
+        const QString line = draft.promptLines.at(i);
+        auto *row = new QWidget;
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        auto *text = new TextBlock(QStringLiteral("\u201C") + parsePromptLine(line).text + QStringLiteral("\u201D"),
+                                   Theme::textFont(TextStyle::callout), Theme::ink);
+        layout->addWidget(text, 1, Qt::AlignTop);
+        layout->addSpacing(4);
+        auto *remove = new PictogramButton(PictogramDress::ring, QStringLiteral("minus.circle"), 14, Theme::muted,
+                                           QStringLiteral("Remove prompt"), nullptr, paintSymbol, 18);
+        connect(remove, &QAbstractButton::clicked, this, [this, line] { Q_EMIT promptRemoved(line); });
+        layout->addWidget(remove, 0, Qt::AlignTop);
+        prompts->addWidget(row);
+    }
+    if (draft.promptLines.size() > shownPrompts)
+        prompts->addWidget(new TextBlock(QStringLiteral("and %1 more").arg(draft.promptLines.size() - shownPrompts),
+                                         Theme::textFont(TextStyle::callout), Theme::muted));
+    stack->addWidget(promptSection);
+    if (!saveFailure.isEmpty()) {
+        auto *failure = new TextBlock(saveFailure, Theme::textFont(TextStyle::footnote), Theme::amber);
+        failure->setObjectName(QStringLiteral("saveFailure"));
+        stack->addWidget(failure);
+    }
+
+    QPushButton *button = makePrimary(canCheck ? QStringLiteral("Run my first check") : QStringLiteral("Save brand"));
+    button->setEnabled(!saving && !draft.brand.isEmpty() && !draft.promptLines.isEmpty());
+    if (!button->isEnabled())
+        setFocusTarget(nullptr);
+    compose(QStringLiteral("Here's what Corvane found"), draft.brand.isEmpty() ? host : draft.brand,
+            QStringLiteral("Remove anything that's wrong. You can change all of it later."), content, button);
+}
+
+} // namespace corvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/intro/IntroPage.h"
+
+class QAbstractButton;
+
+namespace corvane {
+
+// Connecting ChatGPT: the browser sign-in, the account it connected, the app's notice, and an
+// OpenAI API key behind a disclosure as the other way to check. Its button goes on once there is
+// a way to check.
+class ConnectPage : public IntroPage {
+    Q_OBJECT
+public:
+    ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent = nullptr);
+
+    // What changes while the page is up. `email`: the connected account's, empty without one.
+    void refresh(bool signingIn, const QString &email, const QString &notice, bool canCheck);
+    void setKeyShown(bool shown);
+
+Q_SIGNALS:
+    void signInPressed();
+    void showKeyToggled(bool show);
+    void keyEdited(const QString &key);
+
+private:
+    QAbstractButton *m_signIn = nullptr;
+    QWidget *m_connectedLine = nullptr;
+    QWidget *m_noticeLine = nullptr;
+    QWidget *m_keyField = nullptr;
+};
+
+} // namespace corvane
