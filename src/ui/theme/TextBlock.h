@@ -11,8 +11,11 @@ class QPainter;
 
 namespace corvane {
 
-// A tooltip that shows `text` exactly as written: outside text never turns into markup.
+// A tooltip that shows `text` exactly as written: outside text never turns into markup. It keeps
+// its lines whole up to a readable width and wraps at that width beyond it.
 QString plainToolTip(const QString &text);
+// The width, in pixels of the tooltip font, at which a tooltip wraps.
+int toolTipReadableWidth();
 
 // How a block of text takes its width.
 enum class TextFit {
