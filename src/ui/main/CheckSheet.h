@@ -22,12 +22,12 @@ QString formatCount(qint64 count);
 // Seconds as minutes and seconds, "62:05"; an interval below zero (the clock set back) is "0:00".
 QString formatElapsed(double seconds);
 
-// The live view of one check, the content of the check sheet: which assistant and models are
-// asked, how far the check is, how often the brand was named so far against the last check, what
-// the check costs, the newest answers, and the buttons to stop it, to send it to the background
-// or, once finished, to see the forecast. Everything comes from the model's live check (and the
+// The live view of one check, the content of the check sheet: which assistant and models are asked,
+// how far the check is, how often the brand was named so far against the last check, what the check
+// costs, the newest answers, and the buttons to stop it, to send it to the background or, once
+// finished, to see the forecast. Everything comes from the check session's live check (and the
 // plan's use of today). The sheet is built once for a check and changes in place as the check goes
-// on, its time line every second. With no live check it asks the model to put the sheet away.
+// on, its time line every second. With no live check it asks the session to put the sheet away.
 class CheckSheet : public QWidget {
     Q_OBJECT
 public:
