@@ -72,7 +72,12 @@ inline void writeLightAndDark(QWidget &page, const QString &name, const std::fun
     QVERIFY(out.mkpath(QStringLiteral(".")));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::setAppearanceOverride(appearance);
-        QCoreApplication::processEvents();
+        // Lay out what the last events changed before drawing: a view that changed in place has
+        // its layout requests still posted, and each can post another for its parent.
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
         QImage image(page.size() * 2, QImage::Format_ARGB32);
         image.setDevicePixelRatio(2);
         image.fill(Theme::background.color());

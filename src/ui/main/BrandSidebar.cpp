@@ -21,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace corvane {
 
@@ -419,13 +420,16 @@ void BrandSidebar::takeSelection()
     if (m_following)
         return;
     const QList<QListWidgetItem *> selected = m_list->selectedItems();
-    if (selected.isEmpty())
-        return;
-    const Row row = selected.first()->data(rowRole).value<Row>();
-    if (row.kind == Row::Kind::briefing)
+    const std::optional<Row> row =
+        selected.isEmpty() ? std::nullopt : std::optional(selected.first()->data(rowRole).value<Row>());
+    if (row && row->kind == Row::Kind::briefing)
         m_model.setSidebar(AppModel::SidebarItem::briefing());
-    else if (row.kind == Row::Kind::project)
-        m_model.setSidebar(AppModel::SidebarItem::project(row.id));
+    else if (row && row->kind == Row::Kind::project)
+        m_model.setSidebar(AppModel::SidebarItem::project(row->id));
+    else
+        // A click on blank space (or a Ctrl+click on the row) clears the list's selection while the
+        // window still shows what it showed: the highlight stays on that.
+        followSelection();
 }
 
 void BrandSidebar::paintEvent(QPaintEvent *)

@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -28,8 +29,8 @@
 
 namespace corvane {
 
-// One line of plain text in a theme colour that can change in place: the time line, which
-// changes every second while the rest of the sheet stands still.
+// One line of plain text in a theme colour, right-aligned and cut short: the time line, which
+// changes every second.
 class PlainLine : public QLabel {
 public:
     PlainLine(QFont font, DynamicColor colour) : m_colour(colour)
@@ -155,12 +156,22 @@ private:
 // The linear progress bar: a sun fill over a faint track, never past full.
 class ProgressBar : public QWidget {
 public:
-    explicit ProgressBar(double fraction) : m_fraction(std::clamp(fraction, 0.0, 1.0))
+    ProgressBar()
     {
         setFixedHeight(6);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setProperty("fraction", m_fraction);
         setAccessibleName(QStringLiteral("Progress"));
+    }
+
+    void setFraction(double fraction)
+    {
+        fraction = std::clamp(fraction, 0.0, 1.0);
+        if (fraction == m_fraction)
+            return;
+        m_fraction = fraction;
+        setProperty("fraction", m_fraction);
+        update();
     }
 
 protected:
@@ -176,7 +187,7 @@ protected:
     }
 
 private:
-    double m_fraction;
+    double m_fraction = 0.0;
 };
 
 // One model of the check as a chip: done, being asked, or waiting.
@@ -184,7 +195,7 @@ class ModelChip : public QWidget {
 public:
     enum class State { done, current, waiting };
 
-    ModelChip(QString name, State state) : m_name(std::move(name)), m_state(state)
+    explicit ModelChip(QString name) : m_name(std::move(name))
     {
         setProperty("symbol", symbol());
         setAccessibleName(m_name);
@@ -192,6 +203,15 @@ public:
         setFont(Theme::textFont(TextStyle::caption, QFont::DemiBold));
         const QFontMetricsF metrics(font());
         setFixedSize(int(std::ceil(8 + 10 + 4 + metrics.horizontalAdvance(m_name) + 8)), int(std::ceil(metrics.height() + 10)));
+    }
+
+    void setState(State state)
+    {
+        if (state == m_state)
+            return;
+        m_state = state;
+        setProperty("symbol", symbol());
+        update();
     }
 
     QString symbol() const
@@ -223,7 +243,7 @@ protected:
 
 private:
     QString m_name;
-    State m_state;
+    State m_state = State::waiting;
 };
 
 // The bordered, destructive Stop button: red text on a faint red rounded box; the label keeps to
@@ -307,18 +327,123 @@ QString requests(qint64 count, qint64 tokens)
     return text;
 }
 
-QWidget *usageRow(const QString &label, const QString &value, const QString &name)
+// A row of the usage card under `stack`: its label and, returned, the block of its value.
+TextBlock *usageRow(QVBoxLayout *stack, const QString &label, const QString &name)
 {
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(block(label, Theme::textFont(TextStyle::callout), Theme::ink, QString(), TextFit::line));
     line->addStretch(1);
-    line->addWidget(block(value, Theme::monoFont(13), Theme::muted, name, TextFit::line));
+    TextBlock *value = block(QString(), Theme::monoFont(13), Theme::muted, name, TextFit::line);
+    line->addWidget(value);
+    stack->addWidget(row);
+    return value;
+}
+
+// One of the latest answers: whether it names the brand (or failed), its prompt and its model.
+QWidget *answerRow(const LiveCheck::Line &line)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("line"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(10);
+    const bool failed = !line.named.has_value();
+    Mark *mark = failed      ? new Mark(QStringLiteral("exclamationmark.triangle.fill"), Theme::amber, 13, 18)
+        : *line.named        ? new Mark(QStringLiteral("checkmark.circle.fill"), Theme::ink, 13, 18)
+                             : new Mark(QStringLiteral("circle"), Theme::fog, 13, 18);
+    mark->setAccessibleName(failed ? QStringLiteral("Failed") : *line.named ? QStringLiteral("Named")
+                                                                              : QStringLiteral("Not named"));
+    layout->addWidget(mark, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    TextBlock *prompt = block(line.prompt, Theme::textFont(TextStyle::callout), Theme::ink, QStringLiteral("prompt"));
+    prompt->setMaximumLines(2);
+    prompt->setWordsMayBreak(true);
+    prompt->setToolTip(plainToolTip(line.prompt));
+    texts->addWidget(prompt);
+    const QString detail = line.failure ? *line.failure
+                                        : (line.named.value_or(false) ? QStringLiteral("Named \u00B7 ")
+                                                                      : QStringLiteral("Not named \u00B7 "))
+            + line.model;
+    TextBlock *second = block(detail, Theme::textFont(TextStyle::caption), Theme::muted, QStringLiteral("detail"),
+                              TextFit::elided);
+    second->setToolTip(plainToolTip(detail));
+    texts->addWidget(second);
+    layout->addLayout(texts, 1);
     return row;
 }
 
+// What the sheet's tree is built from: another check, or one that asks other models, is billed
+// another way or has a last check to compare with, builds it anew; all else changes in place.
+bool sameShape(const LiveCheck &a, const LiveCheck &b)
+{
+    return a.projectID == b.projectID && a.startedAt == b.startedAt && a.brand == b.brand && a.usesPlan == b.usesPlan
+        && a.models == b.models && a.previous.has_value() == b.previous.has_value();
+}
+
+// Drops what `layout` and the layouts in it know of their items' sizes.
+void forgetSizes(QLayout *layout)
+{
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout *inner = layout->itemAt(i)->layout())
+            forgetSizes(inner);
+    }
+}
+
+// Measures `content` afresh after its widgets changed in place. A shown widget's layout passes a
+// change on to the widget's parent once it has laid the widget out again; a hidden one waits until
+// it is shown, so a hidden sheet would be measured as it was.
+void forgetSizesIn(QWidget &content)
+{
+    for (QWidget *widget : content.findChildren<QWidget *>()) {
+        if (QLayout *layout = widget->layout()) {
+            forgetSizes(layout);
+            widget->updateGeometry();
+        }
+    }
+    forgetSizes(content.layout());
+}
+
 } // namespace
+
+// The widgets of the sheet that follow the check, built once for the check's shape.
+struct CheckSheet::Parts {
+    Parts(const LiveCheck &live, QVBoxLayout *column);
+
+    // Shows `live` in the widgets built for it: its phase, counts, progress, models, share,
+    // failures, usage (with the plan's use `today`) and latest answers.
+    void fill(const LiveCheck &live, const PlanUsage &today);
+
+    LiveCheck shape; // the check the tree was built for
+
+    TextBlock *phase = nullptr;
+    ProgressBar *bar = nullptr;
+    TextBlock *count = nullptr;
+    PlainLine *time = nullptr;
+    QList<ModelChip *> chips;
+    TextBlock *share = nullptr;
+    TextBlock *named = nullptr;
+    TextBlock *comparison = nullptr; // with a last check only
+    TextBlock *failures = nullptr;
+    TextBlock *thisCheck = nullptr;
+    TextBlock *today = nullptr; // on the plan only
+    TextBlock *latestTitle = nullptr;
+    RoundedPanel *latest = nullptr;
+    QList<QUuid> shownLines;
+    QHash<QUuid, QWidget *> rows;
+
+private:
+    void addTitle(QVBoxLayout *column, const LiveCheck &live);
+    void addProgress(QVBoxLayout *column, const LiveCheck &live);
+    void addShare(QVBoxLayout *column, const LiveCheck &live);
+    void addUsage(QVBoxLayout *column, const LiveCheck &live);
+    void addLatest(QVBoxLayout *column);
+    void fillShare(const LiveCheck &live);
+    void fillLatest(const LiveCheck &live);
+};
 
 QString formatCount(qint64 count)
 {
@@ -440,6 +565,7 @@ void CheckSheet::refresh()
     const std::optional<LiveCheck> &live = m_checks.live();
     if (!live) {
         // Nothing to show but the way out, until the sheet has put itself away.
+        m_parts.reset();
         clearLayout(m_column);
         m_stop->hide();
         m_finish->hide();
@@ -448,15 +574,19 @@ void CheckSheet::refresh()
         dismissIfEmpty();
         return;
     }
-    rebuild(*live);
+    if (!m_parts || !sameShape(m_parts->shape, *live))
+        build(*live);
+    m_parts->fill(*live, m_model.planToday());
+    if (!isVisible())
+        forgetSizesIn(*m_content);
     updateButtons(*live);
     tick();
 }
 
 void CheckSheet::tick()
 {
-    if (m_time && m_checks.live())
-        m_time->setText(timeLine(*m_checks.live(), Clock::now()));
+    if (m_parts && m_checks.live())
+        m_parts->time->setText(timeLine(*m_checks.live(), Clock::now()));
 }
 
 void CheckSheet::finish()
@@ -494,66 +624,67 @@ void CheckSheet::updateButtons(const LiveCheck &live)
         m_finish->setFocus(Qt::OtherFocusReason);
 }
 
-void CheckSheet::rebuild(const LiveCheck &live)
+CheckSheet::Parts::Parts(const LiveCheck &live, QVBoxLayout *column) : shape(live)
 {
-    const bool hadFocus = m_content->isAncestorOf(focusWidget());
-    clearLayout(m_column);
-    const bool finished = live.finishedAt.has_value();
+    addTitle(column, live);
+    addProgress(column, live);
+    addShare(column, live);
+    addUsage(column, live);
+    addLatest(column);
+    column->addStretch(1);
+}
 
-    // Title block.
+void CheckSheet::Parts::addTitle(QVBoxLayout *column, const LiveCheck &live)
+{
     auto *title = new QVBoxLayout;
     title->setSpacing(6);
-    const QString phase = finished ? QStringLiteral("Check finished")
-        : live.stopping            ? QStringLiteral("Stopping")
-                                   : QStringLiteral("Checking ") + live.assistant;
-    title->addWidget(block(phase.toUpper(), labelFont(), Theme::muted, QStringLiteral("phase"), TextFit::elided));
+    phase = block(QString(), labelFont(), Theme::muted, QStringLiteral("phase"), TextFit::elided);
+    title->addWidget(phase);
     QFont brandFont = Theme::displayFont(30, 800);
     brandFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
     TextBlock *brand = block(live.brand, brandFont, Theme::ink, QStringLiteral("brand"), TextFit::elided);
     brand->setToolTip(plainToolTip(live.brand));
     title->addWidget(brand);
-    m_column->addLayout(title);
+    column->addLayout(title);
+}
 
-    // Progress card.
+void CheckSheet::Parts::addProgress(QVBoxLayout *column, const LiveCheck &live)
+{
     auto *progress = new RoundedPanel(Theme::card, 16, 16, 10);
     progress->setObjectName(QStringLiteral("progressCard"));
-    const double fraction = live.total > 0 ? std::min(1.0, double(live.done) / double(live.total)) : 0.0;
-    progress->stack()->addWidget(new ProgressBar(fraction));
+    bar = new ProgressBar;
+    progress->stack()->addWidget(bar);
     auto *counts = new QHBoxLayout;
-    counts->addWidget(block(QString::number(live.done) + QStringLiteral(" of ") + QString::number(live.total)
-                                + QStringLiteral(" answers"),
-                            Theme::monoFont(13, true), Theme::ink, QStringLiteral("count"), TextFit::line));
+    count = block(QString(), Theme::monoFont(13, true), Theme::ink, QStringLiteral("count"), TextFit::line);
+    counts->addWidget(count);
     counts->addStretch(1);
-    auto *time = new PlainLine(Theme::monoFont(13), Theme::muted);
+    time = new PlainLine(Theme::monoFont(13), Theme::muted);
     time->setObjectName(QStringLiteral("time"));
     time->setMinimumWidth(QFontMetrics(time->font()).horizontalAdvance(QStringLiteral("00:00 \u00B7 ~00:00 left")));
-    m_time = time;
     counts->addWidget(time);
     progress->stack()->addLayout(counts);
     if (live.models.size() >= 2) {
-        auto *chips = new QWidget;
-        chips->setObjectName(QStringLiteral("models"));
-        auto *flow = new FlowLayout(6, chips);
+        auto *models = new QWidget;
+        models->setObjectName(QStringLiteral("models"));
+        auto *flow = new FlowLayout(6, models);
         flow->setContentsMargins(0, 0, 0, 0);
-        for (qsizetype i = 0; i < live.models.size(); ++i) {
-            const ModelChip::State state = finished || i < live.modelIndex ? ModelChip::State::done
-                : i == live.modelIndex                                     ? ModelChip::State::current
-                                                                           : ModelChip::State::waiting;
-            flow->addWidget(new ModelChip(live.models.at(i), state));
+        for (const QString &model : live.models) {
+            chips.append(new ModelChip(model));
+            flow->addWidget(chips.last());
         }
-        progress->stack()->addWidget(chips);
+        progress->stack()->addWidget(models);
     }
-    m_column->addWidget(progress);
+    column->addWidget(progress);
+}
 
-    // Share row.
+void CheckSheet::Parts::addShare(QVBoxLayout *column, const LiveCheck &live)
+{
     auto *shareRow = new QHBoxLayout;
     shareRow->setSpacing(14);
     QFont bigFont = Theme::displayFont(52, 800);
     bigFont.setLetterSpacing(QFont::AbsoluteSpacing, -2);
-    const std::optional<int> share = live.share();
-    shareRow->addWidget(block(share ? QString::number(*share) + u'%' : QStringLiteral("\u2013"), bigFont, Theme::ink,
-                              QStringLiteral("share"), TextFit::line),
-                        0, Qt::AlignTop);
+    share = block(QString(), bigFont, Theme::ink, QStringLiteral("share"), TextFit::line);
+    shareRow->addWidget(share, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(3);
     const QFont namedFont = Theme::textFont(TextStyle::callout, QFont::DemiBold);
@@ -562,29 +693,21 @@ void CheckSheet::rebuild(const LiveCheck &live)
     const qreal topOfFirst = (bigLine - QFontMetricsF(bigFont).height()) / 2 + QFontMetricsF(bigFont).ascent()
         - QFontMetricsF(namedFont).ascent();
     lines->setContentsMargins(0, std::max(0, int(std::lround(topOfFirst))), 0, 0);
-    lines->addWidget(block(live.answers > 0 ? QStringLiteral("named ") + isolated(live.brand) + QStringLiteral(" in ")
-                                                  + QString::number(live.named) + QStringLiteral(" of ")
-                                                  + QString::number(live.answers) + QStringLiteral(" so far")
-                                            : QStringLiteral("Waiting for the first answer"),
-                           namedFont, Theme::ink, QStringLiteral("namedLine")));
-    if (live.previous && share) {
-        const int d = *share - *live.previous;
-        const QString previous = QString::number(*live.previous) + QStringLiteral("%)");
-        const QString comparison = d == 0 ? QStringLiteral("Level with the last check (") + previous
-                                          : QString(d > 0 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"))
-                + QString::number(std::abs(d)) + QStringLiteral(" on the last check (") + previous;
-        lines->addWidget(block(comparison, Theme::textFont(TextStyle::footnote), Theme::muted, QStringLiteral("comparison")));
+    named = block(QString(), namedFont, Theme::ink, QStringLiteral("namedLine"));
+    lines->addWidget(named);
+    if (live.previous) {
+        comparison = block(QString(), Theme::textFont(TextStyle::footnote), Theme::muted, QStringLiteral("comparison"));
+        lines->addWidget(comparison);
     }
-    if (live.failed >= 1) {
-        lines->addWidget(block(QString::number(live.failed) + QStringLiteral(" request")
-                                   + (live.failed == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" failed"),
-                               Theme::textFont(TextStyle::footnote), Theme::amber, QStringLiteral("failures")));
-    }
+    failures = block(QString(), Theme::textFont(TextStyle::footnote), Theme::amber, QStringLiteral("failures"));
+    lines->addWidget(failures);
     lines->addStretch(1);
     shareRow->addLayout(lines, 1);
-    m_column->addLayout(shareRow);
+    column->addLayout(shareRow);
+}
 
-    // Usage card.
+void CheckSheet::Parts::addUsage(QVBoxLayout *column, const LiveCheck &live)
+{
     auto *usage = new RoundedPanel(Theme::card, 16, 16, 10);
     usage->setObjectName(QStringLiteral("usageCard"));
     auto *heading = new QHBoxLayout;
@@ -597,74 +720,132 @@ void CheckSheet::rebuild(const LiveCheck &live)
         QFont linkFont = Theme::textFont(TextStyle::callout, QFont::DemiBold);
         linkFont.setUnderline(true);
         manage->setFont(linkFont);
-        connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
+        QObject::connect(manage, &QAbstractButton::clicked, manage,
+                         [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
         heading->addWidget(manage);
     }
     usage->stack()->addLayout(heading);
-    usage->stack()->addWidget(usageRow(QStringLiteral("This check"), requests(live.answers + live.failed, live.tokens),
-                                       QStringLiteral("thisCheck")));
-    if (live.usesPlan) {
-        const PlanUsage &today = m_model.planToday();
-        usage->stack()->addWidget(usageRow(QStringLiteral("Corvane today"), requests(today.requests, today.tokens),
-                                           QStringLiteral("today")));
-    }
+    thisCheck = usageRow(usage->stack(), QStringLiteral("This check"), QStringLiteral("thisCheck"));
+    if (live.usesPlan)
+        today = usageRow(usage->stack(), QStringLiteral("Corvane today"), QStringLiteral("today"));
     usage->stack()->addWidget(block(
         live.usesPlan ? QStringLiteral("Each answer is one ChatGPT request on your plan. ChatGPT doesn't tell apps how "
                                        "much of the plan is left; Manage usage shows it, and lets you set a limit for "
                                        "Corvane.")
                       : QStringLiteral("Billed to the API account behind your key, not a ChatGPT plan."),
         Theme::textFont(TextStyle::caption), Theme::muted, QStringLiteral("usageNote")));
-    m_column->addWidget(usage);
+    column->addWidget(usage);
+}
 
-    // Latest answers.
-    if (!live.recent.isEmpty()) {
-        auto *latest = new QVBoxLayout;
-        latest->setSpacing(8);
-        latest->addWidget(block(QStringLiteral("LATEST ANSWERS"), labelFont(), Theme::muted, QStringLiteral("latestTitle"),
-                                TextFit::line));
-        auto *box = new RoundedPanel(Theme::card, 16, 0, 0);
-        box->setObjectName(QStringLiteral("latest"));
-        box->stack()->setContentsMargins(14, 4, 14, 4);
-        for (const LiveCheck::Line &line : live.recent) {
-            auto *row = new QWidget;
-            row->setObjectName(QStringLiteral("line"));
-            auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 8, 0, 8);
-            layout->setSpacing(10);
-            const bool failed = !line.named.has_value();
-            Mark *mark = failed      ? new Mark(QStringLiteral("exclamationmark.triangle.fill"), Theme::amber, 13, 18)
-                : *line.named        ? new Mark(QStringLiteral("checkmark.circle.fill"), Theme::ink, 13, 18)
-                                     : new Mark(QStringLiteral("circle"), Theme::fog, 13, 18);
-            mark->setAccessibleName(failed ? QStringLiteral("Failed") : *line.named ? QStringLiteral("Named")
-                                                                                      : QStringLiteral("Not named"));
-            layout->addWidget(mark, 0, Qt::AlignTop);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            TextBlock *prompt = block(line.prompt, Theme::textFont(TextStyle::callout), Theme::ink, QStringLiteral("prompt"));
-            prompt->setMaximumLines(2);
-            prompt->setWordsMayBreak(true);
-            prompt->setToolTip(plainToolTip(line.prompt));
-            texts->addWidget(prompt);
-            const QString detail = line.failure ? *line.failure
-                                                : (line.named.value_or(false) ? QStringLiteral("Named \u00B7 ")
-                                                                              : QStringLiteral("Not named \u00B7 "))
-                    + line.model;
-            TextBlock *second = block(detail, Theme::textFont(TextStyle::caption), Theme::muted, QStringLiteral("detail"),
-                                      TextFit::elided);
-            second->setToolTip(plainToolTip(detail));
-            texts->addWidget(second);
-            layout->addLayout(texts, 1);
-            box->stack()->addWidget(row);
-            if (line.id != live.recent.last().id)
-                box->stack()->addWidget(new Divider);
-        }
-        latest->addWidget(box);
-        m_column->addLayout(latest);
+void CheckSheet::Parts::addLatest(QVBoxLayout *column)
+{
+    auto *section = new QVBoxLayout;
+    section->setSpacing(8);
+    latestTitle = block(QStringLiteral("LATEST ANSWERS"), labelFont(), Theme::muted, QStringLiteral("latestTitle"),
+                        TextFit::line);
+    section->addWidget(latestTitle);
+    latest = new RoundedPanel(Theme::card, 16, 0, 0);
+    latest->setObjectName(QStringLiteral("latest"));
+    latest->stack()->setContentsMargins(14, 4, 14, 4);
+    section->addWidget(latest);
+    column->addLayout(section);
+}
+
+void CheckSheet::Parts::fill(const LiveCheck &live, const PlanUsage &usedToday)
+{
+    const bool finished = live.finishedAt.has_value();
+    const QString shownPhase = finished ? QStringLiteral("Check finished")
+        : live.stopping                 ? QStringLiteral("Stopping")
+                                        : QStringLiteral("Checking ") + live.assistant;
+    phase->setText(shownPhase.toUpper());
+
+    bar->setFraction(live.total > 0 ? std::min(1.0, double(live.done) / double(live.total)) : 0.0);
+    count->setText(QString::number(live.done) + QStringLiteral(" of ") + QString::number(live.total)
+                   + QStringLiteral(" answers"));
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        chips.at(i)->setState(finished || i < live.modelIndex ? ModelChip::State::done
+                                  : i == live.modelIndex      ? ModelChip::State::current
+                                                              : ModelChip::State::waiting);
     }
-    m_column->addStretch(1);
+
+    fillShare(live);
+    thisCheck->setText(requests(live.answers + live.failed, live.tokens));
+    if (today)
+        today->setText(requests(usedToday.requests, usedToday.tokens));
+    fillLatest(live);
+}
+
+void CheckSheet::Parts::fillShare(const LiveCheck &live)
+{
+    const std::optional<int> shown = live.share();
+    share->setText(shown ? QString::number(*shown) + u'%' : QStringLiteral("\u2013"));
+    named->setText(live.answers > 0 ? QStringLiteral("named ") + isolated(live.brand) + QStringLiteral(" in ")
+                           + QString::number(live.named) + QStringLiteral(" of ") + QString::number(live.answers)
+                           + QStringLiteral(" so far")
+                                    : QStringLiteral("Waiting for the first answer"));
+    if (comparison) {
+        if (live.previous && shown) {
+            const int d = *shown - *live.previous;
+            const QString previous = QString::number(*live.previous) + QStringLiteral("%)");
+            comparison->setText(d == 0 ? QStringLiteral("Level with the last check (") + previous
+                                       : QString(d > 0 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"))
+                                    + QString::number(std::abs(d)) + QStringLiteral(" on the last check (") + previous);
+        }
+        comparison->setVisible(shown.has_value());
+    }
+    if (live.failed >= 1) {
+        failures->setText(QString::number(live.failed) + QStringLiteral(" request")
+                          + (live.failed == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" failed"));
+    }
+    failures->setVisible(live.failed >= 1);
+}
+
+void CheckSheet::Parts::fillLatest(const LiveCheck &live)
+{
+    QList<QUuid> ids;
+    for (const LiveCheck::Line &line : live.recent)
+        ids.append(line.id);
+    latestTitle->setVisible(!ids.isEmpty());
+    latest->setVisible(!ids.isEmpty());
+    if (ids == shownLines)
+        return;
+    // A line's row stays while the line does: new answers add theirs and the oldest go; the
+    // dividers are laid again between the rows.
+    QVBoxLayout *stack = latest->stack();
+    while (QLayoutItem *item = stack->takeAt(0)) {
+        if (qobject_cast<Divider *>(item->widget()))
+            retireWidget(item->widget());
+        delete item;
+    }
+    QHash<QUuid, QWidget *> kept;
+    for (const LiveCheck::Line &line : live.recent) {
+        QWidget *row = rows.take(line.id);
+        if (!row)
+            row = answerRow(line);
+        if (!kept.isEmpty())
+            stack->addWidget(new Divider);
+        stack->addWidget(row);
+        // The panel's children in the order shown, which is the order assistive tools read them in.
+        row->raise();
+        kept.insert(line.id, row);
+    }
+    for (QWidget *row : std::as_const(rows))
+        retireWidget(row);
+    rows = kept;
+    shownLines = ids;
+}
+
+CheckSheet::~CheckSheet() = default;
+
+void CheckSheet::build(const LiveCheck &live)
+{
+    const bool hadFocus = m_content->isAncestorOf(focusWidget());
+    m_parts.reset();
+    clearLayout(m_column);
+    m_parts = std::make_unique<Parts>(live, m_column);
     // The link that had focus went with the old content; the bar's way on takes it.
     if (hadFocus)
-        (finished ? m_finish : m_background)->setFocus(Qt::OtherFocusReason);
+        (live.finishedAt ? m_finish : m_background)->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace corvane

@@ -3,9 +3,10 @@
 #include "app/LiveCheck.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 class QPushButton;
 class QScrollArea;
@@ -15,19 +16,18 @@ namespace corvane {
 
 class AppModel;
 class CheckSession;
-class PlainLine;
 
 // A count as a short text: "999", "1k", "1000k", "2.3M".
 QString formatCount(qint64 count);
 // Seconds as minutes and seconds, "62:05"; an interval below zero (the clock set back) is "0:00".
 QString formatElapsed(double seconds);
 
-// The live view of one check, the content of the check sheet: which assistant and models are
-// asked, how far the check is, how often the brand was named so far against the last check, what
-// the check costs, the newest answers, and the buttons to stop it, to send it to the background
-// or, once finished, to see the forecast. Everything comes from the model's live check (and the
-// plan's use of today); the sheet is drawn again whenever they change, its time line every
-// second. With no live check it asks the model to put the sheet away.
+// The live view of one check, the content of the check sheet: which assistant and models are asked,
+// how far the check is, how often the brand was named so far against the last check, what the check
+// costs, the newest answers, and the buttons to stop it, to send it to the background or, once
+// finished, to see the forecast. Everything comes from the check session's live check (and the
+// plan's use of today). The sheet is built once for a check and changes in place as the check goes
+// on, its time line every second. With no live check it asks the session to put the sheet away.
 class CheckSheet : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +36,7 @@ public:
 
     // The check followed is `checks`'; the model opens its project and counts the plan's usage.
     CheckSheet(AppModel &model, CheckSession &checks, QWidget *parent = nullptr);
+    ~CheckSheet() override;
 
     // The time text at `now`: the elapsed time and, while it can be estimated, the time left.
     static QString timeLine(const LiveCheck &live, const QDateTime &now);
@@ -49,8 +50,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct Parts;
+
     void refresh();
-    void rebuild(const LiveCheck &live);
+    void build(const LiveCheck &live);
     void updateButtons(const LiveCheck &live);
     void tick();
     void finish();
@@ -65,7 +68,7 @@ private:
     QPushButton *m_stop;
     QPushButton *m_background;
     QPushButton *m_finish;
-    QPointer<PlainLine> m_time;
+    std::unique_ptr<Parts> m_parts; // none between checks
     QTimer m_clock;
 };
 

@@ -183,8 +183,16 @@ ProjectHeader::ProjectHeader(AppModel &model, CheckSession &checks, std::functio
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);
+    addTitleRow(stack);
+    addTabRow(stack);
+    m_banner = new NoticeBanner(model, this);
+    stack->addWidget(m_banner);
+    followModel();
+}
 
-    // Title row.
+// Title row: the brand and its summary, and on the right the check row over the plan line.
+void ProjectHeader::addTitleRow(QVBoxLayout *stack)
+{
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(16);
     stack->addLayout(titleRow);
@@ -206,6 +214,14 @@ ProjectHeader::ProjectHeader(AppModel &model, CheckSession &checks, std::functio
     auto *right = new QVBoxLayout;
     right->setSpacing(6);
     titleRow->addLayout(right, 0);
+    addCheckRow(right);
+    addPlanLine(right);
+    right->addStretch(1);
+}
+
+// Check row: the check button, or the running check's progress, and the More menu.
+void ProjectHeader::addCheckRow(QVBoxLayout *right)
+{
     auto *checkRow = new QHBoxLayout;
     checkRow->setSpacing(8);
     right->addLayout(checkRow);
@@ -230,8 +246,11 @@ ProjectHeader::ProjectHeader(AppModel &model, CheckSession &checks, std::functio
     more->setMenu(m_moreMenu);
     m_moreButton = more;
     checkRow->addWidget(more, 0, Qt::AlignVCenter);
+}
 
-    // Plan line: the plan proper, or the way to connect ChatGPT.
+// Plan line: the plan proper, or the way to connect ChatGPT.
+void ProjectHeader::addPlanLine(QVBoxLayout *right)
+{
     m_planRow = new QWidget(this);
     auto *planLayout = new QHBoxLayout(m_planRow);
     planLayout->setContentsMargins(0, 0, 0, 0);
@@ -261,13 +280,15 @@ ProjectHeader::ProjectHeader(AppModel &model, CheckSession &checks, std::functio
     });
     planLayout->addWidget(m_continue);
     right->addWidget(m_planRow);
-    right->addStretch(1);
+}
 
-    // Tab row.
+// Tab row: the tabs, the sentiment still being read, and the filter menus.
+void ProjectHeader::addTabRow(QVBoxLayout *stack)
+{
     auto *tabRow = new QHBoxLayout;
     tabRow->setSpacing(10);
     stack->addLayout(tabRow);
-    m_tabBar = new ProjectTabBar(model, this);
+    m_tabBar = new ProjectTabBar(m_model, this);
     tabRow->addWidget(m_tabBar, 0, Qt::AlignVCenter);
     tabRow->addStretch(1);
     tabRow->addSpacing(12);
@@ -282,6 +303,12 @@ ProjectHeader::ProjectHeader(AppModel &model, CheckSession &checks, std::functio
                          0, Qt::AlignVCenter);
     tabRow->addWidget(m_analyzing, 0, Qt::AlignVCenter);
 
+    addFilterMenus(tabRow);
+}
+
+// The assistant, tag, model and time filter menus, at the end of the tab row.
+void ProjectHeader::addFilterMenus(QHBoxLayout *tabRow)
+{
     auto *filters = new QHBoxLayout;
     filters->setSpacing(8);
     const auto makeMenu = [this, filters](const QString &name, FilterMenu::Items items) {
@@ -347,22 +374,23 @@ ProjectHeader::ProjectHeader(AppModel &model, CheckSession &checks, std::functio
         });
     });
     tabRow->addLayout(filters);
+}
 
-    m_banner = new NoticeBanner(model, this);
-    stack->addWidget(m_banner);
-
-    connect(&checks, &CheckSession::runningChanged, this, &ProjectHeader::followCheck);
-    connect(&checks, &CheckSession::checkProgressChanged, this, &ProjectHeader::followCheck);
-    connect(&model, &AppModel::anthropicKeyChanged, this, &ProjectHeader::rebuildMoreMenu);
-    connect(&model, &AppModel::openAIKeyChanged, this, &ProjectHeader::followPlan);
-    connect(&model.settings(), &Settings::chatGPTModelChanged, this, &ProjectHeader::followPlan);
-    connect(&model, &AppModel::availableModelsChanged, this, &ProjectHeader::followPlan);
-    connect(&model, &AppModel::planAvailableChanged, this, &ProjectHeader::followPlan);
-    connect(&model, &AppModel::tabChanged, this, &ProjectHeader::followFilters);
-    connect(&model, &AppModel::filterChanged, this, &ProjectHeader::followFilters);
-    connect(&model, &AppModel::analyzingChanged, this,
+// What the header follows in the model, and its first look.
+void ProjectHeader::followModel()
+{
+    connect(&m_checks, &CheckSession::runningChanged, this, &ProjectHeader::followCheck);
+    connect(&m_checks, &CheckSession::checkProgressChanged, this, &ProjectHeader::followCheck);
+    connect(&m_model, &AppModel::anthropicKeyChanged, this, &ProjectHeader::rebuildMoreMenu);
+    connect(&m_model, &AppModel::openAIKeyChanged, this, &ProjectHeader::followPlan);
+    connect(&m_model.settings(), &Settings::chatGPTModelChanged, this, &ProjectHeader::followPlan);
+    connect(&m_model, &AppModel::availableModelsChanged, this, &ProjectHeader::followPlan);
+    connect(&m_model, &AppModel::planAvailableChanged, this, &ProjectHeader::followPlan);
+    connect(&m_model, &AppModel::tabChanged, this, &ProjectHeader::followFilters);
+    connect(&m_model, &AppModel::filterChanged, this, &ProjectHeader::followFilters);
+    connect(&m_model, &AppModel::analyzingChanged, this,
             [this] { m_analyzing->setVisible(m_model.analyzing()); });
-    m_analyzing->setVisible(model.analyzing());
+    m_analyzing->setVisible(m_model.analyzing());
     followCheck();
     followPlan();
     followFilters();

@@ -10,10 +10,12 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace corvane {
 
@@ -111,6 +113,12 @@ public:
     void exportCSV();
 
 private:
+    void addTitleRow(QVBoxLayout *stack);
+    void addCheckRow(QVBoxLayout *right);
+    void addPlanLine(QVBoxLayout *right);
+    void addTabRow(QVBoxLayout *stack);
+    void addFilterMenus(QHBoxLayout *tabRow);
+    void followModel();
     void followCheck();
     void followPlan();
     void followFilters();

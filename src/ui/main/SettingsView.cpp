@@ -259,86 +259,10 @@ void SettingsView::buildPlan()
     m_signInButtons.clear();
     m_notice = nullptr;
 
-    const auto makeSignIn = [this] {
-        auto *button = new SignInButton(SignInDress::compact);
-        button->setObjectName(QStringLiteral("signIn"));
-        connect(button, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
-            // The sign-in is the model's: it goes on, and ends, whether or not this window is still there.
-            if (model)
-                startForUser(*model, model->signInWithChatGPT());
-        });
-        m_signInButtons.append(button);
-        return button;
-    };
-
-    const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account();
-    if (!account) {
-        auto *pitch = text(QStringLiteral("Run checks with the usage included in your ChatGPT Plus or Pro plan, instead "
-                                          "of paying for API usage."),
-                           TextStyle::body, Theme::muted);
-        pitch->setObjectName(QStringLiteral("planPitch"));
-        stack->addWidget(pitch);
-        stack->addWidget(makeSignIn(), 0, Qt::AlignLeft);
-    } else {
-        const QString email = account->email && !account->email->isEmpty() ? *account->email
-                                                                             : QStringLiteral("ChatGPT account");
-        stack->addWidget(row(QStringLiteral("Signed in as"), value(email, Theme::muted, QStringLiteral("signedInAs"))));
-        if (m_model.planAvailable()) {
-            QWidget *picker;
-            if (!m_model.availableModels().isEmpty()) {
-                auto *combo = new QComboBox;
-                combo->setAccessibleName(QStringLiteral("Model"));
-                for (const ChatGPTModel &m : m_model.availableModels())
-                    combo->addItem(m.name, m.slug);
-                combo->setCurrentIndex(combo->findData(m_settings.chatGPTModel()));
-                connect(combo, &QComboBox::activated, this, [this, combo](int index) {
-                    m_settings.setChatGPTModel(combo->itemData(index).toString());
-                });
-                m_modelPicker = combo;
-                picker = combo;
-            } else {
-                auto *field = new QLineEdit(m_settings.chatGPTModel());
-                field->setAccessibleName(QStringLiteral("Model"));
-                field->setMinimumWidth(200);
-                // A name half typed is no model: the setting takes the field when its editing finishes.
-                connect(field, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
-                m_modelField = field;
-                picker = field;
-            }
-            picker->setObjectName(QStringLiteral("model"));
-            stack->addWidget(row(QStringLiteral("Model"), picker));
-
-            auto *usage = new QWidget;
-            auto *usageRow = new QHBoxLayout(usage);
-            usageRow->setContentsMargins(0, 0, 0, 0);
-            usageRow->addWidget(text(QStringLiteral("Using ChatGPT plan"), TextStyle::body, Theme::muted, TextFit::line));
-            auto *manage = new LinkButton(QStringLiteral("Manage usage"));
-            manage->setObjectName(QStringLiteral("manageUsage"));
-            connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
-            usageRow->addWidget(manage);
-            usageRow->addStretch(1);
-            stack->addWidget(usage);
-        } else {
-            auto *refused = text(QStringLiteral("ChatGPT plan use wasn't allowed for this sign-in."), TextStyle::body,
-                                 Theme::muted);
-            refused->setObjectName(QStringLiteral("planRefused"));
-            stack->addWidget(refused);
-        }
-        auto *buttons = new QWidget;
-        auto *buttonRow = new QHBoxLayout(buttons);
-        buttonRow->setContentsMargins(0, 0, 0, 0);
-        if (!m_model.planAvailable())
-            buttonRow->addWidget(makeSignIn());
-        auto *signOut = new QPushButton(QStringLiteral("Sign Out"));
-        signOut->setObjectName(QStringLiteral("signOut"));
-        connect(signOut, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
-            if (model)
-                startForUser(*model, model->signOutOfChatGPT());
-        });
-        buttonRow->addWidget(signOut);
-        buttonRow->addStretch(1);
-        stack->addWidget(buttons);
-    }
+    if (const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account())
+        buildSignedIn(stack, *account);
+    else
+        buildSignedOut(stack);
 
     m_notice = new QWidget;
     auto *noticeLayout = new QVBoxLayout(m_notice);
@@ -356,6 +280,104 @@ void SettingsView::buildPlan()
             }
         }
     }
+}
+
+QPushButton *SettingsView::newSignInButton()
+{
+    auto *button = new SignInButton(SignInDress::compact);
+    button->setObjectName(QStringLiteral("signIn"));
+    connect(button, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
+        // The sign-in is the model's: it goes on, and ends, whether or not this window is still there.
+        if (model)
+            startForUser(*model, model->signInWithChatGPT());
+    });
+    m_signInButtons.append(button);
+    return button;
+}
+
+// Signed out: what the plan is for, and the way to sign in.
+void SettingsView::buildSignedOut(QVBoxLayout *stack)
+{
+    auto *pitch = text(QStringLiteral("Run checks with the usage included in your ChatGPT Plus or Pro plan, instead "
+                                      "of paying for API usage."),
+                       TextStyle::body, Theme::muted);
+    pitch->setObjectName(QStringLiteral("planPitch"));
+    stack->addWidget(pitch);
+    stack->addWidget(newSignInButton(), 0, Qt::AlignLeft);
+}
+
+// Signed in: the account, the model and the plan's usage when the plan may be used (the refusal
+// otherwise), and the buttons to sign in again and to sign out.
+void SettingsView::buildSignedIn(QVBoxLayout *stack, const ChatGPTConnection::Account &account)
+{
+    const QString email = account.email && !account.email->isEmpty() ? *account.email
+                                                                      : QStringLiteral("ChatGPT account");
+    stack->addWidget(row(QStringLiteral("Signed in as"), value(email, Theme::muted, QStringLiteral("signedInAs"))));
+    if (m_model.planAvailable()) {
+        stack->addWidget(row(QStringLiteral("Model"), newModelPicker()));
+        stack->addWidget(newPlanUsageLine());
+    } else {
+        auto *refused = text(QStringLiteral("ChatGPT plan use wasn't allowed for this sign-in."), TextStyle::body,
+                             Theme::muted);
+        refused->setObjectName(QStringLiteral("planRefused"));
+        stack->addWidget(refused);
+    }
+    auto *buttons = new QWidget;
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    if (!m_model.planAvailable())
+        buttonRow->addWidget(newSignInButton());
+    auto *signOut = new QPushButton(QStringLiteral("Sign Out"));
+    signOut->setObjectName(QStringLiteral("signOut"));
+    connect(signOut, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
+        if (model)
+            startForUser(*model, model->signOutOfChatGPT());
+    });
+    buttonRow->addWidget(signOut);
+    buttonRow->addStretch(1);
+    stack->addWidget(buttons);
+}
+
+// The plan's model: a list of the models the account offers, or the slug typed in while there is
+// no list.
+QWidget *SettingsView::newModelPicker()
+{
+    QWidget *picker;
+    if (!m_model.availableModels().isEmpty()) {
+        auto *combo = new QComboBox;
+        combo->setAccessibleName(QStringLiteral("Model"));
+        for (const ChatGPTModel &m : m_model.availableModels())
+            combo->addItem(m.name, m.slug);
+        combo->setCurrentIndex(combo->findData(m_settings.chatGPTModel()));
+        connect(combo, &QComboBox::activated, this,
+                [this, combo](int index) { m_settings.setChatGPTModel(combo->itemData(index).toString()); });
+        m_modelPicker = combo;
+        picker = combo;
+    } else {
+        auto *field = new QLineEdit(m_settings.chatGPTModel());
+        field->setAccessibleName(QStringLiteral("Model"));
+        field->setMinimumWidth(200);
+        // A name half typed is no model: the setting takes the field when its editing finishes.
+        connect(field, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
+        m_modelField = field;
+        picker = field;
+    }
+    picker->setObjectName(QStringLiteral("model"));
+    return picker;
+}
+
+QWidget *SettingsView::newPlanUsageLine()
+{
+    auto *usage = new QWidget;
+    auto *usageRow = new QHBoxLayout(usage);
+    usageRow->setContentsMargins(0, 0, 0, 0);
+    usageRow->addWidget(text(QStringLiteral("Using ChatGPT plan"), TextStyle::body, Theme::muted, TextFit::line));
+    auto *manage = new LinkButton(QStringLiteral("Manage usage"));
+    manage->setObjectName(QStringLiteral("manageUsage"));
+    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
+    usageRow->addWidget(manage);
+    usageRow->addStretch(1);
+    return usage;
 }
 
 void SettingsView::updateSignInButtons()

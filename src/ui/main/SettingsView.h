@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ChatGPTConnection.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -55,6 +57,11 @@ protected:
 
 private:
     void buildPlan();
+    void buildSignedOut(QVBoxLayout *stack);
+    void buildSignedIn(QVBoxLayout *stack, const ChatGPTConnection::Account &account);
+    QPushButton *newSignInButton();
+    QWidget *newModelPicker();
+    QWidget *newPlanUsageLine();
     void updateSignInButtons();
     void showNotice();
     void buildKeys(QVBoxLayout *stack);

@@ -367,7 +367,25 @@ void TrayPanel::rebuild()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    addHeader(column, briefing);
+    QWidget *focusAgain = addRows(column, brands, focused);
+    addFeatured(column, briefing);
 
+    if (m_body) {
+        m_layout->replaceWidget(m_body, body);
+        delete m_body;
+    } else {
+        m_layout->insertWidget(0, body);
+    }
+    m_body = body;
+    if (focusAgain)
+        focusAgain->setFocus();
+    updateRunning();
+}
+
+void TrayPanel::addHeader(QVBoxLayout *column, const Briefing &briefing)
+{
+    QWidget *body = column->parentWidget();
     auto *header = new QHBoxLayout;
     QFont titleFont = Theme::displayFont(19, 800);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
@@ -389,7 +407,11 @@ void TrayPanel::rebuild()
         header->addWidget(checked, 0, Qt::AlignBottom);
     }
     column->addLayout(header);
+}
 
+QWidget *TrayPanel::addRows(QVBoxLayout *column, const QList<Project> &brands, const QVariant &focused)
+{
+    QWidget *body = column->parentWidget();
     if (brands.isEmpty()) {
         auto *empty = new TextBlock(QStringLiteral("No brands yet. Open Corvane to start a forecast."),
                                     Theme::textFont(TextStyle::callout), Theme::muted, TextFit::wrapped, body);
@@ -397,7 +419,7 @@ void TrayPanel::rebuild()
         column->addWidget(empty);
     }
     QWidget *focusAgain = nullptr;
-    for (const Project &project : std::as_const(brands)) {
+    for (const Project &project : brands) {
         auto *row = new TrayPanelRow(project, *m_model, body);
         const QUuid id = project.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { openBrand(id); });
@@ -405,30 +427,25 @@ void TrayPanel::rebuild()
         if (focused.isValid() && focused.toUuid() == id)
             focusAgain = row;
     }
-    if (const std::optional<Change> change = featuredChange(briefing)) {
-        auto *featured = new TextButton(change->title + QStringLiteral(". ") + change->detail,
-                                        Theme::textFont(TextStyle::callout), Theme::ink, body);
-        featured->setObjectName(QStringLiteral("featured"));
-        const Change chosen = *change;
-        connect(featured, &QAbstractButton::clicked, this, [this, chosen] {
-            if (!m_model)
-                return;
-            m_model->openAnswers(chosen.projectID, chosen.promptID, chosen.host);
-            Q_EMIT openRequested();
-        });
-        column->addWidget(featured);
-    }
+    return focusAgain;
+}
 
-    if (m_body) {
-        m_layout->replaceWidget(m_body, body);
-        delete m_body;
-    } else {
-        m_layout->insertWidget(0, body);
-    }
-    m_body = body;
-    if (focusAgain)
-        focusAgain->setFocus();
-    updateRunning();
+void TrayPanel::addFeatured(QVBoxLayout *column, const Briefing &briefing)
+{
+    const std::optional<Change> change = featuredChange(briefing);
+    if (!change)
+        return;
+    auto *featured = new TextButton(change->title + QStringLiteral(". ") + change->detail,
+                                    Theme::textFont(TextStyle::callout), Theme::ink, column->parentWidget());
+    featured->setObjectName(QStringLiteral("featured"));
+    const Change chosen = *change;
+    connect(featured, &QAbstractButton::clicked, this, [this, chosen] {
+        if (!m_model)
+            return;
+        m_model->openAnswers(chosen.projectID, chosen.promptID, chosen.host);
+        Q_EMIT openRequested();
+    });
+    column->addWidget(featured);
 }
 
 void TrayPanel::updateRunning()

@@ -15,6 +15,7 @@ namespace corvane {
 
 class AppModel;
 class TextBlock;
+struct Project;
 
 // The tray icon's panel: every brand's latest forecast at a glance, the one change most worth a
 // look, the running check, and the app's commands. It reads everything from the model each time
@@ -56,6 +57,12 @@ protected:
 
 private:
     void rebuild();
+    // The parts of the panel's body, added to its `column`: the title with the time of the last
+    // check, a row per brand (returning the one to take focus again, by its brand), and the
+    // featured change.
+    void addHeader(QVBoxLayout *column, const Briefing &briefing);
+    QWidget *addRows(QVBoxLayout *column, const QList<Project> &brands, const QVariant &focused);
+    void addFeatured(QVBoxLayout *column, const Briefing &briefing);
     void updateRunning();
     void openBrand(const QUuid &project);
 

@@ -4,11 +4,13 @@
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +23,23 @@ QString plainToolTip(const QString &text)
     if (text.isEmpty())
         return text;
     // Rich text with every character escaped: a tooltip otherwise guesses whether text is markup.
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    // A tooltip lays wrapped rich text out in a narrow column, three or four lines for a short
+    // sentence; so a text that fits a readable width keeps its lines whole, and a longer one
+    // wraps at that width.
+    const QFontMetrics metrics(QToolTip::font());
+    const int readable = toolTipReadableWidth();
+    int widest = 0;
+    for (const QString &line : text.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (widest <= readable)
+        return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    return QStringLiteral("<table><tr><td width=%1 style='white-space:pre-wrap'>").arg(readable) +
+           text.toHtmlEscaped() + QStringLiteral("</td></tr></table>");
+}
+
+int toolTipReadableWidth()
+{
+    return QFontMetrics(QToolTip::font()).averageCharWidth() * 60;
 }
 
 namespace {
@@ -141,6 +159,16 @@ TextBlock::TextBlock(QString text, QFont font, DynamicColor color, TextFit fit, 
     QSizePolicy policy(fit == TextFit::line ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(fit == TextFit::wrapped);
     setSizePolicy(policy);
+}
+
+void TextBlock::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    setAccessibleName(m_text);
+    updateGeometry();
+    update();
 }
 
 void TextBlock::setMaximumLines(int lines)

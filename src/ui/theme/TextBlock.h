@@ -11,8 +11,11 @@ class QPainter;
 
 namespace corvane {
 
-// A tooltip that shows `text` exactly as written: outside text never turns into markup.
+// A tooltip that shows `text` exactly as written: outside text never turns into markup. It keeps
+// its lines whole up to a readable width and wraps at that width beyond it.
 QString plainToolTip(const QString &text);
+// The width, in pixels of the tooltip font, at which a tooltip wraps.
+int toolTipReadableWidth();
 
 // How a block of text takes its width.
 enum class TextFit {
@@ -32,6 +35,8 @@ public:
     TextBlock(QString text, QFont font, DynamicColor color, TextFit fit = TextFit::wrapped, QWidget *parent = nullptr);
 
     const QString &text() const { return m_text; }
+    // Shows `text` in place, the block keeping its look and its place in the layout.
+    void setText(const QString &text);
     DynamicColor color() const { return m_color; }
     TextFit fit() const { return m_fit; }
     // 0: no limit.
@@ -107,8 +112,8 @@ private:
     DynamicColor m_color;
 };
 
-// `block` showing `text` instead, since a block's text is fixed: a new block in its place in its
-// parent's layout, styled and sized alike, when the text differs; `block` itself otherwise.
+// `block` showing `text` instead as a new block in its place in its parent's layout, styled and
+// sized alike, when the text differs; `block` itself otherwise. setText keeps the block.
 TextBlock *retext(TextBlock *block, const QString &text);
 
 // Draws the ring that marks keyboard focus around `rect`.

@@ -1,6 +1,7 @@
 // The check sheet: its count and time texts, how it follows a check driven by fake back ends
-// (counters, share, failures, latest answers, usage on the plan and on a key), Stop, Esc and the
-// way to the forecast, and renders of a running and a finished check.
+// (counters, share, failures, latest answers, usage on the plan and on a key) in place and without
+// taking keyboard focus, Stop, Esc and the way to the forecast, and renders of a running and a
+// finished check.
 
 #include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
@@ -10,8 +11,10 @@
 #include "model/Clock.h"
 #include "ui/main/CheckSheet.h"
 #include "ui/main/MainWindow.h"
+#include "ui/theme/Divider.h"
 #include "ui/theme/TextBlock.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -114,6 +117,11 @@ int lineCount(const QWidget &view)
     for (const QWidget *line : view.findChildren<QWidget *>(QStringLiteral("line")))
         count += line->parentWidget() ? 1 : 0;
     return count;
+}
+
+int contentHeight(const CheckSheet &sheet)
+{
+    return sheet.content()->layout()->totalHeightForWidth(CheckSheet::sheetWidth);
 }
 
 LiveCheck liveAt(int done, int total, int startedSecondsAgo, bool finished = false)
@@ -293,6 +301,104 @@ private slots:
         await(std::move(check));
         QCOMPARE(textOf(sheet, QStringLiteral("count")), QStringLiteral("6 of 6 answers"));
         QVERIFY(!button(sheet, QStringLiteral("stop"))->isVisible() || sheet.isHidden());
+    }
+
+    void sheetChangesInPlaceAsAnswersComeIn()
+    {
+        // One prompt asked twice of each of two models: the first model's answers, then the second's.
+        SheetFixture f(1, 2, firstNamed(1));
+        const QStringList models{QStringLiteral("gpt-6.1-sol"), QStringLiteral("gpt-6-luna")};
+        f.store->update(f.project().id, [&](Project &p) { p.models = models; }, false);
+        f.gate->open = 1;
+        CheckSheet sheet(*f.model, f.model->checks());
+        auto check = f.model->startCheck(QStringLiteral("chatgpt"));
+        QTRY_COMPARE(f.model->checks().live()->done, 1);
+        const QPointer<TextBlock> count = sheet.findChild<TextBlock *>(QStringLiteral("count"));
+        const QPointer<TextBlock> named = sheet.findChild<TextBlock *>(QStringLiteral("namedLine"));
+        QPointer<QWidget> bar;
+        for (QWidget *w : sheet.findChildren<QWidget *>())
+            if (w->property("fraction").isValid())
+                bar = w;
+        const QWidget *chips = sheet.findChild<QWidget *>(QStringLiteral("models"));
+        QVERIFY(count && named && bar && chips);
+        const QList<QWidget *> chipList = chips->findChildren<QWidget *>();
+        QCOMPARE(chipList.size(), 2);
+        const QPointer<QWidget> firstChip = chipList.first();
+        const QPointer<QWidget> firstRow = sheet.findChild<QWidget *>(QStringLiteral("line"));
+        QVERIFY(firstRow);
+        QCOMPARE(firstChip->property("symbol").toString(), QStringLiteral("circle.dotted"));
+
+        // Two more answers: the first model is done and the second one is asked.
+        f.gate->open = 3;
+        QTRY_COMPARE(f.model->checks().live()->done, 3);
+        QVERIFY(count);
+        QCOMPARE(count->text(), QStringLiteral("3 of 4 answers"));
+        QVERIFY(named);
+        QCOMPARE(named->text(), QStringLiteral("named \u2068Acme\u2069 in 1 of 3 so far"));
+        QVERIFY(bar);
+        QCOMPARE(bar->property("fraction").toDouble(), 0.75);
+        QVERIFY(firstChip);
+        QCOMPARE(firstChip->property("symbol").toString(), QStringLiteral("checkmark"));
+        QVERIFY(firstRow);
+        QCOMPARE(lineCount(sheet), 3);
+        // Measured before it is shown, it is as tall as a sheet built for the check as it is now.
+        const CheckSheet fresh(*f.model, f.model->checks());
+        QCOMPARE(contentHeight(sheet), contentHeight(fresh));
+
+        f.gate->open = 100;
+        await(std::move(check));
+        QVERIFY(count);
+        QCOMPARE(count->text(), QStringLiteral("4 of 4 answers"));
+    }
+
+    void aShownSheetDividesItsLatestAnswers()
+    {
+        // Each answer comes to a sheet on screen, its row over the rows already there.
+        SheetFixture f(3, 1, firstNamed(1));
+        f.gate->open = 0;
+        CheckSheet sheet(*f.model, f.model->checks());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto check = f.model->startCheck(QStringLiteral("chatgpt"));
+        for (int answers = 1; answers <= 3; ++answers) {
+            f.gate->open = answers;
+            QTRY_COMPARE(f.model->checks().live()->done, answers);
+            const QWidget *latest = sheet.findChild<QWidget *>(QStringLiteral("latest"));
+            QVERIFY(latest);
+            QCOMPARE(lineCount(sheet), answers);
+            QCOMPARE(latest->findChildren<Divider *>().size(), answers - 1);
+        }
+        await(std::move(check));
+    }
+
+    void keyboardFocusStaysWhereItIsWhenAnAnswerArrives_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("usage link") << "manageUsage";
+        QTest::newRow("Stop") << "stop";
+    }
+    void keyboardFocusStaysWhereItIsWhenAnAnswerArrives()
+    {
+        QFETCH(QString, name);
+        SheetFixture f(2, 2, firstNamed(1), true);
+        f.gate->open = 1;
+        CheckSheet sheet(*f.model, f.model->checks());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        auto check = f.model->startCheck(QStringLiteral("chatgpt"));
+        QTRY_COMPARE(f.model->checks().live()->done, 1);
+        const QPointer<QWidget> target = sheet.findChild<QWidget *>(name);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target.data());
+
+        f.gate->open = 2;
+        QTRY_COMPARE(f.model->checks().live()->done, 2);
+        QVERIFY(target);
+        QCOMPARE(QApplication::focusWidget(), target.data());
+
+        f.gate->open = 100;
+        await(std::move(check));
     }
 
     void stopReadsStoppingAndIsDisabledUntilTheCheckEnds()

@@ -289,6 +289,34 @@ private slots:
             menu->close();
     }
 
+    void theHighlightFollowsWhatIsShown_data()
+    {
+        QTest::addColumn<bool>("onTheRow"); // a Ctrl+click on the highlighted row, else a click on blank space
+        QTest::newRow("blank space") << false;
+        QTest::newRow("Ctrl+click on the highlighted row") << true;
+    }
+    void theHighlightFollowsWhatIsShown()
+    {
+        QFETCH(bool, onTheRow);
+        AppFixture f;
+        const Project a = acme(anvils);
+        f.openStore({a, brand(QStringLiteral("Globex"))});
+        AppModel &model = f.makeModel();
+        model.openProject(a.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view);
+        QListWidget *list = view.sidebar()->list();
+        QListWidgetItem *shown = list->currentItem();
+        QVERIFY(shown && shown->isSelected());
+
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        const QPoint at = onTheRow ? list->visualItemRect(shown).center() : QPoint(last.center().x(), last.bottom() + 20);
+        QVERIFY(list->viewport()->rect().contains(at));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, onTheRow ? Qt::ControlModifier : Qt::NoModifier, at);
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(a.id)));
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{shown});
+    }
+
     void brandsThatASyncBringsToAnEmptyWindowShowTheBriefing()
     {
         AppFixture f;

@@ -2,9 +2,12 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <QToolTip>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -30,6 +33,17 @@ int paintedLines(TextBlock &block)
         inBand = inked;
     }
     return bands;
+}
+
+// The tooltip Qt shows for `text` over `anchor`, or none.
+QLabel *shownTip(QWidget &anchor, const QString &text)
+{
+    QToolTip::showText(anchor.mapToGlobal(QPoint(4, 4)), text, &anchor);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *label = qobject_cast<QLabel *>(top); label && label->isVisible() && label->text() == text)
+            return label;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -87,6 +101,46 @@ private slots:
         block.resize(block.sizeHint());
         QCOMPARE(block.shownLines(), QStringList{first + u' ' + second});
         QCOMPARE(paintedLines(block), 1);
+    }
+
+    void aToolTipKeepsItsLinesWholeUpToAReadableWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("short sentence") << QStringLiteral("Ask ChatGPT every prompt for every brand.") << 1 << false;
+        QTest::newRow("line break") << QStringLiteral("Tracked competitors:\nGlobex, Initech, Umbrella") << 2 << false;
+        QTest::newRow("long sentence")
+            << QStringLiteral("ChatGPT words its answer differently each time. Asking each prompt several times shows how "
+                              "often your brand is named rather than whether it was named once.")
+            << 2 << true;
+    }
+
+    void aToolTipKeepsItsLinesWholeUpToAReadableWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, wraps);
+        QWidget anchor;
+        anchor.resize(200, 100);
+        anchor.show();
+        const QString tip = plainToolTip(text);
+        QLabel *label = shownTip(anchor, tip);
+        QVERIFY(label);
+        const QFontMetrics metrics(label->font());
+        const int readable = toolTipReadableWidth();
+        if (wraps) {
+            // A long text fills the readable width rather than a narrow column, and no more.
+            QVERIFY2(label->width() >= readable * 3 / 4 && label->width() <= readable + 40,
+                     qPrintable(QString::number(label->width())));
+            QVERIFY(label->height() >= lines * metrics.lineSpacing());
+        } else {
+            // The lines of a short text stay whole: as many lines as it has, each as wide as its text.
+            for (const QString &line : text.split(u'\n'))
+                QVERIFY(label->width() >= metrics.horizontalAdvance(line));
+            QVERIFY2(label->height() < (lines + 1) * metrics.lineSpacing(), qPrintable(QString::number(label->height())));
+        }
+        QToolTip::hideText();
     }
 };
 
