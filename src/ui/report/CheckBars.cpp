@@ -73,7 +73,7 @@ qreal CheckBars::barHeight(qsizetype index) const
 
 qsizetype CheckBars::columnAt(const QPoint &point) const
 {
-    for (qsizetype i = 0; i < m_checks.size(); ++i) {
+    for (qsizetype i = 0; i < m_checks.size() && columnRect(i).left() <= point.x(); ++i) {
         if (columnRect(i).contains(point))
             return i;
     }
@@ -85,7 +85,8 @@ void CheckBars::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal area = std::max(0.0, height() - markerGap - markerHeight);
-    for (qsizetype i = 0; i < m_checks.size(); ++i) {
+    // Columns that start past the right edge are not drawn: with years of checks most of them.
+    for (qsizetype i = 0; i < m_checks.size() && columnRect(i).left() < width(); ++i) {
         const QRectF column = columnRect(i);
         const qreal bar = barHeight(i);
         const QColor fill = m_checks[i].namedCount() >= 1 ? Theme::sun.color() : Theme::fog.color(0.6);

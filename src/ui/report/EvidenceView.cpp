@@ -7,6 +7,7 @@
 #include "base/AppError.h"
 #include "model/Dates.h"
 #include "ui/report/CheckBars.h"
+#include "ui/report/CheckList.h"
 #include "ui/report/LatestVersusPrevious.h"
 #include "ui/report/NamedMark.h"
 #include "ui/report/ShareRing.h"
@@ -32,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -109,14 +111,18 @@ QList<EvidenceView::Check> EvidenceView::checks(const Project &project, const st
     if (!promptID)
         return result;
     QList<const Run *> runs;
+    runs.reserve(project.runs.size());
     for (const Run &run : project.runs) {
         if (!host || run.host == *host)
             runs.append(&run);
     }
     std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at > b->at; });
+    // A prompt has checks in years of runs: nothing is allocated per run but its check.
+    result.reserve(runs.size());
     const Metrics::Detector detector(project.nameSet());
+    QVarLengthArray<const Answer *, 16> answers;
     for (const Run *run : std::as_const(runs)) {
-        QList<const Answer *> answers;
+        answers.clear();
         for (const Answer &answer : run->answers) {
             if (answer.promptID == *promptID)
                 answers.append(&answer);
@@ -124,6 +130,7 @@ QList<EvidenceView::Check> EvidenceView::checks(const Project &project, const st
         if (answers.isEmpty())
             continue;
         Check check;
+        check.items.reserve(answers.size());
         for (qsizetype i = 0; i < answers.size(); ++i)
             check.items.append(Item{*run, *answers[i], int(i), int(answers.size()), detector.detect(answers[i]->text)});
         result.append(std::move(check));
@@ -367,7 +374,6 @@ EvidenceView::EvidenceView(Project project, Report report, std::optional<QString
     m_promptPane->addWidget(header);
     if (m_scrolls) {
         m_promptScroll = scrollArea(m_promptPane->parentWidget());
-        m_checkScroll = scrollArea(m_checkPane->parentWidget());
         m_answerScroll = scrollArea(m_answerPane->parentWidget());
         m_promptPane->addWidget(m_promptScroll, 1);
         m_promptScroll->show();
@@ -578,36 +584,13 @@ void EvidenceView::updatePromptSelection()
 
 // ---- check pane -------------------------------------------------------------
 
-QWidget *EvidenceView::checkRow(const Check &check, bool selected)
-{
-    auto *content = new QWidget;
-    auto *line = new QHBoxLayout(content);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    auto *date = new TextBlock(Dates::monthDay(check.items.first().run.at), Theme::monoFont(12), Theme::muted, TextFit::elided);
-    date->setFixedWidth(48);
-    line->addWidget(date);
-    line->addWidget(new MarkStrip(check.positions(), 16));
-    line->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    const int named = check.namedCount();
-    auto *count = new TextBlock(QString::number(named) + QLatin1Char('/') + QString::number(check.items.size()), Theme::monoFont(12, true),
-                                named >= 1 ? Theme::ink : Theme::amber, TextFit::line);
-    count->setObjectName(QStringLiteral("checkCount"));
-    line->addWidget(count);
-    const Check picked = check;
-    auto *row = new SelectableRow(content, selected, [this, picked] { choose(pick(picked)); });
-    row->setObjectName(QStringLiteral("checkRow"));
-    row->setToolTip(plainToolTip(checkToolTip(check)));
-    row->setAccessibleName(Dates::monthDay(check.items.first().run.at) + QStringLiteral(": ")
-                           + MarkStrip::accessibleLabel(check.positions()));
-    return row;
-}
-
 void EvidenceView::buildCheckPane()
 {
-    // The pane's fixed parts go; the check list's scroll area stays for the next list.
-    clearLayout(m_checkPane, m_checkScroll);
-    m_checkRows.clear();
+    // The pane is built anew, the list too, so that it follows the prompts in the Tab order; the
+    // new list stands where the old one was scrolled to.
+    const int scrolledTo = m_checkList ? m_checkList->verticalScrollBar()->value() : 0;
+    clearLayout(m_checkPane);
+    m_checkList = nullptr;
     m_bars = nullptr;
 
     if (m_checks.isEmpty()) {
@@ -643,33 +626,25 @@ void EvidenceView::buildCheckPane()
         headStack->addWidget(new Divider);
     }
     m_checkPane->addWidget(head);
-
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("checkList"));
-    auto *stack = new QVBoxLayout(list);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    for (qsizetype i = 0; i < m_checks.size(); ++i) {
-        auto *row = static_cast<SelectableRow *>(checkRow(m_checks[i], selectedIndex && *selectedIndex == i));
-        stack->addWidget(row);
-        m_checkRows.append({m_checks[i].id(), row});
-    }
     m_checkContent = head;
+
+    m_checkList = new CheckList(m_checks, selectedIndex, [this](const Check &check) { choose(pick(check)); });
+    m_checkList->setObjectName(QStringLiteral("checkList"));
     if (m_scrolls) {
-        stack->addStretch(1);
-        m_checkPane->addWidget(m_checkScroll, 1);
-        m_checkScroll->show();
-        setPaneContent(m_checkPane, m_checkScroll, list, false);
+        m_checkPane->addWidget(m_checkList, 1);
+        m_checkList->scrollOnceLaidOut(scrolledTo);
     } else {
-        setPaneContent(m_checkPane, nullptr, list, true);
+        m_checkList->setFullHeight();
+        m_checkPane->addWidget(m_checkList);
+        m_checkPane->addStretch(1);
     }
 }
 
 void EvidenceView::updateCheckSelection()
 {
     const std::optional<qsizetype> index = selectedCheck(m_checks, m_selected);
-    for (qsizetype i = 0; i < m_checkRows.size(); ++i)
-        m_checkRows[i].second->setSelected(index && *index == i);
+    if (m_checkList)
+        m_checkList->setSelectedRow(index);
     if (m_bars)
         m_bars->setSelected(index ? std::optional(m_checks[*index].id()) : std::nullopt);
 }

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace corvane {
 
 class CheckBars;
+class CheckList;
 class SelectableRow;
 
 // A project's Answers tab: one card with three panes side by side. The prompts, least visible
@@ -140,7 +141,6 @@ private:
     QWidget *answerContent(const Check &check, const Item &shown);
     QWidget *sampleRow(const Check &check, const Item &shown);
     QWidget *sourcesBlock(const Answer &answer);
-    QWidget *checkRow(const Check &check, bool selected);
     QScrollArea *scrollArea(QWidget *pane);
     void setPaneContent(QVBoxLayout *pane, QScrollArea *scroll, QWidget *content, bool toTop);
 
@@ -168,13 +168,12 @@ private:
     QVBoxLayout *m_checkPane;
     QVBoxLayout *m_answerPane;
     QScrollArea *m_promptScroll = nullptr;
-    QScrollArea *m_checkScroll = nullptr;
     QScrollArea *m_answerScroll = nullptr;
     QWidget *m_promptList = nullptr;
     QWidget *m_checkContent = nullptr;
     QWidget *m_answerContent = nullptr;
     QList<QPair<QUuid, SelectableRow *>> m_promptRows;
-    QList<QPair<QUuid, SelectableRow *>> m_checkRows;
+    CheckList *m_checkList = nullptr;
     QPointer<CheckBars> m_bars;
     QWidget *m_corners;
 };

@@ -103,20 +103,29 @@ QString MarkStrip::accessibleLabel(const QList<std::optional<int>> &positions)
     return QStringLiteral("Named in %1 of %2").arg(named).arg(positions.size());
 }
 
+QSize MarkStrip::stripSize(qsizetype count, qreal size)
+{
+    if (count == 0)
+        return QSize(0, 0);
+    return QSize(ceilInt(count * size + (count - 1) * stripSpacing), ceilInt(size));
+}
+
+void MarkStrip::paint(QPainter &painter, const QRectF &box, const QList<std::optional<int>> &positions, qreal size)
+{
+    const qreal top = box.top() + (box.height() - size) / 2;
+    for (qsizetype i = 0; i < positions.size(); ++i)
+        NamedMark::paint(painter, QRectF(box.left() + i * (size + stripSpacing), top, size, size), positions[i]);
+}
+
 QSize MarkStrip::sizeHint() const
 {
-    const qsizetype n = m_positions.size();
-    if (n == 0)
-        return QSize(0, 0);
-    return QSize(ceilInt(n * m_size + (n - 1) * stripSpacing), ceilInt(m_size));
+    return stripSize(m_positions.size(), m_size);
 }
 
 void MarkStrip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const qreal top = (height() - m_size) / 2;
-    for (qsizetype i = 0; i < m_positions.size(); ++i)
-        NamedMark::paint(p, QRectF(i * (m_size + stripSpacing), top, m_size, m_size), m_positions[i]);
+    paint(p, QRectF(rect()), m_positions, m_size);
 }
 
 } // namespace corvane

@@ -45,6 +45,10 @@ public:
 
     const QList<std::optional<int>> &positions() const { return m_positions; }
     static QString accessibleLabel(const QList<std::optional<int>> &positions);
+    // The size of a strip of `count` marks of `size`.
+    static QSize stripSize(qsizetype count, qreal size);
+    // Draws the marks from the left of `box`, centred in its height.
+    static void paint(QPainter &painter, const QRectF &box, const QList<std::optional<int>> &positions, qreal size);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

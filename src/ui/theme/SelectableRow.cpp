@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -75,19 +76,31 @@ int SelectableRow::heightForWidth(int width) const
     return layout()->totalHeightForWidth(width);
 }
 
+void SelectableRow::paintRow(QPainter &p, const QRect &rect, bool selected, bool hovering, bool focusShown,
+                             Qt::LayoutDirection direction)
+{
+    const QRect row(rect.left(), rect.top(), rect.width(), rect.height() - 1);
+    if (selected)
+        p.fillRect(row, Theme::selection.color());
+    else if (hovering)
+        p.fillRect(row, Theme::inset.color());
+    if (selected)
+        p.fillRect(QStyle::visualRect(direction, row, QRect(row.left(), row.top(), barWidth, row.height())),
+                   markColour.color());
+    p.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Theme::line.color());
+    if (focusShown) {
+        // The ring keeps clear of the bar.
+        const qreal lead = barWidth + 1;
+        const QRectF ring = direction == Qt::RightToLeft ? QRectF(row).adjusted(1, 1, -lead, -1)
+                                                         : QRectF(row).adjusted(lead, 1, -1, -1);
+        paintFocusRing(p, ring, 4);
+    }
+}
+
 void SelectableRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QRect row(0, 0, width(), height() - 1);
-    if (m_selected)
-        p.fillRect(row, Theme::selection.color());
-    else if (m_hovering)
-        p.fillRect(row, Theme::inset.color());
-    if (m_selected)
-        p.fillRect(QRect(0, 0, barWidth, row.height()), SelectableRow::markColour.color());
-    p.fillRect(QRect(0, height() - 1, width(), 1), Theme::line.color());
-    if (Focus::shown(this))
-        paintFocusRing(p, QRectF(row).adjusted(barWidth + 1, 1, -1, -1), 4);
+    paintRow(p, rect(), m_selected, m_hovering, Focus::shown(this), layoutDirection());
 }
 
 void SelectableRow::mousePressEvent(QMouseEvent *event)

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace corvane {
 
 // A row of the evidence screen's lists around `content`: padded 14 by 10 across the full width, on
@@ -31,6 +33,11 @@ public:
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+
+    // Draws a row's own parts into `rect`, under its content: its background, the selection bar at
+    // the leading edge of `direction`, the hairline along its bottom and the keyboard focus ring.
+    static void paintRow(QPainter &painter, const QRect &rect, bool selected, bool hovering, bool focusShown,
+                         Qt::LayoutDirection direction);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace corvane {
 
@@ -164,12 +165,13 @@ QFont resolveDisplayFont(int pixelSize, qreal weight)
     return font;
 }
 
-// Display fonts by pixel size and weight, resolved once: the screens ask for the same few on
-// every layout pass, and the font database's answer changes only when fonts are registered,
-// which empties this. Guarded, as a worker may lay out text too.
+// Display fonts by pixel size and weight, and the text face, resolved once: the screens ask for
+// the same few on every layout pass and every painted row, and the font database's answer changes
+// only when fonts are registered, which empties this. Guarded, as a worker may lay out text too.
 struct DisplayFonts {
     QMutex mutex;
     QHash<std::pair<int, qreal>, QFont> fonts;
+    std::optional<QFont> text;
 };
 
 DisplayFonts &displayFonts()
@@ -207,6 +209,7 @@ void registerFonts(const QString &folder)
     {
         const QMutexLocker lock(&displayFonts().mutex);
         displayFonts().fonts.clear();
+        displayFonts().text.reset();
     }
 }
 
@@ -253,7 +256,15 @@ QFont textFont(TextStyle style, QFont::Weight weight)
     case TextStyle::caption: size = 10; break;
     case TextStyle::caption2: size = 10; break;
     }
-    QFont font = QFontDatabase::hasFamily(textFamily) ? QFont(textFamily) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font;
+    {
+        DisplayFonts &cache = displayFonts();
+        const QMutexLocker lock(&cache.mutex);
+        if (!cache.text)
+            cache.text = QFontDatabase::hasFamily(textFamily) ? QFont(textFamily)
+                                                              : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font = *cache.text;
+    }
     font.setPixelSize(size);
     font.setWeight(weight);
     return font;

@@ -8,6 +8,7 @@
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "ui/report/CheckBars.h"
+#include "ui/report/CheckList.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/EvidenceView.h"
 #include "ui/report/LatestVersusPrevious.h"
@@ -23,10 +24,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace corvane;
@@ -127,6 +130,42 @@ QList<SelectableRow *> rows(const QWidget &view, const QString &name)
             out << row;
     }
     return out;
+}
+
+CheckList *checkList(const QWidget &view)
+{
+    return view.findChild<CheckList *>(QStringLiteral("checkList"));
+}
+
+QList<int> selectedChecks(const CheckList &list)
+{
+    QList<int> out;
+    for (const QModelIndex &index : list.selectionModel()->selectedRows())
+        out << index.row();
+    return out;
+}
+
+QVariant checkData(const CheckList &list, int row, int role)
+{
+    return list.model()->data(list.model()->index(row, 0), role);
+}
+
+// The middle of a check's row, where a click lands.
+QPoint checkRowCentre(const CheckList &list, int row)
+{
+    return list.visualRect(list.model()->index(row, 0)).center();
+}
+
+// The tooltip a check's row shows when the pointer rests on it, as plain text.
+QString shownCheckToolTip(CheckList &list, int row)
+{
+    const QPoint at = checkRowCentre(list, row);
+    QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list.viewport(), &help);
+    QTextDocument doc;
+    doc.setHtml(QToolTip::text());
+    QToolTip::hideText();
+    return doc.toPlainText();
 }
 
 } // namespace
@@ -649,10 +688,9 @@ private slots:
         const History h;
         Recorded recorded;
         auto view = recorded.view(h.project, h.first, Selection{h.runID(1), h.first, 0}, QStringLiteral("chatgpt"));
-        const QList<SelectableRow *> checks = rows(*view, QStringLiteral("checkRow"));
-        QCOMPARE(checks.size(), 2);
-        QVERIFY(checks[0]->isSelected());
-        QVERIFY(!checks[1]->isSelected());
+        const CheckList *checks = checkList(*view);
+        QCOMPARE(checks->model()->rowCount(), 2);
+        QCOMPARE(selectedChecks(*checks), QList<int>{0});
         // The newest ChatGPT check's first answer that names the brand.
         QCOMPARE(view->findChild<MarkdownView *>()->text(), QStringLiteral("Bolt, then Acme."));
         QVERIFY(recorded.selections.isEmpty());
@@ -668,11 +706,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
 
         // The second check (ChatGPT, two answers): its representative is its second answer.
-        QList<SelectableRow *> checks = rows(*view, QStringLiteral("checkRow"));
-        QCOMPARE(checks.size(), 3);
-        QTest::mousePress(checks[1], Qt::LeftButton);
+        CheckList *checks = checkList(*view);
+        QCOMPARE(checks->model()->rowCount(), 3);
+        QTest::mousePress(checks->viewport(), Qt::LeftButton, {}, checkRowCentre(*checks, 1));
         QCOMPARE(recorded.selections.last(), std::optional(Selection{h.runID(0), h.first, 0}));
-        QVERIFY(checks[1]->isSelected());
+        QCOMPARE(selectedChecks(*checks), QList<int>{1});
+        QTest::mouseRelease(checks->viewport(), Qt::LeftButton, {}, checkRowCentre(*checks, 1));
         QCOMPARE(view->findChild<MarkdownView *>()->text(), QStringLiteral("Bolt, then Acme."));
 
         // Its sample buttons move between its answers.
@@ -689,8 +728,7 @@ private slots:
         QVERIFY(bars);
         QTest::mouseClick(bars, Qt::LeftButton, {}, bars->columnRect(0).center().toPoint());
         QCOMPARE(recorded.selections.last(), std::optional(Selection{h.runID(3), h.first, 0}));
-        checks = rows(*view, QStringLiteral("checkRow"));
-        QVERIFY(checks[2]->isSelected());
+        QCOMPARE(selectedChecks(*checks), QList<int>{2});
 
         // Another prompt: its identifier, and the selected answer cleared.
         const QList<SelectableRow *> prompts = rows(*view, QStringLiteral("promptRow"));
@@ -704,7 +742,7 @@ private slots:
         QCOMPARE(recorded.prompts.last(), std::optional(h.second));
         QCOMPARE(recorded.selections.last(), std::optional<Selection>());
         QVERIFY(second->isSelected());
-        QCOMPARE(rows(*view, QStringLiteral("checkRow")).size(), 2);
+        QCOMPARE(checkList(*view)->model()->rowCount(), 2);
         QCOMPARE(view->findChild<TextBlock *>(QStringLiteral("answerTitle"))->text(), QStringLiteral("Cheap boards?"));
     }
 
@@ -749,19 +787,21 @@ private slots:
         const History h;
         Recorded recorded;
         auto view = recorded.view(h.project, h.first);
-        const QList<TextBlock *> counts = view->findChildren<TextBlock *>(QStringLiteral("checkCount"));
-        QCOMPARE(counts.size(), 3);
-        QCOMPARE(counts[0]->text(), QStringLiteral("0/1"));
-        QVERIFY(counts[0]->color() == Theme::amber);
-        QCOMPARE(counts[1]->text(), QStringLiteral("2/2"));
-        QVERIFY(counts[1]->color() == Theme::ink);
+        const CheckList *counts = checkList(*view);
+        QCOMPARE(counts->model()->rowCount(), 3);
+        QCOMPARE(checkData(*counts, 0, CheckList::CountRole).toString(), QStringLiteral("0/1"));
+        QCOMPARE(checkData(*counts, 0, CheckList::CountColourRole).value<QColor>(), Theme::amber.color());
+        QCOMPARE(checkData(*counts, 1, CheckList::CountRole).toString(), QStringLiteral("2/2"));
+        QCOMPARE(checkData(*counts, 1, CheckList::CountColourRole).value<QColor>(), Theme::ink.color());
         // The row's tooltip has the stored model identifier, the answer pane its display name.
         Project p = h.project;
         p.runs[1].model = QStringLiteral("claude-sonnet-4-5");
         auto modelled = recorded.view(p, h.first);
-        QCOMPARE(shownToolTip(rows(*modelled, QStringLiteral("checkRow")).first()),
+        modelled->show();
+        QVERIFY(QTest::qWaitForWindowExposed(modelled.get()));
+        QCOMPARE(shownCheckToolTip(*checkList(*modelled), 0),
                  QStringLiteral("May 15, 2026, 9:05 AM \u00B7 claude-sonnet-4-5"));
-        QCOMPARE(shownToolTip(rows(*modelled, QStringLiteral("checkRow"))[1]), QStringLiteral("May 14, 2026, 9:05 AM \u00B7 ChatGPT"));
+        QCOMPARE(shownCheckToolTip(*checkList(*modelled), 1), QStringLiteral("May 14, 2026, 9:05 AM \u00B7 ChatGPT"));
         QCOMPARE(modelled->findChild<TextBlock *>(QStringLiteral("answerDate"))->text(),
                  QStringLiteral("May 15, 9:05 AM \u00B7 Claude Sonnet 4 5"));
     }
@@ -871,12 +911,13 @@ private slots:
         QVERIFY(list);
         QTRY_VERIFY(list->verticalScrollBar()->maximum() > 100);
         list->verticalScrollBar()->setValue(100);
-        QTest::mousePress(rows(*view, QStringLiteral("checkRow"))[1], Qt::LeftButton);
+        QTest::mousePress(checkList(*view)->viewport(), Qt::LeftButton, {}, checkRowCentre(*checkList(*view), 1));
         QCoreApplication::processEvents();
         QCOMPARE(list->verticalScrollBar()->value(), 100);
     }
 
-    // The three scrolling panes are no Tab stops: Tab goes first to a prompt row.
+    // The scrolling prompt and answer panes are no Tab stops, and the check list is one for all its
+    // checks: Tab goes first to a prompt row, and from the last prompt row to the check list.
     void scrollAreasTakeNoFocus()
     {
         const History h;
@@ -885,13 +926,137 @@ private slots:
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         const QList<QScrollArea *> areas = view->findChildren<QScrollArea *>();
-        QCOMPARE(areas.size(), 3);
+        QCOMPARE(areas.size(), 2);
         for (QScrollArea *area : areas)
             QVERIFY(!(area->focusPolicy() & Qt::TabFocus));
-        QWidget *first = view->nextInFocusChain();
-        while (first != view.get() && !((first->focusPolicy() & Qt::TabFocus) && first->isVisibleTo(view.get())))
-            first = first->nextInFocusChain();
-        QCOMPARE(first->objectName(), QStringLiteral("promptRow"));
+        QStringList stops;
+        for (QWidget *at = view->nextInFocusChain(); at != view.get(); at = at->nextInFocusChain()) {
+            if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(view.get()))
+                stops << at->objectName();
+        }
+        QCOMPARE(stops.mid(0, 3),
+                 (QStringList{QStringLiteral("promptRow"), QStringLiteral("promptRow"), QStringLiteral("checkList")}));
+        QCOMPARE(stops.count(QStringLiteral("checkList")), 1);
+    }
+
+    // ---- the check list -------------------------------------------------------------
+
+    // Years of daily checks make the same widgets as a few, when the screen opens and when another
+    // prompt is picked: the rows of the check list are drawn, not built.
+    void thousandsOfChecksMakeNoWidgetPerCheck()
+    {
+        const auto daily = [](int days) {
+            Project p = acme(boards, {QStringLiteral("Best boards?"), QStringLiteral("Cheap boards?")});
+            for (int day = 0; day < days; ++day)
+                p.runs.append(run(day0.addDays(-day),
+                                  {answer(p.prompts[0].id, QStringLiteral("Acme.")),
+                                   answer(p.prompts[1].id, QStringLiteral("Bolt."))}));
+            return p;
+        };
+        const auto widgets = [](const Project &p) {
+            Recorded recorded;
+            auto view = recorded.view(p, p.prompts[0].id, std::nullopt, std::nullopt, true);
+            view->show();
+            QList<qsizetype> counts;
+            if (!QTest::qWaitForWindowExposed(view.get()))
+                return counts;
+            counts << view->findChildren<QWidget *>().size();
+            const QList<SelectableRow *> prompts = rows(*view, QStringLiteral("promptRow"));
+            QTest::mousePress(prompts[prompts.first()->isSelected() ? 1 : 0], Qt::LeftButton);
+            counts << view->findChildren<QWidget *>().size();
+            return counts;
+        };
+        const QList<qsizetype> few = widgets(daily(3));
+        QCOMPARE(few.size(), 2);
+        QCOMPARE(widgets(daily(5 * 365)), few);
+    }
+
+    // From the keyboard the check list is one stop: Tab from the last prompt reaches the selected
+    // check, the arrow keys move between checks without picking one, and Return or Space picks the
+    // check that has the focus.
+    void keyboardMovesBetweenChecksAndPicksOne()
+    {
+        const History h;
+        Recorded recorded;
+        auto view = recorded.view(h.project, h.first, std::nullopt, std::nullopt, true);
+        view->show();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        rows(*view, QStringLiteral("promptRow")).last()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(recorded.selections.isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(recorded.selections, (QList<std::optional<Selection>>{Selection{h.runID(0), h.first, 0}}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(recorded.selections.last(), std::optional(Selection{h.runID(3), h.first, 0}));
+        QCOMPARE(recorded.selections.size(), 2);
+    }
+
+    // Assistive tools read each check as a selectable item named by its date and its marks, and
+    // selecting one picks its check.
+    void assistiveToolsReadAndPickChecks()
+    {
+        const History h;
+        Recorded recorded;
+        auto view = recorded.view(h.project, h.first);
+        QAccessibleInterface *list =
+            QAccessible::queryAccessibleInterface(view->findChild<QWidget *>(QStringLiteral("checkList")));
+        QVERIFY(list);
+        QStringList names;
+        QList<bool> selected;
+        for (int i = 0; i < list->childCount(); ++i) {
+            names << list->child(i)->text(QAccessible::Name);
+            QVERIFY(list->child(i)->state().selectable);
+            selected << bool(list->child(i)->state().selected);
+        }
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("May 15: Named in 0 of 1"), QStringLiteral("May 14: Named in 2 of 2"),
+                              QStringLiteral("May 14: Named in 0 of 1")}));
+        QCOMPARE(selected, (QList<bool>{true, false, false}));
+
+        QAccessibleActionInterface *second = list->child(1)->actionInterface();
+        QVERIFY(second);
+        second->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(recorded.selections, (QList<std::optional<Selection>>{Selection{h.runID(0), h.first, 0}}));
+        QVERIFY(list->child(1)->state().selected);
+        QVERIFY(!list->child(0)->state().selected);
+    }
+
+    // A selected row's bar stands at its leading edge, in the prompt list and the check list alike:
+    // on the left from left to right, on the right from right to left.
+    void selectionBarStandsAtTheLeadingEdge_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void selectionBarStandsAtTheLeadingEdge()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        const History h;
+        Recorded recorded;
+        auto view = recorded.view(h.project, h.first);
+        view->setLayoutDirection(direction);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const QImage image = view->grab().toImage();
+        QWidget *promptRow = nullptr;
+        for (SelectableRow *row : rows(*view, QStringLiteral("promptRow"))) {
+            if (row->isSelected())
+                promptRow = row;
+        }
+        QVERIFY(promptRow);
+        // The newest check, selected, is the check list's first row.
+        for (const QWidget *row : {promptRow, view->findChild<QWidget *>(QStringLiteral("checkList"))}) {
+            const QRect at(row->mapTo(view.get(), QPoint()), row->size());
+            const int y = at.top() + 5;
+            const int leading = direction == Qt::LeftToRight ? at.left() + 1 : at.right() - 1;
+            const int trailing = direction == Qt::LeftToRight ? at.right() - 1 : at.left() + 1;
+            COMPARE_PIXEL(image, leading, y, SelectableRow::markColour.color());
+            COMPARE_PIXEL(image, trailing, y, Theme::selection.color());
+        }
     }
 
     // ---- renders --------------------------------------------------------------------
