@@ -11,6 +11,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -604,10 +606,17 @@ private slots:
         IntroFlow &flow = shown.flow;
         QVERIFY(QTest::qWaitForWindowExposed(&flow));
         flow.go(Step::found);
+        // More than the window shows at once: the page scrolls.
+        QStringList competitors;
         QStringList prompts;
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 8; ++i) {
             prompts.append(QStringLiteral("tide question number %1 for sailors and kayakers").arg(i));
-        flow.setDraft(draftWith({QStringLiteral("Brightlane"), QStringLiteral("Northwind"), QStringLiteral("Kitepost")}, prompts));
+            for (const char *name : {"Brightlane", "Northwind", "Kitepost", "Seamark"})
+                competitors.append(QString::fromLatin1(name) + QString::number(i));
+        }
+        flow.setDraft(draftWith(competitors, prompts));
+        QCoreApplication::processEvents();
+        QVERIFY(flow.page()->scrollArea()->verticalScrollBar()->maximum() > 0);
         x.f.blockSaves();
         primary(flow)->click();
         QTRY_VERIFY(flow.page()->findChild<TextBlock *>(QStringLiteral("saveFailure")));
