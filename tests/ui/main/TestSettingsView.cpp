@@ -680,6 +680,39 @@ private slots:
         renderForm(model, QStringLiteral("settings-view-plan"));
     }
 
+    void rendersARefusedReportServer()
+    {
+        SettingsFixture f;
+        f.defaults->remove(Settings::reportServerKey);
+        QWidget page;
+        auto *view = new SettingsView(*f.model);
+        showOnPage(page, view, SettingsView::formWidth, 0);
+        auto *field = child<QLineEdit>(*view, QStringLiteral("reportServer"));
+        QTest::keyClicks(field, QStringLiteral("http://reports.example.org"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(textOf(*view, QStringLiteral("reportServerNote")), Settings::reportServerRefusal());
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            page.resize(page.width(), page.heightForWidth(page.width()));
+        }
+        verifyNoTextCut(*view);
+        writeLightAndDark(page, QStringLiteral("settings-view-report-server-refused"));
+    }
+
+    void rendersTheWindowWithANotice()
+    {
+        SettingsFixture f;
+        SettingsWindow window(*f.model);
+        window.resize(window.width(), 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        f.model->setNotice(QStringLiteral("Couldn't change Open at Login: The autostart folder can't be written."));
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        verifyNoTextCut(window);
+        writeLightAndDark(window, QStringLiteral("settings-window-notice"));
+    }
+
 private:
     void renderForm(AppModel &model, const QString &name)
     {
