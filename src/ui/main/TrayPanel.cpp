@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/Detached.h"
+#include "ui/theme/BorderedStyle.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/ProgressRing.h"
@@ -232,14 +233,15 @@ public:
     }
 };
 
-QPushButton *borderless(const QString &text, const QString &name, QWidget *parent)
+// A button of the running check's line: small and bordered, so it reads as a button beside the
+// line's muted text.
+QPushButton *smallButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setFlat(true);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setFont(Theme::textFont(TextStyle::callout));
+    BorderedStyle::apply(button, BorderedDress::small);
     return button;
 }
 
@@ -281,7 +283,7 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     m_running->setMinimumWidth(40);
     progress->addWidget(m_running, 1);
     progress->addSpacing(4);
-    QPushButton *details = m_details = borderless(QStringLiteral("Details"), QStringLiteral("details"), m_progress);
+    QPushButton *details = m_details = smallButton(QStringLiteral("Details"), QStringLiteral("details"), m_progress);
     connect(details, &QPushButton::clicked, this, [this] {
         if (!m_model)
             return;
@@ -289,7 +291,7 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
         Q_EMIT openRequested();
     });
     progress->addWidget(details);
-    m_stop = borderless(QStringLiteral("Stop"), QStringLiteral("stop"), m_progress);
+    m_stop = smallButton(QStringLiteral("Stop"), QStringLiteral("stop"), m_progress);
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_model)
             m_model->stopCheck();
@@ -309,8 +311,7 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     auto *open = m_open = new QPushButton(QStringLiteral("Open Corvane"), controls);
     open->setObjectName(QStringLiteral("open"));
     open->setAutoDefault(false);
-    open->setFixedHeight(m_checkAll->sizeHint().height() - 6);
-    open->setFont(Theme::textFont(TextStyle::body, QFont::Medium));
+    BorderedStyle::apply(open, BorderedDress::large);
     connect(open, &QPushButton::clicked, this, [this] {
         if (!m_model)
             return;

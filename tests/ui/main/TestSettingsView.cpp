@@ -10,9 +10,11 @@
 #include "model/FolderCloudDatabase.h"
 #include "ui/main/SettingsView.h"
 #include "ui/main/SettingsWindow.h"
+#include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,8 @@ private slots:
     {
         Theme::registerFonts();
         Theme::setAppearanceOverride(Appearance::light);
+        // The app's own style, so the plain buttons stand as the app shows them.
+        QApplication::setStyle(new FocusRingStyle);
     }
 
     void planRowsFollowTheAccount_data()
