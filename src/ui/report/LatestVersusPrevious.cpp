@@ -103,12 +103,14 @@ LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::opti
 
     auto *comparison = new QHBoxLayout;
     comparison->setSpacing(14);
-    comparison->addWidget(column(QStringLiteral("Latest"), latest, true, brand));
+    // Both columns stand at the top, so their labels share a line however much taller the
+    // latest's figure and marks make it.
+    comparison->addWidget(column(QStringLiteral("Latest"), latest, true, brand), 0, Qt::AlignTop);
     if (previous) {
         auto *badge = DeltaBadge::create(change(latest, *previous));
         badge->setObjectName(QStringLiteral("change"));
         comparison->addWidget(badge, 0, Qt::AlignVCenter);
-        comparison->addWidget(column(QStringLiteral("Before"), *previous, false, brand));
+        comparison->addWidget(column(QStringLiteral("Before"), *previous, false, brand), 0, Qt::AlignTop);
     }
     comparison->addStretch(1);
     stack->addLayout(comparison);
@@ -157,8 +159,10 @@ QWidget *LatestVersusPrevious::column(const QString &label, const EvidenceView::
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
     const QString date = check.items.isEmpty() ? QString() : Dates::monthDay(check.items.first().run.at);
-    stack->addWidget(new TextBlock((label + QStringLiteral(" \u00B7 ") + date).toUpper(), Theme::monoFont(10, true), Theme::muted,
-                                   TextFit::line));
+    auto *heading = new TextBlock((label + QStringLiteral(" \u00B7 ") + date).toUpper(), Theme::monoFont(10, true), Theme::muted,
+                                  TextFit::line);
+    heading->setObjectName(QStringLiteral("columnLabel"));
+    stack->addWidget(heading);
     auto *figure = new TextBlock(count(check.namedCount(), check.items.size()), Theme::displayFont(emphasised ? 30 : 22, 800),
                                  emphasised ? Theme::ink : Theme::muted, TextFit::line);
     figure->setObjectName(QStringLiteral("figure"));
