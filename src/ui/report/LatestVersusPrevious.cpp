@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/NamedMark.h"
+#include "ui/report/SideBySide.h"
 #include "ui/theme/Capsule.h"
 #include "ui/theme/SymbolViews.h"
 #include "ui/theme/TextBlock.h"
@@ -101,7 +102,9 @@ LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::opti
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
 
-    auto *comparison = new QHBoxLayout;
+    auto *latestAndChange = new QWidget;
+    auto *comparison = new QHBoxLayout(latestAndChange);
+    comparison->setContentsMargins(0, 0, 0, 0);
     comparison->setSpacing(14);
     // Both columns stand at the top, so their labels share a line however much taller the
     // latest's figure and marks make it.
@@ -110,10 +113,13 @@ LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::opti
         auto *badge = DeltaBadge::create(change(latest, *previous));
         badge->setObjectName(QStringLiteral("change"));
         comparison->addWidget(badge, 0, Qt::AlignVCenter);
-        comparison->addWidget(column(QStringLiteral("Before"), *previous, false, brand), 0, Qt::AlignTop);
     }
     comparison->addStretch(1);
-    stack->addLayout(comparison);
+    // The check before stands beside the latest, or under it in a narrow pane.
+    if (previous)
+        stack->addLayout(new SideBySide(latestAndChange, column(QStringLiteral("Before"), *previous, false, brand), 14));
+    else
+        stack->addWidget(latestAndChange);
 
     const QList<Split> split = modelSplit(latest);
     if (split.size() >= 2) {
