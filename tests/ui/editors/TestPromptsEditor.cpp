@@ -256,11 +256,7 @@ private slots:
         auto *editor = new PromptsEditor(tagged, {}, {});
         showInWindow(page, editor);
         const auto rowTop = [&] {
-            // What the last events changed is laid out, a layer of widgets a round.
-            for (int round = 0; round < 4; ++round) {
-                QCoreApplication::processEvents();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            }
+            layOutPendingChanges();
             return editor->rows().first()->mapTo(&page, QPoint(0, 0)).y();
         };
         const int before = rowTop();

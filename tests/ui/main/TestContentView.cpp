@@ -786,12 +786,8 @@ private slots:
         showAt(view, size);
         QCoreApplication::processEvents();
         view.refreshNow();
-        // New content shows on the next turns of the event loop, and the frames follow its size, a
-        // layer of widgets a round.
-        for (int round = 0; round < 8; ++round) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
+        // New content shows on the next turns of the event loop, and the frames follow its size.
+        layOutPendingChanges(8);
         QCOMPARE(view.size(), size);
         for (const QScrollBar *bar : view.findChildren<QScrollBar *>()) {
             if (bar->orientation() == Qt::Horizontal)
