@@ -761,7 +761,8 @@ private slots:
                                                      {QStringLiteral("default"), MainWindow::defaultContentSize}};
         const QList<std::pair<QString, AppModel::ProjectTab>> tabs{{QStringLiteral("forecast"), AppModel::ProjectTab::forecast},
                                                                    {QStringLiteral("matrix"), AppModel::ProjectTab::matrix},
-                                                                   {QStringLiteral("answers"), AppModel::ProjectTab::answers}};
+                                                                   {QStringLiteral("answers"), AppModel::ProjectTab::answers},
+                                                                   {QStringLiteral("prompts"), AppModel::ProjectTab::prompts}};
         for (const auto &[sizeName, size] : sizes) {
             for (const auto &[tabName, tab] : tabs) {
                 const QString name = QStringLiteral("content-view-") + sizeName + u'-' + tabName;
