@@ -16,6 +16,16 @@
 
 namespace corvane::testing {
 
+// Lays out what the last events changed: a view that changed in place has its layout requests
+// still posted, and each can post another for its parent, a layer of widgets a round.
+inline void layOutPendingChanges(int rounds = 4)
+{
+    for (int round = 0; round < rounds; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
 // Puts `view` on `page`, on the window background with `margin` points around it, and shows the
 // page `width` points wide at the height the view asks for at that width.
 inline void showOnPage(QWidget &page, QWidget *view, int width, int margin)
@@ -72,12 +82,8 @@ inline void writeLightAndDark(QWidget &page, const QString &name, const std::fun
     QVERIFY(out.mkpath(QStringLiteral(".")));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::setAppearanceOverride(appearance);
-        // Lay out what the last events changed before drawing: a view that changed in place has
-        // its layout requests still posted, and each can post another for its parent.
-        for (int round = 0; round < 4; ++round) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
+        // What the last events changed is drawn as it shows.
+        layOutPendingChanges();
         QImage image(page.size() * 2, QImage::Format_ARGB32);
         image.setDevicePixelRatio(2);
         image.fill(Theme::background.color());

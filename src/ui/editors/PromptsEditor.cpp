@@ -189,7 +189,6 @@ void PromptsEditor::buildAddRow(QVBoxLayout *stack)
 void PromptsEditor::buildSuggestRow(QVBoxLayout *stack)
 {
     auto *suggestRow = new QHBoxLayout;
-    m_suggestRow = suggestRow;
     suggestRow->setSpacing(10);
     m_suggestButton = new QPushButton(this);
     m_suggestButton->setAutoDefault(false);
@@ -276,6 +275,13 @@ void PromptsEditor::buildList(QVBoxLayout *stack)
     m_deleteButton->setFont(Theme::textFont(TextStyle::callout, QFont::Medium));
     connect(m_deleteButton, &QPushButton::clicked, this, &PromptsEditor::deleteSelected);
     headerLine->addWidget(m_deleteButton);
+    // The header keeps the height of the buttons a selection shows, so the rows stay put under
+    // the pointer when the first line is selected.
+    for (QWidget *button : {static_cast<QWidget *>(m_tagAs), static_cast<QWidget *>(m_deleteButton)}) {
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+    }
     m_list->stack()->addWidget(selectionHeader);
     m_list->stack()->addWidget(new Divider(1.0, m_list));
     m_rowStack = new QVBoxLayout;
@@ -497,12 +503,25 @@ void PromptsEditor::tagSelected(const std::optional<QString> &tag)
 void PromptsEditor::deleteSelected()
 {
     QStringList lines;
-    for (const QString &line : std::as_const(m_lines)) {
-        if (!m_state.selected.contains(textOf(line)))
-            lines.append(line);
+    // The first visible line that goes: the line taking its place takes the focus of the button.
+    int firstGone = -1;
+    const QList<int> visible = visibleIndices();
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (!m_state.selected.contains(textOf(m_lines[i])))
+            lines.append(m_lines[i]);
+        else if (firstGone < 0 && visible.contains(i))
+            firstGone = int(visible.indexOf(i));
     }
     m_state.selected.clear();
+    const bool hadFocus = m_deleteButton->hasFocus();
+    // The button hides with the selection, and a hidden focus widget passes its focus to the next
+    // control, which the scroll area around would scroll into view: the focus goes first to the
+    // add field, which always shows, and from there to the nearest line.
+    if (hadFocus)
+        m_addField->setFocus(Qt::OtherFocusReason);
     edit(lines);
+    if (hadFocus && !m_rows.isEmpty())
+        m_rows[std::clamp<qsizetype>(firstGone, 0, m_rows.size() - 1)]->checkBox()->setFocus(Qt::OtherFocusReason);
 }
 
 void PromptsEditor::askForSuggestions()
@@ -632,25 +651,15 @@ void PromptsEditor::refreshSuggestRow()
 {
     m_suggestButton->setText(m_state.suggesting ? QStringLiteral("Thinking\u2026") : QStringLiteral("Suggest Prompts"));
     m_suggestButton->setIcon(glyphIcon(QStringLiteral("sparkles"), 14, Theme::ink.color()));
-    m_suggestButton->setEnabled(!m_state.suggesting);
+    // The button stays enabled while the ideas are on their way (a second press asks nothing): a
+    // disabled button would hand its focus on to the next control and scroll the screen to it.
     m_busy->setVisible(m_state.suggesting);
+    // Both change in place: a block swapped for a new one would leave the old on screen until its
+    // deletion, which waits while a menu's own event loop runs.
     const QString error = m_state.suggestError.value_or(QString());
-    if (m_error->text() != error) {
-        auto *fresh = new TextBlock(error, m_error->font(), Theme::amber, TextFit::wrapped, this);
-        fresh->setMaximumLines(2);
-        fresh->setWordsMayBreak(true);
-        delete m_suggestRow->replaceWidget(m_error, fresh);
-        m_suggestRow->setStretchFactor(fresh, 1);
-        m_error->deleteLater();
-        m_error = fresh;
-    }
+    m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
-    if (m_count->text() != countText()) {
-        auto *count = new TextBlock(countText(), Theme::monoFont(11), Theme::muted, TextFit::line, this);
-        delete m_suggestRow->replaceWidget(m_count, count);
-        m_count->deleteLater();
-        m_count = count;
-    }
+    m_count->setText(countText());
 }
 
 void PromptsEditor::refreshFilter()

@@ -16,7 +16,6 @@
 #include <optional>
 
 class QCheckBox;
-class QHBoxLayout;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -176,7 +175,6 @@ private:
     QLineEdit *m_addField = nullptr;
     QPushButton *m_addButton = nullptr;
     QPushButton *m_suggestButton = nullptr;
-    QHBoxLayout *m_suggestRow = nullptr;
     ProgressRing *m_busy = nullptr;
     TextBlock *m_error = nullptr;
     QComboBox *m_tagFilter = nullptr;

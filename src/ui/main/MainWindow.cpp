@@ -25,7 +25,7 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
     setCentralWidget(gate);
     connect(m_content, &ContentView::settingsRequested, this, &MainWindow::settingsRequested);
     setMinimumSize(minimumContentSize);
-    resize(1100, 740);
+    resize(defaultContentSize);
     Theme::applyPalette(this);
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));

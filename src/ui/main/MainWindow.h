@@ -11,14 +11,15 @@ namespace corvane {
 class AppModel;
 class ContentView;
 
-// The main window "Corvane", at least 900 by 620 points: the main content
-// behind the introduction, the check sheet that follows AppModel::showCheck,
-// and the window's menu with Import Data from Earlier Corvane, Settings,
-// Close Window and Quit.
+// The main window "Corvane", at least 900 by 620 points and 1100 by 740 when it opens: the main
+// content behind the introduction, the check sheet that follows AppModel::showCheck, and the
+// window's menu with Import Data from Earlier Corvane, Settings, Close Window and Quit.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr QSize minimumContentSize{900, 620};
+    // The size the window opens at.
+    static constexpr QSize defaultContentSize{1100, 740};
 
     explicit MainWindow(AppModel &model, QWidget *parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "app/AppModel.h"
 #include "app/Detached.h"
 #include "base/AppError.h"
+#include "ui/report/SideBySide.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
@@ -253,9 +254,10 @@ void ProjectHeader::addPlanLine(QVBoxLayout *right)
 // Tab row: the tabs, the sentiment still being read, and the filter menus.
 void ProjectHeader::addTabRow(QVBoxLayout *stack)
 {
-    auto *tabRow = new QHBoxLayout;
+    auto *tabs = new QWidget(this);
+    auto *tabRow = new QHBoxLayout(tabs);
+    tabRow->setContentsMargins(0, 0, 0, 0);
     tabRow->setSpacing(10);
-    stack->addLayout(tabRow);
     m_tabBar = new ProjectTabBar(m_model, this);
     tabRow->addWidget(m_tabBar, 0, Qt::AlignVCenter);
     tabRow->addStretch(1);
@@ -271,13 +273,18 @@ void ProjectHeader::addTabRow(QVBoxLayout *stack)
                          0, Qt::AlignVCenter);
     tabRow->addWidget(m_analyzing, 0, Qt::AlignVCenter);
 
-    addFilterMenus(tabRow);
+    auto *filters = new QWidget(this);
+    auto *filterRow = new QHBoxLayout(filters);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    addFilterMenus(filterRow);
+    filterRow->addStretch(1);
+    // The filters end the tab row, or go under the tabs where the window is too narrow for both.
+    stack->addLayout(new SideBySide(tabs, filters, 10));
 }
 
-// The assistant, tag, model and time filter menus, at the end of the tab row.
-void ProjectHeader::addFilterMenus(QHBoxLayout *tabRow)
+// The assistant, tag, model and time filter menus.
+void ProjectHeader::addFilterMenus(QHBoxLayout *filters)
 {
-    auto *filters = new QHBoxLayout;
     filters->setSpacing(8);
     const auto makeMenu = [this, filters](const QString &name, FilterMenu::Items items) {
         auto *menu = new FilterMenu(QString(), false, std::move(items), this);
@@ -341,7 +348,6 @@ void ProjectHeader::addFilterMenus(QHBoxLayout *tabRow)
             m_model.setFilter(f);
         });
     });
-    tabRow->addLayout(filters);
 }
 
 // What the header follows in the model, and its first look.

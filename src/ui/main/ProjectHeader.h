@@ -117,7 +117,7 @@ private:
     void addCheckRow(QVBoxLayout *right);
     void addPlanLine(QVBoxLayout *right);
     void addTabRow(QVBoxLayout *stack);
-    void addFilterMenus(QHBoxLayout *tabRow);
+    void addFilterMenus(QHBoxLayout *filters);
     void followModel();
     void followCheck();
     void followPlan();

@@ -11,6 +11,7 @@
 #include "ui/report/LatestVersusPrevious.h"
 #include "ui/report/NamedMark.h"
 #include "ui/report/ShareRing.h"
+#include "ui/report/SideBySide.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FlowChips.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QVarLengthArray>
 
@@ -218,6 +220,16 @@ QString EvidenceView::sampleToolTip(const Item &item, const QString &brand)
         + (position ? QStringLiteral(" named ") + Insights::ordinal(*position) : QStringLiteral(" not named"));
 }
 
+std::pair<int, int> EvidenceView::paneWidths(int width)
+{
+    const int least = minimumPromptPaneWidth + minimumCheckPaneWidth;
+    const int most = promptPaneWidth + checkPaneWidth;
+    // Two dividers of a point stand between the panes.
+    const int panes = std::clamp(width - 2 - answerPaneRoom, least, most);
+    const int prompt = minimumPromptPaneWidth + (panes - least) * (promptPaneWidth - minimumPromptPaneWidth) / (most - least);
+    return {prompt, panes - prompt};
+}
+
 QString EvidenceView::checkToolTip(const Check &check)
 {
     if (check.items.isEmpty())
@@ -268,6 +280,67 @@ protected:
 
 private:
     qreal m_radius;
+};
+
+// The three panes and their dividers in a row, each as high as the row: the prompt and check
+// panes at the widths EvidenceView::paneWidths gives, the answer pane in what is left.
+class PaneRow : public QLayout {
+public:
+    explicit PaneRow(QWidget *parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~PaneRow() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+
+    QSize sizeHint() const override
+    {
+        return size(EvidenceView::promptPaneWidth, EvidenceView::checkPaneWidth, &QLayoutItem::sizeHint);
+    }
+    QSize minimumSize() const override
+    {
+        return size(EvidenceView::minimumPromptPaneWidth, EvidenceView::minimumCheckPaneWidth, &QLayoutItem::minimumSize);
+    }
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        const auto [prompt, check] = EvidenceView::paneWidths(rect.width());
+        int x = rect.x();
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            const int width = i == 0 ? prompt
+                : i == 2         ? check
+                : i == 4         ? std::max(0, rect.right() + 1 - x)
+                                 : m_items[i]->sizeHint().width();
+            const QRect box(x, rect.y(), width, rect.height());
+            m_items[i]->setGeometry(QStyle::visualRect(parentWidget()->layoutDirection(), rect, box));
+            x += width;
+        }
+    }
+
+private:
+    // The row with the two panes `prompt` and `check` wide and the other items at `measure`.
+    QSize size(int prompt, int check, QSize (QLayoutItem::*measure)() const) const
+    {
+        QSize total(0, 0);
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            const QSize item = (m_items[i]->*measure)();
+            total.rwidth() += i == 0 ? prompt : i == 2 ? check : item.width();
+            total.setHeight(std::max(total.height(), item.height()));
+        }
+        return total;
+    }
+
+    QList<QLayoutItem *> m_items;
 };
 
 // A pane with nothing to show: a pictogram over a short title, centred in the pane; a sentence
@@ -343,26 +416,21 @@ EvidenceView::EvidenceView(Project project, Report report, std::optional<QString
       m_onPromptChanged(std::move(onPromptChanged)), m_onSelectionChanged(std::move(onSelectionChanged)),
       m_openURL(std::move(openURL))
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    const auto pane = [&](int width) {
+    auto *row = new PaneRow(this);
+    const auto pane = [&] {
         auto *widget = new QWidget;
-        if (width > 0)
-            widget->setFixedWidth(width);
-        else
-            widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *stack = new QVBoxLayout(widget);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
-        row->addWidget(widget, width > 0 ? 0 : 1);
+        row->addWidget(widget);
         return stack;
     };
-    m_promptPane = pane(promptPaneWidth);
+    m_promptPane = pane();
     row->addWidget(new PaneDivider);
-    m_checkPane = pane(checkPaneWidth);
+    m_checkPane = pane();
     row->addWidget(new PaneDivider);
-    m_answerPane = pane(0);
+    m_answerPane = pane();
 
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("promptsHeader"));
@@ -653,8 +721,8 @@ void EvidenceView::updateCheckSelection()
 
 QWidget *EvidenceView::sampleRow(const Check &check, const Item &shown)
 {
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
+    auto *marks = new QWidget;
+    auto *line = new QHBoxLayout(marks);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
     if (check.items.size() < 2) {
@@ -673,10 +741,14 @@ QWidget *EvidenceView::sampleRow(const Check &check, const Item &shown)
         }
         line->addLayout(buttons);
     }
-    line->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    line->addStretch(1);
     auto *date = new TextBlock(Dates::monthDayTime(shown.run.at) + modelPart(shown), Theme::monoFont(11), Theme::muted, TextFit::line);
     date->setObjectName(QStringLiteral("answerDate"));
-    line->addWidget(date);
+    // As high as the marks, so its line stands in their middle.
+    date->setMinimumHeight(marks->sizeHint().height());
+    // The date ends the row, or goes under the marks in a narrow pane.
+    auto *row = new QWidget;
+    row->setLayout(new SideBySide(marks, date, 8));
     return row;
 }
 

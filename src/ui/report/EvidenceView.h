@@ -122,8 +122,15 @@ public:
     // The check row's tooltip: the run's date and time, " · ", the stored model or the assistant.
     static QString checkToolTip(const Check &check);
 
+    // The prompt and check panes' widths where the answer pane keeps answerPaneRoom beside them;
+    // in a narrower window both narrow down to their minimum widths, in proportion.
     static constexpr int promptPaneWidth = 280;
     static constexpr int checkPaneWidth = 300;
+    static constexpr int minimumPromptPaneWidth = 160;
+    static constexpr int minimumCheckPaneWidth = 200;
+    static constexpr int answerPaneRoom = 320;
+    // The prompt and check panes' widths in a screen `width` points wide.
+    static std::pair<int, int> paneWidths(int width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,6 +4,7 @@
 
 #include "analysis/Bidi.h"
 #include "ui/report/ReportParts.h"
+#include "ui/report/SideBySide.h"
 #include "ui/theme/Bar.h"
 #include "ui/theme/BorderedButton.h"
 #include "ui/theme/Capsule.h"
@@ -53,14 +54,8 @@ ForecastCards::ForecastCards(const Report &report, TrackAction onTrack, OpenProm
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
-    const auto pair = [&](Card *wide, Card *side) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(16);
-        side->setFixedWidth(sideCardWidth);
-        row->addWidget(wide, 1, Qt::AlignTop);
-        row->addWidget(side, 0, Qt::AlignTop);
-        stack->addLayout(row);
-    };
+    // Where the window is too narrow for both, the side card goes under the wide one.
+    const auto pair = [&](Card *wide, Card *side) { stack->addLayout(new SideBySide(wide, side, 16, sideCardWidth)); };
     pair(readingsCard(report), fogWarningsCard(report));
     pair(whosVisibleCard(report), clearingAheadCard(report));
 }

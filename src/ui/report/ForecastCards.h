@@ -14,7 +14,8 @@ namespace corvane {
 class Card;
 
 // The four cards under the forecast's hero, two by two: Readings beside Fog warnings, then Who's
-// visible beside Clearing ahead, the side cards at a fixed width. Fog warnings open their prompt's
+// visible beside Clearing ahead, the side cards at a fixed width; in a narrow window each side
+// card stands under its neighbour at the full width. Fog warnings open their prompt's
 // answers and the brands found in answers can be tracked, each only when given its action.
 class ForecastCards : public QWidget {
     Q_OBJECT

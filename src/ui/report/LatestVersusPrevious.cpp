@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "ui/report/DeltaBadge.h"
 #include "ui/report/NamedMark.h"
+#include "ui/report/SideBySide.h"
 #include "ui/theme/Capsule.h"
 #include "ui/theme/SymbolViews.h"
 #include "ui/theme/TextBlock.h"
@@ -101,17 +102,24 @@ LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::opti
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
 
-    auto *comparison = new QHBoxLayout;
+    auto *latestAndChange = new QWidget;
+    auto *comparison = new QHBoxLayout(latestAndChange);
+    comparison->setContentsMargins(0, 0, 0, 0);
     comparison->setSpacing(14);
-    comparison->addWidget(column(QStringLiteral("Latest"), latest, true, brand));
+    // Both columns stand at the top, so their labels share a line however much taller the
+    // latest's figure and marks make it.
+    comparison->addWidget(column(QStringLiteral("Latest"), latest, true, brand), 0, Qt::AlignTop);
     if (previous) {
         auto *badge = DeltaBadge::create(change(latest, *previous));
         badge->setObjectName(QStringLiteral("change"));
         comparison->addWidget(badge, 0, Qt::AlignVCenter);
-        comparison->addWidget(column(QStringLiteral("Before"), *previous, false, brand));
     }
     comparison->addStretch(1);
-    stack->addLayout(comparison);
+    // The check before stands beside the latest, or under it in a narrow pane.
+    if (previous)
+        stack->addLayout(new SideBySide(latestAndChange, column(QStringLiteral("Before"), *previous, false, brand), 14));
+    else
+        stack->addWidget(latestAndChange);
 
     const QList<Split> split = modelSplit(latest);
     if (split.size() >= 2) {
@@ -157,8 +165,10 @@ QWidget *LatestVersusPrevious::column(const QString &label, const EvidenceView::
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
     const QString date = check.items.isEmpty() ? QString() : Dates::monthDay(check.items.first().run.at);
-    stack->addWidget(new TextBlock((label + QStringLiteral(" \u00B7 ") + date).toUpper(), Theme::monoFont(10, true), Theme::muted,
-                                   TextFit::line));
+    auto *heading = new TextBlock((label + QStringLiteral(" \u00B7 ") + date).toUpper(), Theme::monoFont(10, true), Theme::muted,
+                                  TextFit::line);
+    heading->setObjectName(QStringLiteral("columnLabel"));
+    stack->addWidget(heading);
     auto *figure = new TextBlock(count(check.namedCount(), check.items.size()), Theme::displayFont(emphasised ? 30 : 22, 800),
                                  emphasised ? Theme::ink : Theme::muted, TextFit::line);
     figure->setObjectName(QStringLiteral("figure"));

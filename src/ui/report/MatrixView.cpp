@@ -1,6 +1,7 @@
 #include "ui/report/MatrixView.h"
 
 #include "analysis/Bidi.h"
+#include "ui/report/SideBySide.h"
 #include "ui/theme/Card.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Focus.h"
@@ -23,18 +24,25 @@ namespace {
 // The rounded fill behind a cell.
 constexpr qreal cellRadius = 6;
 
-// A text centred in a fixed width, on one line.
+// A brand column's width: the full cell width where there is room, down to the narrowest.
+void takeColumnWidth(QWidget *widget)
+{
+    widget->setMinimumWidth(MatrixCell::minimumCellWidth);
+    widget->setMaximumWidth(MatrixCell::cellWidth);
+    widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+// A text centred in a brand column, on one line.
 class CentredText : public QWidget {
 public:
-    CentredText(QString text, QFont font, DynamicColor colour, int width) : m_text(std::move(text)), m_colour(colour)
+    CentredText(QString text, QFont font, DynamicColor colour) : m_text(std::move(text)), m_colour(colour)
     {
         setFont(font);
-        setFixedWidth(width);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        takeColumnWidth(this);
         setAccessibleName(m_text);
     }
     const QString &text() const { return m_text; }
-    QSize sizeHint() const override { return QSize(width(), int(std::ceil(QFontMetricsF(font()).height()))); }
+    QSize sizeHint() const override { return QSize(MatrixCell::cellWidth, int(std::ceil(QFontMetricsF(font()).height()))); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -50,16 +58,15 @@ private:
     DynamicColor m_colour;
 };
 
-// A brand's column heading: its name on one line in a 96-point capsule of radius 7, tinted in the
-// sun colour for the tracked brand.
+// A brand's column heading: its name on one line in a capsule of radius 7 as wide as the column
+// (96 points where there is room), tinted in the sun colour for the tracked brand.
 class BrandHeading : public QWidget {
 public:
     BrandHeading(QString name, bool brandColumn) : m_name(std::move(name)), m_brandColumn(brandColumn)
     {
         setObjectName(QStringLiteral("brandHeading"));
         setFont(brandColumn ? Theme::displayFont(14, 700) : Theme::textFont(TextStyle::callout, QFont::DemiBold));
-        setFixedWidth(MatrixCell::cellWidth);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        takeColumnWidth(this);
         setAccessibleName(m_name);
         setToolTip(plainToolTip(m_name));
     }
@@ -82,6 +89,10 @@ private:
     QString m_name;
     bool m_brandColumn;
 };
+
+// The owner column's width bounds.
+constexpr int ownerMinimumWidth = 64;
+constexpr int ownerMaximumWidth = 180;
 
 // Five swatches, for the rates 0, 25, 50, 75 and 100, filled as cells of a column are.
 class SwatchStrip : public QWidget {
@@ -115,7 +126,8 @@ MatrixCell::MatrixCell(int rate, bool brandColumn, bool neverNamed, QWidget *par
 {
     setObjectName(QStringLiteral("cell"));
     setFont(Theme::monoFont(13, brandColumn));
-    setFixedSize(cellWidth, cellHeight);
+    takeColumnWidth(this);
+    setFixedHeight(cellHeight);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QString::number(rate));
@@ -222,8 +234,33 @@ void MatrixView::makeTabStop(QAbstractButton *item)
     }
 }
 
+QWidget *MatrixView::brandColumn(QWidget *part)
+{
+    m_brandColumn.append(part);
+    return part;
+}
+
+void MatrixView::fitBrandColumns()
+{
+    const qsizetype n = m_matrix.brands.size();
+    if (!m_grid || n == 0)
+        return;
+    // What the prompts and the owners keep first, and the six points between columns.
+    const int promptShare = std::min(promptComfortWidth, m_grid->width() / 3);
+    const int free = m_grid->width() - promptShare - m_ownerColumnWidth - 6 * int(n + 1);
+    const int width = std::clamp(free / int(n), MatrixCell::minimumCellWidth, MatrixCell::cellWidth);
+    for (QWidget *part : std::as_const(m_brandColumn)) {
+        if (part->maximumWidth() != width)
+            part->setMaximumWidth(width);
+    }
+}
+
 bool MatrixView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid && event->type() == QEvent::Resize) {
+        fitBrandColumns();
+        return QWidget::eventFilter(watched, event);
+    }
     auto *item = qobject_cast<QAbstractButton *>(watched);
     qsizetype r = -1;
     qsizetype c = -1;
@@ -271,6 +308,8 @@ bool MatrixView::eventFilter(QObject *watched, QEvent *event)
 
 void MatrixView::rebuild()
 {
+    m_grid = nullptr;
+    m_brandColumn.clear();
     retireWidget(m_content);
     m_gridItems.clear();
     m_content = new QWidget;
@@ -336,13 +375,19 @@ QWidget *MatrixView::grid()
     const QStringList &brands = m_matrix.brands;
     const int ownerColumn = int(brands.size()) + 1;
     grid->setColumnStretch(0, 1);
+    // The brand columns narrow with the grid's width (fitBrandColumns), so the prompts keep a share
+    // of a narrow window.
+    m_grid = box;
+    m_brandColumn.clear();
+    box->installEventFilter(this);
 
     grid->addWidget(new TextBlock(QStringLiteral("PROMPT"), Theme::monoFont(11, true), Theme::muted, TextFit::line), 0, 0,
                     Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < brands.size(); ++i)
-        grid->addWidget(new BrandHeading(brands[i], i == 0), 0, i + 1, Qt::AlignCenter);
-    grid->addWidget(new TextBlock(QStringLiteral("OWNED BY"), Theme::monoFont(11, true), Theme::muted, TextFit::line), 0, ownerColumn,
-                    Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(brandColumn(new BrandHeading(brands[i], i == 0)), 0, i + 1, Qt::AlignCenter);
+    auto *ownedBy = new TextBlock(QStringLiteral("OWNED BY"), Theme::monoFont(11, true), Theme::muted, TextFit::line);
+    m_ownerColumnWidth = ownedBy->sizeHint().width();
+    grid->addWidget(ownedBy, 0, ownerColumn, Qt::AlignLeft | Qt::AlignVCenter);
 
     int r = 1;
     for (const Insights::Matrix::Row &row : std::as_const(m_matrix.rows)) {
@@ -359,15 +404,20 @@ QWidget *MatrixView::grid()
             cell->setToolTip(plainToolTip(cellToolTip(brands[i], row.rates[i], row.prompt)));
             cell->setAccessibleName(cellName(row.prompt, brands[i], row.rates[i]));
             connect(cell, &QAbstractButton::clicked, this, [this, id] { open(id); });
-            grid->addWidget(cell, r, int(i) + 1, Qt::AlignCenter);
+            grid->addWidget(brandColumn(cell), r, int(i) + 1, Qt::AlignCenter);
             items.append(cell);
         }
         for (QAbstractButton *item : std::as_const(items))
             item->installEventFilter(this);
         m_gridItems.append(items);
         auto *owner = new TextBlock(ownerText(row), Theme::textFont(TextStyle::callout, QFont::DemiBold),
-                                    ownedByBrand(m_matrix, row) ? Theme::ink : Theme::amber, TextFit::line);
+                                    ownedByBrand(m_matrix, row) ? Theme::ink : Theme::amber, TextFit::elided);
         owner->setObjectName(QStringLiteral("owner"));
+        // A long name elides rather than widen the grid; the tooltip has it whole.
+        owner->setMinimumWidth(ownerMinimumWidth);
+        owner->setMaximumWidth(ownerMaximumWidth);
+        owner->setToolTip(plainToolTip(ownerText(row)));
+        m_ownerColumnWidth = std::max(m_ownerColumnWidth, std::min(owner->sizeHint().width(), ownerMaximumWidth));
         grid->addWidget(owner, r, ownerColumn, Qt::AlignLeft | Qt::AlignVCenter);
         ++r;
     }
@@ -379,10 +429,10 @@ QWidget *MatrixView::grid()
     const qsizetype totals = std::min(brands.size(), m_matrix.totals.size());
     for (qsizetype i = 0; i < totals; ++i) {
         auto *total = new CentredText(QString::number(m_matrix.totals[i]) + QLatin1Char('%'),
-                                      i == 0 ? Theme::displayFont(18, 800) : Theme::monoFont(13, true), Theme::ink, MatrixCell::cellWidth);
+                                      i == 0 ? Theme::displayFont(18, 800) : Theme::monoFont(13, true), Theme::ink);
         total->setObjectName(QStringLiteral("total"));
         totalsHeight = std::max(totalsHeight, total->sizeHint().height());
-        grid->addWidget(total, r, int(i) + 1, Qt::AlignCenter | Qt::AlignBottom);
+        grid->addWidget(brandColumn(total), r, int(i) + 1, Qt::AlignCenter | Qt::AlignBottom);
     }
     grid->setRowMinimumHeight(r, totalsHeight + 6);
     if (!m_gridItems.isEmpty())
@@ -394,7 +444,8 @@ QWidget *MatrixView::legend()
 {
     auto *legend = new QWidget;
     legend->setObjectName(QStringLiteral("legend"));
-    auto *line = new QHBoxLayout(legend);
+    auto *swatches = new QWidget;
+    auto *line = new QHBoxLayout(swatches);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     const auto text = [](const QString &s, TextFit fit = TextFit::line) {
@@ -407,7 +458,8 @@ QWidget *MatrixView::legend()
     line->addWidget(text(QStringLiteral("competitors")), 0, Qt::AlignVCenter);
     line->addStretch(1);
     auto *hint = text(QStringLiteral("Click a row to read its answers. Dashed = never named."), TextFit::wrapped);
-    line->addWidget(hint, 0, Qt::AlignVCenter);
+    // The hint ends the line, or goes under the swatches where the window is narrow.
+    legend->setLayout(new SideBySide(swatches, hint, 10));
     return legend;
 }
 

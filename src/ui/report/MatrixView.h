@@ -27,10 +27,14 @@ public:
     static QColor fill(int rate, bool brandColumn);
     static QColor textColor(int rate, bool brandColumn);
 
+    // A brand's column is cellWidth wide where there is room; in a narrow window the columns
+    // narrow down to minimumCellWidth (the headings' names elide) before the grid scrolls sideways.
     static constexpr int cellWidth = 96;
+    static constexpr int minimumCellWidth = 56;
     static constexpr int cellHeight = 34;
 
     QSize sizeHint() const override { return QSize(cellWidth, cellHeight); }
+    QSize minimumSizeHint() const override { return QSize(minimumCellWidth, cellHeight); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -80,12 +84,22 @@ private:
     void open(const QUuid &id);
     // Makes `item` the grid's one Tab stop.
     void makeTabStop(QAbstractButton *item);
+    // `part` of a brand column, whose width follows the grid's.
+    QWidget *brandColumn(QWidget *part);
+    // The brand columns as wide as the grid leaves them, from the full cell width down to the
+    // narrowest, the prompts keeping up to promptComfortWidth of it.
+    void fitBrandColumns();
+
+    static constexpr int promptComfortWidth = 200;
 
     Insights::Matrix m_matrix;
     OpenAction m_onOpen;
     QWidget *m_content = nullptr;
     // The grid's rows as the arrow keys walk them: each prompt, then its cells.
     QList<QList<QAbstractButton *>> m_gridItems;
+    QWidget *m_grid = nullptr;
+    QList<QWidget *> m_brandColumn;
+    int m_ownerColumnWidth = 0;
 };
 
 } // namespace corvane

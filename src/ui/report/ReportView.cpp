@@ -4,6 +4,7 @@
 #include "model/Dates.h"
 #include "ui/report/ForecastCards.h"
 #include "ui/report/ReportParts.h"
+#include "ui/report/SideBySide.h"
 #include "ui/report/SourcesTable.h"
 #include "ui/theme/Capsule.h"
 #include "ui/theme/Card.h"
@@ -195,13 +196,10 @@ QWidget *ReportView::forecastHeader()
 {
     auto *hero = new Panel(Theme::night, 26, 26, 18);
     hero->setObjectName(QStringLiteral("forecastHeader"));
-    auto *top = new QHBoxLayout;
-    top->setSpacing(32);
-    hero->stack()->addLayout(top);
-
-    auto *summary = new QVBoxLayout;
+    auto *summaryBox = new QWidget;
+    auto *summary = new QVBoxLayout(summaryBox);
+    summary->setContentsMargins(0, 0, 0, 0);
     summary->setSpacing(6);
-    top->addLayout(summary, 1);
     summary->addWidget(new TextBlock(isolated(m_report.brand) + QStringLiteral(" \u00B7 ") + m_assistant, Theme::monoFont(13), Theme::cloud,
                                      TextFit::elided));
 
@@ -245,8 +243,11 @@ QWidget *ReportView::forecastHeader()
     headlineText->setMaximumWidth(560);
     summary->addWidget(headlineText);
 
+    // The trend stands beside the summary, or under it where the window is narrow.
     if (m_report.trend.size() >= 2)
-        top->addWidget(trendChart(), 0, Qt::AlignTop);
+        hero->stack()->addLayout(new SideBySide(summaryBox, trendChart(), 32));
+    else
+        hero->stack()->addWidget(summaryBox);
 
     const QList<Chip> shown = chips(m_report);
     if (!shown.isEmpty()) {

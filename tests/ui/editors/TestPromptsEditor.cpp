@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -107,6 +109,16 @@ void pickFromTagMenu(QPushButton *button, const QString &item, bool asAUserClick
     else
         QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(picked);
+}
+
+// `editor` alone in `window`, shown.
+void showInWindow(QWidget &window, PromptsEditor *editor)
+{
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(editor);
+    window.resize(760, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 const QStringList tagged = {QStringLiteral("best crm for agencies #best"), QStringLiteral("crm pricing #price #best"),
@@ -236,6 +248,109 @@ private slots:
         QCOMPARE(editor.state().selected.size(), 4);
         editor.selectAllBox()->click();
         QVERIFY(editor.state().selected.isEmpty());
+    }
+
+    void selectingTheFirstLineLeavesTheListWhereItWas()
+    {
+        QWidget page;
+        auto *editor = new PromptsEditor(tagged, {}, {});
+        showInWindow(page, editor);
+        const auto rowTop = [&] {
+            layOutPendingChanges();
+            return editor->rows().first()->mapTo(&page, QPoint(0, 0)).y();
+        };
+        const int before = rowTop();
+        QTest::mouseClick(editor->rows().first()->checkBox(), Qt::LeftButton);
+        QCOMPARE(editor->state().selected, QSet<QString>{"best crm for agencies"});
+        QVERIFY(editor->deleteButton()->isVisible());
+        QCOMPARE(rowTop(), before);
+    }
+
+    void oneCountShowsWhileAMenuIsOpen()
+    {
+        QWidget page;
+        auto *editor = new PromptsEditor(tagged, {}, {});
+        showInWindow(page, editor);
+        const auto shownCounts = [editor] {
+            static const QRegularExpression count(QStringLiteral("^\\d+ prompts?$"));
+            QStringList shown;
+            for (TextBlock *block : editor->findChildren<TextBlock *>()) {
+                if (block->isVisible() && count.match(block->text()).hasMatch())
+                    shown << block->text();
+            }
+            return shown;
+        };
+        QCOMPARE(shownCounts(), QStringList{"4 prompts"});
+        // A line goes in the same turn as a menu opens; what the menu's own loop shows is checked.
+        QPushButton *tagMenu = editor->rows().at(1)->tagMenu();
+        QStringList whileOpen;
+        bool checked = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            poll.stop();
+            QCoreApplication::processEvents();
+            whileOpen = shownCounts();
+            checked = true;
+            menu->close();
+        });
+        QTimer::singleShot(0, editor, [&] {
+            poll.start(5);
+            editor->remove(0);
+            tagMenu->showMenu();
+        });
+        QTRY_VERIFY(checked);
+        QCOMPARE(whileOpen, QStringList{"3 prompts"});
+        QCOMPARE(shownCounts(), QStringList{"3 prompts"});
+    }
+
+    void focusStaysWhereTheUserActedAndTheSheetKeepsItsPlace_data()
+    {
+        QTest::addColumn<bool>("suggest");
+        QTest::newRow("Suggest Prompts") << true;
+        QTest::newRow("Delete 2") << false;
+    }
+    void focusStaysWhereTheUserActedAndTheSheetKeepsItsPlace()
+    {
+        QFETCH(bool, suggest);
+        QStringList lines;
+        for (int i = 0; i < 30; ++i)
+            lines << QStringLiteral("question %1").arg(i);
+        IdeaSource source{{QStringLiteral("a new idea")}, {}, 20ms};
+        auto *editor = new PromptsEditor(lines, {}, source.suggest(), selectedState({"question 10", "question 11"}));
+        QScrollArea sheet;
+        sheet.setWidgetResizable(true);
+        sheet.setWidget(editor);
+        sheet.resize(700, 360);
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QScrollBar *scroll = sheet.verticalScrollBar();
+        QVERIFY(scroll->maximum() > 60);
+        scroll->setValue(30);
+        QPushButton *used = suggest ? editor->suggestButton() : editor->deleteButton();
+        used->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), used);
+        QSignalSpy settled(editor, &PromptsEditor::suggestionsSettled);
+        QTest::keyClick(used, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        if (suggest) {
+            QCOMPARE(*source.asked, 1);
+            QCOMPARE(QApplication::focusWidget(), used);
+            // A second press while the ideas are on their way asks nothing more.
+            QTest::keyClick(used, Qt::Key_Space);
+            QCOMPARE(*source.asked, 1);
+            QVERIFY(settled.wait(5000));
+            QCOMPARE(QApplication::focusWidget(), used);
+        } else {
+            QCOMPARE(editor->lines().size(), 28);
+            // The line now standing where the first deleted one stood.
+            QCOMPARE(QApplication::focusWidget(), editor->rows().at(10)->checkBox());
+            QCOMPARE(editor->rows().at(10)->line(), QStringLiteral("question 12"));
+        }
+        QCOMPARE(scroll->value(), 30);
     }
 
     void tagAsReplacesTheTagsOfEverySelectedLine_data()
@@ -405,8 +520,8 @@ private slots:
         ticker.start(10);
         editor.suggestButton()->click();
         QCOMPARE(editor.suggestButton()->text(), QStringLiteral("Thinking\u2026"));
-        QVERIFY(!editor.suggestButton()->isEnabled());
-        // The button is the only way in while the request runs.
+        // One request at a time, however the button or the call come again while it runs.
+        editor.suggestButton()->click();
         editor.askForSuggestions();
         QCOMPARE(*source.asked, 1);
         QSignalSpy settled(&editor, &PromptsEditor::suggestionsSettled);

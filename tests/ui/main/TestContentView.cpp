@@ -13,6 +13,7 @@
 #include "ui/main/ContentView.h"
 #include "ui/main/EmptyState.h"
 #include "ui/main/FileChooser.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/NoticeBanner.h"
 #include "ui/main/ProjectHeader.h"
 #include "ui/main/ProjectPane.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 
@@ -114,6 +116,69 @@ JSON listedModel(const QString &slug, const QString &name)
     return JSON(JSON::Object{{QStringLiteral("visibility"), JSON(QStringLiteral("list"))},
                              {QStringLiteral("slug"), JSON(slug)},
                              {QStringLiteral("display_name"), JSON(name)}});
+}
+
+// A project as a user's grows: several competitors, some with long names, a long prompt, and a
+// check a week for three months.
+Project grownProject()
+{
+    Project project = SelfTest::sampleProject(true);
+    project.competitors += {QStringLiteral("Follow Up Boss"), QStringLiteral("Microsoft Dynamics 365 Sales Professional")};
+    Prompt question;
+    question.text = QStringLiteral("Which CRM do growing real estate brokerages with many part-time agents recommend for "
+                                   "lead routing?");
+    project.prompts.append(question);
+    // The checks of the last days asked each prompt three times, of a model that is named.
+    for (Run &run : project.runs) {
+        run.model = QStringLiteral("gpt-5");
+        const QList<Answer> once = run.answers;
+        for (const QString &text : {QStringLiteral("Pipedrive, then Zoho."), QStringLiteral("HubSpot, Salesforce or Follow Up Boss.")}) {
+            for (Answer answer : once) {
+                answer.text = text;
+                run.answers.append(answer);
+            }
+        }
+    }
+    const QList<Run> recent = project.runs;
+    for (int week = 1; week <= 12; ++week) {
+        for (const Run &run : recent) {
+            Run earlier = run;
+            earlier.id = QUuid::createUuid();
+            earlier.at = run.at.addDays(-7 * week);
+            for (Answer &answer : earlier.answers) {
+                if (week % 3 == 0)
+                    answer.text = QStringLiteral("Salesforce, then Microsoft Dynamics 365 Sales Professional.");
+            }
+            earlier.answers.append(SelfTest::sampleAnswers({question.id}, {QStringLiteral("Follow Up Boss, then HubSpot.")}));
+            project.runs.prepend(earlier);
+        }
+    }
+    return project;
+}
+
+// Every visible part of `view` ends inside the window, and inside the scroll area it stands in
+// where that area never scrolls sideways.
+void verifyInsideTheWindow(QWidget &view)
+{
+    for (QWidget *child : view.findChildren<QWidget *>()) {
+        if (!child->isVisible() || child->width() == 0)
+            continue;
+        QWidget *bound = &view;
+        for (QWidget *up = child->parentWidget(); up && up != &view; up = up->parentWidget()) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget());
+            if (area && up == area->viewport()) {
+                if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                    bound = up;
+                break;
+            }
+        }
+        const int right = child->mapTo(&view, QPoint(child->width(), 0)).x();
+        const int limit = bound->mapTo(&view, QPoint(bound->width(), 0)).x();
+        QVERIFY2(right <= limit, qPrintable(QStringLiteral("%1 \"%2\" ends at %3, beyond %4")
+                                                .arg(child->metaObject()->className(), child->objectName())
+                                                .arg(right)
+                                                .arg(limit)));
+    }
 }
 
 } // namespace
@@ -685,6 +750,53 @@ private slots:
         QVERIFY(view.sidebar()->list()->focusPolicy() & Qt::TabFocus);
         for (FilterMenu *menu : view.projectPane()->header()->filterMenus())
             QVERIFY(menu->focusPolicy() & Qt::TabFocus);
+    }
+
+    void everyTabFitsTheWindowFromItsMinimumUp_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<AppModel::ProjectTab>("tab");
+        QTest::addColumn<QString>("name");
+        const QList<std::pair<QString, QSize>> sizes{{QStringLiteral("min"), MainWindow::minimumContentSize},
+                                                     {QStringLiteral("default"), MainWindow::defaultContentSize}};
+        const QList<std::pair<QString, AppModel::ProjectTab>> tabs{{QStringLiteral("forecast"), AppModel::ProjectTab::forecast},
+                                                                   {QStringLiteral("matrix"), AppModel::ProjectTab::matrix},
+                                                                   {QStringLiteral("answers"), AppModel::ProjectTab::answers},
+                                                                   {QStringLiteral("prompts"), AppModel::ProjectTab::prompts}};
+        for (const auto &[sizeName, size] : sizes) {
+            for (const auto &[tabName, tab] : tabs) {
+                const QString name = QStringLiteral("content-view-") + sizeName + u'-' + tabName;
+                QTest::newRow(qPrintable(name)) << size << tab << name;
+            }
+        }
+    }
+    void everyTabFitsTheWindowFromItsMinimumUp()
+    {
+        QFETCH(QSize, size);
+        QFETCH(AppModel::ProjectTab, tab);
+        QFETCH(QString, name);
+        AppFixture f;
+        f.openStore({grownProject()});
+        AppModel &model = f.makeModel();
+        const Project &project = f.store->projects().first();
+        model.openProject(project.id, tab);
+        if (tab == AppModel::ProjectTab::answers)
+            model.openAnswers(project.id, project.prompts.first().id);
+        ContentView view(model);
+        Theme::applyPalette(&view);
+        showAt(view, size);
+        QCoreApplication::processEvents();
+        view.refreshNow();
+        // New content shows on the next turns of the event loop, and the frames follow its size.
+        layOutPendingChanges(8);
+        QCOMPARE(view.size(), size);
+        for (const QScrollBar *bar : view.findChildren<QScrollBar *>()) {
+            if (bar->orientation() == Qt::Horizontal)
+                QVERIFY2(!bar->isVisible(), qPrintable(bar->parentWidget()->parentWidget()->objectName()));
+        }
+        verifyInsideTheWindow(view);
+        verifyNoTextCut(view);
+        writeLightAndDark(view, name);
     }
 
     void rendersTheContentView_data()

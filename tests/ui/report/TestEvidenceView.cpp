@@ -476,6 +476,32 @@ private slots:
                  QStringLiteral("\u2068Acme\u2069 named in %1 of %2 answers").arg(latestNamed).arg(latestOf));
     }
 
+    void theColumnLabelsShareABaseline_data()
+    {
+        QTest::addColumn<int>("latestOf");
+        QTest::addColumn<int>("previousOf");
+        QTest::newRow("as many answers") << 3 << 3;
+        QTest::newRow("more answers before") << 2 << 6;
+    }
+    void theColumnLabelsShareABaseline()
+    {
+        QFETCH(int, latestOf);
+        QFETCH(int, previousOf);
+        const auto check = [](int of) { return checkOf(QStringList(of, QStringLiteral("Acme."))); };
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *view = new LatestVersusPrevious(check(latestOf), check(previousOf), QStringLiteral("Acme"));
+        layout->addWidget(view);
+        page.resize(300, page.sizeHint().height());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const auto baseline = [view](const QString &column) {
+            auto *label = view->findChild<QWidget *>(column)->findChild<TextBlock *>(QStringLiteral("columnLabel"));
+            return label->mapTo(view, QPoint(0, 0)).y() + label->baseline();
+        };
+        QCOMPARE(baseline(QStringLiteral("previous")), baseline(QStringLiteral("latest")));
+    }
+
     // ---- building blocks --------------------------------------------------------
 
     void namedMarks()
