@@ -388,9 +388,10 @@ public:
     // deletion or import started before it. Never throws.
     QCoro::Task<> importEarlierData(QString path);
     // Writes every stored answer of the selected project as CSV to `path`,
-    // atomically. False with the reason in `notice` when the write failed;
-    // false and nothing else without a selected project.
-    bool exportAnswersCSV(const QString &path);
+    // atomically, building and writing the text on a worker. False with the
+    // reason in `notice` when the write failed; false and nothing else without
+    // a selected project. Never throws.
+    QCoro::Task<bool> exportAnswersCSV(QString path);
     // The name the save panel suggests: the brand followed by " answers.csv".
     static QString answersFileName(const Project &project);
     // The CSV text: a header line, then one line per stored answer in run and
