@@ -170,8 +170,9 @@ public:
     SyncStatus &syncStatus() const { return *m_syncStatus; }
     // The running check, its progress and the check sheet's live record.
     CheckSession &checks() const { return *m_checks; }
-    // The reports and the briefing, cached for one revision of the store: the project list's
-    // revisionChanged (with the selection and filter signals) is when to draw them again.
+    // The reports, matrices and briefing, each cached for one revision of its project and, with
+    // the app's own store, built in the background: the project list's revisionChanged (with the
+    // selection and filter signals) and the cache's own signals are when to draw them again.
     ReportCache &reports() { return m_reports; }
 
     // Reads the two API keys and the ChatGPT account from the keyring without
