@@ -10,6 +10,7 @@
 #include "ui/theme/DisclosureButton.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/ProgressRing.h"
+#include "ui/theme/SignInButton.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -33,41 +33,6 @@
 namespace corvane {
 
 namespace {
-
-// The sign-in button: white title-3 semibold text on a black capsule, 18 by 9 points around it.
-class CapsuleButton : public QPushButton {
-public:
-    explicit CapsuleButton(QWidget *parent = nullptr) : QPushButton(parent)
-    {
-        setFont(Theme::textFont(TextStyle::title3, QFont::DemiBold));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 36, metrics.height() + 18};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(isEnabled() ? (isDown() ? 0.8 : 1.0) : 0.5);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath capsule;
-        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.fillPath(capsule, Qt::black);
-        if (hasFocus())
-            paintFocusRing(p, box.adjusted(2, 2, -2, -2), (box.height() - 4) / 2);
-        p.setPen(Qt::white);
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
 
 // A scaffold page: the window background, resolved each time it is drawn so it follows the appearance.
 class PageBackground : public QWidget {
@@ -430,7 +395,7 @@ QWidget *OnboardingView::connectPage()
     m_connectText = lead(QString(), content);
     column->addWidget(m_connectText);
 
-    m_signIn = new CapsuleButton(content);
+    m_signIn = new SignInButton(SignInDress::sheet, content);
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setAutoDefault(false);
     connect(m_signIn, &QPushButton::clicked, this, &OnboardingView::signIn);
