@@ -170,8 +170,9 @@ public:
     SyncStatus &syncStatus() const { return *m_syncStatus; }
     // The running check, its progress and the check sheet's live record.
     CheckSession &checks() const { return *m_checks; }
-    // The reports and the briefing, cached for one revision of the store: the project list's
-    // revisionChanged (with the selection and filter signals) is when to draw them again.
+    // The reports, matrices and briefing, each cached for one revision of its project and, with
+    // the app's own store, built in the background: the project list's revisionChanged (with the
+    // selection and filter signals) and the cache's own signals are when to draw them again.
     ReportCache &reports() { return m_reports; }
 
     // Reads the two API keys and the ChatGPT account from the keyring without
@@ -390,9 +391,10 @@ public:
     // deletion or import started before it. Never throws.
     QCoro::Task<> importEarlierData(QString path);
     // Writes every stored answer of the selected project as CSV to `path`,
-    // atomically. False with the reason in `notice` when the write failed;
-    // false and nothing else without a selected project.
-    bool exportAnswersCSV(const QString &path);
+    // atomically, building and writing the text on a worker. False with the
+    // reason in `notice` when the write failed; false and nothing else without
+    // a selected project. Never throws.
+    QCoro::Task<bool> exportAnswersCSV(QString path);
     // The name the save panel suggests: the brand followed by " answers.csv".
     static QString answersFileName(const Project &project);
     // The CSV text: a header line, then one line per stored answer in run and

@@ -410,12 +410,23 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
     save(changed, deleted, Failure::Throw);
 }
 
-void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure)
+qint64 Store::revisionOf(const QUuid &project) const
+{
+    return std::max(m_everyChangedAt, m_changedAt.value(project, 0));
+}
+
+void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure,
+                 const std::optional<QSet<QUuid>> &touched)
 {
     Written::Save handed{changed, deleted, {}};
     handed.write.start();
     m_lastWrite = handed.write.future();
     ++m_revision;
+    const QSet<QUuid> &ids = touched ? *touched : changed;
+    if (!touched && changed.isEmpty() && deleted.isEmpty())
+        m_everyChangedAt = m_revision;
+    for (const QUuid &id : ids)
+        m_changedAt.insert(id, m_revision);
     emit revisionChanged();
 
     std::optional<QString> problem;
@@ -442,10 +453,10 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure
     handed.write.finish();
 }
 
-void Store::saveQuietly(const QSet<QUuid> &changed)
+void Store::saveQuietly(const QSet<QUuid> &changed, const std::optional<QSet<QUuid>> &touched)
 {
     try {
-        save(changed, {}, Failure::Ignore);
+        save(changed, {}, Failure::Ignore, touched);
     } catch (const AppError &) {
         // The file could not be written. Repairs and cloud arrivals stay in
         // memory, and the next save of any operation writes them.
@@ -630,7 +641,8 @@ void Store::rewriteAfterTakingBack()
 {
     // Saves made while the write was awaited took the list as it stood then, and one that
     // succeeded wrote it so; written again, the file holds the list as it is once writes work.
-    saveQuietly({});
+    // What is back is as it was, and what stays was not touched.
+    saveQuietly({}, QSet<QUuid>());
 }
 
 void Store::applyRemote(const Project &project)
@@ -645,7 +657,7 @@ void Store::applyRemoteDelete(const QUuid &id)
 
 void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid> &deletions, Arrivals arrivalsAre)
 {
-    bool changed = false;
+    QSet<QUuid> arrived;
     for (const Project &project : arrivals) {
         const qsizetype i = indexOf(project.id);
         if (i < 0) {
@@ -655,8 +667,9 @@ void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid
         } else {
             continue;
         }
-        changed = true;
+        arrived.insert(project.id);
     }
+    const bool changed = !arrived.isEmpty();
     bool deleted = false;
     for (const QUuid &id : deletions) {
         if (m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0)
@@ -665,7 +678,8 @@ void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid
     if (!changed && !deleted)
         return;
     emit projectsChanged();
-    saveQuietly({});
+    // Named as changed they would be queued for upload again; the others are as they were.
+    saveQuietly({}, arrived);
     if (deleted)
         emit projectsRemoved();
 }

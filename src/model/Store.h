@@ -17,6 +17,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -44,6 +45,11 @@ public:
 
     const QList<Project> &projects() const { return m_projects; }
     qint64 revision() const { return m_revision; }
+    // The revision of the newest save that changed this project: one that
+    // named it, brought it from the cloud, or named no project at all (which
+    // may have changed any). 0 while it is as loaded. What is drawn from one
+    // project alone stays valid as long as this does.
+    qint64 revisionOf(const QUuid &project) const;
     const QString &fileURL() const { return m_fileURL; }
     bool isDefaultStore() const;
     // Why a projects file could not be loaded (the reader's own sentence,
@@ -139,19 +145,26 @@ private:
     // it (an import or a deletion).
     enum class Failure { Throw, Ignore, Await };
 
-    void save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure);
+    // `touched` are the projects whose content the save carries changed; none
+    // given, those named as changed, or every project when it names none.
+    void save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure,
+              const std::optional<QSet<QUuid>> &touched = std::nullopt);
     void deliver(std::vector<Written> outcomes);
     void takeOutcomes();
     void load();
     void setAsideUnreadable(const QString &reason);
     qsizetype indexOf(const QUuid &id) const;
-    void saveQuietly(const QSet<QUuid> &changed);
+    void saveQuietly(const QSet<QUuid> &changed, const std::optional<QSet<QUuid>> &touched = std::nullopt);
     // An import's or a deletion's save and its write; gives the sentence of its failure.
     QCoro::Task<std::optional<QString>> saveAwaited(QSet<QUuid> changed, QSet<QUuid> deleted);
     void rewriteAfterTakingBack();
 
     QList<Project> m_projects;
     qint64 m_revision = 0;
+    // Per project, the revision of the newest save that changed it; and that of
+    // the newest save that may have changed every project.
+    QHash<QUuid, qint64> m_changedAt;
+    qint64 m_everyChangedAt = 0;
     QString m_fileURL;
     QString m_loadProblem;
     // The reader's sentence about the file that did not load.

@@ -919,6 +919,39 @@ private slots:
         QVERIFY(log.calls.isEmpty());
     }
 
+    // What is drawn from one project is drawn again only after a save that changed it.
+    void aProjectsRevisionFollowsOnlyTheSavesThatChangedIt()
+    {
+        ScratchStore s;
+        Store &store = s.store;
+        const QUuid a = s.added.id;
+        const QUuid b = store.add(sampleProject(QStringLiteral("Initech"))).id;
+        const QUuid gone = store.add(sampleProject(QStringLiteral("Hooli"))).id;
+        QCOMPARE(store.revisionOf(a), 1);
+        QCOMPARE(store.revisionOf(b), 2);
+
+        store.update(a, [](Project &p) { p.country = QStringLiteral("DE"); });
+        store.record(sampleRun(s.added), a);
+        QCOMPARE(store.revisionOf(a), 5);
+        QCOMPARE(store.revisionOf(b), 2);
+
+        await(store.deleteProject(gone));
+        QCOMPARE(store.revision(), 6);
+        QCOMPARE(store.revisionOf(a), 5);
+
+        Project arrival = *store.project(b);
+        arrival.country = QStringLiteral("FR");
+        store.applyRemote(arrival);
+        QCOMPARE(store.revisionOf(b), 7);
+        QCOMPARE(store.revisionOf(a), 5);
+
+        // A save that names no project may have changed any.
+        store.save();
+        QCOMPARE(store.revisionOf(a), 8);
+        QCOMPARE(store.revisionOf(b), 8);
+        QCOMPARE(store.revisionOf(QUuid::createUuid()), 8);
+    }
+
     void cloudArrivalIgnoresAFailedSave()
     {
         QTemporaryDir dir;

@@ -11,7 +11,6 @@
 #include "TabPage.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "base/AppError.h"
 #include "ui/theme/Theme.h"
 
 #include <QGuiApplication>
@@ -78,6 +77,15 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     connect(&model, &AppModel::selectedProjectIDChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::filterChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::tabChanged, this, &ContentView::scheduleRefresh);
+    // What was built in the background for the page on show.
+    connect(&model.reports(), &ReportCache::reportsChanged, this, [this](const QUuid &project) {
+        if (page() == Page::briefing || project == m_model.selectedProjectID())
+            scheduleRefresh();
+    });
+    connect(&model.reports(), &ReportCache::briefingChanged, this, [this] {
+        if (page() == Page::briefing)
+            scheduleRefresh();
+    });
     connect(&model, &AppModel::noticeChanged, this, [this] {
         m_bannerFrame->setVisible(m_pages->currentWidget() != m_project && m_model.notice().has_value());
     });
@@ -130,14 +138,13 @@ void ContentView::refreshNow()
         m_briefing->refresh();
         page = m_briefing;
     } else if (const std::optional<Project> project = m_model.projectList().project(m_model.selectedProjectID())) {
-        std::optional<Report> report;
-        try {
-            report = m_model.selectedReport();
-        } catch (const AppError &error) {
-            m_model.setNotice(error.description());
-        }
-        if (report) {
-            m_project->show(*project, *report);
+        // The report before a save stands until the new one is built; before the first one the
+        // detail stays blank.
+        const ReportCache::Latest<Report> report = m_model.reports().latestReport(project->id, m_model.filter());
+        if (report.failure)
+            m_model.setNotice(*report.failure);
+        if (report.value) {
+            m_project->show(*project, *report.value);
             page = m_project;
         }
     }

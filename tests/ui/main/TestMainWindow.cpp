@@ -327,7 +327,9 @@ private slots:
         exportCSV->trigger();
         FileChooser::reset();
         QCOMPARE(suggested, QStringLiteral("Acme answers.csv"));
+        // Built and written on a worker, and moved into place whole.
         QFile csv(out.filePath(QStringLiteral("answers.csv")));
+        QTRY_VERIFY(csv.exists());
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.first().trimmed(), QStringLiteral("date,assistant,mode,model,prompt,ask,tags,brand_named,position,sentiment,brands_named,sources,answer"));
