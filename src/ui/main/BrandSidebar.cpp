@@ -170,7 +170,8 @@ public:
     }
 };
 
-// "New Project": a plus and the label in ink, on the selection colour while pressed or focused.
+// "New Project": a plus and the label in ink (muted while disabled), on the selection colour while
+// pressed or focused.
 class NewProjectButton : public QPushButton {
 public:
     explicit NewProjectButton(QWidget *parent) : QPushButton(QStringLiteral("New Project"), parent)
@@ -214,7 +215,8 @@ protected:
             p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 7, 7);
         }
         const qreal middle = height() / 2.0;
-        p.setPen(QPen(Theme::ink.color(), 1.8, Qt::SolidLine, Qt::RoundCap));
+        // Disabled (while the brands load), it keeps its place in a quieter ink.
+        p.setPen(QPen((isEnabled() ? Theme::ink : Theme::muted).color(), 1.8, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(10, middle), QPointF(22, middle));
         p.drawLine(QPointF(16, middle - 6), QPointF(16, middle + 6));
         p.setFont(font());
@@ -311,6 +313,10 @@ BrandSidebar::BrandSidebar(AppModel &model, QWidget *parent) : QWidget(parent), 
     m_newProject->setObjectName(QStringLiteral("newProject"));
     m_newProject->setAutoDefault(false);
     connect(m_newProject, &QPushButton::clicked, this, &BrandSidebar::newProjectRequested);
+    // A new brand waits for the stored ones: until they have loaded, nothing can be saved.
+    m_newProject->setEnabled(!model.loadingProjects());
+    connect(&model, &AppModel::loadingProjectsChanged, m_newProject,
+            [this] { m_newProject->setEnabled(!m_model.loadingProjects()); });
     foot->addWidget(m_newProject);
     foot->addStretch(1);
     stack->addLayout(foot);
