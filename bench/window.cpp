@@ -373,12 +373,6 @@ void startRound(const DataSet &set, Start &start)
         start.ok = false;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
