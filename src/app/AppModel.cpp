@@ -311,9 +311,10 @@ void AppModel::setAnalyzing(bool analyzing)
     assign(m_analyzing, analyzing, &AppModel::analyzingChanged);
 }
 
-void AppModel::setNotice(const std::optional<QString> &notice)
+void AppModel::setNotice(const std::optional<QString> &notice, const QList<QUuid> &about)
 {
     m_latestNotice = notice;
+    m_latestNoticeAbout = notice ? about : QList<QUuid>();
     showNotice();
 }
 
@@ -327,8 +328,7 @@ void AppModel::holdFailure(const QString &sentence)
 void AppModel::dismissNotice()
 {
     m_heldFailures.clear();
-    m_latestNotice.reset();
-    showNotice();
+    setNotice(std::nullopt);
 }
 
 void AppModel::showNotice()

@@ -241,8 +241,10 @@ public:
     // edit, a prompt or competitor change, delete, import) and a failed write
     // in the background stay until the user dismisses them: a later notice
     // shows after them, and clearing the notice clears only that one.
+    // A notice that tells of certain brands goes when one of them is deleted,
+    // and a notice goes when a new brand is created, so none stands on a page it isn't about.
     const std::optional<QString> &notice() const { return m_notice; }
-    void setNotice(const std::optional<QString> &notice);
+    void setNotice(const std::optional<QString> &notice, const QList<QUuid> &about = {});
     // The user's Dismiss: clears the notice, a failure held in it included.
     void dismissNotice();
 
@@ -513,6 +515,8 @@ private:
     // What the notice shows: the failures held until dismissed, then the latest notice.
     QStringList m_heldFailures;
     std::optional<QString> m_latestNotice;
+    // The brands the latest notice tells of.
+    QList<QUuid> m_latestNoticeAbout;
     QList<ChatGPTModel> m_availableModels;
     bool m_keyringUnavailable = false;
     bool m_loadingSecrets = false;

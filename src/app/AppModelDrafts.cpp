@@ -90,6 +90,8 @@ QCoro::Task<bool> AppModel::save(ProjectDraft draft, std::optional<QUuid> editin
         co_return false;
     }
 
+    if (!editing && m_latestNotice)
+        setNotice(std::nullopt);
     // A project that went while its write was awaited (through sync) is not selected.
     if (m_store.project(project.id)) {
         setSelectedProjectID(project.id);
@@ -125,6 +127,8 @@ QCoro::Task<> AppModel::deleteProject(QUuid id)
         holdFailure(*failure);
         co_return;
     }
+    if (m_latestNoticeAbout.contains(id))
+        setNotice(std::nullopt);
     const QList<Project> &projects = m_store.projects();
     if (m_selectedProjectID == id)
         setSelectedProjectID(projects.isEmpty() ? std::nullopt : std::optional(projects.first().id));

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 
 namespace corvane {
 
@@ -23,6 +24,9 @@ QCoro::Task<> AppModel::importEarlierData(QString path)
         file = QDir(path).filePath(QStringLiteral("projects.json"));
 
     int added = 0;
+    QSet<QUuid> before;
+    for (const Project &project : m_store.projects())
+        before.insert(project.id);
     std::optional<QString> failure;
     try {
         added = co_await m_store.importProjects(file);
@@ -35,12 +39,18 @@ QCoro::Task<> AppModel::importEarlierData(QString path)
         holdFailure(QStringLiteral("Couldn't import that file: ") + *failure);
         co_return;
     }
-    if (added == 0)
-        setNotice(QStringLiteral("Nothing new to import."));
-    else
-        setNotice(QStringLiteral("Imported %1 brand%2.").arg(added).arg(added == 1 ? QString() : QStringLiteral("s")));
-
     const QList<Project> &projects = m_store.projects();
+    if (added == 0) {
+        setNotice(QStringLiteral("Nothing new to import."));
+    } else {
+        QList<QUuid> imported;
+        for (const Project &project : projects)
+            if (!before.contains(project.id))
+                imported.append(project.id);
+        setNotice(QStringLiteral("Imported %1 brand%2.").arg(added).arg(added == 1 ? QString() : QStringLiteral("s")),
+                  imported);
+    }
+
     if (!projects.isEmpty() && !m_selectedProjectID) {
         // Opens the first project on its forecast tab, as a link to it does.
         setSidebar(SidebarItem::project(projects.first().id));

@@ -219,6 +219,42 @@ private slots:
         QCOMPARE(model.tab(), AppModel::ProjectTab::prompts);
     }
 
+    // "Imported 1 brand." tells of that brand: it goes with it, and it doesn't stand on a new brand's page.
+    void theImportNoticeGoesWithItsSubject_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("the imported brand deleted") << "delete imported" << false;
+        QTest::newRow("a new brand created") << "create" << false;
+        QTest::newRow("another brand deleted") << "delete other" << true;
+    }
+    void theImportNoticeGoesWithItsSubject()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, stays);
+        AppFixture f;
+        f.openStore({acme(anvils), acme(anvils)});
+        AppModel &model = f.makeModel();
+        const QString path = f.dir.filePath(QStringLiteral("earlier.json"));
+        const Project imported = exported();
+        writeProjects(path, {imported});
+        await(model.importEarlierData(path));
+        QCOMPARE(model.notice(), std::optional(QStringLiteral("Imported 1 brand.")));
+
+        if (then == QLatin1String("delete imported")) {
+            await(model.deleteProject(imported.id));
+        } else if (then == QLatin1String("delete other")) {
+            await(model.deleteProject(f.store->projects().first().id));
+        } else {
+            AppModel::ProjectDraft draft;
+            draft.brand = QStringLiteral("Initech");
+            draft.promptLines = {QStringLiteral("best staplers")};
+            QVERIFY(await(model.save(draft)));
+        }
+
+        QCOMPARE(model.notice(), stays ? std::optional(QStringLiteral("Imported 1 brand.")) : std::nullopt);
+    }
+
     // An import whose save fails is taken back whole: nothing of it reaches a
     // later save, and a retry imports it.
     void importWhoseSaveFailsIsTakenBack_data() { saveModes(); }
