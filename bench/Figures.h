@@ -68,7 +68,7 @@ struct Best {
     }
 };
 
-// The middle of several figures, for those of separate processes.
+// The middle of several figures (of rounds, of separate processes).
 inline double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
