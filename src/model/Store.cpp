@@ -390,9 +390,6 @@ Store::Loaded Store::readStoreFile(const QString &path, QFuture<void> held)
     } catch (const Error &e) {
         loaded.unreadable = e.description();
         return loaded;
-    } catch (const std::bad_alloc &) {
-        loaded.unreadable = QStringLiteral("It is too large for the memory free now.");
-        return loaded;
     }
     for (Project &project : loaded.projects) {
         if (project.repair())
