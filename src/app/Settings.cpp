@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "assistants/DailyReportClient.h"
 #include "base/AppError.h"
 #include "model/FolderCloudDatabase.h"
 
@@ -204,6 +205,20 @@ void Settings::setDailyEmailDay(const QString &day)
 std::optional<QString> Settings::reportServer() const
 {
     return m_defaults.string(reportServerKey);
+}
+
+bool Settings::setReportServer(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    if (!DailyReportClient::usableAddress(trimmed))
+        return false;
+    const std::optional<QString> before = reportServer();
+    const quint64 generation = m_defaults.generation();
+    m_defaults.setString(reportServerKey, trimmed, Defaults::Save::later);
+    noteChange(generation);
+    if (reportServer() != before)
+        Q_EMIT reportServerChanged();
+    return true;
 }
 
 bool Settings::signupSent(const QString &email) const

@@ -118,6 +118,13 @@ public:
     std::optional<QString> dailyEmailDay() const;
     void setDailyEmailDay(const QString &day);
     std::optional<QString> reportServer() const;
+    // Stores `address` when it is an https:// base address of the report service and tells
+    // whether it did; anything else leaves the stored one as it was.
+    bool setReportServer(const QString &address);
+    static QString reportServerRefusal()
+    {
+        return QStringLiteral("The report server must be an https:// address, such as https://reports.example.com.");
+    }
     // Whether the address (any case) was registered with the report service.
     bool signupSent(const QString &email) const;
     void setSignupSent(const QString &email);
@@ -139,6 +146,7 @@ Q_SIGNALS:
     void anthropicModelChanged();
     void webSearchChanged();
     void dailyEmailChanged();
+    void reportServerChanged();
     void cloudFolderChanged();
     void promptSortChanged();
     void shownPlanWelcomeChanged();

@@ -50,15 +50,21 @@ QUrl DailyReportClient::signupURL() const
     return serviceURL(QStringLiteral("/api/signup"));
 }
 
+bool DailyReportClient::usableAddress(const QString &server)
+{
+    const QUrl url(server.trimmed(), QUrl::StrictMode);
+    // A base address only: the service's origin and perhaps a folder on it.
+    return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty()
+        && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment();
+}
+
 QUrl DailyReportClient::serviceURL(const QString &path) const
 {
     if (m_server.isEmpty())
         throw AppError(QStringLiteral("no report server is set."));
-    QUrl url(m_server, QUrl::StrictMode);
-    // A base address only: the service's origin and perhaps a folder on it.
-    if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host().isEmpty()
-        || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+    if (!usableAddress(m_server))
         throw AppError(QStringLiteral("the report server must be an https:// address."));
+    QUrl url(m_server, QUrl::StrictMode);
     QString folder = url.path();
     while (folder.endsWith(u'/'))
         folder.chop(1);

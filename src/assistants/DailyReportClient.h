@@ -40,6 +40,10 @@ public:
     // Registers the account of the ID token; whether the service took it.
     QCoro::Task<bool> signUp(QUrl url, QString idToken) const;
 
+    // Whether `server` is a base address reports may go to: https, a host, and no user, query or
+    // fragment; a folder on the host is kept.
+    static bool usableAddress(const QString &server);
+
 private:
     QUrl serviceURL(const QString &path) const;
 

@@ -334,7 +334,8 @@ QCoro::Task<void> CloudSync::sync()
         case CloudAccountStatus::Available:
             break;
         case CloudAccountStatus::Restricted:
-            end = State::unavailable(QStringLiteral("The sync folder is restricted on this device"));
+            end = State::unavailable(
+                QStringLiteral("Corvane can't write to the sync folder: choose one it can write to"));
             break;
         case CloudAccountStatus::NoAccount:
             end = State::unavailable(QStringLiteral("Choose a sync folder in Settings to sync"));

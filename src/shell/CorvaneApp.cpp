@@ -9,7 +9,6 @@
 #include "model/Store.h"
 #include "base/Text.h"
 #include "ui/theme/AppIcon.h"
-#include "ui/theme/AppearanceWatcher.h"
 #include "ui/theme/Theme.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/SettingsWindow.h"
@@ -126,8 +125,6 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
         connect(&model, &AppModel::openAIKeyChanged, this, &CorvaneApp::updateTray);
         connect(&model.store(), &Store::projectsChanged, this, &CorvaneApp::updateTray);
         connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &CorvaneApp::updateTray);
-        if (AppearanceWatcher *watcher = AppearanceWatcher::instance())
-            connect(watcher, &AppearanceWatcher::appearanceChanged, this, &CorvaneApp::updateTray);
         updateTray();
         m_tray->show();
     }
@@ -171,15 +168,27 @@ void CorvaneApp::updateTray()
     if (!m_tray || !m_trayIcon)
         return;
     const TrayIcon::Face face = m_trayIcon->current();
-    m_tray->setIcon(TrayIcon::icon(face, Theme::appearance()));
+    m_tray->setIcon(TrayIcon::icon(face));
     m_tray->setToolTip(TrayIcon::toolTip(face));
     m_checkAllAction->setEnabled(!m_model.checks().running() && !m_model.store().projects().isEmpty()
                                  && m_model.billingPath().has_value());
 }
 
+namespace {
+constexpr int panelGap = 4;
+}
+
+int CorvaneApp::panelRoom(QRect anchor, QRect screen)
+{
+    const bool upperHalf = anchor.center().y() < screen.center().y();
+    const int room = upperHalf ? screen.bottom() - anchor.bottom() - panelGap : anchor.top() - panelGap - screen.top();
+    // An anchor off the free area leaves the whole of it.
+    return room > 0 && room <= screen.height() ? room : screen.height();
+}
+
 QPoint CorvaneApp::panelPosition(QSize panel, QRect anchor, QRect screen)
 {
-    constexpr int gap = 4;
+    constexpr int gap = panelGap;
     const bool upperHalf = anchor.center().y() < screen.center().y();
     int x = anchor.x() + anchor.width() / 2 - panel.width() / 2;
     int y = upperHalf ? anchor.bottom() + 1 + gap : anchor.top() - gap - panel.height();
@@ -205,15 +214,20 @@ void CorvaneApp::showTrayPanel()
     if (!m_panel)
         return;
     m_panel->refresh();
-    m_panel->resize(m_panel->sizeHint());
     QRect anchor = m_tray ? m_tray->geometry() : QRect();
     if (!anchor.isValid() || anchor.isEmpty())
         anchor = QRect(QCursor::pos(), QSize(1, 1));
     QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), m_panel->size());
-    m_panel->move(panelPosition(m_panel->size(), anchor, area));
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    m_panelAnchor = anchor;
+    m_panelArea = area;
+    // The panel fits between the icon and the screen's edge; its rows scroll past that.
+    m_panel->setRoom(area.isValid() ? panelRoom(anchor, area) : 0);
+    m_panel->resize(m_panel->sizeHint());
+    if (area.isValid())
+        m_panel->move(panelPosition(m_panel->size(), anchor, area));
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();
@@ -242,6 +256,11 @@ bool CorvaneApp::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::Hide:
             m_panelClosed.start();
+            break;
+        case QEvent::Resize:
+            // Rows came or went while it was open: it stays by its anchor, off the icon.
+            if (m_panel->isVisible() && m_panelArea.isValid())
+                m_panel->move(panelPosition(m_panel->size(), m_panelAnchor, m_panelArea));
             break;
         default:
             break;

@@ -63,6 +63,9 @@ public:
     // rectangle) on a screen whose free area is `screen`: under the anchor when it lies in the
     // upper half, else over it, centred on it, kept inside the screen.
     static QPoint panelPosition(QSize panel, QRect anchor, QRect screen);
+    // The height a panel has there without covering the anchor: from the anchor to the far edge
+    // of the free area, the gap left out.
+    static int panelRoom(QRect anchor, QRect screen);
 
     // Shows the main window and brings it forward.
     void showMainWindow();
@@ -103,6 +106,9 @@ private:
     QPointer<TrayIcon> m_trayIcon;
     // Since the panel last closed: a click on the icon that closed it must not open it again.
     QElapsedTimer m_panelClosed;
+    // Where the open panel was placed from, so it stays by its anchor as its height changes.
+    QRect m_panelAnchor;
+    QRect m_panelArea;
     bool m_quitting = false;
 };
 

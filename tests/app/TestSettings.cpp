@@ -110,6 +110,46 @@ private slots:
         QCOMPARE(stored.object(key), value);
     }
 
+    // The report service's address is set from Settings now: an https:// base address is kept under
+    // the key the daily report has always read, and anything else leaves what was stored.
+    void reportServerKeepsOnlyAnHttpsAddress_data()
+    {
+        QTest::addColumn<QString>("before"); // "": none stored
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after"); // "": none stored
+        const QString kept = QStringLiteral("https://reports.example.org");
+        QTest::newRow("https") << "" << "https://reports.example.org/corvane/" << "https://reports.example.org/corvane/";
+        QTest::newRow("https, spaces trimmed") << kept << " https://mail.example.net " << "https://mail.example.net";
+        QTest::newRow("http") << "" << "http://reports.example.org" << "";
+        QTest::newRow("http over a server") << kept << "http://reports.example.org" << kept;
+        QTest::newRow("no scheme") << kept << "reports.example.org" << kept;
+        QTest::newRow("garbage") << "" << "send it somewhere" << "";
+        QTest::newRow("no host") << kept << "https://" << kept;
+        QTest::newRow("a user in it") << kept << "https://ana:secret@reports.example.org" << kept;
+        QTest::newRow("empty") << kept << "" << kept;
+        QTest::newRow("blank") << "" << "   " << "";
+    }
+    void reportServerKeepsOnlyAnHttpsAddress()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        QTemporaryDir dir;
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        if (!before.isEmpty())
+            defaults.setString(Settings::reportServerKey, before);
+        {
+            Settings settings(defaults);
+            QSignalSpy changed(&settings, &Settings::reportServerChanged);
+            QCOMPARE(settings.setReportServer(typed), !after.isEmpty() && after == typed.trimmed());
+            QCOMPARE(changed.size(), after != before ? 1 : 0);
+            QCOMPARE(settings.reportServer(), after.isEmpty() ? std::nullopt : std::optional(after));
+            await(settings.flush());
+        }
+        const Defaults stored(defaults.filePath());
+        QCOMPARE(stored.string(Settings::reportServerKey), after.isEmpty() ? std::nullopt : std::optional(after));
+    }
+
     // A change made while a write is under way is in the file once the writes end, and the file
     // never goes back to an older value.
     void aChangeDuringAWriteFollowsIt()

@@ -556,7 +556,7 @@ private slots:
         QTest::newRow("no account") << CloudAccountStatus::NoAccount
                                     << QStringLiteral("Choose a sync folder in Settings to sync");
         QTest::newRow("restricted") << CloudAccountStatus::Restricted
-                                    << QStringLiteral("The sync folder is restricted on this device");
+                                    << QStringLiteral("Corvane can't write to the sync folder: choose one it can write to");
         QTest::newRow("undetermined") << CloudAccountStatus::CouldNotDetermine
                                       << QStringLiteral("The sync folder isn't available right now");
         QTest::newRow("temporarily") << CloudAccountStatus::TemporarilyUnavailable

@@ -86,6 +86,65 @@ private slots:
         QCOMPARE(CorvaneApp::panelPosition(QSize(400, 300), anchor, QRect(0, 0, 1280, 1024)), expected);
     }
 
+    void thePanelsRoomEndsAtTheScreensEdge_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<int>("room");
+        // On a screen of 1280 by 1024, 4 points kept from the anchor.
+        QTest::newRow("under an icon at the top") << QRect(600, 0, 24, 24) << 996;
+        QTest::newRow("over an icon at the bottom") << QRect(600, 1000, 24, 24) << 996;
+        QTest::newRow("under the pointer") << QRect(300, 200, 1, 1) << 819;
+        QTest::newRow("an anchor off the screen") << QRect(600, -300, 24, 24) << 1024;
+    }
+    void thePanelsRoomEndsAtTheScreensEdge()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(int, room);
+        const QRect screen(0, 0, 1280, 1024);
+        QCOMPARE(CorvaneApp::panelRoom(anchor, screen), room);
+        // A panel of that height placed by the anchor stays inside the screen and off the anchor.
+        if (screen.contains(anchor)) {
+            const QRect placed(CorvaneApp::panelPosition(QSize(400, room), anchor, screen), QSize(400, room));
+            QVERIFY(screen.contains(placed));
+            QVERIFY(!placed.intersects(anchor));
+        }
+    }
+
+    // With more brands than the screen is tall, the panel opens between the pointer and the
+    // screen's edge, its rows scrolling, its commands in sight.
+    void manyBrandsFitBetweenTheAnchorAndTheScreensEdge_data()
+    {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::newRow("a tray at the top") << QPoint(640, 12);
+        QTest::newRow("a tray at the bottom") << QPoint(640, 1010);
+    }
+    void manyBrandsFitBetweenTheAnchorAndTheScreensEdge()
+    {
+        QFETCH(QPoint, pointer);
+        QList<Project> brands;
+        brands.append(checkedBrand(QString(300, u'W'), 40));
+        brands.append(checkedBrand(QStringLiteral("\u0634\u0631\u0643\u0629 \u0627\u0644\u0623\u0645\u0644"), 60));
+        for (int i = 0; i < 25; ++i)
+            brands.append(checkedBrand(QStringLiteral("Brand %1").arg(i + 1), 20 + i));
+        AppFixture f;
+        f.openStore(brands);
+        CorvaneApp app(f.makeModel(), {true, [](const QList<Project> &) {}});
+        QCursor::setPos(pointer);
+        app.showTrayPanel();
+        TrayPanel *panel = app.trayPanel();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCOMPARE(panel->findChildren<QAbstractButton *>(QStringLiteral("row")).size(), 27);
+        const QRect area = panel->screen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(panel->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(panel->x()).arg(panel->y()).arg(panel->width()).arg(panel->height())));
+        QVERIFY(!panel->frameGeometry().contains(pointer));
+        QVERIFY(panel->height() <= panel->room());
+        auto *quit = panel->findChild<QToolButton *>(QStringLiteral("quit"));
+        QVERIFY(quit->isVisible());
+        QCOMPARE(quit->visibleRegion().boundingRect(), quit->rect());
+        QVERIFY(panel->rect().contains(QRect(quit->mapTo(panel, QPoint()), quit->size())));
+    }
+
     void activatingTheIconOpensThePanelAndEscClosesIt()
     {
         AppFixture f;

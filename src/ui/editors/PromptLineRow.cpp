@@ -5,7 +5,7 @@
 #include "PromptsEditor.h"
 #include "model/PromptLine.h"
 #include "base/Text.h"
-#include "ui/theme/Focus.h"
+#include "ui/theme/MenuLabelStyle.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
@@ -69,56 +69,6 @@ protected:
 private:
     QString m_text;
     bool m_named = false;
-};
-
-// The tag menu's button: its label alone in mono, sized to it, on the selection colour while it
-// has keyboard focus; a click or Space opens the menu.
-class TagMenuButton : public QPushButton {
-public:
-    explicit TagMenuButton(QWidget *parent) : QPushButton(parent)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setAutoDefault(false);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    void setLabel(QString label, bool faint)
-    {
-        m_faint = faint;
-        setText(label);
-        setAccessibleName(QStringLiteral("Tag: ") + label);
-        updateGeometry();
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(Theme::monoFont(11));
-        return QSize(qCeil(metrics.horizontalAdvance(text())) + 8, qCeil(metrics.height()) + 6);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (Focus::shown(this)) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Theme::selection.color());
-            painter.drawRoundedRect(QRectF(rect()), 4, 4);
-        }
-        painter.setFont(Theme::monoFont(11));
-        qreal opacity = m_faint ? 0.6 : 1.0;
-        if (isDown())
-            opacity *= 0.6;
-        painter.setPen(Theme::muted.color(opacity));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    bool m_faint = false;
 };
 
 // Calls back once every mouse button is up again, after the release has reached its button.
@@ -291,7 +241,9 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
     m_badge = badge;
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
 
-    m_tagMenu = new TagMenuButton(this);
+    m_tagMenu = new QPushButton(this);
+    m_tagMenu->setAutoDefault(false);
+    m_tagMenu->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *menu = new QMenu(m_tagMenu);
     // Filled when it opens, as a long list has many rows and few menus open; it tags the line it
     // opened for, whatever the list does while it is open.
@@ -336,7 +288,9 @@ void PromptLineRow::setLine(const QString &line, quint64 id)
     const ParsedPromptLine parsed = parsePromptLine(m_line);
     if (m_field->toPlainText() != parsed.text)
         m_field->setPlainText(parsed.text);
-    static_cast<TagMenuButton *>(m_tagMenu)->setLabel(tagLabel(), parsed.tags.isEmpty());
+    m_tagMenu->setText(tagLabel());
+    m_tagMenu->setAccessibleName(QStringLiteral("Tag: ") + m_tagMenu->text());
+    MenuLabelStyle::apply(m_tagMenu, parsed.tags.isEmpty() ? MenuLabelDress::faint : MenuLabelDress::plain);
 }
 
 void PromptLineRow::setStat(const std::optional<Report::PromptRow> &stat)

@@ -6,6 +6,7 @@
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/PictogramButton.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -60,12 +61,19 @@ ResearchingPage::ResearchingPage(const QString &host, QWidget *parent) : IntroPa
             QStringLiteral("This takes about a minute."), ticker);
 }
 
-FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QString &saveFailure, bool canCheck,
-                     bool saving, QWidget *parent)
+FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QString &researchProblem,
+                     const QString &saveFailure, bool canCheck, bool saving, QWidget *parent)
     : IntroPage(parent)
 {
     QLayout *stack = nullptr;
     QWidget *content = columnWidget(18, &stack);
+
+    if (!researchProblem.isEmpty()) {
+        auto *problem = new TextBlock(researchProblem, Theme::textFont(TextStyle::callout), Theme::amber);
+        problem->setObjectName(QStringLiteral("researchProblem"));
+        problem->setWordsMayBreak(true);
+        stack->addWidget(problem);
+    }
 
     QLayout *competitors = nullptr;
     QWidget *competitorSection = columnWidget(8, &competitors);
@@ -73,8 +81,12 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
                                          sectionFont(), Theme::muted));
     auto *chips = new QWidget;
     auto *flow = new FlowLayout(8, chips);
-    for (const QString &name : draft.competitors)
-        flow->addWidget(new RemovableChip(name, [this, name] { Q_EMIT competitorRemoved(name); }));
+    for (qsizetype i = 0; i < draft.competitors.size(); ++i) {
+        const QString name = draft.competitors.at(i);
+        auto *chip = new RemovableChip(name, [this, name, i] { Q_EMIT competitorRemoved(name, int(i)); });
+        m_chipButtons.append(chip->removeButton());
+        flow->addWidget(chip);
+    }
     competitors->addWidget(chips);
     stack->addWidget(competitorSection);
 
@@ -90,11 +102,14 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
         layout->setSpacing(10);
         auto *text = new TextBlock(QStringLiteral("\u201C") + parsePromptLine(line).text + QStringLiteral("\u201D"),
                                    Theme::textFont(TextStyle::callout), Theme::ink);
+        text->setObjectName(QStringLiteral("promptText"));
+        text->setWordsMayBreak(true);
         layout->addWidget(text, 1, Qt::AlignTop);
         layout->addSpacing(4);
         auto *remove = new PictogramButton(PictogramDress::ring, QStringLiteral("minus.circle"), 14, Theme::muted,
                                            QStringLiteral("Remove prompt"), nullptr, paintSymbol, 18);
-        connect(remove, &QAbstractButton::clicked, this, [this, line] { Q_EMIT promptRemoved(line); });
+        connect(remove, &QAbstractButton::clicked, this, [this, line, i] { Q_EMIT promptRemoved(line, int(i)); });
+        m_promptButtons.append(remove);
         layout->addWidget(remove, 0, Qt::AlignTop);
         prompts->addWidget(row);
     }
@@ -102,18 +117,48 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
         prompts->addWidget(new TextBlock(QStringLiteral("and %1 more").arg(draft.promptLines.size() - shownPrompts),
                                          Theme::textFont(TextStyle::callout), Theme::muted));
     stack->addWidget(promptSection);
+
+    // The foot holds what answers the button: a refused save's sentence shows beside it, never
+    // scrolled out of sight.
+    QLayout *foot = nullptr;
+    QWidget *actions = columnWidget(12, &foot);
+    QPushButton *button = makePrimary(canCheck ? QStringLiteral("Run my first check") : QStringLiteral("Save brand"));
+    button->setEnabled(!saving && !draft.brand.isEmpty() && !draft.promptLines.isEmpty());
     if (!saveFailure.isEmpty()) {
         auto *failure = new TextBlock(saveFailure, Theme::textFont(TextStyle::footnote), Theme::amber);
         failure->setObjectName(QStringLiteral("saveFailure"));
-        stack->addWidget(failure);
+        failure->setAlignment(Qt::AlignHCenter);
+        foot->addWidget(failure);
     }
-
-    QPushButton *button = makePrimary(canCheck ? QStringLiteral("Run my first check") : QStringLiteral("Save brand"));
-    button->setEnabled(!saving && !draft.brand.isEmpty() && !draft.promptLines.isEmpty());
+    foot->addWidget(button);
+    QPushButton *again = nullptr;
+    if (!researchProblem.isEmpty()) {
+        again = new QPushButton(QStringLiteral("Try another website"), actions);
+        again->setObjectName(QStringLiteral("websiteAgain"));
+        TextLinkStyle::apply(again);
+        again->setAutoDefault(false);
+        again->setFocusPolicy(Qt::StrongFocus);
+        pressOnReturn(again);
+        connect(again, &QPushButton::clicked, this, &FoundPage::websiteAgainPressed);
+        foot->addWidget(again);
+        foot->setAlignment(again, Qt::AlignHCenter);
+    }
     if (!button->isEnabled())
-        setFocusTarget(nullptr);
+        setFocusTarget(again);
     compose(QStringLiteral("Here's what Corvane found"), draft.brand.isEmpty() ? host : draft.brand,
-            QStringLiteral("Remove anything that's wrong. You can change all of it later."), content, button);
+            QStringLiteral("Remove anything that's wrong. You can change all of it later."), content, actions);
+}
+
+void FoundPage::focusEntry(List list, int index)
+{
+    const QList<QAbstractButton *> &entries = list == List::competitors ? m_chipButtons : m_promptButtons;
+    const QList<QAbstractButton *> &others = list == List::competitors ? m_promptButtons : m_chipButtons;
+    if (!entries.isEmpty())
+        setFocusTarget(entries.at(std::clamp<qsizetype>(index, 0, entries.size() - 1)));
+    else if (!others.isEmpty())
+        setFocusTarget(others.first());
+    else
+        setFocusTarget(nullptr);
 }
 
 } // namespace corvane

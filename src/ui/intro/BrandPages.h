@@ -6,6 +6,8 @@
 #include "app/ProjectDraft.h"
 #include "ui/intro/IntroPage.h"
 
+class QAbstractButton;
+
 namespace corvane {
 
 // The website field; Return or the button hands it in once it is a website.
@@ -32,22 +34,38 @@ public:
 };
 
 // The draft the research made: its competitors and up to six prompts, each removable, and the
-// button that saves the brand.
+// button that saves the brand. When the research ran into trouble, the page says what it was and
+// offers the website page again.
 class FoundPage : public IntroPage {
     Q_OBJECT
 public:
-    // `host`: the title while the draft has no brand. `saveFailure`: why the last save was refused,
-    // empty when none. `canCheck`: there is a way to check, so saving runs the first check.
-    // `saving`: a save is under way.
-    FoundPage(const ProjectDraft &draft, const QString &host, const QString &saveFailure, bool canCheck, bool saving,
-              QWidget *parent = nullptr);
+    // The two lists whose entries can be removed.
+    enum class List { competitors, prompts };
+
+    // `host`: the title while the draft has no brand. `researchProblem`: what went wrong in the
+    // research, empty when nothing did. `saveFailure`: why the last save was refused, empty when
+    // none. `canCheck`: there is a way to check, so saving runs the first check. `saving`: a save
+    // is under way.
+    FoundPage(const ProjectDraft &draft, const QString &host, const QString &researchProblem, const QString &saveFailure,
+              bool canCheck, bool saving, QWidget *parent = nullptr);
 
     // The prompts shown one by one; the rest are counted.
     static constexpr int shownPrompts = 6;
 
+    // The keyboard goes to the entry at `index` of `list` (the last one when there are fewer),
+    // else to the other list's first entry, else to the page itself.
+    void focusEntry(List list, int index);
+
 Q_SIGNALS:
-    void competitorRemoved(const QString &name);
-    void promptRemoved(const QString &line);
+    // `index`: where the entry removed stands in its list.
+    void competitorRemoved(const QString &name, int index);
+    void promptRemoved(const QString &line, int index);
+    // The way back to the website page.
+    void websiteAgainPressed();
+
+private:
+    QList<QAbstractButton *> m_chipButtons;
+    QList<QAbstractButton *> m_promptButtons;
 };
 
 } // namespace corvane

@@ -318,6 +318,7 @@ ProjectDraft IntroFlow::draftFrom(const BrandProfile &profile, const QString &ho
 
 void IntroFlow::researchReturned(const BrandProfile &profile)
 {
+    m_researchProblem = profile.problem.value_or(QString());
     m_draft = draftFrom(profile, websiteHost(), QLocale::system(), defaultModels(m_model.availableModels()),
                         m_model.settings().chatGPTModel());
     go(Step::found);
@@ -337,16 +338,26 @@ void IntroFlow::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Theme::background.color());
 }
 
-void IntroFlow::removeCompetitor(const QString &name)
+void IntroFlow::removeCompetitor(const QString &name, int at)
 {
-    m_draft.competitors.removeAll(name);
-    // The chip that asked is still handling its click; the page is rebuilt once that is over.
-    QMetaObject::invokeMethod(this, [this] { if (m_step == Step::found) showPage(false); }, Qt::QueuedConnection);
+    removeEntry(m_draft.competitors, name, at, int(FoundPage::List::competitors));
 }
 
-void IntroFlow::removePromptLine(const QString &line)
+void IntroFlow::removePromptLine(const QString &line, int at)
 {
-    m_draft.promptLines.removeAll(line);
+    removeEntry(m_draft.promptLines, line, at, int(FoundPage::List::prompts));
+}
+
+void IntroFlow::removeEntry(QStringList &list, const QString &entry, int at, int kind)
+{
+    if (at >= 0) {
+        // The entry after the one removed moves up to the place of the first that stays before it.
+        const auto kept = std::count_if(list.cbegin(), list.cbegin() + std::min<qsizetype>(at, list.size()),
+                                        [&](const QString &other) { return other != entry; });
+        m_focusEntry = std::pair(kind, int(kept));
+    }
+    list.removeAll(entry);
+    // The button that asked is still handling its click; the page is rebuilt once that is over.
     QMetaObject::invokeMethod(this, [this] { if (m_step == Step::found) showPage(false); }, Qt::QueuedConnection);
 }
 

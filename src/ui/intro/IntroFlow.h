@@ -3,7 +3,8 @@
 // The first-run introduction: thirteen pages, one at a time, that explain what the app measures,
 // connect ChatGPT, ask three questions about the user, research the website into a first brand,
 // run a one-sample first check, show the first reading and offer the daily e-mail. The step
-// changes only through go() and finish(); there is no way back to an earlier page.
+// changes only through go() and finish(); the only way back to an earlier page is from a research
+// that went wrong to the website page.
 //
 // The flow holds the state and the step machine; each page is a class of its own, built from what
 // it shows, that says back what the user did:
@@ -96,8 +97,9 @@ public:
     void toggleWorry(const QString &key);
     void setWebsite(const QString &text);
     void submitWebsite();
-    void removeCompetitor(const QString &name);
-    void removePromptLine(const QString &line);
+    // `at`: where the entry removed stood in its list; the keyboard stays in the list there.
+    void removeCompetitor(const QString &name, int at = -1);
+    void removePromptLine(const QString &line, int at = -1);
     // Stores the draft and awaits its write, then starts the first check (or asks for the e-mail
     // without a way to check). A refused write keeps the found page with the model's sentence.
     void saveBrand();
@@ -140,6 +142,9 @@ private:
     void followPlanAvailability();
     void startResearch();
     void researchReturned(const BrandProfile &profile);
+    // Removes every entry equal to `entry` from `list`, and keeps the keyboard on the entry that
+    // takes the place of the one at `at`.
+    void removeEntry(QStringList &list, const QString &entry, int at, int kind);
     void runFirstCheck();
     QCoro::Task<> storeBrand();
     Settings &settings() const;
@@ -155,6 +160,11 @@ private:
     // A brand's write is awaited; the sentence of the last one refused.
     bool m_saving = false;
     QString m_saveFailure;
+    // What went wrong in the research the draft came from; empty when nothing did.
+    QString m_researchProblem;
+    // The list entry that takes the keyboard when the found page is next built: the list (a
+    // FoundPage::List) and the index.
+    std::optional<std::pair<int, int>> m_focusEntry;
 
     ProgressDots *m_dots = nullptr;
     QWidget *m_pageArea = nullptr;

@@ -116,10 +116,16 @@ IntroPage *IntroFlow::makeBrandPage()
     }
     if (m_step == Step::researching)
         return new ResearchingPage(websiteHost());
-    auto *page = new FoundPage(m_draft, websiteHost(), m_saveFailure, m_model.billingPath().has_value(), m_saving);
+    auto *page = new FoundPage(m_draft, websiteHost(), m_researchProblem, m_saveFailure, m_model.billingPath().has_value(),
+                               m_saving);
     connect(page, &FoundPage::competitorRemoved, this, &IntroFlow::removeCompetitor);
     connect(page, &FoundPage::promptRemoved, this, &IntroFlow::removePromptLine);
+    connect(page, &FoundPage::websiteAgainPressed, this, [this] { go(Step::website); });
     connect(page, &IntroPage::primaryPressed, this, &IntroFlow::saveBrand);
+    if (m_focusEntry) {
+        page->focusEntry(FoundPage::List(m_focusEntry->first), m_focusEntry->second);
+        m_focusEntry.reset();
+    }
     return page;
 }
 

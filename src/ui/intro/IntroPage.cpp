@@ -5,7 +5,9 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -27,6 +29,27 @@ QWidget *centred(QWidget *column, QWidget *parent)
     layout->addStretch(1);
     return row;
 }
+
+// Return and Enter press the focused button it watches, as Space does.
+class ReturnPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *button = static_cast<QAbstractButton *>(watched);
+        if (button->isEnabled() && !key->isAutoRepeat())
+            button->click();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -69,6 +92,8 @@ void IntroPage::compose(QString eyebrow, QString title, std::optional<QString> t
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.9);
     auto *titleBlock = new TextBlock(m_title, titleFont, Theme::ink, TextFit::wrapped);
     titleBlock->setObjectName(QStringLiteral("title"));
+    // A title of one long word (a site's host) breaks within the word instead of being cut.
+    titleBlock->setWordsMayBreak(true);
     titleBlock->setAccessibleName(m_title);
     stack->addWidget(titleBlock);
 
@@ -118,10 +143,16 @@ QPushButton *IntroPage::makePrimary(const QString &title)
     auto *button = new QPushButton(title);
     IntroPrimary::apply(button);
     button->setAutoDefault(false);
+    pressOnReturn(button);
     connect(button, &QPushButton::clicked, this, &IntroPage::primaryPressed);
     m_primary = button;
     m_focusTarget = button;
     return button;
+}
+
+void IntroPage::pressOnReturn(QAbstractButton *button)
+{
+    button->installEventFilter(new ReturnPresses(button));
 }
 
 QWidget *IntroPage::columnWidget(int spacing, QLayout **out)

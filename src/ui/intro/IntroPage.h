@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractButton;
 class QLayout;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +55,8 @@ protected:
     // otherwise.
     QPushButton *makePrimary(const QString &title);
     void setFocusTarget(QWidget *widget) { m_focusTarget = widget; }
+    // Return and Enter press `button` while it has focus, as Space does.
+    static void pressOnReturn(QAbstractButton *button);
 
     // A column of widgets without margins; `out` receives its layout.
     static QWidget *columnWidget(int spacing, QLayout **out = nullptr);

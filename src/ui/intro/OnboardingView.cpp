@@ -10,6 +10,8 @@
 #include "ui/theme/DisclosureButton.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/ProgressRing.h"
+#include "ui/theme/SignInButton.h"
+#include "ui/theme/StyledTextLabel.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
@@ -24,7 +26,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -33,41 +34,6 @@
 namespace corvane {
 
 namespace {
-
-// The sign-in button: white title-3 semibold text on a black capsule, 18 by 9 points around it.
-class CapsuleButton : public QPushButton {
-public:
-    explicit CapsuleButton(QWidget *parent = nullptr) : QPushButton(parent)
-    {
-        setFont(Theme::textFont(TextStyle::title3, QFont::DemiBold));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 36, metrics.height() + 18};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(isEnabled() ? (isDown() ? 0.8 : 1.0) : 0.5);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath capsule;
-        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.fillPath(capsule, Qt::black);
-        if (hasFocus())
-            paintFocusRing(p, box.adjusted(2, 2, -2, -2), (box.height() - 4) / 2);
-        p.setPen(Qt::white);
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
 
 // A scaffold page: the window background, resolved each time it is drawn so it follows the appearance.
 class PageBackground : public QWidget {
@@ -115,6 +81,21 @@ QPushButton *linkButton(const QString &text, QWidget *parent)
     QPushButton *button = pushButton(text, parent);
     TextLinkStyle::apply(button);
     return button;
+}
+
+// The model's sentence on the connect page, in orange: it can be selected and copied, to be quoted
+// or looked up.
+StyledTextLabel *noticeLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new StyledTextLabel(Markdown::StyledText::plain(text), parent);
+    label->setObjectName(QStringLiteral("notice"));
+    label->setFont(Theme::textFont(TextStyle::callout));
+    QPalette orange = label->palette();
+    orange.setColor(QPalette::WindowText, QColor(230, 110, 0));
+    label->setPalette(orange);
+    label->setSelectable(true);
+    label->setVisible(!text.isEmpty());
+    return label;
 }
 
 // Return and Enter anywhere on `page` run `action`.
@@ -301,9 +282,20 @@ void OnboardingView::setStep(Step step)
 {
     const bool changed = step != m_step;
     m_step = step;
-    m_websitePage->setVisible(step == Step::website);
-    m_connectPage->setVisible(step == Step::connect);
-    m_researchingPage->setVisible(step == Step::researching);
+    // The page leaving goes before the one coming shows: for a moment the layout would otherwise
+    // hold both, and the sheet would grow to fit them.
+    const std::pair<QWidget *, Step> pages[] = {
+        {m_websitePage, Step::website}, {m_connectPage, Step::connect}, {m_researchingPage, Step::researching}};
+    for (const auto &[page, shownAt] : pages) {
+        if (shownAt != step)
+            page->hide();
+    }
+    if (step != Step::review && m_editor)
+        delete m_editor;
+    for (const auto &[page, shownAt] : pages) {
+        if (shownAt == step)
+            page->show();
+    }
     if (step == Step::review) {
         if (!m_editor && m_model) {
             std::optional<QString> problem = m_profile ? m_profile->problem : std::nullopt;
@@ -314,8 +306,6 @@ void OnboardingView::setStep(Step step)
             m_editor->show();
             m_editor->setFocus();
         }
-    } else if (m_editor) {
-        delete m_editor;
     }
     refresh();
     if (step == Step::website)
@@ -334,7 +324,7 @@ void OnboardingView::refresh()
     m_websiteContinue->setEnabled(BrandResearch::homepageURL(website()).has_value());
 
     const ChatGPTConnection &auth = m_model->chatGPTConnection();
-    m_connectText = retext(m_connectText, QStringLiteral("Corvane asks ChatGPT your buyers' questions every day and watches whether ")
+    m_connectText->setText(QStringLiteral("Corvane asks ChatGPT your buyers' questions every day and watches whether ")
                            + isolated(host())
                            + QStringLiteral(" is in the answer. It runs on the usage included in your ChatGPT Plus or "
                                             "Pro plan, instead of paying for API usage."));
@@ -343,8 +333,7 @@ void OnboardingView::refresh()
     m_signIn->setEnabled(!auth.signingIn());
     m_signIn->updateGeometry();
     const std::optional<QString> &notice = m_model->notice();
-    m_notice = retext(m_notice, notice.value_or(QString()));
-    m_notice->setVisible(notice.has_value() && !notice->isEmpty());
+    showNotice(notice.value_or(QString()));
     if (m_keyField->text() != m_model->openAIKey())
         m_keyField->setText(m_model->openAIKey());
     m_connectContinue->setEnabled(m_model->billingPath().has_value());
@@ -360,6 +349,17 @@ void OnboardingView::refresh()
                                         : QStringLiteral("Corvane is reading your site on this computer to draft the brand."));
         m_planRow->setVisible(m_model->planAvailable());
     }
+}
+
+void OnboardingView::showNotice(const QString &text)
+{
+    if (m_notice->text() != text) {
+        StyledTextLabel *fresh = noticeLabel(text, m_notice->parentWidget());
+        delete m_notice->parentWidget()->layout()->replaceWidget(m_notice, fresh);
+        delete m_notice;
+        m_notice = fresh;
+    }
+    m_notice->setVisible(!text.isEmpty());
 }
 
 QWidget *OnboardingView::page(QWidget *content, QWidget *actions)
@@ -428,17 +428,19 @@ QWidget *OnboardingView::connectPage()
     column->setSpacing(18);
     column->addWidget(title(QStringLiteral("Connect ChatGPT"), 30, -0.8, content));
     m_connectText = lead(QString(), content);
+    m_connectText->setObjectName(QStringLiteral("connectText"));
+    // The site's host is one long word when its labels are long; it breaks rather than pushing the
+    // rest of the sentence out of the page.
+    m_connectText->setWordsMayBreak(true);
     column->addWidget(m_connectText);
 
-    m_signIn = new CapsuleButton(content);
+    m_signIn = new SignInButton(SignInDress::sheet, content);
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setAutoDefault(false);
     connect(m_signIn, &QPushButton::clicked, this, &OnboardingView::signIn);
     column->addWidget(m_signIn, 0, Qt::AlignLeft);
 
-    m_notice = new TextBlock(QString(), Theme::textFont(TextStyle::callout), DynamicColor(qRgb(230, 110, 0)),
-                             TextFit::wrapped, content);
-    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice = noticeLabel(QString(), content);
     column->addWidget(m_notice);
 
     auto *keyGroup = new QWidget(content);
@@ -459,7 +461,7 @@ QWidget *OnboardingView::connectPage()
     m_keyField->setEchoMode(QLineEdit::Password);
     m_keyField->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     keyColumn->addWidget(m_keyField);
-    keyColumn->addWidget(new TextBlock(QStringLiteral("Stays in your keychain. API usage is billed by OpenAI."),
+    keyColumn->addWidget(new TextBlock(QStringLiteral("Stays in your keyring. API usage is billed by OpenAI."),
                                        Theme::textFont(TextStyle::caption), Theme::muted, TextFit::wrapped, m_keyBox));
     keyGroupColumn->addWidget(m_keyBox);
     column->addWidget(keyGroup);

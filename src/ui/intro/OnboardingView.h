@@ -19,6 +19,7 @@ namespace corvane {
 
 class AppModel;
 class ProjectEditor;
+class StyledTextLabel;
 class TextBlock;
 
 // The sheet's content that adds a brand: its website, a connection if none exists, the research,
@@ -79,6 +80,7 @@ private:
     void refresh();
     void planAvailabilityChanged();
     void signIn();
+    void showNotice(const QString &text);
     void stopResearch();
     void finishResearch(BrandProfile profile);
     static QString regionCode();
@@ -99,7 +101,7 @@ private:
     QPushButton *m_websiteContinue = nullptr;
     TextBlock *m_connectText = nullptr;
     QPushButton *m_signIn = nullptr;
-    TextBlock *m_notice = nullptr;
+    StyledTextLabel *m_notice = nullptr;
     QAbstractButton *m_keyToggle = nullptr;
     QWidget *m_keyBox = nullptr;
     QLineEdit *m_keyField = nullptr;

@@ -5,6 +5,7 @@
 #include "base/AppError.h"
 #include "ui/report/BriefingView.h"
 #include "ui/theme/Condition.h"
+#include "ui/theme/AddButtonStyle.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Symbols.h"
@@ -170,63 +171,6 @@ public:
     }
 };
 
-// "New Project": a plus and the label in ink (muted while disabled), on the selection colour while
-// pressed or focused.
-class NewProjectButton : public QPushButton {
-public:
-    explicit NewProjectButton(QWidget *parent) : QPushButton(QStringLiteral("New Project"), parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setFont(Theme::textFont(TextStyle::body, QFont::Medium));
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return QSize(14 + 8 + metrics.horizontalAdvance(text()) + 20, metrics.height() + 12);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void enterEvent(QEnterEvent *event) override
-    {
-        m_hover = true;
-        update();
-        QPushButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        m_hover = false;
-        update();
-        QPushButton::leaveEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (isDown() || m_hover || Focus::shown(this)) {
-            QPainterPath shape;
-            shape.addRoundedRect(box, 8, 8);
-            p.fillPath(shape, isDown() || Focus::shown(this) ? Theme::selection.color() : Theme::inset.color());
-        }
-        if (Focus::shown(this)) {
-            p.setPen(QPen(Theme::ink.color(), Focus::ringWidth));
-            p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 7, 7);
-        }
-        const qreal middle = height() / 2.0;
-        // Disabled (while the brands load), it keeps its place in a quieter ink.
-        p.setPen(QPen((isEnabled() ? Theme::ink : Theme::muted).color(), 1.8, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(10, middle), QPointF(22, middle));
-        p.drawLine(QPointF(16, middle - 6), QPointF(16, middle + 6));
-        p.setFont(font());
-        p.drawText(QRectF(30, 0, width() - 30, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    bool m_hover = false;
-};
-
 // The list: the Menu key opens the current row's context menu, a right click the row's under the
 // pointer, without selecting that row: what the window shows stays as it is.
 class BrandList : public QListWidget {
@@ -309,7 +253,8 @@ BrandSidebar::BrandSidebar(AppModel &model, QWidget *parent) : QWidget(parent), 
 
     auto *foot = new QHBoxLayout;
     foot->setContentsMargins(12, 8, 12, 12);
-    m_newProject = new NewProjectButton(this);
+    m_newProject = new QPushButton(QStringLiteral("New Project"), this);
+    AddButtonStyle::apply(m_newProject);
     m_newProject->setObjectName(QStringLiteral("newProject"));
     m_newProject->setAutoDefault(false);
     connect(m_newProject, &QPushButton::clicked, this, &BrandSidebar::newProjectRequested);

@@ -3,10 +3,10 @@
 #include "analysis/Bidi.h"
 #include "app/AppModel.h"
 #include "model/Clock.h"
+#include "ui/theme/BorderedStyle.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FlowLayout.h"
-#include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
@@ -85,7 +85,6 @@ private:
     }
 };
 
-const DynamicColor systemRed{qRgb(255, 59, 48), qRgb(255, 69, 58)};
 
 // The few small pictograms of the sheet, drawn into `box` in one colour.
 void drawMark(QPainter &p, const QString &name, const QRectF &box, const QColor &colour)
@@ -244,50 +243,6 @@ protected:
 private:
     QString m_name;
     State m_state = State::waiting;
-};
-
-// The bordered, destructive Stop button: red text on a faint red rounded box; the label keeps to
-// one line and shrinks to 80% of its size before it is cut.
-class StopButton : public QPushButton {
-public:
-    StopButton()
-    {
-        setFont(Theme::textFont(TextStyle::body, QFont::Medium));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::StrongFocus);
-        setToolTip(plainToolTip(QStringLiteral("Stops sending. Answers already back are saved as this check.")));
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) * 4 / 5 + 24, metrics.height() + 22);
-    }
-    QSize minimumSizeHint() const override { return QSize(80, sizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            p.setOpacity(0.5);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.fillPath(roundedRect(box, 9), systemRed.color(isDown() ? 0.22 : 0.12));
-        if (Focus::shown(this)) {
-            p.setPen(QPen(systemRed.color(), Focus::ringWidth));
-            p.drawPath(roundedRect(box.adjusted(1, 1, -1, -1), 8));
-        }
-        QFont shown = font();
-        const qreal room = width() - 24;
-        const qreal natural = QFontMetricsF(shown).horizontalAdvance(text());
-        if (natural > room)
-            shown.setPixelSize(std::max(int(shown.pixelSize() * 0.8), int(shown.pixelSize() * room / natural)));
-        const QFontMetricsF metrics(shown);
-        p.setFont(shown);
-        p.setPen(systemRed.color());
-        p.drawText(QRectF(rect()), Qt::AlignCenter, metrics.elidedText(text(), Qt::ElideRight, room));
-    }
 };
 
 // The bar the buttons stand on, pinned under the scrolling content.
@@ -478,7 +433,7 @@ CheckSheet::CheckSheet(AppModel &model, CheckSession &checks, QWidget *parent)
     , m_content(new Column)
     , m_column(new QVBoxLayout(m_content))
     , m_bar(new ButtonBar)
-    , m_stop(new StopButton)
+    , m_stop(new QPushButton)
     , m_background(new QPushButton(QStringLiteral("Run in Background")))
     , m_finish(new QPushButton)
 {
@@ -501,9 +456,11 @@ CheckSheet::CheckSheet(AppModel &model, CheckSession &checks, QWidget *parent)
     m_stop->setObjectName(QStringLiteral("stop"));
     m_background->setObjectName(QStringLiteral("runInBackground"));
     m_finish->setObjectName(QStringLiteral("finish"));
+    BorderedStyle::apply(m_stop, BorderedDress::destructive);
+    m_stop->setToolTip(plainToolTip(QStringLiteral("Stops sending. Answers already back are saved as this check.")));
     SunButtonStyle::apply(m_background);
     SunButtonStyle::apply(m_finish);
-    for (QPushButton *button : {m_background, m_finish}) {
+    for (QPushButton *button : {m_stop, m_background, m_finish}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumWidth(80);
         button->setFocusPolicy(Qt::StrongFocus);

@@ -3,6 +3,7 @@
 #include "ui/intro/OnboardingView.h"
 #include "ui/theme/Theme.h"
 
+#include <QLayout>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -21,6 +22,13 @@ EditorSheet::EditorSheet(AppModel &model, ProjectEditor::Target target, QWidget 
     if (m_target.isNew()) {
         auto *onboarding = new OnboardingView(model, this);
         connect(onboarding, &OnboardingView::dismissRequested, this, &QDialog::accept);
+        // The sheet takes the size of each page, the smaller ones too: a window only grows by itself.
+        connect(onboarding, &OnboardingView::stepChanged, this, [this, onboarding] {
+            if (QLayout *own = onboarding->layout())
+                own->activate();
+            this->layout()->activate();
+            adjustSize();
+        });
         m_content = onboarding;
     } else {
         auto *editor = new ProjectEditor(model, m_target, std::nullopt, QString(), QString(), this);

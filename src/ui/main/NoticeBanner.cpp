@@ -1,7 +1,7 @@
 #include "NoticeBanner.h"
 
 #include "app/AppModel.h"
-#include "ui/theme/Focus.h"
+#include "ui/theme/ProminentStyle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,39 +33,6 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         Symbols::draw(p, QStringLiteral("cloud.fog.fill"), QRectF(1, 1, width() - 2, height() - 2), Theme::amber.color(),
                       Theme::amber.color());
-    }
-};
-
-// The banner's prominent link: its label in the callout style at medium weight, in the
-// background colour on an ink capsule.
-class ProminentButton : public QPushButton {
-public:
-    ProminentButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
-    {
-        setFont(Theme::textFont(TextStyle::callout, QFont::Medium));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 20, metrics.height() + 6);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath capsule;
-        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(capsule, Theme::ink.color(isDown() ? 0.8 : 1.0));
-        if (Focus::shown(this))
-            Focus::drawCapsuleRing(p, QRectF(rect()), Theme::sun.color());
-        p.setFont(font());
-        p.setPen(Theme::background.color());
-        p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
 
@@ -97,7 +63,8 @@ NoticeBanner::NoticeBanner(AppModel &model, QWidget *parent)
     m_text->setMinimumWidth(1);
     row->addWidget(m_text, 1, Qt::AlignTop);
 
-    m_manageUsage = new ProminentButton(QStringLiteral("Manage usage"), this);
+    m_manageUsage = new QPushButton(QStringLiteral("Manage usage"), this);
+    ProminentStyle::apply(m_manageUsage);
     m_manageUsage->setObjectName(QStringLiteral("manageUsage"));
     m_manageUsage->setDefault(false);
     m_manageUsage->setAutoDefault(false);

@@ -54,6 +54,9 @@ PlanWelcome::PlanWelcome(QWidget *parent) : QDialog(parent)
     connect(gotIt, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(gotIt);
     stack->addLayout(buttons);
+
+    // A window is not given the height its text needs at its width: the sheet asks for it.
+    setFixedHeight(stack->totalHeightForWidth(sheetWidth));
 }
 
 } // namespace corvane

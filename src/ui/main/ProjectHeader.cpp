@@ -10,6 +10,7 @@
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
+#include "ui/theme/MoreMenuStyle.h"
 #include "ui/theme/ProgressRing.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/TextBlock.h"
@@ -27,40 +28,6 @@
 #include <QVBoxLayout>
 
 namespace corvane {
-
-namespace {
-
-// The More menu's button: an ellipsis centred in a 36-point card-coloured circle with a hairline.
-class MoreButton : public QPushButton {
-public:
-    explicit MoreButton(QWidget *parent) : QPushButton(parent)
-    {
-        setFixedSize(36, 36);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override { return QSize(36, 36); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(Theme::line.color(), 1));
-        p.setBrush(isDown() ? Theme::selection.color() : Theme::card.color());
-        p.drawEllipse(circle);
-        if (Focus::shown(this))
-            Focus::drawCapsuleRing(p, QRectF(rect()), Theme::ink.color(), 1);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::ink.color());
-        const QPointF centre = circle.center();
-        for (int i = -1; i <= 1; ++i)
-            p.drawEllipse(centre + QPointF(i * 5.5, 0), 1.7, 1.7);
-    }
-};
-
-} // namespace
 
 // ElidedLine -------------------------------------------------------------------------------
 
@@ -239,7 +206,8 @@ void ProjectHeader::addCheckRow(QVBoxLayout *right)
 
     m_moreMenu = new QMenu(this);
     m_moreMenu->setObjectName(QStringLiteral("moreMenu"));
-    auto *more = new MoreButton(this);
+    auto *more = new QPushButton(this);
+    MoreMenuStyle::apply(more);
     more->setObjectName(QStringLiteral("moreButton"));
     more->setToolTip(QStringLiteral("More checks and brand actions"));
     more->setAccessibleName(QStringLiteral("More"));

@@ -86,13 +86,14 @@ RoundedPanel *section(QVBoxLayout *form, const QString &header)
     return panel;
 }
 
-void footer(QVBoxLayout *form, const QString &line, const QString &objectName)
+TextBlock *footer(QVBoxLayout *form, const QString &line, const QString &objectName)
 {
     auto *block = text(line, TextStyle::caption, Theme::muted);
     block->setObjectName(objectName);
     block->setContentsMargins(4, 0, 4, 0);
     form->addWidget(block);
     form->addSpacing(8);
+    return block;
 }
 
 QLineEdit *keyField(const QString &name)
@@ -129,13 +130,26 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
 
     RoundedPanel *daily = section(form, {});
     m_dailySwitch = addSwitch(daily->stack(), QStringLiteral("Email me a daily report"));
+    m_reportServer = new QLineEdit;
+    m_reportServer->setObjectName(QStringLiteral("reportServer"));
+    m_reportServer->setAccessibleName(QStringLiteral("Report server"));
+    m_reportServer->setPlaceholderText(QStringLiteral("https://"));
+    m_reportServer->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_reportServer->setMinimumWidth(240);
+    m_reportServer->setText(m_settings.reportServer().value_or(QString()));
+    // An address half typed is no address: it is taken, or refused, when its editing finishes.
+    connect(m_reportServer, &QLineEdit::editingFinished, this, &SettingsView::commitReportServer);
+    daily->stack()->addWidget(row(QStringLiteral("Report server"), m_reportServer));
+    m_reportServerNote = text(reportServerNeeded(), TextStyle::callout, Theme::amber);
+    m_reportServerNote->setObjectName(QStringLiteral("reportServerNote"));
+    daily->stack()->addWidget(m_reportServerNote);
     m_dailyRows = new QWidget;
     auto *dailyRows = new QVBoxLayout(m_dailyRows);
     dailyRows->setContentsMargins(0, 0, 0, 0);
     dailyRows->setSpacing(rowSpacing);
     daily->stack()->addWidget(m_dailyRows);
     connect(m_dailySwitch, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setDailyEmail(on); });
-    footer(form, dailyFooter(m_settings.reportServer()), QStringLiteral("dailyFooter"));
+    m_dailyFooter = footer(form, dailyFooter(m_settings.reportServer()), QStringLiteral("dailyFooter"));
 
     RoundedPanel *sync = section(form, {});
     m_syncSwitch = addSwitch(sync->stack(), QStringLiteral("Sync through a folder"));
@@ -156,6 +170,12 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
            QStringLiteral("Answers come from the API, without the ChatGPT app's memory or personalisation, so they "
                           "approximate what people see."),
            QStringLiteral("generalFooter"));
+    // The model's notice comes and goes while the user types: under everything, it moves no field.
+    m_notice = new QWidget;
+    m_notice->setObjectName(QStringLiteral("noticeLine"));
+    auto *noticeLayout = new QVBoxLayout(m_notice);
+    noticeLayout->setContentsMargins(4, 0, 4, 0);
+    form->addWidget(m_notice);
     form->addStretch(1);
 
     const ChatGPTConnection &auth = m_model.chatGPTConnection();
@@ -180,6 +200,13 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     connect(&m_settings, &Settings::anthropicModelChanged, this, &SettingsView::showKeys);
     connect(&m_model, &AppModel::keyringUnavailableChanged, this, &SettingsView::showKeys);
     connect(&m_settings, &Settings::dailyEmailChanged, this, &SettingsView::buildDaily);
+    connect(&m_settings, &Settings::reportServerChanged, this, [this] {
+        m_dailyFooter->setText(dailyFooter(m_settings.reportServer()));
+        // An address being typed stays as typed; a change from elsewhere shows.
+        if (!m_reportServer->isModified())
+            m_reportServer->setText(m_settings.reportServer().value_or(QString()));
+        buildDaily();
+    });
     connect(&m_model, &AppModel::dailyEmailStatusChanged, this, &SettingsView::buildDaily);
     connect(&m_settings, &Settings::cloudFolderChanged, this, &SettingsView::buildSync);
     connect(&m_model.syncStatus(), &SyncStatus::changed, this, &SettingsView::buildSync);
@@ -189,6 +216,7 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
             [this] { m_openAtLogin->setCheckedQuietly(m_model.openAtLogin()); });
 
     buildPlan();
+    showNotice();
     showKeys();
     buildDaily();
     buildSync();
@@ -257,18 +285,12 @@ void SettingsView::buildPlan()
     const bool hadFocus = m_plan->isAncestorOf(focusWidget());
     clearLayout(stack);
     m_signInButtons.clear();
-    m_notice = nullptr;
 
     if (const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account())
         buildSignedIn(stack, *account);
     else
         buildSignedOut(stack);
 
-    m_notice = new QWidget;
-    auto *noticeLayout = new QVBoxLayout(m_notice);
-    noticeLayout->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_notice);
-    showNotice();
     updateSignInButtons();
 
     if (hadFocus) {
@@ -392,6 +414,13 @@ void SettingsView::updateSignInButtons()
     }
 }
 
+QWidget *SettingsView::takeNoticeLine()
+{
+    layout()->removeWidget(m_notice);
+    m_notice->setParent(nullptr);
+    return m_notice;
+}
+
 void SettingsView::showNotice()
 {
     if (!m_notice)
@@ -460,12 +489,17 @@ void SettingsView::showKeys()
 
 void SettingsView::buildDaily()
 {
-    m_dailySwitch->setCheckedQuietly(m_settings.dailyEmail());
+    // Without a report server no report can go out, so the switch waits for one.
+    const bool hasServer = m_settings.reportServer().has_value();
+    const bool on = hasServer && m_settings.dailyEmail();
+    m_dailySwitch->setEnabled(hasServer);
+    m_dailySwitch->setCheckedQuietly(on);
+    showReportServerNote();
     QLayout *rows = m_dailyRows->layout();
     const bool hadFocus = m_dailyRows->isAncestorOf(focusWidget());
     clearLayout(rows);
-    m_dailyRows->setVisible(m_settings.dailyEmail());
-    if (!m_settings.dailyEmail())
+    m_dailyRows->setVisible(on);
+    if (!on)
         return;
     const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account();
     const bool hasEmail = account && account->email && !account->email->isEmpty();
@@ -493,6 +527,26 @@ void SettingsView::buildDaily()
     rows->addWidget(holder);
     if (hadFocus && send->isEnabled())
         send->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsView::commitReportServer()
+{
+    const QString typed = m_reportServer->text().trimmed();
+    m_reportServer->setModified(false);
+    // Leaving the field as it was, empty included, is no new address.
+    if (typed == m_settings.reportServer().value_or(QString()))
+        m_reportServerRefused = false;
+    else
+        m_reportServerRefused = !m_settings.setReportServer(typed);
+    // A refused address stays in the field to be put right; the stored one is kept.
+    showReportServerNote();
+}
+
+void SettingsView::showReportServerNote()
+{
+    const bool hasServer = m_settings.reportServer().has_value();
+    m_reportServerNote->setVisible(m_reportServerRefused || !hasServer);
+    m_reportServerNote->setText(m_reportServerRefused ? Settings::reportServerRefusal() : reportServerNeeded());
 }
 
 // Section 4 ---------------------------------------------------------------

@@ -20,6 +20,7 @@ class AppModel;
 class RoundedPanel;
 class Settings;
 class Switch;
+class TextBlock;
 
 // The content of the Settings window: one grouped form of five sections (the ChatGPT plan, the
 // API keys, the daily report e-mail, sync through a folder, general), every control written
@@ -47,6 +48,16 @@ public:
     static QString keyringSentence() { return QStringLiteral("Keys can't be saved: no keyring is available."); }
     // The daily report's footer, naming the host of the report service at `server`.
     static QString dailyFooter(const std::optional<QString> &server);
+    // In the daily report section while no report server is set.
+    static QString reportServerNeeded()
+    {
+        return QStringLiteral("The daily report needs a report server: enter its https:// address.");
+    }
+
+    // The line that shows the model's notice, taken out of the form for a host that shows it
+    // where it moves nothing (the Settings window pins it under the scrolling form); the view
+    // still fills it and shows or hides it. Without a host taking it, it ends the form.
+    QWidget *takeNoticeLine();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -69,6 +80,10 @@ private:
     // Hands the model fields' edited text to the settings.
     void commitFields();
     void buildDaily();
+    // Stores the report server typed in, or says why it was refused.
+    void commitReportServer();
+    // Under the address: why it was refused, or that one is needed while none is set.
+    void showReportServerNote();
     void buildSync();
     void buildGeneral(QVBoxLayout *stack);
     void chooseFolder();
@@ -78,7 +93,7 @@ private:
     FolderChooser m_chooseFolder;
 
     RoundedPanel *m_plan = nullptr;
-    QWidget *m_notice = nullptr; // holds the notice line, when there is one
+    QPointer<QWidget> m_notice; // holds the notice line while there is a notice
     QList<QPointer<QPushButton>> m_signInButtons;
     QPointer<QComboBox> m_modelPicker;
     QPointer<QLineEdit> m_modelField;
@@ -89,6 +104,10 @@ private:
     QWidget *m_keyringLine = nullptr;
 
     Switch *m_dailySwitch = nullptr;
+    QLineEdit *m_reportServer = nullptr;
+    TextBlock *m_reportServerNote = nullptr;
+    bool m_reportServerRefused = false;
+    TextBlock *m_dailyFooter = nullptr;
     QWidget *m_dailyRows = nullptr;
 
     Switch *m_syncSwitch = nullptr;

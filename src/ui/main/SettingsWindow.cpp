@@ -1,6 +1,8 @@
 #include "SettingsWindow.h"
 
 #include "SettingsView.h"
+#include "app/AppModel.h"
+#include "ui/theme/Divider.h"
 #include "ui/theme/Theme.h"
 
 #include <QEvent>
@@ -27,7 +29,24 @@ SettingsWindow::SettingsWindow(AppModel &model, QWidget *parent)
     scroll->setWidget(m_view);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->setSpacing(0);
+    layout->addWidget(scroll, 1);
+    // The notice comes and goes under the scrolling form, so nothing in it moves: the form keeps
+    // its width whether the shorter view needs a scroll bar or not.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("noticeBar"));
+    auto *barLayout = new QVBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(0);
+    barLayout->addWidget(new Divider);
+    QWidget *notice = m_view->takeNoticeLine();
+    notice->setContentsMargins(20, 10, 20, 12);
+    barLayout->addWidget(notice);
+    layout->addWidget(bar);
+    m_view->setMaximumWidth(SettingsView::formWidth);
+    auto follow = [bar, notice] { bar->setVisible(!notice->isHidden()); };
+    connect(&model, &AppModel::noticeChanged, bar, follow);
+    follow();
 
     const int width = SettingsView::formWidth + scroll->verticalScrollBar()->sizeHint().width();
     setMinimumWidth(width);

@@ -71,20 +71,30 @@ void TrayIcon::refresh()
     Q_EMIT changed();
 }
 
-QIcon TrayIcon::icon(const Face &face, Appearance appearance)
+QIcon TrayIcon::icon(const Face &face)
 {
+    // No tray tells its colour, and the app's own appearance says nothing of it: the pictogram is
+    // pale, ringed in dark ink, so its shape reads on a light tray and a dark one alike.
+    const QColor ring = Theme::fixedInk.color();
+    const QColor cloud = Theme::ink.resolve(Appearance::dark);
+    const QColor sun = Theme::sun.color();
     QIcon icon;
-    const QColor cloud = Theme::ink.resolve(appearance);
-    const QColor sun = Theme::sun.resolve(appearance);
     const QString symbol = drawnSymbol(face.symbol);
+    // The plain sun is all sun; every other pictogram's first layer is its cloud.
+    const QColor primary = symbol == QLatin1String("sun.max.fill") ? sun : cloud;
     for (const int side : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        // The plain sun is all sun; every other pictogram's first layer is its cloud.
-        const QColor primary = symbol == QLatin1String("sun.max.fill") ? sun : cloud;
-        Symbols::draw(painter, symbol, QRectF(0, 0, side, side).adjusted(1, 1, -1, -1), primary, sun);
+        const qreal width = std::max(0.75, side / 24.0);
+        const Symbols::Layers layers =
+            Symbols::layers(symbol, QRectF(0, 0, side, side).adjusted(width, width, -width, -width));
+        const QPen pen(ring, 2 * width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.strokePath(layers.secondary, pen);
+        painter.strokePath(layers.primary, pen);
+        painter.fillPath(layers.secondary, sun);
+        painter.fillPath(layers.primary, primary);
         painter.end();
         icon.addPixmap(pixmap);
     }

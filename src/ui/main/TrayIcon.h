@@ -34,9 +34,8 @@ public:
     static Face face(const ProjectList &projects, ReportCache &reports);
     const Face &current() const { return m_face; }
 
-    // The pictogram at the tray's usual sizes, its cloud in ink of `appearance` so it stands out
-    // on a tray of that appearance.
-    static QIcon icon(const Face &face, Appearance appearance);
+    // The pictogram at the tray's usual sizes, drawn to stand out on light and dark trays alike.
+    static QIcon icon(const Face &face);
     // "Corvane", then the brand and its visibility on a line of their own; escaped, so a brand's
     // name never turns into markup.
     static QString toolTip(const Face &face);

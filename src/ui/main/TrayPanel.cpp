@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/Detached.h"
+#include "ui/theme/BorderedStyle.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/ProgressRing.h"
@@ -21,6 +22,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -176,6 +179,17 @@ protected:
         if (hasFocus())
             paintFocusRing(p, box.adjusted(1.5, 1.5, -1.5, -1.5), 10.5);
     }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        // A row reached with the keyboard is scrolled into sight, from wherever the focus came.
+        for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                area->ensureWidgetVisible(this, 0, 0);
+                break;
+            }
+        }
+        QAbstractButton::focusInEvent(event);
+    }
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -189,14 +203,45 @@ private:
     bool m_drop = false;
 };
 
-QPushButton *borderless(const QString &text, const QString &name, QWidget *parent)
+// The brand rows' place: as tall as the panel gives it, showing its rows on the panel's own
+// background and scrolling them when they need more.
+class RowsArea : public QScrollArea {
+public:
+    explicit RowsArea(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("rowsArea"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        viewport()->setAutoFillBackground(false);
+        // Its height is set from its rows at the panel's width: the panel's height follows widths.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    int heightForWidth(int) const override { return maximumHeight(); }
+    // Room between the rows and the scroll bar while there is one.
+    void keepClearOfScrollBar(bool clear) { setViewportMargins(0, 0, clear ? 6 : 0, 0); }
+    // All the rows need at `width`.
+    int neededHeight(int width) const
+    {
+        const QWidget *rows = widget();
+        if (!rows)
+            return 0;
+        return rows->hasHeightForWidth() ? rows->heightForWidth(width) : rows->sizeHint().height();
+    }
+};
+
+// A button of the running check's line: small and bordered, so it reads as a button beside the
+// line's muted text.
+QPushButton *smallButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setFlat(true);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setFont(Theme::textFont(TextStyle::callout));
+    BorderedStyle::apply(button, BorderedDress::small);
     return button;
 }
 
@@ -220,6 +265,11 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     m_layout->setContentsMargins(padding, padding, padding, padding);
     m_layout->setSpacing(12);
 
+    m_header = new QWidget(this);
+    m_rowsArea = new RowsArea(this);
+    m_featured = new QWidget(this);
+    m_featured->hide();
+
     m_progress = new QWidget(this);
     m_progress->setObjectName(QStringLiteral("progress"));
     auto *progress = new QHBoxLayout(m_progress);
@@ -233,7 +283,7 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     m_running->setMinimumWidth(40);
     progress->addWidget(m_running, 1);
     progress->addSpacing(4);
-    QPushButton *details = borderless(QStringLiteral("Details"), QStringLiteral("details"), m_progress);
+    QPushButton *details = m_details = smallButton(QStringLiteral("Details"), QStringLiteral("details"), m_progress);
     connect(details, &QPushButton::clicked, this, [this] {
         if (!m_model)
             return;
@@ -241,7 +291,7 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
         Q_EMIT openRequested();
     });
     progress->addWidget(details);
-    m_stop = borderless(QStringLiteral("Stop"), QStringLiteral("stop"), m_progress);
+    m_stop = smallButton(QStringLiteral("Stop"), QStringLiteral("stop"), m_progress);
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_model)
             m_model->stopCheck();
@@ -258,11 +308,10 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     SunButtonStyle::apply(m_checkAll);
     connect(m_checkAll, &QPushButton::clicked, this, &TrayPanel::checkAllNow);
     row->addWidget(m_checkAll);
-    auto *open = new QPushButton(QStringLiteral("Open Corvane"), controls);
+    auto *open = m_open = new QPushButton(QStringLiteral("Open Corvane"), controls);
     open->setObjectName(QStringLiteral("open"));
     open->setAutoDefault(false);
-    open->setFixedHeight(m_checkAll->sizeHint().height() - 6);
-    open->setFont(Theme::textFont(TextStyle::body, QFont::Medium));
+    BorderedStyle::apply(open, BorderedDress::large);
     connect(open, &QPushButton::clicked, this, [this] {
         if (!m_model)
             return;
@@ -282,6 +331,9 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     connect(quit, &QToolButton::clicked, this, &TrayPanel::quitRequested);
     row->addWidget(quit);
 
+    m_layout->addWidget(m_header);
+    m_layout->addWidget(m_rowsArea);
+    m_layout->addWidget(m_featured);
     m_layout->addWidget(m_progress);
     m_layout->addWidget(controls);
 
@@ -324,7 +376,9 @@ QString TrayPanel::changeText(std::optional<int> change)
 
 int TrayPanel::heightForWidth(int) const
 {
-    return m_layout->totalHeightForWidth(panelWidth);
+    // Without a wrapping text in it, the layout has no height for a width: its size hint is it.
+    const int height = m_layout->totalHeightForWidth(panelWidth);
+    return height >= 0 ? height : m_layout->totalSizeHint().height();
 }
 
 QSize TrayPanel::sizeHint() const
@@ -362,34 +416,35 @@ void TrayPanel::rebuild()
         // Without a briefing the panel shows no check time and no featured change.
     }
 
-    auto *body = new QWidget(this);
-    body->setObjectName(QStringLiteral("body"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    addHeader(column, briefing);
-    QWidget *focusAgain = addRows(column, brands, focused);
-    addFeatured(column, briefing);
-
-    if (m_body) {
-        m_layout->replaceWidget(m_body, body);
-        delete m_body;
-    } else {
-        m_layout->insertWidget(0, body);
-    }
-    m_body = body;
+    replace(m_header, newHeader(briefing));
+    QWidget *focusAgain = nullptr;
+    // The rows are new, the place they scroll in is not: it stays where the user scrolled it.
+    const int scrolled = m_rowsArea->verticalScrollBar()->value();
+    delete m_rowsArea->takeWidget();
+    m_rowsArea->setWidget(newRows(brands, focused, &focusAgain));
+    m_rowsArea->widget()->setAutoFillBackground(false);
+    replace(m_featured, newFeatured(briefing));
+    updateRunning();
+    m_rowsArea->verticalScrollBar()->setValue(scrolled);
     if (focusAgain)
         focusAgain->setFocus();
-    updateRunning();
 }
 
-void TrayPanel::addHeader(QVBoxLayout *column, const Briefing &briefing)
+void TrayPanel::replace(QWidget *&slot, QWidget *next)
 {
-    QWidget *body = column->parentWidget();
-    auto *header = new QHBoxLayout;
+    delete m_layout->replaceWidget(slot, next);
+    delete slot;
+    slot = next;
+}
+
+QWidget *TrayPanel::newHeader(const Briefing &briefing)
+{
+    auto *holder = new QWidget(this);
+    auto *header = new QHBoxLayout(holder);
+    header->setContentsMargins(0, 0, 0, 0);
     QFont titleFont = Theme::displayFont(19, 800);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
-    auto *title = new TextBlock(QStringLiteral("Today's forecast"), titleFont, Theme::ink, TextFit::line, body);
+    auto *title = new TextBlock(QStringLiteral("Today's forecast"), titleFont, Theme::ink, TextFit::line, holder);
     title->setObjectName(QStringLiteral("header"));
     header->addWidget(title, 0, Qt::AlignBottom);
     header->addStretch(1);
@@ -399,44 +454,51 @@ void TrayPanel::addHeader(QVBoxLayout *column, const Briefing &briefing)
         QString format = QLocale().timeFormat(QLocale::ShortFormat);
         format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
         auto *checked = new TextBlock(QStringLiteral("checked ") + QLocale().toString(local.time(), format),
-                                      Theme::monoFont(11), Theme::muted, TextFit::line, body);
+                                      Theme::monoFont(11), Theme::muted, TextFit::line, holder);
         checked->setObjectName(QStringLiteral("checked"));
         // On the title's baseline.
         const int drop = QFontMetrics(titleFont).descent() - QFontMetrics(Theme::monoFont(11)).descent();
         checked->setContentsMargins(0, 0, 0, std::max(0, drop));
         header->addWidget(checked, 0, Qt::AlignBottom);
     }
-    column->addLayout(header);
+    return holder;
 }
 
-QWidget *TrayPanel::addRows(QVBoxLayout *column, const QList<Project> &brands, const QVariant &focused)
+QWidget *TrayPanel::newRows(const QList<Project> &brands, const QVariant &focused, QWidget **focusAgain)
 {
-    QWidget *body = column->parentWidget();
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("rows"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
     if (brands.isEmpty()) {
         auto *empty = new TextBlock(QStringLiteral("No brands yet. Open Corvane to start a forecast."),
                                     Theme::textFont(TextStyle::callout), Theme::muted, TextFit::wrapped, body);
         empty->setObjectName(QStringLiteral("empty"));
         column->addWidget(empty);
     }
-    QWidget *focusAgain = nullptr;
     for (const Project &project : brands) {
         auto *row = new TrayPanelRow(project, *m_model, body);
         const QUuid id = project.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { openBrand(id); });
         column->addWidget(row);
         if (focused.isValid() && focused.toUuid() == id)
-            focusAgain = row;
+            *focusAgain = row;
     }
-    return focusAgain;
+    column->addStretch(1);
+    return body;
 }
 
-void TrayPanel::addFeatured(QVBoxLayout *column, const Briefing &briefing)
+QWidget *TrayPanel::newFeatured(const Briefing &briefing)
 {
     const std::optional<Change> change = featuredChange(briefing);
-    if (!change)
-        return;
+    if (!change) {
+        auto *none = new QWidget(this);
+        none->hide();
+        return none;
+    }
     auto *featured = new TextButton(change->title + QStringLiteral(". ") + change->detail,
-                                    Theme::textFont(TextStyle::callout), Theme::ink, column->parentWidget());
+                                    Theme::textFont(TextStyle::callout), Theme::ink, this);
     featured->setObjectName(QStringLiteral("featured"));
     const Change chosen = *change;
     connect(featured, &QAbstractButton::clicked, this, [this, chosen] {
@@ -445,7 +507,62 @@ void TrayPanel::addFeatured(QVBoxLayout *column, const Briefing &briefing)
         m_model->openAnswers(chosen.projectID, chosen.promptID, chosen.host);
         Q_EMIT openRequested();
     });
-    column->addWidget(featured);
+    return featured;
+}
+
+QList<QWidget *> TrayPanel::focusOrder() const
+{
+    QList<QWidget *> order;
+    if (QWidget *rows = m_rowsArea->widget())
+        for (QWidget *row : rows->findChildren<QWidget *>(QStringLiteral("row"), Qt::FindDirectChildrenOnly))
+            order.append(row);
+    order << m_featured << m_details << m_stop << m_checkAll << m_open << m_quit;
+    order.removeIf([this](const QWidget *w) {
+        return !(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(this) || !w->isEnabled();
+    });
+    return order;
+}
+
+bool TrayPanel::focusNextPrevChild(bool next)
+{
+    // The rows are made afresh with every change and join the window's focus chain at its end,
+    // after the commands made once; Tab goes by the panel's own order instead.
+    const QList<QWidget *> order = focusOrder();
+    if (order.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype at = order.indexOf(focusWidget());
+    const qsizetype to = at < 0 ? (next ? 0 : order.size() - 1) : (at + (next ? 1 : order.size() - 1)) % order.size();
+    order.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void TrayPanel::setRoom(int height)
+{
+    if (height == m_room)
+        return;
+    m_room = std::max(0, height);
+    updateRunning();
+}
+
+void TrayPanel::fitRows()
+{
+    auto *area = static_cast<RowsArea *>(m_rowsArea);
+    const int width = panelWidth - 2 * padding;
+    const int needed = area->neededHeight(width);
+    area->keepClearOfScrollBar(false);
+    area->setFixedHeight(needed);
+    if (m_room <= 0)
+        return;
+    const int over = heightForWidth(panelWidth) - m_room;
+    if (over <= 0)
+        return;
+    area->keepClearOfScrollBar(true);
+    // However small the room, one row stays in sight.
+    int oneRow = needed;
+    if (QWidget *rows = area->widget())
+        if (QWidget *first = rows->findChild<QWidget *>(QStringLiteral("row"), Qt::FindDirectChildrenOnly))
+            oneRow = std::min(needed, first->sizeHint().height());
+    area->setFixedHeight(std::max(oneRow, needed - over));
 }
 
 void TrayPanel::updateRunning()
@@ -463,6 +580,7 @@ void TrayPanel::updateRunning()
     m_checkAll->setEnabled(!running && !m_model->projectList().projects().isEmpty() && billable);
     m_checkAll->setToolTip(plainToolTip(billable ? QStringLiteral("Ask ChatGPT every prompt for every brand.")
                                                  : QStringLiteral("Continue with ChatGPT in Settings first.")));
+    fitRows();
     updateGeometry();
     if (isWindow())
         resize(sizeHint());

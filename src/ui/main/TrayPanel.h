@@ -8,6 +8,7 @@
 #include <optional>
 
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -36,6 +37,12 @@ public:
     // A fall of 10 points or more.
     static bool isDrop(std::optional<int> change) { return change && *change < -9; }
 
+    // The height the panel may take at most, the space its host has between the tray icon and the
+    // screen's edge; 0 for no limit. Past it the brand rows scroll between the header and the
+    // commands, which stay in view.
+    void setRoom(int height);
+    int room() const { return m_room; }
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -54,21 +61,33 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void rebuild();
-    // The parts of the panel's body, added to its `column`: the title with the time of the last
-    // check, a row per brand (returning the one to take focus again, by its brand), and the
-    // featured change.
-    void addHeader(QVBoxLayout *column, const Briefing &briefing);
-    QWidget *addRows(QVBoxLayout *column, const QList<Project> &brands, const QVariant &focused);
-    void addFeatured(QVBoxLayout *column, const Briefing &briefing);
+    // The parts of the panel, each made afresh: the title with the time of the last check, a row
+    // per brand (with the one to take focus again, by its brand), and the featured change.
+    QWidget *newHeader(const Briefing &briefing);
+    QWidget *newRows(const QList<Project> &brands, const QVariant &focused, QWidget **focusAgain);
+    QWidget *newFeatured(const Briefing &briefing);
+    // Puts `next` in the panel where `slot` was and deletes the old one.
+    void replace(QWidget *&slot, QWidget *next);
+    // Gives the rows the height left in the room, all they need when it is enough.
+    void fitRows();
+    // What Tab reaches, in the panel's order from top to bottom: the rows, the featured change,
+    // the running check's buttons, then the commands.
+    QList<QWidget *> focusOrder() const;
     void updateRunning();
     void openBrand(const QUuid &project);
 
     QPointer<AppModel> m_model;
     QVBoxLayout *m_layout = nullptr;
-    QWidget *m_body = nullptr;
+    QWidget *m_header = nullptr;
+    QScrollArea *m_rowsArea = nullptr;
+    QWidget *m_featured = nullptr;
+    QPushButton *m_details = nullptr;
+    QPushButton *m_open = nullptr;
+    int m_room = 0;
     QWidget *m_progress = nullptr;
     QWidget *m_ring = nullptr;
     TextBlock *m_running = nullptr;

@@ -4,9 +4,8 @@
 
 namespace corvane {
 
-// A small bordered button: the title in the callout style on the inset colour with a hairline
-// border, padded 8 by 3; a ring shows keyboard focus. The title is outside text, so an "&" in it is
-// shown and never becomes a keyboard mnemonic.
+// The bordered style's small dress (BorderedStyle) as a button of its own, for a title that is
+// outside text: an "&" in it is shown and never becomes a keyboard mnemonic.
 class BorderedButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -66,11 +66,19 @@ QList<QLayoutItem *> FlowLayout::shownItems() const
     return shown;
 }
 
-QList<QSize> FlowLayout::idealSizes(const QList<QLayoutItem *> &items) const
+QList<QSize> FlowLayout::idealSizes(const QList<QLayoutItem *> &items, int width) const
 {
     QList<QSize> sizes;
-    for (QLayoutItem *item : items)
-        sizes.append(item->sizeHint());
+    for (QLayoutItem *item : items) {
+        QSize size = item->sizeHint();
+        // An item that may shrink is never wider than the row; one that may not sticks out.
+        if (size.width() > width) {
+            size.setWidth(std::max(width, item->minimumSize().width()));
+            if (item->hasHeightForWidth())
+                size.setHeight(item->heightForWidth(size.width()));
+        }
+        sizes.append(size);
+    }
     return sizes;
 }
 
@@ -78,7 +86,7 @@ int FlowLayout::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
     const int inner = std::max(0, width - m.left() - m.right());
-    return place(idealSizes(shownItems()), inner, m_spacing).size.height() + m.top() + m.bottom();
+    return place(idealSizes(shownItems(), inner), inner, m_spacing).size.height() + m.top() + m.bottom();
 }
 
 QSize FlowLayout::sizeHint() const
@@ -94,8 +102,8 @@ QSize FlowLayout::minimumSize() const
     // the surroundings' own layouts. The height is the one at the usual width: the real one comes
     // from the height for the width given.
     int widest = 0;
-    for (const QSize &size : idealSizes(shownItems()))
-        widest = std::max(widest, size.width());
+    for (const QLayoutItem *item : shownItems())
+        widest = std::max(widest, std::min(item->sizeHint().width(), item->minimumSize().width()));
     const QMargins m = contentsMargins();
     return QSize(widest + m.left() + m.right(), sizeHint().height());
 }
@@ -105,7 +113,7 @@ void FlowLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const QRect inner = rect.marginsRemoved(contentsMargins());
     const QList<QLayoutItem *> items = shownItems();
-    const QList<QSize> sizes = idealSizes(items);
+    const QList<QSize> sizes = idealSizes(items, inner.width());
     const Placement placement = place(sizes, inner.width(), m_spacing);
     for (qsizetype i = 0; i < items.size(); ++i)
         items[i]->setGeometry(QRect(inner.topLeft() + placement.positions[i], sizes[i]));

@@ -8,7 +8,8 @@ namespace corvane {
 // Lays its items out left to right in rows, like words in a paragraph: an item that would cross the
 // right edge starts a new row, unless it is the first of its row (a wider item keeps its width and
 // sticks out). Rows are top- and left-aligned, `spacing` apart both ways, each as high as its
-// tallest item; every item gets its ideal size (its size hint). Hidden widgets take no place.
+// tallest item; every item gets its ideal size (its size hint), except that one wider than the row
+// is narrowed to the row as far as its minimum size lets it. Hidden widgets take no place.
 class FlowLayout : public QLayout {
     Q_OBJECT
 public:
@@ -39,7 +40,8 @@ public:
 
 private:
     QList<QLayoutItem *> shownItems() const;
-    QList<QSize> idealSizes(const QList<QLayoutItem *> &items) const;
+    // The items' ideal sizes in rows `width` wide.
+    QList<QSize> idealSizes(const QList<QLayoutItem *> &items, int width) const;
 
     int m_spacing;
     QList<QLayoutItem *> m_items;

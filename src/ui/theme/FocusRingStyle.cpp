@@ -1,11 +1,30 @@
 #include "ui/theme/FocusRingStyle.h"
 
+#include "ui/theme/ButtonStyle.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/Theme.h"
 
+#include <QPainter>
 #include <QStyleOption>
 
 namespace corvane {
+
+namespace {
+// A solid ink ring just inside the bevel: on the button's face it stands out in either
+// appearance, where the half-tone ring of the other controls barely showed.
+void paintButtonRing(QPainter &painter, const QRectF &rect)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Theme::ink.color(), Focus::ringWidth));
+    const qreal half = Focus::ringWidth / 2;
+    painter.drawPath(roundedRect(rect.adjusted(half, half, -half, -half), 4));
+    painter.restore();
+}
+} // namespace
 
 void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                    const QWidget *widget) const
@@ -16,7 +35,16 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if ((element == PE_PanelButtonCommand || element == PE_PanelButtonTool) && Focus::shown(*option))
-        paintFocusRing(*painter, option->rect, 4);
+        paintButtonRing(*painter, option->rect);
+}
+
+QSize FocusRingStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,
+                                       const QWidget *widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    if (type == CT_PushButton)
+        size.setWidth(std::max(size.width(), contentsSize.width() + 2 * buttonSidePadding));
+    return size;
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QPainter>
@@ -14,22 +15,28 @@ SignInButton::SignInButton(SignInDress dress, QWidget *parent, PictogramPainter 
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setFont(Theme::textFont(TextStyle::body, QFont::DemiBold));
+    setFont(Theme::textFont(m_dress == SignInDress::sheet ? TextStyle::title3 : TextStyle::body, QFont::DemiBold));
     setSizePolicy(m_dress == SignInDress::wide ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize SignInButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    if (m_dress == SignInDress::wide)
+    switch (m_dress) {
+    case SignInDress::wide:
         return QSize(metrics.horizontalAdvance(text()) + 80, 52);
-    return QSize(metrics.horizontalAdvance(text()) + 28, metrics.height() + 12);
+    case SignInDress::compact:
+        return QSize(metrics.horizontalAdvance(text()) + 28, metrics.height() + 12);
+    case SignInDress::sheet:
+        return QSize(metrics.horizontalAdvance(text()) + 36, metrics.height() + 18);
+    }
+    return {};
 }
 
 QSize SignInButton::minimumSizeHint() const
 {
     // The wide one narrows with its column.
-    return m_dress == SignInDress::compact ? sizeHint() : QWidget::minimumSizeHint();
+    return m_dress == SignInDress::wide ? QWidget::minimumSizeHint() : sizeHint();
 }
 
 void SignInButton::paintEvent(QPaintEvent *)
@@ -40,6 +47,16 @@ void SignInButton::paintEvent(QPaintEvent *)
         painter.setOpacity(m_dress == SignInDress::wide ? 0.6 : 0.5);
     else if (isDown())
         painter.setOpacity(0.8);
+    if (m_dress == SignInDress::sheet) {
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.fillPath(capsule(box), QColor(Qt::black));
+        if (Focus::shown(this))
+            paintFocusRing(painter, box.adjusted(2, 2, -2, -2), (box.height() - 4) / 2);
+        painter.setPen(Qt::white);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
     const QRectF box(rect());
     painter.fillPath(capsule(box), QColor(Qt::black));
     if (m_dress == SignInDress::compact) {

@@ -14,9 +14,13 @@ enum class SignInDress {
     // The Settings window's: the label alone, padded 14 by 6; drawn at 0.5 while disabled, with a
     // sun focus ring on the capsule's edge.
     compact,
+    // The onboarding sheet's: the label alone in the title-3 style, padded 18 by 9; drawn at 0.5
+    // while disabled, with the theme's focus ring inside the capsule.
+    sheet,
 };
 
-// The ChatGPT sign-in button: white semibold body text on a black capsule, at 0.8 while pressed.
+// The ChatGPT sign-in button: white semibold text (body, or title 3 in the sheet) on a black
+// capsule, at 0.8 while pressed.
 // Return does not press it: it is never a form's default button.
 class SignInButton : public QPushButton {
     Q_OBJECT

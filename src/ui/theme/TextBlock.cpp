@@ -121,22 +121,31 @@ qreal TextBlock::wrappedHeight(const QString &text, const QFont &font, qreal wid
     return last.y() + last.height();
 }
 
-void TextBlock::paintWrapped(QPainter &painter, const QString &given, const QFont &font, const QRectF &box, int maximumLines)
+void TextBlock::paintWrapped(QPainter &painter, const QString &given, const QFont &font, const QRectF &box, int maximumLines,
+                             Qt::Alignment alignment)
 {
     const QString text = laidOut(given);
     QTextLayout layout(text, font);
     const Wrapped wrapped = wrap(layout, std::max<qreal>(1, box.width()), maximumLines, box.height());
     painter.setFont(font);
     const QFontMetricsF metrics(font);
+    // Each line stands on its own: left, right or centred across the box.
+    const auto indent = [&](qreal lineWidth) {
+        if (alignment & Qt::AlignRight)
+            return std::max<qreal>(0, box.width() - lineWidth);
+        if (alignment & Qt::AlignHCenter)
+            return std::max<qreal>(0, (box.width() - lineWidth) / 2);
+        return qreal(0);
+    };
     for (qsizetype i = 0; i < wrapped.lines.size(); ++i) {
         const QTextLine &line = wrapped.lines[i];
         if (wrapped.truncated && i == wrapped.lines.size() - 1) {
             // The last line kept takes the rest of the text, cut to fit.
-            const QString rest = text.mid(line.textStart()).simplified();
-            painter.drawText(QPointF(box.left(), box.top() + line.y() + line.ascent()),
-                             metrics.elidedText(rest, Qt::ElideRight, box.width()));
+            const QString rest = metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
+            painter.drawText(QPointF(box.left() + indent(metrics.horizontalAdvance(rest)), box.top() + line.y() + line.ascent()),
+                             rest);
         } else {
-            line.draw(&painter, box.topLeft());
+            line.draw(&painter, box.topLeft() + QPointF(indent(line.naturalTextWidth()), 0));
         }
     }
 }
@@ -301,7 +310,7 @@ void TextBlock::paintEvent(QPaintEvent *)
     p.setPen(m_color.color(m_opacity));
     if (m_fit == TextFit::wrapped) {
         p.setFont(font());
-        paintWrapped(p, m_text, font(), QRectF(rect()), m_maximumLines);
+        paintWrapped(p, m_text, font(), QRectF(rect()), m_maximumLines, m_alignment);
         return;
     }
     const QFont font = shownFont();

@@ -42,7 +42,8 @@ public:
     // 0: no limit.
     void setMaximumLines(int lines);
     // Where the text stands when the block is larger than it: left (the default), right or centred
-    // across; a single line in the middle of the height unless aligned to the top.
+    // across, each wrapped line on its own; a single line in the middle of the height unless
+    // aligned to the top.
     void setAlignment(Qt::Alignment alignment);
     int maximumLines() const { return m_maximumLines; }
     // The colour drawn at `opacity`; 1 by default.
@@ -67,8 +68,10 @@ public:
 
     // The height of `text` wrapped to `width` in `font`, `maximumLines` at most (0: no limit).
     static qreal wrappedHeight(const QString &text, const QFont &font, qreal width, int maximumLines);
-    // Draws `text` wrapped into `box` from its top left, the lines that fit its height.
-    static void paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maximumLines);
+    // Draws `text` wrapped into `box` from its top, the lines that fit its height, each line at the
+    // left, the right or centred across as `alignment` says.
+    static void paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maximumLines,
+                             Qt::Alignment alignment = Qt::AlignLeft);
     // The narrowest width at which no word has to break.
     static qreal longestWord(const QString &text, const QFont &font);
 

@@ -9,21 +9,6 @@
 
 namespace corvane {
 
-void TextLinkStyle::polish(QWidget *widget)
-{
-    ButtonStyle::polish(widget);
-    // Qt shows no widget cursor over a disabled widget, so a disabled link gets the arrow.
-    if (qobject_cast<QPushButton *>(widget))
-        widget->setCursor(Qt::PointingHandCursor);
-}
-
-void TextLinkStyle::unpolish(QWidget *widget)
-{
-    if (qobject_cast<QPushButton *>(widget))
-        widget->unsetCursor();
-    ButtonStyle::unpolish(widget);
-}
-
 QFont TextLinkStyle::buttonFont() const
 {
     QFont font = Theme::textFont(TextStyle::callout, QFont::Medium);

@@ -13,13 +13,11 @@ public:
     // Dresses `button` with the shared instance of the style.
     static void apply(QPushButton *button) { applyShared<TextLinkStyle>(button); }
 
-    void polish(QWidget *widget) override;
-    void unpolish(QWidget *widget) override;
-
 protected:
     QFont buttonFont() const override;
     QSize padding() const override { return QSize(0, 0); }
     void drawButton(QPainter *painter, const QStyleOptionButton &option, const QWidget *widget) const override;
+    bool pointingHand() const override { return true; }
 };
 
 } // namespace corvane

@@ -99,7 +99,9 @@ private slots:
         QVERIFY(a->heightForWidth(400) >= 56);
     }
 
-    void aChipKeepsItsWholeTextInAFlow()
+    // In a flow a chip shows its whole text, on a row of its own when need be; one wider than the
+    // row is cut to the row, its whole text in its tooltip.
+    void aChipKeepsItsWholeTextUpToTheRowsWidth()
     {
         const QString longName = QStringLiteral("The Extremely Long Harbourmaster Tide Tables Company of the North Sea");
         int removed = 0;
@@ -111,7 +113,14 @@ private slots:
         flow->addWidget(longChip);
         holder.resize(300, flow->heightForWidth(300));
         holder.show();
-        QCOMPARE(longChip->width(), longChip->sizeHint().width());
+        QCOMPARE(shortChip->width(), shortChip->sizeHint().width());
+        QVERIFY(!shortChip->isShortened());
+        QVERIFY(shortChip->findChild<QWidget *>(QStringLiteral("chipText"))->toolTip().isEmpty());
+        QVERIFY(longChip->sizeHint().width() > 300);
+        QCOMPARE(longChip->width(), 300);
+        QVERIFY(longChip->isShortened());
+        QCOMPARE(longChip->findChild<QWidget *>(QStringLiteral("chipText"))->toolTip(), plainToolTip(longName));
+        QVERIFY(longChip->rect().contains(longChip->removeButton()->geometry()));
         QVERIFY(longChip->y() > shortChip->y());
         QCOMPARE(longChip->removeButton()->accessibleName(), QStringLiteral("Remove ") + longName);
         longChip->removeButton()->click();

@@ -11,6 +11,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -406,6 +408,224 @@ private slots:
         flow.removePromptLine(QStringLiteral("tide chart"));
         QTRY_VERIFY(texts(flow.page()).contains(QStringLiteral("PROMPTS \u00B7 0")));
         QVERIFY(!primary(flow)->isEnabled());
+    }
+
+    // Removing an entry with the keyboard leaves the keyboard in its list, on the entry that took
+    // its place or else the one before; a second Space removes that one and never saves.
+    void removingByKeyboardKeepsTheFocusInTheList_data()
+    {
+        QTest::addColumn<bool>("prompts");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("a chip: the next") << false << 1 << "Kitepost";
+        QTest::newRow("the last chip: the one before") << false << 2 << "Northwind";
+        QTest::newRow("a row: the next") << true << 0 << "\u201Ctide chart\u201D";
+        QTest::newRow("the last row: the one before") << true << 2 << "\u201Ctide chart\u201D";
+    }
+    void removingByKeyboardKeepsTheFocusInTheList()
+    {
+        QFETCH(bool, prompts);
+        QFETCH(int, removed);
+        QFETCH(QString, focused);
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&flow));
+        flow.go(Step::found);
+        flow.setDraft(draftWith({QStringLiteral("Brightlane"), QStringLiteral("Northwind"), QStringLiteral("Kitepost")},
+                                {QStringLiteral("tide app"), QStringLiteral("tide chart"), QStringLiteral("tide times")}));
+        // What a remove button stands for: its chip's text, or its row's prompt.
+        const auto entryOf = [](const QWidget *button) {
+            if (const auto *chip = qobject_cast<const RemovableChip *>(button->parentWidget()))
+                return chip->text();
+            const auto *text = button->parentWidget()->findChild<TextBlock *>(QStringLiteral("promptText"));
+            return text ? text->text() : QStringLiteral("<elsewhere>");
+        };
+        QList<QAbstractButton *> buttons;
+        for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
+            if (button->accessibleName().startsWith(QStringLiteral("Remove"))
+                && (button->accessibleName() == QStringLiteral("Remove prompt")) == prompts)
+                buttons.append(button);
+        }
+        QCOMPARE(buttons.size(), 3);
+        std::sort(buttons.begin(), buttons.end(), [](const QWidget *a, const QWidget *b) {
+            return a->mapTo(a->window(), QPoint()).y() * 10000 + a->mapTo(a->window(), QPoint()).x()
+                < b->mapTo(b->window(), QPoint()).y() * 10000 + b->mapTo(b->window(), QPoint()).x();
+        });
+        QAbstractButton *target = buttons.at(removed);
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Space);
+        QTRY_COMPARE((prompts ? flow.draft().promptLines : flow.draft().competitors).size(), 2);
+        QTRY_VERIFY(!flow.page()->findChildren<QAbstractButton *>().contains(target));
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(now != primary(flow), "the keyboard went to the page's button");
+        QCOMPARE(entryOf(now), focused);
+
+        QTest::keyClick(now, Qt::Key_Space);
+        QTRY_COMPARE((prompts ? flow.draft().promptLines : flow.draft().competitors).size(), 1);
+        QCOMPARE(flow.step(), Step::found);
+        QVERIFY(x.f.store->projects().isEmpty());
+    }
+
+    // The found page with entries wider than its column: no chip is wider than the column or
+    // lost from the flow, the long one cut with its whole text in the tooltip and its remove
+    // button in reach; a long prompt wraps.
+    void rendersTheFoundPageWithLongEntries()
+    {
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        QVERIFY(QTest::qWaitForWindowExposed(&flow));
+        QString longName;
+        while (longName.size() < 290)
+            longName += QStringLiteral("Harbourmaster Tide Tables and Charts ");
+        longName = longName.left(290);
+        const QString longPrompt = QStringLiteral("which tide app shows the tide tables, the currents and the weather for "
+                                                  "a small harbour on the north sea, offline, on a phone and a watch, "
+                                                  "with alerts when the tide turns and a chart of the next seven days");
+        const QStringList competitors{QStringLiteral("Brightlane"), QStringLiteral("Northwind"), longName,
+                                      QStringLiteral("Kitepost"), QStringLiteral("Seamark")};
+        flow.go(Step::found);
+        flow.setDraft(draftWith(competitors, {longPrompt + QStringLiteral(" #tools"), QStringLiteral("tide tables for kayakers"),
+                                              QStringLiteral("most accurate tide forecast")}));
+        QCoreApplication::processEvents();
+        QVERIFY(texts(flow.page()).contains(QStringLiteral("COMPETITORS \u00B7 5")));
+        const QList<RemovableChip *> chips = flow.page()->findChildren<RemovableChip *>();
+        QCOMPARE(chips.size(), 5);
+        for (RemovableChip *chip : chips) {
+            QVERIFY2(chip->isVisible(), qPrintable(chip->text()));
+            QVERIFY2(chip->parentWidget()->rect().contains(chip->geometry()), qPrintable(chip->text()));
+            QVERIFY(chip->width() <= IntroPage::columnWidth);
+            QVERIFY(chip->rect().contains(chip->removeButton()->geometry()));
+            QCOMPARE(chip->isShortened(), chip->text() == longName);
+        }
+        const RemovableChip *longChip = *std::find_if(chips.cbegin(), chips.cend(),
+                                                      [&](const RemovableChip *chip) { return chip->text() == longName; });
+        QCOMPARE(longChip->findChild<TextBlock *>(QStringLiteral("chipText"))->toolTip(), plainToolTip(longName));
+        QCOMPARE(longChip->removeButton()->accessibleName(), QStringLiteral("Remove ") + longName);
+
+        const TextBlock *prompt = nullptr;
+        for (const TextBlock *block : flow.page()->findChildren<TextBlock *>(QStringLiteral("promptText"))) {
+            if (block->text().contains(QStringLiteral("north sea")))
+                prompt = block;
+        }
+        QVERIFY(prompt);
+        QVERIFY(prompt->shownLines().size() > 1);
+        QCOMPARE(prompt->shownLines().join(u' '), QStringLiteral("\u201C") + longPrompt + QStringLiteral("\u201D"));
+        verifyNoTextCut(flow);
+        verifyTabReachesButtons(flow);
+        writeLightAndDark(flow, QStringLiteral("intro-flow-found-long"));
+    }
+
+    // A title of one long word (the host when no brand was found) wraps within the word.
+    void aOneWordTitleWraps()
+    {
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        QVERIFY(QTest::qWaitForWindowExposed(&flow));
+        const QString host = QStringLiteral("harbourmastertidetablesandchartsforsailors.example");
+        flow.setWebsite(host);
+        ProjectDraft draft = draftWith({QStringLiteral("Brightlane")}, {QStringLiteral("tide chart")});
+        draft.brand.clear();
+        flow.go(Step::found);
+        flow.setDraft(draft);
+        QCoreApplication::processEvents();
+        const auto *title = flow.page()->findChild<TextBlock *>(QStringLiteral("title"));
+        QCOMPARE(title->text(), host);
+        QVERIFY(title->shownLines().size() > 1);
+        QCOMPARE(title->shownLines().join(QString()), host);
+        QVERIFY(title->width() <= IntroPage::columnWidth);
+        verifyNoTextCut(flow);
+    }
+
+    // A research that went wrong says why and leads back to the website, which keeps its text.
+    void aFailedResearchSaysWhyAndOffersTheWebsiteAgain()
+    {
+        IntroFixture x(true);
+        x.profile = QStringLiteral("Sorry, I can't help with that.");
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&flow));
+        flow.go(Step::website);
+        flow.setWebsite(QStringLiteral("tidewell.com"));
+        flow.submitWebsite();
+        QTRY_COMPARE(flow.step(), Step::found);
+        QVERIFY(flow.draft().promptLines.isEmpty());
+        const QString problem = pageText(flow, "researchProblem");
+        QVERIFY2(problem.contains(QStringLiteral("couldn't research it")), qPrintable(problem));
+        QVERIFY(!primary(flow)->isEnabled());
+        auto *again = flow.page()->findChild<QPushButton *>(QStringLiteral("websiteAgain"));
+        QVERIFY(again);
+        QVERIFY(again->isVisible());
+        QCOMPARE(QApplication::focusWidget(), again);
+        QTest::keyClick(again, Qt::Key_Return);
+        QCOMPARE(flow.step(), Step::website);
+        QCOMPARE(flow.page()->findChild<QLineEdit *>()->text(), QStringLiteral("tidewell.com"));
+
+        // A research that goes well shows neither.
+        x.profile = tidewellProfile();
+        flow.submitWebsite();
+        QTRY_COMPARE(flow.step(), Step::found);
+        QVERIFY(!flow.page()->findChild<TextBlock *>(QStringLiteral("researchProblem")));
+        QVERIFY(!flow.page()->findChild<QPushButton *>(QStringLiteral("websiteAgain")));
+    }
+
+    // Return and Enter press a focused main button as Space does.
+    void aFocusedPrimaryTakesReturnAndSpace_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void aFocusedPrimaryTakesReturnAndSpace()
+    {
+        QFETCH(int, key);
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&flow));
+        QPushButton *button = primary(flow);
+        QVERIFY(button);
+        QTRY_COMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key(key));
+        QCOMPARE(flow.step(), Step::shift);
+    }
+
+    // A refused save's sentence shows where the user is looking, beside the button, however long
+    // the page.
+    void aRefusedSaveShowsItsSentenceInSight()
+    {
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        QVERIFY(QTest::qWaitForWindowExposed(&flow));
+        flow.go(Step::found);
+        // More than the window shows at once: the page scrolls.
+        QStringList competitors;
+        QStringList prompts;
+        for (int i = 0; i < 8; ++i) {
+            prompts.append(QStringLiteral("tide question number %1 for sailors and kayakers").arg(i));
+            for (const char *name : {"Brightlane", "Northwind", "Kitepost", "Seamark"})
+                competitors.append(QString::fromLatin1(name) + QString::number(i));
+        }
+        flow.setDraft(draftWith(competitors, prompts));
+        QCoreApplication::processEvents();
+        QVERIFY(flow.page()->scrollArea()->verticalScrollBar()->maximum() > 0);
+        x.f.blockSaves();
+        primary(flow)->click();
+        QTRY_VERIFY(flow.page()->findChild<TextBlock *>(QStringLiteral("saveFailure")));
+        QCoreApplication::processEvents();
+        const auto *failure = flow.page()->findChild<TextBlock *>(QStringLiteral("saveFailure"));
+        QCOMPARE(failure->text(), *x.model().notice());
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->visibleRegion().boundingRect(), failure->rect());
+        QVERIFY(failure->height() >= failure->heightForWidth(failure->width()));
     }
 
     void withoutABillingPathSavingGoesToTheEmail()

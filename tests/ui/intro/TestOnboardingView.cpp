@@ -7,6 +7,8 @@
 #include "ui/editors/ProjectEditor.h"
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/OnboardingView.h"
+#include "ui/main/EditorSheet.h"
+#include "ui/theme/StyledTextLabel.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -100,6 +102,15 @@ QString textOf(const QWidget &view, const QString &name)
 {
     const auto *block = view.findChild<TextBlock *>(name);
     return block ? block->text() : QStringLiteral("<none>");
+}
+
+// Lets the layouts take in what the last events changed, as the next painted frame would.
+void settle()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
 }
 
 bool shownPlanWelcome(const AppFixture &f)
@@ -451,6 +462,108 @@ private slots:
         QCOMPARE(*f.answered, 1);
         QCOMPARE(view.step(), OnboardingView::Step::researching);
         QVERIFY(!view.editor());
+    }
+
+    // Going back to the website page, from the connect page or from a research, keeps the sheet at
+    // the pages' size with the page at its top; the connect page that follows fits it too.
+    void theSheetKeepsThePageSizeGoingBack_data()
+    {
+        QTest::addColumn<bool>("fromResearch");
+        QTest::newRow("back from the connect page") << false;
+        QTest::newRow("cancel while researching") << true;
+    }
+    void theSheetKeepsThePageSizeGoingBack()
+    {
+        QFETCH(bool, fromResearch);
+        SheetFixture f;
+        f.delays = {60000};
+        AppModel &model = f.makeModel();
+        EditorSheet sheet(model, ProjectEditor::Target::newProject());
+        auto *view = qobject_cast<OnboardingView *>(sheet.content());
+        QVERIFY(view);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        settle();
+        QCOMPARE(sheet.size(), OnboardingView::pageSize);
+        view->setWebsite(QStringLiteral("acme.example"));
+
+        view->submitWebsite();
+        settle();
+        QCOMPARE(view->step(), OnboardingView::Step::connect);
+        if (fromResearch) {
+            model.setOpenAIKey(QStringLiteral("sk-1"));
+            button(*view, QStringLiteral("connectContinue"))->click();
+            settle();
+            QCOMPARE(view->step(), OnboardingView::Step::researching);
+            QCOMPARE(sheet.size(), OnboardingView::pageSize);
+            button(*view, QStringLiteral("cancelResearch"))->click();
+            model.setOpenAIKey(QString());
+        } else {
+            button(*view, QStringLiteral("back"))->click();
+        }
+        settle();
+        QCOMPARE(view->step(), OnboardingView::Step::website);
+        QCOMPARE(sheet.size(), OnboardingView::pageSize);
+        QCOMPARE(button(*view, QStringLiteral("continue"))->window(), &sheet);
+        // The action row stands at the foot of the page, 32 points above the sheet's edge.
+        const QWidget *actions = button(*view, QStringLiteral("cancel"))->parentWidget();
+        QCOMPARE(actions->mapTo(&sheet, QPoint(0, actions->height())).y() + 32, OnboardingView::pageSize.height());
+
+        view->submitWebsite();
+        settle();
+        QCOMPARE(view->step(), OnboardingView::Step::connect);
+        QCOMPARE(sheet.size(), OnboardingView::pageSize);
+        QPushButton *next = button(*view, QStringLiteral("connectContinue"));
+        QVERIFY(QRect(QPoint(0, 0), sheet.size()).contains(QRect(next->mapTo(&sheet, QPoint(0, 0)), next->size())));
+        if (!fromResearch) {
+            verifyNoTextCut(sheet);
+            writeLightAndDark(sheet, QStringLiteral("onboarding-view-connect-after-back"));
+        }
+    }
+
+    // A host of four long labels is one long word: the sentence around it still shows whole. The
+    // model's sentence can be selected and copied.
+    void theConnectPageShowsItsWholeTextAndASelectableNotice()
+    {
+        SheetFixture f;
+        AppModel &model = f.makeModel();
+        OnboardingView view(model);
+        Theme::applyPalette(&view);
+        QStringList labels;
+        for (const char16_t first : {u'b', u'c', u'd', u'e'})
+            labels.append(QChar(first) + QString(59, u'a'));
+        view.setWebsite(labels.join(u'.') + QStringLiteral(".example"));
+        view.submitWebsite();
+        QCOMPARE(view.step(), OnboardingView::Step::connect);
+        const QString sentence = QStringLiteral("Signed in, but ChatGPT plan use wasn't allowed. Sign in again and allow "
+                                                "it, or add an OpenAI API key.");
+        model.setNotice(sentence);
+        view.findChild<QAbstractButton *>(QStringLiteral("keyToggle"))->setChecked(true);
+        view.resize(view.sizeHint());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        settle();
+        QCOMPARE(view.size(), OnboardingView::pageSize);
+        verifyNoTextCut(view);
+
+        const auto *text = view.findChild<TextBlock *>(QStringLiteral("connectText"));
+        QVERIFY(text);
+        QVERIFY(text->width() <= OnboardingView::pageSize.width() - 64);
+        const QStringList lines = text->shownLines();
+        QVERIFY2(lines.last().endsWith(QStringLiteral("instead of paying for API usage.")), qPrintable(lines.join(u'|')));
+        QVERIFY(!lines.join(QString()).contains(u'\u2026'));
+
+        auto *notice = view.findChild<StyledTextLabel *>(QStringLiteral("notice"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->isSelectable());
+        notice->selectAll();
+        QCOMPARE(notice->selectedText(), sentence);
+
+        QStringList shown;
+        for (const TextBlock *block : view.findChildren<TextBlock *>())
+            shown.append(block->text());
+        QVERIFY(shown.contains(QStringLiteral("Stays in your keyring. API usage is billed by OpenAI.")));
     }
 
     void rendersEachStep_data()

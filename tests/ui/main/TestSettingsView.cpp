@@ -10,9 +10,11 @@
 #include "model/FolderCloudDatabase.h"
 #include "ui/main/SettingsView.h"
 #include "ui/main/SettingsWindow.h"
+#include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,8 @@ private slots:
     {
         Theme::registerFonts();
         Theme::setAppearanceOverride(Appearance::light);
+        // The app's own style, so the plain buttons stand as the app shows them.
+        QApplication::setStyle(new FocusRingStyle);
     }
 
     void planRowsFollowTheAccount_data()
@@ -248,6 +252,55 @@ private slots:
                                 "try again."));
     }
 
+    // A notice may arrive while a key is being typed: the field under the pointer stays where it is,
+    // and so does everything else in the form.
+    void aNoticeMovesNoField_data()
+    {
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("one line") << "Couldn't open a web browser.";
+        QTest::newRow("several lines")
+            << "Signed in, but ChatGPT plan use wasn't allowed. Sign in again and allow it, or add an OpenAI API key. "
+               "Couldn't change Open at Login: The autostart folder can't be written.";
+    }
+    void aNoticeMovesNoField()
+    {
+        QFETCH(QString, notice);
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        for (const int height : {900, 420}) {
+            SettingsWindow window(model);
+            window.resize(window.width(), height);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto *key = window.findChild<QLineEdit *>(QStringLiteral("openAIKey"));
+            key->setFocus();
+            QTest::keyClicks(key, QStringLiteral("sk-"));
+            const auto settle = [] {
+                for (int round = 0; round < 4; ++round) {
+                    QCoreApplication::processEvents();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                }
+            };
+            settle();
+            const QRect before(key->mapToGlobal(QPoint(0, 0)), key->size());
+            const QPoint footer = window.findChild<QWidget *>(QStringLiteral("generalFooter"))->mapToGlobal(QPoint());
+
+            model.setNotice(notice);
+            settle();
+            QCOMPARE(textOf(window, QStringLiteral("notice")), notice);
+            const QWidget *line = window.findChild<QWidget *>(QStringLiteral("notice"));
+            QVERIFY(!line->visibleRegion().isEmpty());
+            QVERIFY(window.rect().contains(QRect(line->mapTo(&window, QPoint()), line->size())));
+            QCOMPARE(QRect(key->mapToGlobal(QPoint(0, 0)), key->size()), before);
+            QCOMPARE(window.findChild<QWidget *>(QStringLiteral("generalFooter"))->mapToGlobal(QPoint()), footer);
+            QVERIFY(key->hasFocus());
+
+            model.setNotice(std::nullopt);
+            settle();
+            QCOMPARE(QRect(key->mapToGlobal(QPoint(0, 0)), key->size()), before);
+        }
+    }
+
     void dailyReportRowsFollowTheSwitchAndTheAccount()
     {
         SettingsFixture f;
@@ -276,6 +329,79 @@ private slots:
         send->click();
         QTRY_VERIFY(model.dailyEmailStatus());
         QVERIFY(textOf(view, QStringLiteral("dailyStatus")).startsWith(QStringLiteral("Sent to ana@example.com at ")));
+    }
+
+    void aReportServerIsNeededBeforeTheDailyReportCanBeOn()
+    {
+        SettingsFixture f;
+        f.defaults->remove(Settings::reportServerKey);
+        AppModel &model = *f.model;
+        f.auth->setAccount(signedInAccount());
+        model.settings().setDailyEmail(false);
+        SettingsView view(model);
+        Switch *daily = switchNamed(view, QStringLiteral("Email me a daily report"));
+        QVERIFY(!daily->isChecked());
+        QVERIFY(!daily->isEnabled());
+        daily->click();
+        QVERIFY(!daily->isChecked());
+        QVERIFY(!model.settings().dailyEmail());
+        QVERIFY(!child(view, QStringLiteral("sendReport")));
+        QCOMPARE(textOf(view, QStringLiteral("reportServerNote")), SettingsView::reportServerNeeded());
+        QCOMPARE(textOf(view, QStringLiteral("dailyFooter")), SettingsView::dailyFooter(std::nullopt));
+        // Stored as on (its default), the report still shows off while it can't go anywhere.
+        model.settings().setDailyEmail(true);
+        QVERIFY(!daily->isChecked());
+        QVERIFY(!child(view, QStringLiteral("sendReport")));
+        model.settings().setDailyEmail(false);
+
+        auto *field = child<QLineEdit>(view, QStringLiteral("reportServer"));
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("https://mail.example.net/corvane"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f.storedSettings().string(Settings::reportServerKey),
+                 std::optional(QStringLiteral("https://mail.example.net/corvane")));
+        QCOMPARE(textOf(view, QStringLiteral("reportServerNote")), QStringLiteral("<none>"));
+        QVERIFY(textOf(view, QStringLiteral("dailyFooter")).contains(QStringLiteral(" mail.example.net to be emailed")));
+        QVERIFY(daily->isEnabled());
+        daily->click();
+        QVERIFY(model.settings().dailyEmail());
+        QVERIFY(child(view, QStringLiteral("sendReport"))->isEnabled());
+    }
+
+    void aReportServerThatIsNotHttpsIsRefused_data()
+    {
+        QTest::addColumn<QString>("stored"); // "": none
+        QTest::addColumn<QString>("typed");
+        const QString server = QStringLiteral("https://") + reportHost;
+        QTest::newRow("http") << server << "http://reports.example.org";
+        QTest::newRow("http, none stored") << "" << "http://reports.example.org";
+        QTest::newRow("garbage") << server << "reports at example dot org";
+        QTest::newRow("garbage, none stored") << "" << "::::";
+        QTest::newRow("emptied") << server << "";
+    }
+    void aReportServerThatIsNotHttpsIsRefused()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        SettingsFixture f;
+        if (stored.isEmpty())
+            f.defaults->remove(Settings::reportServerKey);
+        AppModel &model = *f.model;
+        SettingsView view(model);
+        const QString footer = textOf(view, QStringLiteral("dailyFooter"));
+        auto *field = child<QLineEdit>(view, QStringLiteral("reportServer"));
+        QCOMPARE(field->text(), stored);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(textOf(view, QStringLiteral("reportServerNote")), Settings::reportServerRefusal());
+        QCOMPARE(f.storedSettings().string(Settings::reportServerKey),
+                 stored.isEmpty() ? std::nullopt : std::optional(stored));
+        QCOMPARE(textOf(view, QStringLiteral("dailyFooter")), footer);
+        // What was typed stays to be put right.
+        QCOMPARE(field->text(), typed);
+        QCOMPARE(switchNamed(view, QStringLiteral("Email me a daily report"))->isEnabled(), !stored.isEmpty());
     }
 
     void sendNowOutlivesItsOwnClickThatRebuildsItsRows()
@@ -556,6 +682,39 @@ private slots:
         model.setCloudFolder(folder);
         QTRY_VERIFY(!passes.isEmpty());
         renderForm(model, QStringLiteral("settings-view-plan"));
+    }
+
+    void rendersARefusedReportServer()
+    {
+        SettingsFixture f;
+        f.defaults->remove(Settings::reportServerKey);
+        QWidget page;
+        auto *view = new SettingsView(*f.model);
+        showOnPage(page, view, SettingsView::formWidth, 0);
+        auto *field = child<QLineEdit>(*view, QStringLiteral("reportServer"));
+        QTest::keyClicks(field, QStringLiteral("http://reports.example.org"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(textOf(*view, QStringLiteral("reportServerNote")), Settings::reportServerRefusal());
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            page.resize(page.width(), page.heightForWidth(page.width()));
+        }
+        verifyNoTextCut(*view);
+        writeLightAndDark(page, QStringLiteral("settings-view-report-server-refused"));
+    }
+
+    void rendersTheWindowWithANotice()
+    {
+        SettingsFixture f;
+        SettingsWindow window(*f.model);
+        window.resize(window.width(), 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        f.model->setNotice(QStringLiteral("Couldn't change Open at Login: The autostart folder can't be written."));
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        verifyNoTextCut(window);
+        writeLightAndDark(window, QStringLiteral("settings-window-notice"));
     }
 
 private:

@@ -14,8 +14,11 @@
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -27,6 +30,7 @@ using namespace corvane;
 using namespace corvane::testing;
 
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Appearance)
 
 namespace {
 
@@ -44,6 +48,20 @@ Project brandWith(const QString &name, const QList<int> &visibilities)
         p.runs.append(run(day0.addDays(i), answers));
     }
     return p;
+}
+
+// 27 brands: a very long name, a right-to-left one and 25 ordinary ones, the first falling.
+QList<Project> manyBrands()
+{
+    QList<Project> brands{brandWith(QStringLiteral("Acme"), {100, 0})};
+    QString longName;
+    while (longName.size() < 300)
+        longName += QStringLiteral("Northwind Traders International ");
+    brands.append(brandWith(longName.left(300), {40, 44}));
+    brands.append(brandWith(QStringLiteral("\u0634\u0631\u0643\u0629 \u0627\u0644\u0623\u0645\u0644 \u0644\u0644\u062A\u062C\u0627\u0631\u0629"), {61, 58}));
+    for (int i = 1; i <= 24; ++i)
+        brands.append(brandWith(QStringLiteral("Brand %1").arg(i + 1), {10 + i * 3, 12 + i * 3}));
+    return brands;
 }
 
 QList<QAbstractButton *> rows(const QWidget &panel)
@@ -356,31 +374,141 @@ private slots:
         QVERIFY2(shown.toPlainText().contains(name + QStringLiteral(": 0%")), qPrintable(shown.toPlainText()));
     }
 
-    void theTrayIconIsDrawnForBothAppearances()
+    // A tray may be light or dark whatever the app's own appearance: the pictogram's shape stands
+    // out on both, a pale cloud ringed in dark ink.
+    void theTrayIconReadsOnLightAndDarkTrays_data()
     {
-        const TrayIcon::Face face{QStringLiteral("cloud.sun"), std::nullopt, std::nullopt};
-        for (const int side : {16, 22, 32}) {
-            const QImage light = TrayIcon::icon(face, Appearance::light).pixmap(side).toImage();
-            const QImage dark = TrayIcon::icon(face, Appearance::dark).pixmap(side).toImage();
-            QCOMPARE(light.size(), QSize(side, side));
-            // The cloud takes the ink of the tray it sits on: dark on a light tray, light on a dark one.
-            qreal lightInk = 0, darkInk = 0;
-            int count = 0;
-            for (int y = 0; y < side; ++y) {
-                for (int x = 0; x < side; ++x) {
-                    const QColor a = light.pixelColor(x, y);
-                    const QColor b = dark.pixelColor(x, y);
-                    if (a.alpha() > 200 && b.alpha() > 200 && a != b) {
-                        lightInk += a.lightnessF();
-                        darkInk += b.lightnessF();
-                        ++count;
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<Appearance>("app");
+        for (const Appearance app : {Appearance::light, Appearance::dark}) {
+            const char *suffix = app == Appearance::light ? ", light app" : ", dark app";
+            for (const QString &symbol : {QStringLiteral("cloud.sun"), Condition(5).symbol, Condition(30).symbol,
+                                          Condition(60).symbol, Condition(95).symbol})
+                QTest::addRow("%s%s", qPrintable(symbol), suffix) << symbol << app;
+        }
+    }
+    void theTrayIconReadsOnLightAndDarkTrays()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(Appearance, app);
+        Theme::setAppearanceOverride(app);
+        const auto restore = qScopeGuard([] { Theme::setAppearanceOverride(Appearance::light); });
+        const TrayIcon::Face face{symbol, std::nullopt, std::nullopt};
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        for (const QColor &tray : {QColor(246, 246, 246), QColor(18, 18, 20)}) {
+            for (const int side : {16, 22, 32, 64}) {
+                QImage shown(side, side, QImage::Format_ARGB32);
+                shown.fill(tray);
+                QPainter p(&shown);
+                p.drawPixmap(0, 0, TrayIcon::icon(face).pixmap(side));
+                p.end();
+                const QImage alone = TrayIcon::icon(face).pixmap(side).toImage();
+                // Of the pictogram's own pixels, enough stand apart from the tray (3:1) to draw its
+                // outline: a ring all round, whatever the fill.
+                int drawn = 0, standing = 0;
+                const qreal trayLum = luminance(tray);
+                for (int y = 0; y < side; ++y) {
+                    for (int x = 0; x < side; ++x) {
+                        if (alone.pixelColor(x, y).alphaF() < 0.5)
+                            continue;
+                        ++drawn;
+                        const qreal lum = luminance(shown.pixelColor(x, y));
+                        const qreal ratio = (std::max(lum, trayLum) + 0.05) / (std::min(lum, trayLum) + 0.05);
+                        if (ratio >= 3)
+                            ++standing;
                     }
                 }
+                QVERIFY(drawn > side);
+                QVERIFY2(standing >= drawn * 0.3,
+                         qPrintable(QStringLiteral("%1 of %2 pixels stand out on %3 at %4")
+                                        .arg(standing).arg(drawn).arg(tray.name()).arg(side)));
             }
-            QVERIFY(count > 0);
-            QVERIFY(lightInk / count < 0.4);
-            QVERIFY(darkInk / count > 0.6);
         }
+    }
+
+    // Tab walks the panel as it reads, from the moment it opens: the rows, the featured change,
+    // then the commands; Shift+Tab walks back.
+    void tabFollowsThePanelTopToBottom()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {100, 0}), brandWith(QStringLiteral("Globex"), {40}),
+                        brandWith(QStringLiteral("Initech"), {20, 30})});
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        TrayPanel panel(model);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        const auto name = [](const QWidget *w) {
+            return !w ? QStringLiteral("<nothing>")
+                      : w->objectName() == QLatin1String("row") ? textIn(*w, QStringLiteral("brand")) : w->objectName();
+        };
+        const auto walk = [&](int steps, bool forward) {
+            QStringList names;
+            for (int i = 0; i < steps; ++i) {
+                QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : &panel;
+                QTest::keyClick(at, forward ? Qt::Key_Tab : Qt::Key_Backtab);
+                names.append(name(QApplication::focusWidget()));
+            }
+            return names;
+        };
+        // As the tray opens it: the panel itself has the focus.
+        panel.setFocus();
+        QStringList expected{QStringLiteral("Acme"),     QStringLiteral("Globex"),   QStringLiteral("Initech"),
+                             QStringLiteral("featured"), QStringLiteral("checkAll"), QStringLiteral("open"),
+                             QStringLiteral("quit"),     QStringLiteral("Acme")};
+        QCOMPARE(walk(expected.size(), true), expected);
+        QCOMPARE(walk(2, false), (QStringList{QStringLiteral("quit"), QStringLiteral("open")}));
+
+        // Rows made afresh take their place in the order.
+        f.store->add(brandWith(QStringLiteral("Umbrella"), {50}));
+        QTRY_COMPARE(rows(panel).size(), 4);
+        // What the rebuild made is shown once the event loop turns, as before a key can come.
+        QCoreApplication::processEvents();
+        panel.setFocus();
+        expected.insert(3, QStringLiteral("Umbrella"));
+        if (!panel.findChild<QWidget *>(QStringLiteral("featured")))
+            expected.removeOne(QStringLiteral("featured"));
+        QCOMPARE(walk(expected.size(), true), expected);
+    }
+
+    // With more brands than the screen holds, the panel keeps to the room its host gives it: the
+    // rows scroll between the header and the commands, which stay in sight.
+    void manyBrandsScrollInsideTheRoom()
+    {
+        PanelFixture f(manyBrands());
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        TrayPanel panel(model);
+        const int natural = panel.sizeHint().height();
+        QVERIFY(natural > 1000);
+        panel.setRoom(360);
+        panel.resize(panel.sizeHint());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY2(panel.height() <= 360, qPrintable(QString::number(panel.height())));
+        for (const QString &name : {QStringLiteral("header"), QStringLiteral("featured"), QStringLiteral("checkAll"),
+                                    QStringLiteral("open"), QStringLiteral("quit")}) {
+            const auto *w = panel.findChild<QWidget *>(name);
+            QVERIFY2(w && w->isVisible(), qPrintable(name));
+            const QRect where(w->mapTo(&panel, QPoint()), w->size());
+            QVERIFY2(panel.rect().contains(where), qPrintable(name));
+            QVERIFY2(w->visibleRegion().boundingRect() == w->rect(), qPrintable(name));
+        }
+        // The last row is reached by scrolling, with the keyboard too.
+        QAbstractButton *last = rows(panel).last();
+        QVERIFY(last->visibleRegion().isEmpty());
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        last->setFocus();
+        QVERIFY(!last->visibleRegion().isEmpty());
+        QCOMPARE(textIn(*last, QStringLiteral("brand")), QStringLiteral("Brand 25"));
+
+        // Given room enough, it is as tall as its rows need again.
+        panel.setRoom(0);
+        QCOMPARE(panel.height(), natural);
     }
 
     void renders_data()
@@ -389,12 +517,15 @@ private slots:
         QTest::newRow("no brands") << "tray-panel-empty";
         QTest::newRow("three brands with a drop") << "tray-panel";
         QTest::newRow("a running check") << "tray-panel-running";
+        QTest::newRow("27 brands in a short room") << "tray-panel-many";
     }
     void renders()
     {
         QFETCH(QString, name);
         QList<Project> projects;
-        if (!name.endsWith(QLatin1String("empty"))) {
+        if (name.endsWith(QLatin1String("many"))) {
+            projects = manyBrands();
+        } else if (!name.endsWith(QLatin1String("empty"))) {
             projects = {brandWith(QStringLiteral("Acme"), {44, 48, 52, 50, 52, 58}),
                         brandWith(QStringLiteral("Northwind Traders International"), {70, 72, 74, 74, 76}),
                         brandWith(QStringLiteral("Kitepost"), {36, 34, 35, 100, 0})};
@@ -406,6 +537,8 @@ private slots:
             startDetached(model.startCheck(QStringLiteral("chatgpt"), f.store->projects().first().id, true));
         QWidget page;
         auto *panel = new TrayPanel(model);
+        if (name.endsWith(QLatin1String("many")))
+            panel->setRoom(620);
         showOnPage(page, panel, TrayPanel::panelWidth, 0);
         verifyNoTextCut(*panel);
         verifyTabReachesButtons(*panel);

@@ -10,6 +10,22 @@ using namespace corvane;
 Q_DECLARE_METATYPE(QList<QSize>)
 Q_DECLARE_METATYPE(QList<QPoint>)
 
+namespace {
+// A widget with an ideal size that may shrink across to `minimumWidth`.
+class Hinted : public QWidget {
+public:
+    Hinted(QSize hint, int minimumWidth) : m_hint(hint)
+    {
+        setMinimumWidth(minimumWidth);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
+};
+} // namespace
+
 class TestFlowLayout : public QObject {
     Q_OBJECT
 private slots:
@@ -63,6 +79,35 @@ private slots:
         QCOMPARE(children[1]->geometry(), QRect(108, 0, 100, 40));
         QCOMPARE(children[3]->geometry(), QRect(0, 48, 100, 30));
         QCOMPARE(flow->minimumSize().width(), 100);
+    }
+
+    // An item wider than the row is narrowed to it when its minimum size lets it, to its minimum
+    // otherwise; a fixed one keeps its width and sticks out. Each still gets a row of its own and
+    // the rows measured hold every item.
+    void aWiderItemNarrowsToTheRowAsFarAsItMay()
+    {
+        // A window is never narrower than its layout's minimum; a widget inside one may be.
+        QWidget window;
+        window.resize(600, 200);
+        auto *host = new QWidget(&window);
+        auto *flow = new FlowLayout(8, host);
+        auto *shrinking = new Hinted(QSize(400, 20), 40);
+        auto *halfway = new Hinted(QSize(400, 20), 300);
+        auto *fixed = new QWidget;
+        fixed->setFixedSize(500, 20);
+        auto *small = new QWidget;
+        small->setFixedSize(50, 20);
+        for (QWidget *child : {static_cast<QWidget *>(shrinking), static_cast<QWidget *>(halfway), fixed, small})
+            flow->addWidget(child);
+        QCOMPARE(flow->minimumSize().width(), 500);
+        QCOMPARE(flow->heightForWidth(250), 4 * 20 + 3 * 8);
+        host->resize(250, flow->heightForWidth(250));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(shrinking->geometry(), QRect(0, 0, 250, 20));
+        QCOMPARE(halfway->geometry(), QRect(0, 28, 300, 20));
+        QCOMPARE(fixed->geometry(), QRect(0, 56, 500, 20));
+        QCOMPARE(small->geometry(), QRect(0, 84, 50, 20));
     }
 };
 

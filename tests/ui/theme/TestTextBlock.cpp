@@ -78,6 +78,46 @@ private slots:
                  TextBlock(first, font, Theme::ink).heightForWidth(width));
     }
 
+    // Wrapped text aligned across puts each of its lines there on its own.
+    void wrappedLinesFollowTheAlignment_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << int(Qt::AlignLeft);
+        QTest::newRow("centred") << int(Qt::AlignHCenter);
+        QTest::newRow("right") << int(Qt::AlignRight);
+    }
+    void wrappedLinesFollowTheAlignment()
+    {
+        QFETCH(int, alignment);
+        const QFont font = Theme::textFont(TextStyle::body);
+        TextBlock block(second + u'\n' + first, font, Theme::ink, TextFit::wrapped);
+        block.setAlignment(Qt::Alignment(alignment));
+        const int width = 400;
+        block.resize(width, block.heightForWidth(width));
+        QImage image(block.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        block.render(&image);
+        // The inked columns of each line's band of rows.
+        const int middle = block.height() / 2;
+        for (const auto &[top, bottom, text] :
+             {std::tuple{0, middle, second}, std::tuple{middle, block.height(), first}}) {
+            int left = width;
+            int right = -1;
+            for (int y = top; y < bottom; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    if (qGray(image.pixel(x, y)) < 160) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            QVERIFY(right > left);
+            const int ink = QFontMetrics(font).horizontalAdvance(text);
+            const int expected = alignment == Qt::AlignLeft ? 0 : alignment == Qt::AlignRight ? width - ink : (width - ink) / 2;
+            QVERIFY2(std::abs(left - expected) <= 3, qPrintable(QStringLiteral("%1: %2 against %3").arg(text).arg(left).arg(expected)));
+        }
+    }
+
     void aLineBreakInOneLineTextShowsAsASpace_data()
     {
         QTest::addColumn<QString>("lineBreak");

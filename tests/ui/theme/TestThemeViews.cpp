@@ -1,9 +1,17 @@
 #include "common/Renders.h"
 #include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
+#include "ui/theme/AddButtonStyle.h"
+#include "ui/theme/BorderedStyle.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/FocusRingStyle.h"
+#include "ui/theme/MenuLabelStyle.h"
+#include "ui/theme/MoreMenuStyle.h"
+#include "ui/theme/ProminentStyle.h"
 #include "ui/theme/SectionTitle.h"
+#include "ui/theme/SignInButton.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextLinkStyle.h"
@@ -20,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+
+#include <cmath>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -54,6 +64,67 @@ void saveRender(QWidget *widget, const QString &name)
     image.fill(Qt::transparent);
     widget->render(&image);
     QVERIFY(image.save(out.filePath(name + QStringLiteral(".png"))));
+}
+
+// The contrast ratio of two opaque colours, 1 to 21, from their relative luminance.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A button in one of the theme's button styles, by the style's name.
+QPushButton *themeButton(const QString &kind)
+{
+    const QString label = QStringLiteral("Stop Check");
+    if (kind == QLatin1String("sign-in sheet")) {
+        auto *button = new SignInButton(SignInDress::sheet);
+        button->setText(label);
+        return button;
+    }
+    auto *button = new QPushButton(label);
+    if (kind == QLatin1String("prominent"))
+        ProminentStyle::apply(button);
+    else if (kind == QLatin1String("bordered small"))
+        BorderedStyle::apply(button, BorderedDress::small);
+    else if (kind == QLatin1String("bordered large"))
+        BorderedStyle::apply(button, BorderedDress::large);
+    else if (kind == QLatin1String("destructive"))
+        BorderedStyle::apply(button, BorderedDress::destructive);
+    else if (kind == QLatin1String("add"))
+        AddButtonStyle::apply(button);
+    else if (kind == QLatin1String("more menu"))
+        MoreMenuStyle::apply(button);
+    else if (kind == QLatin1String("menu label"))
+        MenuLabelStyle::apply(button, MenuLabelDress::faint);
+    return button;
+}
+
+// Shows `control` after another button in `window`, and draws it without and then with focus that
+// came from Tab; it keeps that focus.
+void renderWithoutAndWithFocus(QWidget &window, QPushButton *control, QImage &unfocused, QImage &focused)
+{
+    auto *layout = new QHBoxLayout(&window);
+    auto *other = new QPushButton(QStringLiteral("Other"));
+    layout->addWidget(other);
+    layout->addWidget(control);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Tab);
+    QTRY_VERIFY(control->hasFocus());
+    QTest::keyClick(control, Qt::Key_Tab);
+    QTRY_VERIFY(other->hasFocus());
+    unfocused = renderOn(*control, control->size());
+    QTest::keyClick(other, Qt::Key_Tab);
+    QTRY_VERIFY(control->hasFocus());
+    focused = renderOn(*control, control->size());
 }
 
 // The tooltip window on screen, if any.
@@ -246,10 +317,6 @@ private slots:
     void controlsShowKeyboardFocus()
     {
         QFETCH(QString, kind);
-        QWidget window;
-        auto *layout = new QHBoxLayout(&window);
-        auto *other = new QPushButton(QStringLiteral("Other"));
-        layout->addWidget(other);
         QPushButton *control = nullptr;
         QColor mark;
         if (kind == QLatin1String("sun")) {
@@ -264,25 +331,88 @@ private slots:
             control = new FilterMenu(QStringLiteral("All assistants"), false, {});
             mark = Theme::ink.color();
         }
-        layout->addWidget(control);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget window;
+        QImage unfocused, focused;
+        renderWithoutAndWithFocus(window, control, unfocused, focused);
+        if (QTest::currentTestFailed())
+            return;
 
         // Above the text: the pill's ring on its top edge, the sun button's 3 points inside it, the
         // link's patch above its capitals.
         const QPoint probe(control->width() / 2, kind == QLatin1String("sun") ? 4 : 1);
+        QVERIFY2(!near(unfocused.pixelColor(probe), mark, 12), qPrintable(describe(unfocused.pixelColor(probe))));
+        COMPARE_PIXEL(focused, probe.x(), probe.y(), mark);
+    }
+
+    // Every button style of the theme takes focus from Tab, shows it (the focused button draws
+    // differently from the same button without focus) and is pressed with Space.
+    void themeButtonsShowFocusAndPressWithSpace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"prominent", "bordered small", "bordered large", "destructive", "add", "more menu",
+                                 "menu label", "sign-in sheet"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void themeButtonsShowFocusAndPressWithSpace()
+    {
+        QFETCH(QString, kind);
+        QPushButton *control = themeButton(kind);
+        QSignalSpy clicked(control, &QAbstractButton::clicked);
+        QWidget window;
+        QImage unfocused, focused;
+        renderWithoutAndWithFocus(window, control, unfocused, focused);
+        if (QTest::currentTestFailed())
+            return;
+        int changed = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                changed += !near(focused.pixelColor(x, y), unfocused.pixelColor(x, y), 24);
+        QVERIFY2(changed >= control->width(), qPrintable(QString::number(changed)));
+
+        QTest::keyClick(control, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // A plain push button keeps the theme's side padding round its label, and reached with Tab it
+    // draws a ring that stands out from the button's face and from its unfocused edge, in both
+    // appearances, by the contrast running text needs (4.5 to 1); a half-tone ring does not.
+    void plainButtonsArePaddedAndRingedWhenFocused()
+    {
+        FocusRingStyle style;
+        QWidget page;
+        auto *layout = new QHBoxLayout(&page);
+        layout->setContentsMargins(16, 16, 16, 16);
+        auto *other = new QPushButton(QStringLiteral("Choose\u2026"));
+        auto *send = new QPushButton(QStringLiteral("Send Today's Report Now"));
+        for (QPushButton *button : {other, send}) {
+            button->setStyle(&style);
+            const int label = QFontMetrics(button->font()).horizontalAdvance(button->text());
+            QVERIFY2(button->sizeHint().width() >= label + 2 * buttonSidePadding, qPrintable(button->text()));
+            layout->addWidget(button);
+        }
+        page.setAutoFillBackground(true);
+        Theme::applyPalette(&page);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+
+        // At device pixel ratio 2: the ring on the top edge of the button, and the face at the
+        // middle of the label's left padding.
+        const QPoint ring = 2 * (send->geometry().topLeft() + QPoint(send->width() / 2, 0)) + QPoint(0, 2);
+        const QPoint face = 2 * (send->geometry().topLeft() + QPoint(buttonSidePadding / 2, send->height() / 2));
+        QList<QImage> unfocused;
+        writeLightAndDark(page, QStringLiteral("plain-button"), [&](const QImage &image) { unfocused << image; });
         other->setFocus();
         QTest::keyClick(other, Qt::Key_Tab);
-        QTRY_VERIFY(control->hasFocus());
-        QTest::keyClick(control, Qt::Key_Tab);
-        QTRY_VERIFY(other->hasFocus());
-        const QImage unfocused = renderOn(*control, control->size());
-        QVERIFY2(!near(unfocused.pixelColor(probe), mark, 12), qPrintable(describe(unfocused.pixelColor(probe))));
-        QTest::keyClick(other, Qt::Key_Tab);
-        QTRY_VERIFY(control->hasFocus());
-        const QImage focused = renderOn(*control, control->size());
-        COMPARE_PIXEL(focused, probe.x(), probe.y(), mark);
+        QTRY_VERIFY(send->hasFocus());
+        qsizetype shown = 0;
+        writeLightAndDark(page, QStringLiteral("plain-button-focused"), [&](const QImage &image) {
+            const QColor drawn = image.pixelColor(ring);
+            const QColor edge = unfocused.at(shown++).pixelColor(ring);
+            QVERIFY2(contrast(drawn, image.pixelColor(face)) >= 4.5, qPrintable(describe(drawn)));
+            QVERIFY2(contrast(drawn, edge) >= 4.5, qPrintable(describe(drawn) + QStringLiteral(" over ") + describe(edge)));
+        });
+        QCOMPARE(shown, 2);
     }
 
     void linksPointAndDimWhenDisabled()
