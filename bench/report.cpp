@@ -100,12 +100,6 @@ struct Size {
     bool ioFailed = false;
 };
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
 void oneRound(Size &size)
 {
     Report::Filter month;

@@ -98,6 +98,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool openAtLogin READ openAtLogin WRITE setOpenAtLogin NOTIFY openAtLoginChanged)
     Q_PROPERTY(bool keyringUnavailable READ keyringUnavailable NOTIFY keyringUnavailableChanged)
     Q_PROPERTY(bool loadingSecrets READ loadingSecrets NOTIFY loadingSecretsChanged)
+    Q_PROPERTY(bool loadingProjects READ loadingProjects NOTIFY loadingProjectsChanged)
     Q_PROPERTY(bool planAvailable READ planAvailable NOTIFY planAvailableChanged)
 
 public:
@@ -184,6 +185,10 @@ public:
     // Whether loadSecrets() is under way: until it ends, the keys and the
     // ChatGPT account are not known yet, so nothing should conclude from their absence.
     bool loadingSecrets() const { return m_loadingSecrets; }
+    // Whether the store is still loading its file on a worker: until it ends there is nothing to
+    // show, and every change is refused. The model has selected and told what the load found
+    // before loadingProjectsChanged().
+    bool loadingProjects() const;
 
     const std::optional<QString> &dailyEmailStatus() const { return m_dailyEmailStatus; }
     void setDailyEmailStatus(const std::optional<QString> &status);
@@ -422,6 +427,7 @@ Q_SIGNALS:
     void openAtLoginChanged();
     void keyringUnavailableChanged();
     void loadingSecretsChanged();
+    void loadingProjectsChanged();
     void planAvailableChanged();
     void availableModelsChanged();
     void schedulerStartedChanged();
@@ -464,6 +470,8 @@ private:
     // Takes a new project whose first save failed back out of the store.
     void dropUnsavedProject(const QUuid &id);
     std::unique_ptr<CheckScheduler> makeScheduler();
+    // Selects what the loaded store holds and tells what did not read.
+    void followLoad();
 
     // A store update, touching the project, and its write; a failed one shows in `notice`.
     QCoro::Task<bool> updateProject(QUuid project, std::function<void(Project &)> edit);

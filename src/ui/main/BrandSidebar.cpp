@@ -257,6 +257,10 @@ BrandSidebar::BrandSidebar(AppModel &model, QWidget *parent) : QWidget(parent), 
     m_newProject->setObjectName(QStringLiteral("newProject"));
     m_newProject->setAutoDefault(false);
     connect(m_newProject, &QPushButton::clicked, this, &BrandSidebar::newProjectRequested);
+    // A new brand waits for the stored ones: until they have loaded, nothing can be saved.
+    m_newProject->setEnabled(!model.loadingProjects());
+    connect(&model, &AppModel::loadingProjectsChanged, m_newProject,
+            [this] { m_newProject->setEnabled(!m_model.loadingProjects()); });
     foot->addWidget(m_newProject);
     foot->addStretch(1);
     stack->addLayout(foot);
