@@ -139,6 +139,8 @@ void AppModel::followLoad()
 AppModel::~AppModel()
 {
     QObject::disconnect(m_widgetConnection);
+    // The widget's last snapshot is written whole before the app goes.
+    WidgetHost::waitForWrites();
 }
 
 template <typename T, typename Signal>
