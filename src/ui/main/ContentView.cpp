@@ -11,7 +11,6 @@
 #include "TabPage.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "model/Store.h"
 #include "ui/theme/Theme.h"
 
 #include <QGuiApplication>
@@ -168,7 +167,7 @@ void ContentView::refresh(bool whole)
         m_briefing->refresh();
         page = m_briefing;
     } else if (const std::optional<Project> project = m_model.projectList().project(m_model.selectedProjectID())) {
-        const std::pair shown(project->id, m_model.store().revisionOf(project->id));
+        const std::pair shown(project->id, m_model.projectList().revisionOf(project->id));
         if (!whole && m_pages->currentWidget() == m_project && m_shownProject == shown) {
             // Another brand was added, changed or removed: the one on show stays as it is drawn.
             page = m_project;
