@@ -429,6 +429,10 @@ void TrayPanel::replace(QWidget *&slot, QWidget *next)
     delete m_layout->replaceWidget(slot, next);
     delete slot;
     slot = next;
+    // A child added to a shown panel would show only on a later turn of the event loop, after
+    // the rows were fitted to the room without it; shown now, it counts in the fitting.
+    if (!next->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        next->show();
 }
 
 QWidget *TrayPanel::newHeader(const Briefing &briefing)
