@@ -9,6 +9,7 @@
 // waits for the core. Both are printed.
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
@@ -66,6 +67,13 @@ struct Best {
         wallMs = std::min(wallMs, watch.wallMs());
     }
 };
+
+// The middle of several figures (of rounds, of separate processes).
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
 
 class Figures {
 public:

@@ -3,9 +3,10 @@
 // loading and saving its projects file through the Store (as ratios to reading
 // and writing the file's bytes in the same run), the full and a filtered
 // report, the briefing, the prompt-by-brand matrix and the widget snapshot
-// refresh that follows a save. A year's figures have bounds of their own; five
-// years' are bounded by their growth over one year's. Prints every figure next
-// to its bound and fails when one is missed.
+// refresh that follows a save; and, over thirty brands, what the reads of the
+// sidebar and the briefing cost after a save of one. A year's figures have
+// bounds of their own; five years' are bounded by their growth over one year's.
+// Prints every figure next to its bound and fails when one is missed.
 
 #include "Figures.h"
 #include "YearOfChecks.h"
@@ -14,6 +15,7 @@
 #include "analysis/Report.h"
 #include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
+#include "app/ReportCache.h"
 #include "matching/Detector.h"
 #include "model/Clock.h"
 #include "model/Store.h"
@@ -98,12 +100,6 @@ struct Size {
     bool ioFailed = false;
 };
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
 void oneRound(Size &size)
 {
     Report::Filter month;
@@ -180,6 +176,77 @@ void oneRound(Size &size)
     size.reportAnswers = report->totals.answers;
 }
 
+// Thirty brands, each with the last 30 days of the year's checks, and a prompt
+// added to one of them a round: what the sidebar's and the briefing's reads cost
+// after the save. Before, a save made every value stale, so the reads built all
+// thirty reports and the whole briefing again; the cache now builds only the
+// changed brand's report and its part of the briefing, and in the app it does
+// so on a thread of its own, leaving the reading thread the lookups.
+constexpr int brandCount = 30;
+constexpr int brandDays = 30;
+constexpr double savedBrandMs = 20;
+constexpr double readsInBackgroundMs = 5;
+
+void thirtyBrands(Figures &figures)
+{
+    const Project year = yearOfChecks();
+    QTemporaryDir dir;
+    Store store(dir.filePath(QStringLiteral("projects.json")));
+    store.setSavingInBackground(true);
+    QObject::connect(&store, &QObject::destroyed, &Metrics::Detector::forgetTextsLetGo);
+    for (int i = 0; i < brandCount; ++i) {
+        Project brand = year;
+        brand.id = QUuid::createUuid();
+        brand.runs = year.runs.mid(year.runs.size() - 2 * brandDays);
+        store.add(brand);
+    }
+    ReportCache here(store);
+    here.setBuildingInBackground(false);
+    ReportCache background(store);
+    background.setBuildingInBackground(true);
+    const auto readAll = [&store](ReportCache &cache) {
+        for (const Project &project : store.projects())
+            cache.latestReport(project.id, Report::Filter());
+        cache.latestBriefing();
+    };
+    readAll(here);
+    readAll(background);
+    background.waitForBuilds();
+
+    Best everything, cached, reads;
+    Stopwatch timer;
+    for (int round = 0; round < rounds; ++round) {
+        const QUuid changed = store.projects().at(round % brandCount).id;
+        store.update(changed, [round](Project &p) {
+            Prompt added;
+            added.text = QStringLiteral("crm added in round %1").arg(round);
+            p.prompts.append(added);
+        });
+
+        timer.start();
+        for (const Project &project : store.projects())
+            Report(project, Report::Filter());
+        Insights::briefing(store.projects());
+        everything.add(timer);
+
+        timer.start();
+        readAll(here);
+        cached.add(timer);
+
+        timer.start();
+        readAll(background);
+        reads.add(timer);
+        background.waitForBuilds();
+    }
+    store.waitForSaves();
+
+    std::printf("a prompt added to one of %d brands of %d days each, best of %d, time on the thread\n", brandCount,
+                brandDays, rounds);
+    figures.show("every report and the briefing built again", everything, QStringLiteral("(before)"));
+    figures.atMost("the cache: the brand's report and briefing part", cached, savedBrandMs);
+    figures.atMost("the same built in the background: the lookups", reads, readsInBackgroundMs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -250,6 +317,8 @@ int main(int argc, char **argv)
     std::printf("growth, five years over one (%.1f x the answers)\n", double(five.answers) / one.answers);
     figures.ratioOf("load", five.load.ms / one.load.ms, "one year", growthBound);
     figures.ratioOf("save", five.save.ms / one.save.ms, "one year", growthBound);
+
+    thirtyBrands(figures);
 
     if (!WidgetSnapshot::read())
         figures.fail("the widget snapshot was not written");

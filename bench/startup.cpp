@@ -80,12 +80,6 @@ struct Size {
     QList<double> readFaults, loadFaults;
 };
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 // figure next to its bound and fails when one is missed.
 
 #include "Figures.h"
+#include "Slices.h"
 #include "YearOfChecks.h"
 
 #include "model/Clock.h"
@@ -18,9 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -33,47 +32,13 @@ namespace {
 // A frame at 60 Hz for a year of data; five years may take three.
 constexpr double yearSliceMs = 16;
 constexpr double fiveYearSliceMs = 50;
-// Each figure is the best of this many repeats: one alone would count any
-// stall of the shared machine as the app's, while a slow step is slow in all.
+// Each figure is the best of this many repeats.
 constexpr int repeats = 3;
 
-struct Slices {
-    Best total;        // the whole step: the GUI thread's work, and the time on the wall
-    Best longestSlice; // the most the GUI thread worked between two beats of its event loop
-    bool ok = true;
-};
-
-// Runs `start` on the event loop with a heartbeat on the GUI thread, until
-// `done` says the step is over and the store has told the outcome of every
-// write: the most work between two beats is the longest time the thread was
-// kept from its events.
+// Until `done` says the step is over and the store has told the outcome of every write.
 Slices measure(Store &store, const std::function<void()> &start, const std::function<bool()> &done)
 {
-    Slices slices;
-    slices.longestSlice.ms = slices.longestSlice.wallMs = 0;
-    QEventLoop loop;
-    Stopwatch total;
-    Stopwatch sinceBeat;
-    const auto beat = [&] {
-        slices.longestSlice.ms = std::max(slices.longestSlice.ms, sinceBeat.cpuMs());
-        slices.longestSlice.wallMs = std::max(slices.longestSlice.wallMs, sinceBeat.wallMs());
-        sinceBeat.start();
-        if (done() && !store.isWriting())
-            loop.quit();
-    };
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, beat);
-    QTimer::singleShot(0, &loop, [&] {
-        total.start();
-        sinceBeat.start();
-        heartbeat.start();
-        start();
-    });
-    loop.exec();
-    slices.total.add(total);
-    return slices;
+    return measureSlices(start, [&] { return done() && !store.isWriting(); });
 }
 
 // One computer: its store, settings, and the sync over the shared folder.
@@ -130,19 +95,6 @@ struct Steps {
     Slices save, pull, echo, unchanged, afterRestart;
 };
 
-Slices best(const QList<Slices> &all)
-{
-    Slices b;
-    for (const Slices &s : all) {
-        b.longestSlice.ms = std::min(b.longestSlice.ms, s.longestSlice.ms);
-        b.longestSlice.wallMs = std::min(b.longestSlice.wallMs, s.longestSlice.wallMs);
-        b.total.ms = std::min(b.total.ms, s.total.ms);
-        b.total.wallMs = std::min(b.total.wallMs, s.total.wallMs);
-        b.ok &= s.ok;
-    }
-    return b;
-}
-
 Steps run(int years, qint64 &answers)
 {
     QTemporaryDir dir;
@@ -171,7 +123,7 @@ Steps run(int years, qint64 &answers)
     }
     if (here.store->projects() != there.store->projects())
         std::printf("FAIL: the two computers do not agree\n");
-    Steps f{best(save), best(pull), best(echo), best(unchanged), best(afterRestart)};
+    Steps f{bestOf(save), bestOf(pull), bestOf(echo), bestOf(unchanged), bestOf(afterRestart)};
     if (here.store->projects() != there.store->projects())
         f.pull.ok = false;
     return f;

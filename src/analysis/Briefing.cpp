@@ -246,84 +246,103 @@ template <typename Counted> Run countedOnly(const Run &run, const Counted &count
 
 } // namespace
 
-Briefing briefing(const QList<Project> &projects)
+Briefing briefingPart(const Project &project)
 {
     Briefing result;
-    for (const Project &project : projects) {
-        // Only answers to active prompts count; a check without any is no
-        // check here. Read in place, as activeOnly() would give them.
-        QSet<QUuid> active;
-        for (const Prompt &prompt : project.prompts) {
-            if (!prompt.archived)
-                active.insert(prompt.id);
-        }
-        const auto counted = [&](const Run &, const Answer &answer) { return active.contains(answer.promptID); };
-        QList<const Run *> checks;
-        for (const Run &run : project.runs) {
-            if (std::any_of(run.answers.cbegin(), run.answers.cend(),
-                            [&](const Answer &answer) { return counted(run, answer); }))
-                checks.append(&run);
-        }
-
-        QStringList hosts;
-        for (const Run *run : std::as_const(checks)) {
-            if (!hosts.contains(run->host))
-                hosts.append(run->host);
-        }
-
-        for (const QString &host : std::as_const(hosts)) {
-            QList<const Run *> runs;
-            for (const Run *run : std::as_const(checks)) {
-                if (run->host == host)
-                    runs.append(run);
-            }
-            std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at < b->at; });
-            const Run latest = countedOnly(*runs.last(), counted);
-            if (!result.lastCheck || *result.lastCheck < latest.at)
-                result.lastCheck = latest.at;
-            if (runs.size() < 2)
-                continue;
-            const Run previous = countedOnly(*runs.at(runs.size() - 2), counted);
-            const QString assistant = assistantName(host);
-
-            QList<Change> changes;
-            const Metrics::Detector detector(project.nameSet());
-            comparePrompts(project, detector, previous, latest, assistant, changes, result.steady);
-
-            const int sPrev = share(previous, project);
-            const int sLatest = share(latest, project);
-            if (std::abs(sLatest - sPrev) > checkSwingAbove) {
-                Change moved;
-                moved.kind = Change::Kind::moved;
-                moved.from = sPrev;
-                moved.to = sLatest;
-                moved.title = isolated(project.brand) + u' '
-                    + (sPrev < sLatest ? QStringLiteral("clearer") : QStringLiteral("foggier"))
-                    + QStringLiteral(" in ") + assistant;
-                moved.detail = QStringLiteral("Named in %1% of answers, from %2% the check before.")
-                                   .arg(sLatest)
-                                   .arg(sPrev);
-                changes.append(moved);
-            }
-
-            newNames(project, runs.mid(0, runs.size() - 1), latest, counted, assistant, changes);
-
-            for (Change &change : changes) {
-                change.projectID = project.id;
-                change.brand = project.brand;
-                change.host = host;
-                change.at = latest.at;
-                result.changes.append(change);
-            }
-        }
+    // Only answers to active prompts count; a check without any is no
+    // check here. Read in place, as activeOnly() would give them.
+    QSet<QUuid> active;
+    for (const Prompt &prompt : project.prompts) {
+        if (!prompt.archived)
+            active.insert(prompt.id);
+    }
+    const auto counted = [&](const Run &, const Answer &answer) { return active.contains(answer.promptID); };
+    QList<const Run *> checks;
+    for (const Run &run : project.runs) {
+        if (std::any_of(run.answers.cbegin(), run.answers.cend(),
+                        [&](const Answer &answer) { return counted(run, answer); }))
+            checks.append(&run);
     }
 
+    QStringList hosts;
+    for (const Run *run : std::as_const(checks)) {
+        if (!hosts.contains(run->host))
+            hosts.append(run->host);
+    }
+
+    // One detector reads every answer of the project.
+    const Metrics::Detector detector(project.nameSet());
+    for (const QString &host : std::as_const(hosts)) {
+        QList<const Run *> runs;
+        for (const Run *run : std::as_const(checks)) {
+            if (run->host == host)
+                runs.append(run);
+        }
+        std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at < b->at; });
+        const Run latest = countedOnly(*runs.last(), counted);
+        if (!result.lastCheck || *result.lastCheck < latest.at)
+            result.lastCheck = latest.at;
+        if (runs.size() < 2)
+            continue;
+        const Run previous = countedOnly(*runs.at(runs.size() - 2), counted);
+        const QString assistant = assistantName(host);
+
+        QList<Change> changes;
+        comparePrompts(project, detector, previous, latest, assistant, changes, result.steady);
+
+        const int sPrev = share(previous, detector);
+        const int sLatest = share(latest, detector);
+        if (std::abs(sLatest - sPrev) > checkSwingAbove) {
+            Change moved;
+            moved.kind = Change::Kind::moved;
+            moved.from = sPrev;
+            moved.to = sLatest;
+            moved.title = isolated(project.brand) + u' '
+                + (sPrev < sLatest ? QStringLiteral("clearer") : QStringLiteral("foggier"))
+                + QStringLiteral(" in ") + assistant;
+            moved.detail = QStringLiteral("Named in %1% of answers, from %2% the check before.")
+                               .arg(sLatest)
+                               .arg(sPrev);
+            changes.append(moved);
+        }
+
+        newNames(project, runs.mid(0, runs.size() - 1), latest, counted, assistant, changes);
+
+        for (Change &change : changes) {
+            change.projectID = project.id;
+            change.brand = project.brand;
+            change.host = host;
+            change.at = latest.at;
+            result.changes.append(change);
+        }
+    }
+    return result;
+}
+
+Briefing merged(const QList<Briefing> &parts)
+{
+    Briefing result;
+    for (const Briefing &part : parts) {
+        result.changes.append(part.changes);
+        result.steady += part.steady;
+        if (part.lastCheck && (!result.lastCheck || *result.lastCheck < *part.lastCheck))
+            result.lastCheck = part.lastCheck;
+    }
     std::stable_sort(result.changes.begin(), result.changes.end(), [](const Change &a, const Change &b) {
         if (a.kind != b.kind)
             return int(a.kind) < int(b.kind);
         return a.at > b.at;
     });
     return result;
+}
+
+Briefing briefing(const QList<Project> &projects)
+{
+    QList<Briefing> parts;
+    parts.reserve(projects.size());
+    for (const Project &project : projects)
+        parts.append(briefingPart(project));
+    return merged(parts);
 }
 
 } // namespace Insights

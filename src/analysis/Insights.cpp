@@ -39,7 +39,11 @@ QString ordinal(int n)
 
 int share(const Run &run, const Project &project)
 {
-    const Metrics::Detector detector(project.nameSet());
+    return share(run, Metrics::Detector(project.nameSet()));
+}
+
+int share(const Run &run, const Metrics::Detector &detector)
+{
     qint64 named = 0;
     for (const Answer &answer : run.answers) {
         if (detector.detect(answer.text).namesBrand())

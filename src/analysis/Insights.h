@@ -14,11 +14,20 @@
 #include <QUuid>
 #include <optional>
 
+namespace corvane::Metrics {
+class Detector;
+}
+
 namespace corvane::Insights {
 
 // Every project's newest check per assistant against the one before,
 // considering only answers to active prompts. Pure.
 Briefing briefing(const QList<Project> &projects);
+// One project's part of it, its changes in the order found; the briefing is
+// its projects' parts merged in their order, so a part stays valid for as
+// long as its project is unchanged.
+Briefing briefingPart(const Project &project);
+Briefing merged(const QList<Briefing> &parts);
 
 // "named"/"missing" for a single answer, else "named in 2 of 5 answers".
 QString phrase(qint64 named, qint64 total);
@@ -26,6 +35,8 @@ QString phrase(qint64 named, qint64 total);
 QString ordinal(int n);
 // The share of the run's answers naming the project's brand (or an alias).
 int share(const Run &run, const Project &project);
+// The same through the project's detector, made once for many runs.
+int share(const Run &run, const Metrics::Detector &detector);
 // The run's distinct prompts in order of first answer.
 QList<QUuid> promptIDs(const Run &run);
 

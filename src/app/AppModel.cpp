@@ -87,9 +87,19 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     connect(&m_store, &Store::projectsRemoved, this, &Metrics::Detector::forgetTextsLetGo);
     connect(&m_store, &QObject::destroyed, &Metrics::Detector::forgetTextsLetGo);
 
-    const QList<Project> &projects = m_store.projects();
-    setSelectedProjectID(projects.isEmpty() ? std::nullopt : std::optional(projects.first().id));
-    setSidebar(projects.isEmpty() ? std::nullopt : std::optional(SidebarItem::briefing()));
+    // A settings file that did not read was set aside; the user hears of it before anything else but
+    // a projects file that did not read.
+    if (!m_settings->loadProblem().isEmpty())
+        setNotice(m_settings->loadProblem());
+
+    if (m_store.isLoading()) {
+        connect(&m_store, &Store::loaded, this, [this] {
+            followLoad();
+            Q_EMIT loadingProjectsChanged();
+        });
+    } else {
+        followLoad();
+    }
     // Brands that arrive while nothing is shown (the first sync of an empty computer) bring the
     // Briefing up. Queued, so a change that selects a project itself (a save, an import) has done
     // so by then, and a first save that failed and was taken back shows nothing.
@@ -101,19 +111,29 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
         },
         Qt::QueuedConnection);
 
-    // A projects or settings file that did not read was set aside; the user
-    // hears of it before anything else.
-    QStringList problems;
-    for (const QString &problem : {m_store.loadProblem(), m_settings->loadProblem()})
-        if (!problem.isEmpty())
-            problems.append(problem);
-    if (!problems.isEmpty())
-        setNotice(problems.join(u' '));
-
     // Made last, so that what the screens hear through them comes after the model has followed
     // the same change (the plan's availability, the selection).
     m_projectList = new ProjectList(m_store, this);
     m_chatGPTConnection = new ChatGPTConnection(m_chatGPT, this);
+}
+
+bool AppModel::loadingProjects() const
+{
+    return m_store.isLoading();
+}
+
+void AppModel::followLoad()
+{
+    const QList<Project> &projects = m_store.projects();
+    setSelectedProjectID(projects.isEmpty() ? std::nullopt : std::optional(projects.first().id));
+    setSidebar(projects.isEmpty() ? std::nullopt : std::optional(SidebarItem::briefing()));
+    // A projects file that did not read was set aside; the user hears of it before anything else.
+    QStringList problems{m_store.loadProblem()};
+    if (!problems.first().isEmpty()) {
+        if (m_latestNotice && m_latestNotice == m_settings->loadProblem())
+            problems.append(*m_latestNotice);
+        setNotice(problems.join(u' '));
+    }
 }
 
 AppModel::~AppModel()

@@ -98,6 +98,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool openAtLogin READ openAtLogin WRITE setOpenAtLogin NOTIFY openAtLoginChanged)
     Q_PROPERTY(bool keyringUnavailable READ keyringUnavailable NOTIFY keyringUnavailableChanged)
     Q_PROPERTY(bool loadingSecrets READ loadingSecrets NOTIFY loadingSecretsChanged)
+    Q_PROPERTY(bool loadingProjects READ loadingProjects NOTIFY loadingProjectsChanged)
     Q_PROPERTY(bool planAvailable READ planAvailable NOTIFY planAvailableChanged)
 
 public:
@@ -170,8 +171,9 @@ public:
     SyncStatus &syncStatus() const { return *m_syncStatus; }
     // The running check, its progress and the check sheet's live record.
     CheckSession &checks() const { return *m_checks; }
-    // The reports and the briefing, cached for one revision of the store: the project list's
-    // revisionChanged (with the selection and filter signals) is when to draw them again.
+    // The reports, matrices and briefing, each cached for one revision of its project and, with
+    // the app's own store, built in the background: the project list's revisionChanged (with the
+    // selection and filter signals) and the cache's own signals are when to draw them again.
     ReportCache &reports() { return m_reports; }
 
     // Reads the two API keys and the ChatGPT account from the keyring without
@@ -183,6 +185,10 @@ public:
     // Whether loadSecrets() is under way: until it ends, the keys and the
     // ChatGPT account are not known yet, so nothing should conclude from their absence.
     bool loadingSecrets() const { return m_loadingSecrets; }
+    // Whether the store is still loading its file on a worker: until it ends there is nothing to
+    // show, and every change is refused. The model has selected and told what the load found
+    // before loadingProjectsChanged().
+    bool loadingProjects() const;
 
     const std::optional<QString> &dailyEmailStatus() const { return m_dailyEmailStatus; }
     void setDailyEmailStatus(const std::optional<QString> &status);
@@ -390,9 +396,10 @@ public:
     // deletion or import started before it. Never throws.
     QCoro::Task<> importEarlierData(QString path);
     // Writes every stored answer of the selected project as CSV to `path`,
-    // atomically. False with the reason in `notice` when the write failed;
-    // false and nothing else without a selected project.
-    bool exportAnswersCSV(const QString &path);
+    // atomically, building and writing the text on a worker. False with the
+    // reason in `notice` when the write failed; false and nothing else without
+    // a selected project. Never throws.
+    QCoro::Task<bool> exportAnswersCSV(QString path);
     // The name the save panel suggests: the brand followed by " answers.csv".
     static QString answersFileName(const Project &project);
     // The CSV text: a header line, then one line per stored answer in run and
@@ -420,6 +427,7 @@ Q_SIGNALS:
     void openAtLoginChanged();
     void keyringUnavailableChanged();
     void loadingSecretsChanged();
+    void loadingProjectsChanged();
     void planAvailableChanged();
     void availableModelsChanged();
     void schedulerStartedChanged();
@@ -462,6 +470,8 @@ private:
     // Takes a new project whose first save failed back out of the store.
     void dropUnsavedProject(const QUuid &id);
     std::unique_ptr<CheckScheduler> makeScheduler();
+    // Selects what the loaded store holds and tells what did not read.
+    void followLoad();
 
     // A store update, touching the project, and its write; a failed one shows in `notice`.
     QCoro::Task<bool> updateProject(QUuid project, std::function<void(Project &)> edit);

@@ -7,6 +7,7 @@
 #include "analysis/AnswersCSV.h"
 #include "matching/Detector.h"
 #include "base/AppError.h"
+#include "model/Coroutines.h"
 #include "model/Store.h"
 
 #include <QDir>
@@ -63,18 +64,39 @@ QString AppModel::answersFileName(const Project &project)
     return AnswersCSV::fileName(project);
 }
 
-bool AppModel::exportAnswersCSV(const QString &path)
+namespace {
+
+// The export's work, made outside the coroutine that awaits it. The project is
+// a copy, which shares its lists with the store's until either changes.
+struct WriteAnswersCSV {
+    Project project;
+    QString path;
+
+    bool operator()() const
+    {
+        AnswersCSV::write(project, path);
+        return true;
+    }
+};
+
+} // namespace
+
+QCoro::Task<bool> AppModel::exportAnswersCSV(QString path)
 {
+    QPointer<AppModel> self(this);
     const std::optional<Project> project = m_store.project(m_selectedProjectID);
     if (!project)
-        return false;
+        co_return false;
+    const WriteAnswersCSV write{*project, path};
+    std::optional<QString> failure;
     try {
-        AnswersCSV::write(*project, path);
+        co_await onWorker(write);
     } catch (const AppError &error) {
-        setNotice(error.description());
-        return false;
+        failure = error.description();
     }
-    return true;
+    if (failure && self)
+        setNotice(*failure);
+    co_return !failure;
 }
 
 QString AppModel::answersCSV(const Project &project)

@@ -143,6 +143,7 @@ QCoro::Task<> CheckSession::run(QString assistant, Project project, bool backgro
 
     const int modelCount = int(plan.slugs.size());
     const QList<Prompt> prompts = project.activePrompts();
+    const auto detector = std::make_shared<const Metrics::Detector>(project.nameSet());
     Collected collected;
     collected.mode = provider->mode();
     for (int i = 0; i < modelCount && !cancel.isCancelled(); ++i) {
@@ -159,6 +160,7 @@ QCoro::Task<> CheckSession::run(QString assistant, Project project, bool backgro
         pass.modelCount = modelCount;
         pass.requestsPerModel = plan.requestsPerModel;
         pass.project = project;
+        pass.detector = detector;
         updateLive([i](LiveCheck &live) { live.modelIndex = i; });
 
         const PassEnd end = co_await ask(self, pass, passProvider, prompts, plan.samples, cancel);
@@ -216,7 +218,7 @@ void CheckSession::apply(const CheckRunner::Tick &tick, const Pass &pass)
         if (tick.answer) {
             ++live.answers;
             try {
-                line.named = Metrics::detect(tick.answer->text, pass.project.nameSet()).namesBrand();
+                line.named = pass.detector->detect(tick.answer->text).namesBrand();
             } catch (const AppError &) {
                 // The names could not be searched: neither named nor missed.
             }

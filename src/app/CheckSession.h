@@ -27,6 +27,9 @@
 
 namespace corvane {
 
+namespace Metrics {
+class Detector;
+}
 class Store;
 
 class CheckSession : public QObject {
@@ -99,6 +102,8 @@ private:
         int modelCount = 1;
         int requestsPerModel = 0;
         Project project;
+        // Reads whether each answer names the brand: one for the project, not one per answer.
+        std::shared_ptr<const Metrics::Detector> detector;
     };
 
     // How one model's pass ended: its outcome, else why it failed, unless it was stopped.

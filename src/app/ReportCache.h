@@ -1,47 +1,123 @@
 #pragma once
 
-// The reports and the briefing the screens draw, each built once for one
-// revision of the store: its every save, failed ones included, raises it, and
-// the first request after that builds anew and lets the older ones go.
+// The reports, matrices and briefing the screens draw. Each value is kept for
+// the revision of its project it was built from (Store::revisionOf), so a save
+// builds again only what the changed project feeds: its reports and matrices
+// and its part of the briefing, which is its projects' parts merged.
+//
+// The app's own cache builds on threads of its own: asking for a value gives
+// at once what is known (the current one, else the one before it while the
+// new one is built, else none) and starts the build; the result is taken in on
+// the cache's thread and announced, and one built for a revision its project
+// has left meanwhile is dropped. Other caches build on the asking thread
+// before the call returns.
 
 #include "analysis/Briefing.h"
+#include "analysis/Insights.h"
 #include "analysis/Report.h"
 
 #include <QHash>
+#include <QObject>
+#include <QThreadPool>
 #include <QUuid>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
-#include <utility>
 
 namespace corvane {
 
 class Store;
 
-class ReportCache {
-public:
-    // The store must outlive the cache.
-    explicit ReportCache(const Store &store);
+class ReportCache : public QObject {
+    Q_OBJECT
 
-    // The report of this project value under the filter, kept under its id.
-    // Building one throws AppError as Report does, and nothing is kept then.
+public:
+    // The store must outlive the cache. It builds in the background when the
+    // store writes in the background, unless told otherwise.
+    explicit ReportCache(const Store &store, QObject *parent = nullptr);
+    // Builds not begun are dropped; those under way are waited for.
+    ~ReportCache() override;
+
+    void setBuildingInBackground(bool background);
+    bool buildsInBackground() const;
+
+    // What is known of one value.
+    template <typename T> struct Latest {
+        std::optional<T> value;         // none until a build of it has ended, or when the current one failed
+        bool current = false;           // built from the project as it is stored now
+        std::optional<QString> failure; // why the current one could not be built
+    };
+
+    // The stored project's report and matrix under the filter; nothing for a
+    // project the store does not hold.
+    Latest<Report> latestReport(const QUuid &project, const Report::Filter &filter);
+    Latest<Insights::Matrix> latestMatrix(const QUuid &project, const Report::Filter &filter);
+    // The briefing of every stored project, current once every project's part is.
+    Latest<Briefing> latestBriefing();
+
+    // The report of this project value under the filter, kept under its id and
+    // built on this thread unless the current one is known. Throws AppError as
+    // Report does.
     Report report(const Project &project, const Report::Filter &filter);
-    // The briefing of every stored project; throws as the briefing does.
+    // The current briefing, its missing parts built on this thread; throws as the briefing does.
     Briefing briefing();
+
     // How many reports are kept.
-    qsizetype reportCount() const { return m_reports.size(); }
+    qsizetype reportCount() const;
+    // How many builds of the project's values (reports, matrices, its part of
+    // the briefing) were started. For tests.
+    int builds(const QUuid &project) const;
+    // Blocks until every build handed to a thread has ended, and takes their results in.
+    void waitForBuilds();
+    // Called on the building thread before each build in the background, with
+    // the project and the revision it builds for. For tests.
+    using BuildHook = std::function<void(const QUuid &project, qint64 revision)>;
+    void setBeforeBuild(BuildHook hook) { m_beforeBuild = std::move(hook); }
+
+Q_SIGNALS:
+    // Reports or matrices of the project built in the background were taken in.
+    void reportsChanged(const QUuid &project);
+    // Parts of the briefing were taken in: the briefing may be current now.
+    void briefingChanged();
 
 private:
-    struct Key {
-        QUuid project;
-        Report::Filter filter;
-        qint64 revision = 0;
-
-        friend bool operator==(const Key &, const Key &) = default;
+    enum class Kind { report, matrix, briefing };
+    template <typename T> struct Slot {
+        qint64 revision = -1; // the project's revision the value or failure were built for
+        std::optional<T> value;
+        std::optional<QString> failure;
+        qint64 pending = -1;  // the revision a thread builds for, if any
+        quint64 used = 0;     // when it was last asked for
     };
-    friend size_t qHash(const Key &key, size_t seed);
+    struct Entry {
+        QHash<Report::Filter, Slot<Report>> reports;
+        QHash<Report::Filter, Slot<Insights::Matrix>> matrices;
+        Slot<Briefing> briefing;
+        int builds = 0;
+        // The newest revision asked for: a build for an older one not begun yet is skipped.
+        std::shared_ptr<std::atomic<qint64>> newest = std::make_shared<std::atomic<qint64>>(-1);
+    };
+    struct Built;
+    class Outbox;
+
+    template <typename T>
+    Latest<T> obtain(const Project &project, Kind kind, const Report::Filter &filter, Slot<T> &slot, bool here);
+    template <typename T> Slot<T> &slotFor(Entry &entry, const Report::Filter &filter);
+    template <typename T> bool take(Entry &entry, Built &built);
+    void takeResults();
+    void forgetRemoved();
 
     const Store &m_store;
-    QHash<Key, Report> m_reports;
-    std::optional<std::pair<qint64, Briefing>> m_briefing;
+    std::optional<bool> m_background;
+    QHash<QUuid, Entry> m_entries;
+    quint64 m_uses = 0;
+    // The briefing last merged, and the store's revision it was merged at.
+    Latest<Briefing> m_briefing;
+    qint64 m_briefingRevision = -1;
+    BuildHook m_beforeBuild;
+    std::shared_ptr<Outbox> m_outbox;
+    QThreadPool m_pool;
 };
 
 } // namespace corvane

@@ -306,7 +306,8 @@ void CloudSync::saveToken(const QByteArray &token)
 
 QCoro::Task<void> CloudSync::sync()
 {
-    if (!m_enabled)
+    // A list still loading has nothing to upload and no place for what arrives.
+    if (!m_enabled || (m_store && m_store->isLoading()))
         co_return;
     if (m_running) {
         m_again = true;

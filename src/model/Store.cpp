@@ -143,6 +143,14 @@ private:
 
 } // namespace
 
+// What reading the projects file found: its projects, repaired, and the ids of
+// those the repair changed; or why it does not read.
+struct Store::Loaded {
+    QList<Project> projects;
+    QSet<QUuid> repaired;
+    std::optional<QString> unreadable;
+};
+
 // What one write of the file did for the saves it took in.
 struct Store::Written {
     struct Save {
@@ -247,9 +255,17 @@ private:
     std::thread m_thread; // last: started once everything above exists
 };
 
-Store::Store(QString fileURL, QObject *parent) : QObject(parent), m_fileURL(std::move(fileURL))
+Store::Store(QString fileURL, QObject *parent) : Store(std::move(fileURL), Loading::atOnce, {}, parent) {}
+
+Store::Store(QString fileURL, Loading loading, QFuture<void> held, QObject *parent)
+    : QObject(parent), m_fileURL(std::move(fileURL))
 {
-    load();
+    if (loading == Loading::atOnce) {
+        take(readStoreFile(m_fileURL, {}));
+        return;
+    }
+    m_loading = true;
+    startDetached(loadOnWorker(std::move(held)));
 }
 
 Store::~Store()
@@ -349,41 +365,79 @@ QList<Project> decodeWhole(QFile &file)
 
 } // namespace
 
-void Store::load()
+Store::Loaded Store::readStoreFile(const QString &path, QFuture<void> held)
 {
-    const QFileInfo info(m_fileURL);
+    held.waitForFinished();
+    Loaded loaded;
+    const QFileInfo info(path);
     if (!info.exists())
-        return;
+        return loaded;
     if (const auto why = refusal(info)) {
-        setAsideUnreadable(QStringLiteral("It ") + *why);
-        return;
+        loaded.unreadable = QStringLiteral("It ") + *why;
+        return loaded;
     }
-    QFile file(m_fileURL);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setAsideUnreadable(QStringLiteral("It couldn't be opened (%1).").arg(file.errorString()));
-        return;
+        loaded.unreadable = QStringLiteral("It couldn't be opened (%1).").arg(file.errorString());
+        return loaded;
     }
     if (const auto why = refusal(file)) {
-        file.close();
-        setAsideUnreadable(QStringLiteral("It ") + *why);
-        return;
+        loaded.unreadable = QStringLiteral("It ") + *why;
+        return loaded;
     }
     try {
-        m_projects = decodeWhole(file);
+        loaded.projects = decodeWhole(file);
     } catch (const Error &e) {
-        file.close();
-        setAsideUnreadable(e.description());
+        loaded.unreadable = e.description();
+        return loaded;
+    }
+    for (Project &project : loaded.projects) {
+        if (project.repair())
+            loaded.repaired.insert(project.id);
+    }
+    return loaded;
+}
+
+Store::Loaded Store::ReadStoreFile::operator()() const
+{
+    return readStoreFile(path, held);
+}
+
+void Store::take(Loaded loaded)
+{
+    if (loaded.unreadable) {
+        setAsideUnreadable(*loaded.unreadable);
         return;
     }
-    file.close();
+    m_projects = std::move(loaded.projects);
+    if (!loaded.repaired.isEmpty())
+        saveQuietly(loaded.repaired);
+}
 
-    QSet<QUuid> repaired;
-    for (Project &project : m_projects) {
-        if (project.repair())
-            repaired.insert(project.id);
+QCoro::Task<> Store::loadOnWorker(QFuture<void> held)
+{
+    QPointer<Store> self(this);
+    const ReadStoreFile read{m_fileURL, std::move(held)};
+    Loaded outcome = co_await onWorker(read);
+    if (!self)
+        co_return;
+    m_loading = false;
+    const bool repairs = !outcome.repaired.isEmpty();
+    take(std::move(outcome));
+    if (!m_projects.isEmpty())
+        emit projectsChanged();
+    // A repair's save raised the revision already.
+    if (!repairs) {
+        ++m_revision;
+        emit revisionChanged();
     }
-    if (!repaired.isEmpty())
-        saveQuietly(repaired);
+    emit loaded();
+}
+
+void Store::refuseWhileLoading() const
+{
+    if (m_loading)
+        throw AppError(QStringLiteral("Your projects are still loading. Try again in a moment."));
 }
 
 // A file that exists but does not read would be lost by the first save, so it
@@ -410,12 +464,24 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
     save(changed, deleted, Failure::Throw);
 }
 
-void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure)
+qint64 Store::revisionOf(const QUuid &project) const
 {
+    return std::max(m_everyChangedAt, m_changedAt.value(project, 0));
+}
+
+void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure,
+                 const std::optional<QSet<QUuid>> &touched)
+{
+    refuseWhileLoading();
     Written::Save handed{changed, deleted, {}};
     handed.write.start();
     m_lastWrite = handed.write.future();
     ++m_revision;
+    const QSet<QUuid> &ids = touched ? *touched : changed;
+    if (!touched && changed.isEmpty() && deleted.isEmpty())
+        m_everyChangedAt = m_revision;
+    for (const QUuid &id : ids)
+        m_changedAt.insert(id, m_revision);
     emit revisionChanged();
 
     std::optional<QString> problem;
@@ -442,10 +508,10 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure
     handed.write.finish();
 }
 
-void Store::saveQuietly(const QSet<QUuid> &changed)
+void Store::saveQuietly(const QSet<QUuid> &changed, const std::optional<QSet<QUuid>> &touched)
 {
     try {
-        save(changed, {}, Failure::Ignore);
+        save(changed, {}, Failure::Ignore, touched);
     } catch (const AppError &) {
         // The file could not be written. Repairs and cloud arrivals stay in
         // memory, and the next save of any operation writes them.
@@ -473,6 +539,7 @@ std::optional<Project> Store::project(const std::optional<QUuid> &id) const
 
 Project Store::add(Project project)
 {
+    refuseWhileLoading();
     // Whole seconds, as the file keeps them, so the copy in memory equals the
     // one read back from the file or the cloud.
     project.createdAt = text::wholeSeconds(project.createdAt);
@@ -485,6 +552,7 @@ Project Store::add(Project project)
 
 void Store::replace(Project project)
 {
+    refuseWhileLoading();
     const qsizetype i = indexOf(project.id);
     if (i < 0)
         return;
@@ -499,6 +567,7 @@ void Store::replace(Project project)
 
 void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, bool touch)
 {
+    refuseWhileLoading();
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
@@ -513,6 +582,7 @@ void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, 
 
 QCoro::Task<> Store::deleteProject(QUuid id)
 {
+    refuseWhileLoading();
     QPointer<Store> self(this);
     Turn turn;
     const QFuture<void> before = std::exchange(m_turn, turn.end());
@@ -555,6 +625,7 @@ QCoro::Task<> Store::deleteProject(QUuid id)
 
 void Store::record(const Run &run, const QUuid &projectId)
 {
+    refuseWhileLoading();
     const qsizetype i = indexOf(projectId);
     if (i < 0)
         throw AppError(QStringLiteral("That project no longer exists."));
@@ -567,6 +638,7 @@ void Store::record(const Run &run, const QUuid &projectId)
 
 QCoro::Task<int> Store::importProjects(QString filePath)
 {
+    refuseWhileLoading();
     QPointer<Store> self(this);
     Turn turn;
     const QFuture<void> before = std::exchange(m_turn, turn.end());
@@ -630,7 +702,8 @@ void Store::rewriteAfterTakingBack()
 {
     // Saves made while the write was awaited took the list as it stood then, and one that
     // succeeded wrote it so; written again, the file holds the list as it is once writes work.
-    saveQuietly({});
+    // What is back is as it was, and what stays was not touched.
+    saveQuietly({}, QSet<QUuid>());
 }
 
 void Store::applyRemote(const Project &project)
@@ -645,7 +718,8 @@ void Store::applyRemoteDelete(const QUuid &id)
 
 void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid> &deletions, Arrivals arrivalsAre)
 {
-    bool changed = false;
+    refuseWhileLoading();
+    QSet<QUuid> arrived;
     for (const Project &project : arrivals) {
         const qsizetype i = indexOf(project.id);
         if (i < 0) {
@@ -655,8 +729,9 @@ void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid
         } else {
             continue;
         }
-        changed = true;
+        arrived.insert(project.id);
     }
+    const bool changed = !arrived.isEmpty();
     bool deleted = false;
     for (const QUuid &id : deletions) {
         if (m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0)
@@ -665,7 +740,8 @@ void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid
     if (!changed && !deleted)
         return;
     emit projectsChanged();
-    saveQuietly({});
+    // Named as changed they would be queued for upload again; the others are as they were.
+    saveQuietly({}, arrived);
     if (deleted)
         emit projectsRemoved();
 }

@@ -17,6 +17,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -38,17 +39,32 @@ public:
     // file that exists but does not read is moved aside, never written over;
     // so is anything that is no regular file, or a file past 1 GiB.
     explicit Store(QString fileURL, QObject *parent = nullptr);
+    // How the file is loaded: before the constructor returns, or on a worker
+    // while the caller's thread goes on (the app's window paints meanwhile).
+    enum class Loading { atOnce, onWorker };
+    // Loading on a worker, the store holds no projects and refuses every
+    // change (an AppError) until loaded(); the load's end raises the revision
+    // as a save does, so whatever was drawn from the empty list is drawn again.
+    // The worker waits for `held` to end before it reads (none: it does not wait).
+    Store(QString fileURL, Loading loading, QFuture<void> held = {}, QObject *parent = nullptr);
     ~Store() override;
     // ~/.local/share/Corvane/projects.json, computed afresh each call.
     static QString defaultStoreURL();
 
     const QList<Project> &projects() const { return m_projects; }
     qint64 revision() const { return m_revision; }
+    // The revision of the newest save that changed this project: one that
+    // named it, brought it from the cloud, or named no project at all (which
+    // may have changed any). 0 while it is as loaded. What is drawn from one
+    // project alone stays valid as long as this does.
+    qint64 revisionOf(const QUuid &project) const;
     const QString &fileURL() const { return m_fileURL; }
     bool isDefaultStore() const;
     // Why a projects file could not be loaded (the reader's own sentence,
     // which names the bad value) and where it was kept, or empty.
     QString loadProblem() const { return m_loadProblem; }
+    // Whether the load on a worker has not ended yet.
+    bool isLoading() const { return m_loading; }
 
     // Writes the whole list and then emits saved(changed, deleted); throws
     // AppError when the folder or the file cannot be written, and then
@@ -111,6 +127,8 @@ public:
                             Arrivals arrivalsAre = Arrivals::Compare);
 
 signals:
+    // The load on a worker has ended: the projects, the revision and loadProblem() are in place.
+    void loaded();
     void projectsChanged();
     void revisionChanged();
     // After every successful write of the file, before save() returns: the
@@ -139,21 +157,39 @@ private:
     // it (an import or a deletion).
     enum class Failure { Throw, Ignore, Await };
 
-    void save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure);
+    // `touched` are the projects whose content the save carries changed; none
+    // given, those named as changed, or every project when it names none.
+    void save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure failure,
+              const std::optional<QSet<QUuid>> &touched = std::nullopt);
     void deliver(std::vector<Written> outcomes);
     void takeOutcomes();
-    void load();
+    struct Loaded;
+    static Loaded readStoreFile(const QString &path, QFuture<void> held);
+    struct ReadStoreFile {
+        QString path;
+        QFuture<void> held;
+        Loaded operator()() const;
+    };
+    // Throws AppError while the file is still loading.
+    void refuseWhileLoading() const;
+    QCoro::Task<> loadOnWorker(QFuture<void> held);
+    void take(Loaded loaded);
     void setAsideUnreadable(const QString &reason);
     qsizetype indexOf(const QUuid &id) const;
-    void saveQuietly(const QSet<QUuid> &changed);
+    void saveQuietly(const QSet<QUuid> &changed, const std::optional<QSet<QUuid>> &touched = std::nullopt);
     // An import's or a deletion's save and its write; gives the sentence of its failure.
     QCoro::Task<std::optional<QString>> saveAwaited(QSet<QUuid> changed, QSet<QUuid> deleted);
     void rewriteAfterTakingBack();
 
     QList<Project> m_projects;
     qint64 m_revision = 0;
+    // Per project, the revision of the newest save that changed it; and that of
+    // the newest save that may have changed every project.
+    QHash<QUuid, qint64> m_changedAt;
+    qint64 m_everyChangedAt = 0;
     QString m_fileURL;
     QString m_loadProblem;
+    bool m_loading = false;
     // The reader's sentence about the file that did not load.
     QString m_unreadableReason;
     // A projects file that did not read and could not be moved aside: no save

@@ -41,10 +41,10 @@ std::unique_ptr<ChatGPTAuth> makeChatGPTAuth(CredentialStore &credentials, QNetw
     }
 }
 
-std::unique_ptr<AppParts> makeAppModel()
+std::unique_ptr<AppParts> makeAppModel(Store::Loading loading)
 {
     auto parts = std::make_unique<AppParts>();
-    parts->store = std::make_unique<Store>(Store::defaultStoreURL());
+    parts->store = std::make_unique<Store>(Store::defaultStoreURL(), loading);
     parts->network = std::make_unique<QNetworkAccessManager>();
     parts->secrets = std::make_unique<KeychainSecretStore>();
     parts->credentials = std::make_unique<KeychainCredentialStore>();

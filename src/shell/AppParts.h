@@ -5,6 +5,8 @@
 // the command line's research mode build it; tests, the self-test and the
 // render tools build a model over scratch files and doubles instead.
 
+#include "model/Store.h"
+
 #include <QString>
 #include <memory>
 #include <optional>
@@ -19,7 +21,6 @@ class CredentialStore;
 class Defaults;
 class Notifier;
 class SecretStore;
-class Store;
 
 struct AppParts {
     std::unique_ptr<Store> store;
@@ -40,7 +41,8 @@ struct AppParts {
 // both with the user's settings. The keys and the ChatGPT account are read
 // afterwards, by AppModel::loadSecrets(). A settings file that can't be
 // written is told in the model's notice; nothing here fails.
-std::unique_ptr<AppParts> makeAppModel();
+// `loading` is how the store loads its file (the window loads it on a worker).
+std::unique_ptr<AppParts> makeAppModel(Store::Loading loading = Store::Loading::atOnce);
 
 // The ChatGPT sign-in over `credentials`, `session` and `defaults`, opening
 // sign-in pages in the user's browser. Its host identifier is the one stored

@@ -74,7 +74,15 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
 
     m_mainWindow = new MainWindow(model);
     m_mainWindow->setAttribute(Qt::WA_QuitOnClose, false);
-    connect(m_mainWindow, &MainWindow::shown, this, [this] { m_options.refreshWidget(m_model.store().projects()); });
+    // The desktop widget shows the brands once they are here; an empty list while they load would wipe it.
+    connect(m_mainWindow, &MainWindow::shown, this, [this] {
+        if (!m_model.loadingProjects())
+            m_options.refreshWidget(m_model.store().projects());
+    });
+    connect(&model, &AppModel::loadingProjectsChanged, this, [this] {
+        if (m_mainWindow && m_mainWindow->isVisible())
+            m_options.refreshWidget(m_model.store().projects());
+    });
     connect(m_mainWindow, &MainWindow::closed, this, &CorvaneApp::mainWindowClosed);
     connect(m_mainWindow, &MainWindow::settingsRequested, this, &CorvaneApp::showSettings);
     connect(m_mainWindow, &MainWindow::quitRequested, this, &CorvaneApp::quit);

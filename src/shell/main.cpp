@@ -51,7 +51,8 @@ int main(int argc, char **argv)
     }
     }
 
-    const std::unique_ptr<AppParts> parts = makeAppModel();
+    // The file loads on a worker, so the window paints at once and says it is loading meanwhile.
+    const std::unique_ptr<AppParts> parts = makeAppModel(Store::Loading::onWorker);
     CorvaneApp app(*parts->model);
     app.listen(instance);
     // A logout's SIGTERM (or Ctrl+C) quits as Quit does, so a running check is stored first.

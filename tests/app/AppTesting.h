@@ -210,6 +210,16 @@ public:
         return *store;
     }
 
+    // Opens the fixture's projects file as the app does, loading it on a worker that first waits
+    // for `held` to end.
+    Store &openStoreLoading(QFuture<void> held = {})
+    {
+        model.reset();
+        auth.reset();
+        store = std::make_unique<Store>(storePath(), Store::Loading::onWorker, std::move(held));
+        return *store;
+    }
+
     // A new model (and sign-in) over the current store and files; a store is
     // opened when there is none.
     AppModel &makeModel()

@@ -11,6 +11,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -235,14 +236,19 @@ private slots:
     {
         QTest::addColumn<bool>("projects");
         QTest::addColumn<bool>("settings");
-        QTest::newRow("projects file") << true << false;
-        QTest::newRow("settings file") << false << true;
-        QTest::newRow("both") << true << true;
+        QTest::addColumn<bool>("onWorker"); // the projects load while the window shows, as in the app
+        for (const bool onWorker : {false, true}) {
+            const char *how = onWorker ? ", loaded on a worker" : "";
+            QTest::addRow("projects file%s", how) << true << false << onWorker;
+            QTest::addRow("settings file%s", how) << false << true << onWorker;
+            QTest::addRow("both%s", how) << true << true << onWorker;
+        }
     }
     void aFileSetAsideAtStartIsTheFirstNotice()
     {
         QFETCH(bool, projects);
         QFETCH(bool, settings);
+        QFETCH(bool, onWorker);
         AppFixture f;
         const QByteArray trailingComma = "{\"cloudFolder\": \"/home/ana/Sync\", \"cloudDeleted\": [],}";
         const auto write = [](const QString &path, const QByteArray &bytes) {
@@ -255,8 +261,20 @@ private slots:
             QVERIFY(write(f.settingsPath(), trailingComma));
             f.defaults = std::make_unique<Defaults>(f.settingsPath());
         }
-        f.openStore();
+        QPromise<void> hold;
+        hold.start();
+        if (onWorker)
+            f.openStoreLoading(hold.future());
+        else
+            f.openStore();
         AppModel &model = f.makeModel();
+        if (onWorker) {
+            QSignalSpy loaded(&model, &AppModel::loadingProjectsChanged);
+            QVERIFY(model.loadingProjects());
+            hold.finish();
+            QVERIFY(loaded.wait());
+            QVERIFY(!model.loadingProjects());
+        }
 
         const QString notice = model.notice().value_or(QString());
         QCOMPARE(notice.startsWith(QStringLiteral("Your projects file couldn't be read")), projects);

@@ -109,7 +109,7 @@ private slots:
         earlier.write("an earlier export that is much longer than the new one will be, and more");
         earlier.close();
 
-        QVERIFY(model.exportAnswersCSV(path));
+        QVERIFY(await(model.exportAnswersCSV(path)));
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -125,7 +125,7 @@ private slots:
         AppModel &model = f.makeModel();
         const QString path = f.dir.filePath(QStringLiteral("missing folder/Acme answers.csv"));
 
-        QVERIFY(!model.exportAnswersCSV(path));
+        QVERIFY(!await(model.exportAnswersCSV(path)));
         QVERIFY(model.notice());
         QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save the answers as Acme answers.csv (")),
                  qPrintable(*model.notice()));
@@ -134,7 +134,7 @@ private slots:
         model.setNotice(std::nullopt);
         model.setSelectedProjectID(std::nullopt);
         const QString elsewhere = f.dir.filePath(QStringLiteral("none.csv"));
-        QVERIFY(!model.exportAnswersCSV(elsewhere));
+        QVERIFY(!await(model.exportAnswersCSV(elsewhere)));
         QVERIFY(!QFile::exists(elsewhere));
         QVERIFY(!model.notice());
     }

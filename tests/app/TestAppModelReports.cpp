@@ -42,8 +42,10 @@ private slots:
         QCOMPARE(model.reports().report(changed, on(QStringLiteral("chatgpt"))).totals.visibility, 100);
         QCOMPARE(model.reports().report(stored, on(QStringLiteral("chatgpt"))).totals.visibility, 100);
 
-        // Any save, even of another project, makes every report stale.
+        // A save of another project leaves the reports as they are; a save of the project makes them stale.
         f.store->update(other.id, [](Project &p) { p.name = QStringLiteral("Renamed"); });
+        QCOMPARE(model.reports().report(changed, {}).totals.visibility, 40);
+        f.store->update(stored.id, [](Project &p) { p.name = QStringLiteral("Renamed"); });
         QCOMPARE(model.reports().report(changed, {}).totals.visibility, 100);
         QCOMPARE(model.reports().report(stored, on(QStringLiteral("chatgpt"))).totals.visibility, 40);
     }

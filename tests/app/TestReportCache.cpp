@@ -5,6 +5,8 @@
 #include "model/Clock.h"
 #include "model/Store.h"
 
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,13 +66,105 @@ private slots:
         QCOMPARE(cache.report(other, {}).totals.visibility, 0);
         QCOMPARE(cache.reportCount(), 3);
 
-        // Any save, even of another project, makes every report stale, and
-        // the first one asked for after it lets the older ones go.
+        // A save of another project leaves the project's reports as they are; a
+        // save of the project makes each stale, built again when asked for.
         f.store->update(other.id, [](Project &p) { p.name = QStringLiteral("Renamed"); });
+        QCOMPARE(cache.report(changed, {}).totals.visibility, 40);
+        f.store->update(stored.id, [](Project &p) { p.name = QStringLiteral("Renamed"); });
         QCOMPARE(cache.report(changed, {}).totals.visibility, 100);
-        QCOMPARE(cache.reportCount(), 1);
         QCOMPARE(cache.report(stored, on(QStringLiteral("chatgpt"))).totals.visibility, 40);
-        QCOMPARE(cache.reportCount(), 2);
+        QCOMPARE(cache.reportCount(), 3);
+    }
+
+    void aSaveBuildsOnlyWhatTheChangedProjectFeeds()
+    {
+        // Each project was named for its prompt and no longer is: a change each in the briefing.
+        const auto fading = [](Project p) {
+            p.prompts.append(prompt(QStringLiteral("best CRM")));
+            const Prompt &asked = p.prompts.first();
+            p.runs = {run(Clock::nowWholeSeconds().addDays(-1), namingAcme(asked, 1, 1)),
+                      run(Clock::nowWholeSeconds(), namingAcme(asked, 0, 1))};
+            return p;
+        };
+        const Project a = fading(acme());
+        const Project b = fading(brand(QStringLiteral("Acme"), {QStringLiteral("Globex")}));
+        CacheFixture f({a, b});
+        ReportCache cache(*f.store);
+        for (const Project &p : {a, b}) {
+            QVERIFY(cache.latestReport(p.id, {}).current);
+            QVERIFY(cache.latestMatrix(p.id, {}).current);
+        }
+        const auto ofProject = [](const Briefing &briefing, const QUuid &id) {
+            QList<Change> changes;
+            for (const Change &change : briefing.changes) {
+                if (change.projectID == id)
+                    changes.append(change);
+            }
+            return changes;
+        };
+        const Briefing before = *cache.latestBriefing().value;
+        QVERIFY(!ofProject(before, a.id).isEmpty() && !ofProject(before, b.id).isEmpty());
+        QCOMPARE(cache.builds(b.id), 3);
+        const Report reportOfB = *cache.latestReport(b.id, {}).value;
+
+        Run again = run(Clock::nowWholeSeconds().addSecs(60), namingAcme(a.prompts.first(), 1, 1));
+        f.store->record(again, a.id);
+        for (const Project &p : {a, b}) {
+            QVERIFY(cache.latestReport(p.id, {}).current);
+            QVERIFY(cache.latestMatrix(p.id, {}).current);
+        }
+        const Briefing after = *cache.latestBriefing().value;
+
+        // The other project's report, matrix and part of the briefing are the ones built before.
+        QCOMPARE(cache.builds(b.id), 3);
+        QCOMPARE(cache.builds(a.id), 6);
+        QCOMPARE(*cache.latestReport(b.id, {}).value, reportOfB);
+        QCOMPARE(ofProject(after, b.id), ofProject(before, b.id));
+        QVERIFY(ofProject(after, a.id) != ofProject(before, a.id));
+    }
+
+    // Built in the background, the value before a save stands until the new one
+    // arrives; one built for a revision already left never replaces a newer one.
+    void aStaleBuildNeverReplacesANewerOne()
+    {
+        const Project stored = namedIn(acmeAsked(), 4);
+        CacheFixture f({stored});
+        ReportCache cache(*f.store);
+        cache.setBuildingInBackground(true);
+        QSignalSpy taken(&cache, &ReportCache::reportsChanged);
+
+        QVERIFY(!cache.latestReport(stored.id, {}).value);
+        cache.waitForBuilds();
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(cache.latestReport(stored.id, {}).value->totals.visibility, 40);
+
+        // The build for the first change waits until told to go on.
+        f.store->replace(namedIn(stored, 10));
+        const qint64 held = f.store->revisionOf(stored.id);
+        QSemaphore begun;
+        QSemaphore goOn;
+        cache.setBeforeBuild([&, held](const QUuid &, qint64 revision) {
+            if (revision == held) {
+                begun.release();
+                goOn.acquire();
+            }
+        });
+        const ReportCache::Latest<Report> meanwhile = cache.latestReport(stored.id, {});
+        QVERIFY(!meanwhile.current);
+        QCOMPARE(meanwhile.value->totals.visibility, 40);
+        begun.acquire();
+
+        f.store->replace(namedIn(stored, 7));
+        QVERIFY(!cache.latestReport(stored.id, {}).current);
+        QVERIFY(taken.wait());
+        QCOMPARE(cache.latestReport(stored.id, {}).value->totals.visibility, 70);
+
+        goOn.release();
+        cache.waitForBuilds();
+        const ReportCache::Latest<Report> last = cache.latestReport(stored.id, {});
+        QVERIFY(last.current);
+        QCOMPARE(last.value->totals.visibility, 70);
+        QCOMPARE(taken.size(), 2);
     }
 
     void briefingIsBuiltOncePerRevision()

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPromise>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@
 #include <climits>
 #include <cstdio>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -260,6 +262,107 @@ private slots:
         QCOMPARE(repaired.competitors, QStringList{QStringLiteral("Zoho")});
         QCOMPARE(repaired.editedAt, messy.editedAt);
         QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+    }
+
+    // The app's store loads on a worker: until the load ends it holds nothing and every change is
+    // refused in a sentence of its own, so nothing made meanwhile is lost or written over the file.
+    void aStoreLoadingOnAWorkerRefusesEveryChangeUntilLoaded_data()
+    {
+        QTest::addColumn<bool>("messy"); // the file needs a repair, saved once the load ends
+        QTest::newRow("clean file") << false;
+        QTest::newRow("file that needs a repair") << true;
+    }
+    void aStoreLoadingOnAWorkerRefusesEveryChangeUntilLoaded()
+    {
+        QFETCH(bool, messy);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Project stored = sampleProject();
+        stored.runs = {sampleRun(stored)};
+        if (messy)
+            stored.competitors = {QStringLiteral("Zoho"), QStringLiteral(" zoho ")};
+        const QByteArray bytes = coding::encode(QList<Project>{stored});
+        QVERIFY(writeFile(path, bytes));
+        const QString earlier = dir.filePath(QStringLiteral("earlier/projects.json"));
+        QVERIFY(writeFile(earlier, coding::encode(QList<Project>{sampleProject(QStringLiteral("Initech"))})));
+
+        QPromise<void> hold;
+        hold.start();
+        Store store(path, Store::Loading::onWorker, hold.future());
+        QSignalSpy loaded(&store, &Store::loaded);
+        QSignalSpy revisions(&store, &Store::revisionChanged);
+        QSignalSpy changes(&store, &Store::projectsChanged);
+        QCoreApplication::processEvents();
+        QVERIFY(store.isLoading());
+        QVERIFY(store.projects().isEmpty());
+
+        const QString refused = QStringLiteral("Your projects are still loading. Try again in a moment.");
+        const std::function<void()> attempts[] = {
+            [&] { store.add(sampleProject(QStringLiteral("Initech"))); },
+            [&] { store.replace(stored); },
+            [&] { store.update(stored.id, [](Project &p) { p.name = QStringLiteral("Renamed"); }); },
+            [&] { store.record(sampleRun(stored), stored.id); },
+            [&] { store.save(); },
+            [&] { store.applyRemote(sampleProject(QStringLiteral("Globex"))); },
+            [&] { await(store.deleteProject(stored.id)); },
+            [&] { await(store.importProjects(earlier)); },
+        };
+        for (const auto &attempt : attempts) {
+            try {
+                attempt();
+                QFAIL("a change was taken while the projects were loading");
+            } catch (const AppError &error) {
+                QCOMPARE(error.description(), refused);
+            }
+        }
+        QVERIFY(store.projects().isEmpty());
+        QCOMPARE(store.revision(), 0);
+        QVERIFY(revisions.isEmpty());
+        QCOMPARE(readAll(path), bytes);
+        QVERIFY(loaded.isEmpty());
+
+        hold.finish();
+        QVERIFY(loaded.wait());
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(!store.isLoading());
+        QCOMPARE(store.projects().size(), 1);
+        QCOMPARE(store.projects().first().id, stored.id);
+        // The load's end counts as one change, so whatever was drawn from the empty list is drawn again.
+        QCOMPARE(store.revision(), 1);
+        QCOMPARE(revisions.size(), 1);
+        QCOMPARE(changes.size(), 1);
+        if (messy) {
+            QCOMPARE(store.projects().first().competitors, QStringList{QStringLiteral("Zoho")});
+            QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+        } else {
+            QCOMPARE(readAll(path), bytes);
+        }
+        store.add(sampleProject(QStringLiteral("Initech")));
+        QCOMPARE(coding::decodeProjects(readAll(path)).size(), 2);
+    }
+
+    // A file that does not read is set aside and told once the load on a worker ends, as at start.
+    void aFileThatDoesNotLoadOnAWorkerIsKeptAsideAndTold()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        QVERIFY(writeFile(path, "[{"));
+        QPromise<void> hold;
+        hold.start();
+        Store store(path, Store::Loading::onWorker, hold.future());
+        QSignalSpy loaded(&store, &Store::loaded);
+        QCoreApplication::processEvents();
+        QVERIFY(asideFiles(dir.path()).isEmpty());
+        QVERIFY(store.loadProblem().isEmpty());
+
+        hold.finish();
+        QVERIFY(loaded.wait());
+        const QStringList aside = asideFiles(dir.path());
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(dir.filePath(aside.first())), QByteArray("[{"));
+        QVERIFY2(store.loadProblem().startsWith(QStringLiteral("Your projects file couldn't be read")),
+                 qPrintable(store.loadProblem()));
+        QVERIFY(store.projects().isEmpty());
     }
 
     void secondDamagedFileInOneSecondGetsItsOwnName()
@@ -917,6 +1020,39 @@ private slots:
         store.applyRemoteChanges(arrivals.mid(1), {arrivals.first().id});
         QCOMPARE(store.revision(), 5);
         QVERIFY(log.calls.isEmpty());
+    }
+
+    // What is drawn from one project is drawn again only after a save that changed it.
+    void aProjectsRevisionFollowsOnlyTheSavesThatChangedIt()
+    {
+        ScratchStore s;
+        Store &store = s.store;
+        const QUuid a = s.added.id;
+        const QUuid b = store.add(sampleProject(QStringLiteral("Initech"))).id;
+        const QUuid gone = store.add(sampleProject(QStringLiteral("Hooli"))).id;
+        QCOMPARE(store.revisionOf(a), 1);
+        QCOMPARE(store.revisionOf(b), 2);
+
+        store.update(a, [](Project &p) { p.country = QStringLiteral("DE"); });
+        store.record(sampleRun(s.added), a);
+        QCOMPARE(store.revisionOf(a), 5);
+        QCOMPARE(store.revisionOf(b), 2);
+
+        await(store.deleteProject(gone));
+        QCOMPARE(store.revision(), 6);
+        QCOMPARE(store.revisionOf(a), 5);
+
+        Project arrival = *store.project(b);
+        arrival.country = QStringLiteral("FR");
+        store.applyRemote(arrival);
+        QCOMPARE(store.revisionOf(b), 7);
+        QCOMPARE(store.revisionOf(a), 5);
+
+        // A save that names no project may have changed any.
+        store.save();
+        QCOMPARE(store.revisionOf(a), 8);
+        QCOMPARE(store.revisionOf(b), 8);
+        QCOMPARE(store.revisionOf(QUuid::createUuid()), 8);
     }
 
     void cloudArrivalIgnoresAFailedSave()

@@ -3,7 +3,6 @@
 #include "app/AppModel.h"
 #include "app/Detached.h"
 #include "app/ProjectList.h"
-#include "base/AppError.h"
 #include "model/PromptLine.h"
 
 namespace corvane {
@@ -14,6 +13,11 @@ StoredPromptsEditor::StoredPromptsEditor(AppModel &model, const QUuid &projectID
 {
     reloadFromStore();
     connect(&model.projectList(), &ProjectList::revisionChanged, this, &StoredPromptsEditor::reloadFromStore);
+    // The statistics come with the project's report, which may be built after a save.
+    connect(&model.reports(), &ReportCache::reportsChanged, this, [this](const QUuid &project) {
+        if (project == this->projectID())
+            reloadFromStore();
+    });
 }
 
 void StoredPromptsEditor::keep(const QStringList &lines)
@@ -37,14 +41,12 @@ void StoredPromptsEditor::reloadFromStore()
     if (project) {
         for (const Prompt &prompt : project->activePrompts())
             lines.append(promptLine(prompt));
-        try {
-            const Report report = m_model.reports().report(*project, Report::Filter{});
-            for (const Report::PromptRow &row : report.prompts) {
+        // Without a report (yet) the lines show no statistics; while one is built, the earlier one's.
+        if (const auto report = m_model.reports().latestReport(project->id, Report::Filter{}); report.value) {
+            for (const Report::PromptRow &row : report.value->prompts) {
                 if (!stats.contains(row.prompt))
                     stats.insert(row.prompt, row);
             }
-        } catch (const AppError &) {
-            // Without a report the lines show no statistics.
         }
     }
     showStored(std::move(lines), std::move(stats));

@@ -19,7 +19,17 @@ IntroGate::IntroGate(AppModel &model, QWidget *content, QWidget *parent)
     setFocusProxy(m_content);
     if (m_model.settings().introDone())
         return;
-    // Returning users are those whose projects are already here when the introduction first shows.
+    // Returning users are those whose projects are already here when the introduction first shows,
+    // so it waits for the projects to load.
+    if (m_model.loadingProjects()) {
+        connect(&m_model, &AppModel::loadingProjectsChanged, this, &IntroGate::showIntro, Qt::SingleShotConnection);
+        return;
+    }
+    showIntro();
+}
+
+void IntroGate::showIntro()
+{
     m_flow = new IntroFlow(m_model, !m_model.projectList().projects().isEmpty(), this);
     m_flow->setGeometry(rect());
     m_flow->raise();
@@ -28,6 +38,7 @@ IntroGate::IntroGate(AppModel &model, QWidget *content, QWidget *parent)
     m_content->setEnabled(false);
     setFocusProxy(m_flow);
     connect(m_flow, &IntroFlow::finished, this, &IntroGate::dismiss);
+    Q_EMIT introShownChanged(true);
 }
 
 IntroFlow *IntroGate::flow() const

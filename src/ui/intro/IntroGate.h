@@ -30,6 +30,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showIntro();
     void dismiss();
 
     AppModel &m_model;

@@ -2,7 +2,6 @@
 
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "base/AppError.h"
 #include "ui/report/BriefingView.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/AddButtonStyle.h"
@@ -258,6 +257,10 @@ BrandSidebar::BrandSidebar(AppModel &model, QWidget *parent) : QWidget(parent), 
     m_newProject->setObjectName(QStringLiteral("newProject"));
     m_newProject->setAutoDefault(false);
     connect(m_newProject, &QPushButton::clicked, this, &BrandSidebar::newProjectRequested);
+    // A new brand waits for the stored ones: until they have loaded, nothing can be saved.
+    m_newProject->setEnabled(!model.loadingProjects());
+    connect(&model, &AppModel::loadingProjectsChanged, m_newProject,
+            [this] { m_newProject->setEnabled(!m_model.loadingProjects()); });
     foot->addWidget(m_newProject);
     foot->addStretch(1);
     stack->addLayout(foot);
@@ -266,6 +269,8 @@ BrandSidebar::BrandSidebar(AppModel &model, QWidget *parent) : QWidget(parent), 
     connect(&model, &AppModel::sidebarChanged, this, &BrandSidebar::followSelection);
     connect(&model.projectList(), &ProjectList::projectsChanged, this, &BrandSidebar::scheduleRebuild);
     connect(&model.projectList(), &ProjectList::revisionChanged, this, &BrandSidebar::scheduleRebuild);
+    connect(&model.reports(), &ReportCache::reportsChanged, this, &BrandSidebar::scheduleRebuild);
+    connect(&model.reports(), &ReportCache::briefingChanged, this, &BrandSidebar::scheduleRebuild);
     rebuild();
 }
 
@@ -275,28 +280,28 @@ QList<BrandSidebar::Row> BrandSidebar::rows(AppModel &model)
     const QList<Project> &projects = model.projectList().projects();
     if (!projects.isEmpty()) {
         Row briefing{Row::Kind::briefing, QUuid(), QStringLiteral("Briefing"), QString(), QString(), 0};
-        try {
-            briefing.badge = BriefingView::worthALook(model.reports().briefing());
-        } catch (const AppError &) {
-            // No briefing, no count: the row stands without a badge.
-        }
+        // No briefing (yet, or one that does not build), no count: the row stands without a badge.
+        if (const auto latest = model.reports().latestBriefing(); latest.value)
+            briefing.badge = BriefingView::worthALook(*latest.value);
         rows.append(briefing);
     }
     rows.append(Row{Row::Kind::header, QUuid(), QStringLiteral("Brands"), QString(), QString(), 0});
     for (const Project &project : projects) {
         Row row{Row::Kind::project, project.id, project.brand, QStringLiteral("No forecast yet"),
                 QStringLiteral("cloud"), 0};
-        try {
-            const Report report = model.reports().report(project, Report::Filter());
-            if (!report.trend.isEmpty()) {
-                const int visibility = report.trend.last().visibility;
-                const Condition condition(visibility);
-                row.detail = condition.label + QStringLiteral(" \u00B7 ") + QString::number(visibility) + u'%';
-                row.symbol = condition.symbol;
-            }
-        } catch (const AppError &) {
-            // A report that does not build shows as no forecast.
+        // The report of an earlier revision stands until the new one is built.
+        const auto latest = model.reports().latestReport(project.id, Report::Filter());
+        if (latest.value && !latest.value->trend.isEmpty()) {
+            const int visibility = latest.value->trend.last().visibility;
+            const Condition condition(visibility);
+            row.detail = condition.label + QStringLiteral(" \u00B7 ") + QString::number(visibility) + u'%';
+            row.symbol = condition.symbol;
+        } else if (!latest.value && !latest.current) {
+            // Before its first report is built the row says nothing rather than something wrong.
+            row.detail.clear();
+            row.symbol.clear();
         }
+        // A report that does not build shows as no forecast.
         rows.append(row);
     }
     return rows;

@@ -3,24 +3,11 @@
 #include "TabPage.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "base/AppError.h"
 #include "ui/report/BriefingView.h"
 
 #include <QVBoxLayout>
 
 namespace corvane {
-
-namespace {
-
-QList<Project> activeProjects(const ProjectList &store)
-{
-    QList<Project> projects;
-    for (const Project &project : store.projects())
-        projects.append(project.activeOnly());
-    return projects;
-}
-
-} // namespace
 
 BriefingPane::BriefingPane(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
@@ -50,13 +37,25 @@ BriefingPane::BriefingPane(AppModel &model, QWidget *parent) : QWidget(parent), 
 
 void BriefingPane::refresh()
 {
-    Briefing briefing;
-    try {
-        briefing = m_model.reports().briefing();
-    } catch (const AppError &error) {
-        m_model.setNotice(error.description());
+    ReportCache &reports = m_model.reports();
+    const ReportCache::Latest<Briefing> briefing = reports.latestBriefing();
+    if (briefing.failure)
+        m_model.setNotice(*briefing.failure);
+    // Until the first briefing is built the page stays blank rather than say nothing changed.
+    const bool known = briefing.value || briefing.current;
+    m_view->setVisible(known);
+    if (!known)
+        return;
+    // Each brand's latest check as its cached report has it (the one before a save until the new
+    // one is built), so the page builds no report itself.
+    const QList<Project> &projects = m_model.projectList().projects();
+    BriefingView::LatestVisibility latest;
+    for (const Project &project : projects) {
+        const ReportCache::Latest<Report> report = reports.latestReport(project.id, Report::Filter());
+        if (report.value && !report.value->trend.isEmpty())
+            latest.insert(project.id, report.value->trend.last().visibility);
     }
-    m_view->setData(briefing, activeProjects(m_model.projectList()));
+    m_view->setData(briefing.value.value_or(Briefing()), projects, latest);
 }
 
 } // namespace corvane

@@ -11,10 +11,10 @@
 #include "TabPage.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "base/AppError.h"
 #include "ui/theme/Theme.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -60,7 +60,16 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_project = new ProjectPane(
         model, [this](const QUuid &id) { openEditor(ProjectEditor::Target::edit(id)); },
         [this] { Q_EMIT settingsRequested(); }, m_pages);
+    // While the projects load, a quiet word where they will show.
+    auto *loading = new QLabel(QStringLiteral("Loading\u2026"), m_pages);
+    loading->setObjectName(QStringLiteral("loadingProjects"));
+    loading->setTextFormat(Qt::PlainText);
+    loading->setFont(Theme::textFont(TextStyle::title3));
+    loading->setForegroundRole(QPalette::PlaceholderText);
+    loading->setAlignment(Qt::AlignCenter);
+    m_loading = loading;
     m_nothing = new QWidget(m_pages);
+    m_pages->addWidget(m_loading);
     m_pages->addWidget(m_empty);
     m_pages->addWidget(m_briefing);
     m_pages->addWidget(m_project);
@@ -78,17 +87,29 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     connect(&model, &AppModel::selectedProjectIDChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::filterChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::tabChanged, this, &ContentView::scheduleRefresh);
+    // What was built in the background for the page on show.
+    connect(&model.reports(), &ReportCache::reportsChanged, this, [this](const QUuid &project) {
+        if (page() == Page::briefing || project == m_model.selectedProjectID())
+            scheduleRefresh();
+    });
+    connect(&model.reports(), &ReportCache::briefingChanged, this, [this] {
+        if (page() == Page::briefing)
+            scheduleRefresh();
+    });
     connect(&model, &AppModel::noticeChanged, this, [this] {
         m_bannerFrame->setVisible(m_pages->currentWidget() != m_project && m_model.notice().has_value());
     });
 
     connect(&model, &AppModel::planAvailableChanged, this, &ContentView::followPlanAvailability);
-    connect(&model, &AppModel::loadingSecretsChanged, this, [this] {
-        if (m_hooksWaiting && !m_model.loadingSecrets()) {
+    const auto hooksMayRun = [this] {
+        if (m_hooksWaiting && !m_model.loadingSecrets() && !m_model.loadingProjects()) {
             m_hooksWaiting = false;
             runAppearanceHooks();
         }
-    });
+    };
+    connect(&model, &AppModel::loadingSecretsChanged, this, hooksMayRun);
+    connect(&model, &AppModel::loadingProjectsChanged, this, hooksMayRun);
+    connect(&model, &AppModel::loadingProjectsChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::selectedProjectIDChanged, this, &ContentView::readSelectedAnswers);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ContentView::syncOnActivation);
     refreshNow();
@@ -103,6 +124,8 @@ ContentView::Page ContentView::page() const
         return Page::briefing;
     if (current == m_project)
         return Page::project;
+    if (current == m_loading)
+        return Page::loading;
     return Page::nothing;
 }
 
@@ -123,21 +146,22 @@ void ContentView::refreshNow()
     m_refreshScheduled = false;
     const auto &sidebar = m_model.sidebar();
     QWidget *page = m_nothing;
-    if (!sidebar || (sidebar->kind == AppModel::SidebarItem::Kind::briefing && m_model.projectList().projects().isEmpty())) {
+    if (m_model.loadingProjects()) {
+        page = m_loading;
+    } else if (!sidebar || (sidebar->kind == AppModel::SidebarItem::Kind::briefing && m_model.projectList().projects().isEmpty())) {
         // Without brands there is no Briefing row to stand on: the way to a first brand shows.
         page = m_empty;
     } else if (sidebar->kind == AppModel::SidebarItem::Kind::briefing) {
         m_briefing->refresh();
         page = m_briefing;
     } else if (const std::optional<Project> project = m_model.projectList().project(m_model.selectedProjectID())) {
-        std::optional<Report> report;
-        try {
-            report = m_model.selectedReport();
-        } catch (const AppError &error) {
-            m_model.setNotice(error.description());
-        }
-        if (report) {
-            m_project->show(*project, *report);
+        // The report before a save stands until the new one is built; before the first one the
+        // detail stays blank.
+        const ReportCache::Latest<Report> report = m_model.reports().latestReport(project->id, m_model.filter());
+        if (report.failure)
+            m_model.setNotice(*report.failure);
+        if (report.value) {
+            m_project->show(*project, *report.value);
             page = m_project;
         }
     }
@@ -149,8 +173,9 @@ void ContentView::appeared()
 {
     readSelectedAnswers();
     // Until the keyring has answered, no key or account is known: the scheduler's first pass would
-    // find nothing to check with, and the model list no account to load for.
-    if (m_model.loadingSecrets()) {
+    // find nothing to check with, and the model list no account to load for. Until the projects
+    // have loaded, the scheduler would find no brand due and the sync nothing to send.
+    if (m_model.loadingSecrets() || m_model.loadingProjects()) {
         m_hooksWaiting = true;
         return;
     }
@@ -171,7 +196,7 @@ void ContentView::readSelectedAnswers()
 
 void ContentView::syncOnActivation(Qt::ApplicationState state)
 {
-    if (state != Qt::ApplicationActive)
+    if (state != Qt::ApplicationActive || m_model.loadingProjects())
         return;
     if (m_model.syncStatus().available())
         startForUser(m_model, m_model.syncStatus().syncNow());

@@ -32,11 +32,11 @@ public:
     explicit ContentView(AppModel &model, QWidget *parent = nullptr);
 
     // What the detail column shows.
-    enum class Page { empty, briefing, project, nothing };
+    enum class Page { empty, briefing, project, loading, nothing };
     Page page() const;
 
-    // The window appeared: starts the scheduler (once) and loads the model list, as soon as the keys
-    // and the ChatGPT account have been read.
+    // The window appeared: starts the scheduler (once) and loads the model list, as soon as the
+    // projects, the keys and the ChatGPT account have been read.
     void appeared();
 
     // Opens the editor sheet for `target`; a sheet open for another target gives way to it.
@@ -84,11 +84,12 @@ private:
     EmptyState *m_empty;
     BriefingPane *m_briefing;
     ProjectPane *m_project;
+    QWidget *m_loading;
     QWidget *m_nothing;
     QPointer<EditorSheet> m_editor;
     QPointer<PlanWelcome> m_planWelcome;
     bool m_refreshScheduled = false;
-    // The window appeared while the keyring was still being read.
+    // The window appeared while the projects or the keyring were still being read.
     bool m_hooksWaiting = false;
 };
 

@@ -31,9 +31,12 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     QAction *import = file->addAction(QStringLiteral("Import Data from Earlier Corvane\u2026"), this,
                                       [this] { m_content->importEarlierData(); });
-    // While the introduction is up, the menu offers nothing that acts on brands.
-    import->setEnabled(!gate->introShown());
-    connect(gate, &IntroGate::introShownChanged, import, [import](bool shown) { import->setEnabled(!shown); });
+    // While the introduction is up, or the stored brands are still loading, the menu offers
+    // nothing that acts on brands.
+    const auto followGate = [import, gate, &model] { import->setEnabled(!gate->introShown() && !model.loadingProjects()); };
+    followGate();
+    connect(gate, &IntroGate::introShownChanged, import, followGate);
+    connect(&model, &AppModel::loadingProjectsChanged, import, followGate);
     file->addSeparator();
     m_settingsAction = file->addAction(QStringLiteral("Settings\u2026"), this, &MainWindow::settingsRequested);
     m_settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));

@@ -462,8 +462,9 @@ void ProjectHeader::exportCSV()
     if (!project)
         return;
     const QString path = FileChooser::saveFile(window(), AppModel::answersFileName(*project));
+    // A write that fails shows in the model's notice.
     if (!path.isEmpty())
-        m_model.exportAnswersCSV(path);
+        startForUser(m_model, m_model.exportAnswersCSV(path));
 }
 
 void ProjectHeader::followCheck()

@@ -6,7 +6,6 @@
 #include "analysis/Insights.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "base/AppError.h"
 #include "ui/editors/StoredPromptsEditor.h"
 #include "ui/report/EvidenceView.h"
 #include "ui/report/MatrixView.h"
@@ -92,12 +91,16 @@ void ProjectPane::showTab()
         break;
     }
     case AppModel::ProjectTab::matrix: {
-        Insights::Matrix matrix;
-        try {
-            matrix = Insights::matrix(m_project, m_model.filter());
-        } catch (const AppError &error) {
-            m_model.setNotice(error.description());
+        // Kept by the cache for the project's revision; the one before a save stands until the
+        // new one is built, and before the first the tab stays blank.
+        const ReportCache::Latest<Insights::Matrix> latest = m_model.reports().latestMatrix(m_project.id, m_model.filter());
+        if (latest.failure)
+            m_model.setNotice(*latest.failure);
+        if (!latest.value && !latest.current) {
+            adopt(waitingPage());
+            break;
         }
+        const Insights::Matrix matrix = latest.value.value_or(Insights::Matrix());
         if (!m_matrixView) {
             m_matrixView = new MatrixView(matrix, [this](const QUuid &prompt) { openPrompt(prompt); });
             m_matrixPage = new TabPage(m_matrixView, m_tabs);
@@ -111,12 +114,14 @@ void ProjectPane::showTab()
     case AppModel::ProjectTab::answers: {
         Report::Filter hostOnly;
         hostOnly.host = m_model.filter().host;
-        Report report = m_report;
-        try {
-            report = m_model.reports().report(m_project, hostOnly);
-        } catch (const AppError &error) {
-            m_model.setNotice(error.description());
+        const ReportCache::Latest<Report> latest = m_model.reports().latestReport(m_project.id, hostOnly);
+        if (latest.failure)
+            m_model.setNotice(*latest.failure);
+        if (!latest.value && !latest.current) {
+            adopt(waitingPage());
+            break;
         }
+        const Report report = latest.value.value_or(m_report);
         if (!m_evidenceView) {
             m_evidenceView = new EvidenceView(
                 m_project, report, hostOnly.host, m_model.evidencePromptID(), m_model.evidenceAnswer(), true,
@@ -149,6 +154,15 @@ void ProjectPane::showTab()
         break;
     }
     }
+}
+
+QWidget *ProjectPane::waitingPage()
+{
+    if (!m_waitingPage) {
+        m_waitingPage = new QWidget(m_tabs);
+        m_waitingPage->setObjectName(QStringLiteral("waitingPage"));
+    }
+    return m_waitingPage;
 }
 
 void ProjectPane::track(const QString &name)

@@ -48,6 +48,8 @@ public:
 
 private:
     void showTab();
+    // Blank, while what the tab shows is built.
+    QWidget *waitingPage();
     void track(const QString &name);
     void openPrompt(const QUuid &prompt);
 
@@ -61,6 +63,7 @@ private:
     TabPage *m_matrixPage = nullptr;
     QWidget *m_answersPage = nullptr;
     TabPage *m_promptsPage = nullptr;
+    QWidget *m_waitingPage = nullptr;
     ReportView *m_reportView = nullptr;
     MatrixView *m_matrixView = nullptr;
     EvidenceView *m_evidenceView = nullptr;

@@ -36,6 +36,7 @@ TrayIcon::TrayIcon(const ProjectList &projects, ReportCache &reports, QWidget *p
     setFont(Theme::textFont(TextStyle::body));
     connect(&projects, &ProjectList::revisionChanged, this, &TrayIcon::refresh);
     connect(&projects, &ProjectList::projectsChanged, this, &TrayIcon::refresh);
+    connect(&reports, &ReportCache::reportsChanged, this, &TrayIcon::refresh);
     m_face = face(projects, reports);
     setAccessibleName(spoken(m_face));
 }
@@ -47,14 +48,11 @@ TrayIcon::Face TrayIcon::face(const ProjectList &list, ReportCache &reports)
     if (projects.isEmpty())
         return face;
     face.brand = projects.first().brand;
-    try {
-        const Report report = reports.report(projects.first(), Report::Filter());
-        if (!report.trend.isEmpty()) {
-            face.visibility = report.trend.last().visibility;
-            face.symbol = Condition(*face.visibility).symbol;
-        }
-    } catch (const std::exception &) {
-        // A report that cannot be built shows as no forecast.
+    // A report that cannot be built shows as no forecast; one being built, as the one before it.
+    const ReportCache::Latest<Report> latest = reports.latestReport(projects.first().id, Report::Filter());
+    if (latest.value && !latest.value->trend.isEmpty()) {
+        face.visibility = latest.value->trend.last().visibility;
+        face.symbol = Condition(*face.visibility).symbol;
     }
     return face;
 }

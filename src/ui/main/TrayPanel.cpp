@@ -84,12 +84,10 @@ public:
         setCursor(Qt::PointingHandCursor);
         setProperty("project", project.id);
 
-        Report report;
-        try {
-            report = model.reports().report(project, Report::Filter());
-        } catch (const std::exception &) {
-            // A report that cannot be built shows as a brand without a forecast.
-        }
+        // A report that cannot be built shows as a brand without a forecast; one being built, as
+        // the one before it.
+        const Report report =
+            model.reports().latestReport(project.id, Report::Filter()).value.value_or(Report());
         std::optional<int> latest;
         std::optional<int> change;
         QList<int> values;
@@ -339,6 +337,8 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
 
     connect(&model.projectList(), &ProjectList::revisionChanged, this, &TrayPanel::refresh);
     connect(&model.projectList(), &ProjectList::projectsChanged, this, &TrayPanel::refresh);
+    connect(&model.reports(), &ReportCache::reportsChanged, this, &TrayPanel::refresh);
+    connect(&model.reports(), &ReportCache::briefingChanged, this, &TrayPanel::refresh);
     connect(&model.checks(), &CheckSession::runningChanged, this, &TrayPanel::updateRunning);
     connect(&model.checks(), &CheckSession::checkProgressChanged, this, &TrayPanel::updateRunning);
     connect(&model.checks(), &CheckSession::liveChanged, this, &TrayPanel::updateRunning);
@@ -406,15 +406,9 @@ void TrayPanel::rebuild()
     if (QWidget *focus = focusWidget(); focus && focus->objectName() == QLatin1String("row"))
         focused = focus->property("project");
 
-    QList<Project> brands;
-    for (const Project &project : m_model->projectList().projects())
-        brands.append(project.activeOnly());
-    Briefing briefing;
-    try {
-        briefing = m_model->reports().briefing();
-    } catch (const std::exception &) {
-        // Without a briefing the panel shows no check time and no featured change.
-    }
+    const QList<Project> &brands = m_model->projectList().projects();
+    // Without a briefing the panel shows no check time and no featured change.
+    const Briefing briefing = m_model->reports().latestBriefing().value.value_or(Briefing());
 
     replace(m_header, newHeader(briefing));
     QWidget *focusAgain = nullptr;

@@ -2,8 +2,11 @@
 
 #include "analysis/Bidi.h"
 #include "analysis/Catalogue.h"
+#include "analysis/Counting.h"
 #include "analysis/Insights.h"
+#include "analysis/Metrics.h"
 #include "base/AppError.h"
+#include "matching/Detector.h"
 #include "model/Clock.h"
 #include "model/Dates.h"
 #include "ui/theme/BorderedButton.h"
@@ -242,9 +245,41 @@ QString BriefingView::dateLine(const QDateTime &now, const std::optional<QDateTi
     return locale.toUpper(line);
 }
 
+namespace {
+
+// The project's checks with an answer to an active prompt, in stored order.
+QList<const Run *> countedRuns(const Project &project, const CountedAnswers &counted)
+{
+    QList<const Run *> runs;
+    for (const Run &run : project.runs) {
+        if (counted.anyOf(run))
+            runs.append(&run);
+    }
+    return runs;
+}
+
+// The share of the check's answers to active prompts that name the brand.
+int countedShare(const Run &run, const CountedAnswers &counted, const Metrics::Detector &detector)
+{
+    qint64 named = 0;
+    qint64 total = 0;
+    for (const Answer &answer : run.answers) {
+        if (!counted(run, answer))
+            continue;
+        ++total;
+        if (detector.detect(answer.text).namesBrand())
+            ++named;
+    }
+    return Metrics::percent(named, total);
+}
+
+} // namespace
+
 QString BriefingView::emptyStateText(const QList<Project> &projects)
 {
-    const bool compared = std::any_of(projects.begin(), projects.end(), [](const Project &p) { return p.runs.size() >= 2; });
+    const bool compared = std::any_of(projects.begin(), projects.end(), [](const Project &p) {
+        return countedRuns(p, CountedAnswers(p, std::nullopt)).size() >= 2;
+    });
     return compared ? QStringLiteral("Nothing moved. Every prompt answered the way it did last time.")
                     : QStringLiteral("Changes show up here after a brand's second check.");
 }
@@ -261,8 +296,9 @@ QStringList BriefingView::assistants(const QList<Project> &projects)
 {
     QStringList hosts;
     for (const Project &project : projects) {
+        const CountedAnswers counted(project, std::nullopt);
         for (const Run &run : project.runs) {
-            if (!hosts.contains(run.host))
+            if (!hosts.contains(run.host) && counted.anyOf(run))
                 hosts.append(run.host);
         }
     }
@@ -275,16 +311,15 @@ BriefingView::Average BriefingView::averages(const QString &host, const QList<Pr
     QList<int> latest;
     QList<int> previous;
     for (const Project &project : projects) {
-        QList<const Run *> runs;
-        for (const Run &run : project.runs) {
-            if (run.host == host)
-                runs.append(&run);
-        }
+        const CountedAnswers counted(project, std::nullopt);
+        QList<const Run *> runs = countedRuns(project, counted);
+        runs.removeIf([&](const Run *run) { return run->host != host; });
         std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at < b->at; });
+        const Metrics::Detector detector(project.nameSet());
         if (runs.size() >= 1)
-            latest.append(Insights::share(*runs.last(), project));
+            latest.append(countedShare(*runs.last(), counted, detector));
         if (runs.size() >= 2)
-            previous.append(Insights::share(*runs[runs.size() - 2], project));
+            previous.append(countedShare(*runs[runs.size() - 2], counted, detector));
     }
     const auto mean = [](const QList<int> &shares) {
         qint64 sum = 0;
@@ -321,10 +356,11 @@ BriefingView::BriefingView(Briefing briefing, QList<Project> projects, ChangeAct
     rebuild();
 }
 
-void BriefingView::setData(Briefing briefing, QList<Project> projects)
+void BriefingView::setData(Briefing briefing, QList<Project> projects, std::optional<LatestVisibility> latest)
 {
     m_briefing = std::move(briefing);
     m_projects = std::move(projects);
+    m_latest = std::move(latest);
     rebuild();
 }
 
@@ -457,8 +493,14 @@ QWidget *BriefingView::brandsCard()
     card->setObjectName(QStringLiteral("brands"));
     card->addWidget(new SectionTitle(QStringLiteral("Your brands"), QStringLiteral("Latest check \u00B7 all assistants")));
     for (const Project &project : std::as_const(m_projects)) {
-        const std::optional<Report::RunPoint> point = latestPoint(project);
-        auto *row = new BrandRow(project.brand, point ? std::optional(point->visibility) : std::nullopt);
+        std::optional<int> visibility;
+        if (m_latest) {
+            if (const auto known = m_latest->constFind(project.id); known != m_latest->cend())
+                visibility = *known;
+        } else if (const std::optional<Report::RunPoint> point = latestPoint(project)) {
+            visibility = point->visibility;
+        }
+        auto *row = new BrandRow(project.brand, visibility);
         const QUuid id = project.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] {
             if (m_onOpenProject)

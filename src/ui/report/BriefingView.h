@@ -3,6 +3,8 @@
 #include "analysis/Briefing.h"
 #include "analysis/Report.h"
 #include "model/Project.h"
+
+#include <QHash>
 #include "ui/theme/RoundedPanel.h"
 
 #include <QLocale>
@@ -55,8 +57,11 @@ public:
     BriefingView(Briefing briefing, QList<Project> projects, ChangeAction onOpen = {}, ChangeAction onTrack = {},
                  ProjectAction onOpenProject = {}, QWidget *parent = nullptr);
 
-    // Shows a new briefing over new projects: the content is built anew.
-    void setData(Briefing briefing, QList<Project> projects);
+    // The visibility of each brand's latest check by project, where known.
+    using LatestVisibility = QHash<QUuid, int>;
+    // Shows a new briefing over new projects: the content is built anew. Without `latest` each
+    // brand's report is built here for it.
+    void setData(Briefing briefing, QList<Project> projects, std::optional<LatestVisibility> latest = std::nullopt);
 
     // The changes worth a look: every one that is bad news.
     static int worthALook(const Briefing &briefing);
@@ -64,7 +69,8 @@ public:
     // Today in full and, after a check, when the last one ran; upper-cased.
     static QString dateLine(const QDateTime &now, const std::optional<QDateTime> &lastCheck,
                             const QLocale &locale = QLocale());
-    // Shown instead of change cards.
+    // Shown instead of change cards. Like the figures below, it counts only the answers to active
+    // prompts, read in place.
     static QString emptyStateText(const QList<Project> &projects);
     // Under the cards when prompts held steady; empty when none did.
     static QString quietLine(int steady);
@@ -93,6 +99,7 @@ private:
 
     Briefing m_briefing;
     QList<Project> m_projects;
+    std::optional<LatestVisibility> m_latest;
     ChangeAction m_onOpen;
     ChangeAction m_onTrack;
     ProjectAction m_onOpenProject;

@@ -44,7 +44,9 @@ void AddButtonStyle::drawButton(QPainter *painter, const QStyleOptionButton &opt
         painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 7, 7);
     }
     const qreal middle = option.rect.height() / 2.0;
-    painter->setPen(QPen(Theme::ink.color(), 1.8, Qt::SolidLine, Qt::RoundCap));
+    // Disabled, it keeps its place in a quieter ink.
+    const DynamicColor &ink = (option.state & State_Enabled) ? Theme::ink : Theme::muted;
+    painter->setPen(QPen(ink.color(), 1.8, Qt::SolidLine, Qt::RoundCap));
     painter->drawLine(QPointF(10, middle), QPointF(22, middle));
     painter->drawLine(QPointF(16, middle - 6), QPointF(16, middle + 6));
     painter->setFont(widget ? widget->font() : buttonFont());

@@ -4,9 +4,10 @@
 
 namespace corvane {
 
-// A list's add action: a plus and then the label, in the body style at medium weight, in ink,
-// under the pointing hand; a rounded patch of the inset colour while the pointer is over it, of
-// the selection colour while it is pressed or has keyboard focus, then ringed in ink.
+// A list's add action: a plus and then the label, in the body style at medium weight, in ink
+// (muted while disabled), under the pointing hand; a rounded patch of the inset colour while the
+// pointer is over it, of the selection colour while it is pressed or has keyboard focus, then
+// ringed in ink.
 class AddButtonStyle : public ButtonStyle {
     Q_OBJECT
 public:

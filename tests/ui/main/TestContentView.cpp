@@ -18,15 +18,19 @@
 #include "ui/main/ProjectHeader.h"
 #include "ui/main/ProjectPane.h"
 #include "ui/report/BriefingView.h"
+#include "ui/report/MatrixView.h"
 #include "ui/report/ReportView.h"
 #include "ui/theme/BorderedButton.h"
+#include "ui/theme/Condition.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSplitter>
 #include <QTest>
 
@@ -713,6 +717,89 @@ private slots:
         f.auth->setAccount(std::nullopt);
         f.auth->setAccount(signedInAccount(true));
         QVERIFY(!view.planWelcome());
+    }
+
+    void theMatrixIsBuiltOnceWhileItsProjectIsUnchanged()
+    {
+        AppFixture f;
+        Project a = acme(anvils);
+        a.runs = {runNaming(a.prompts.first().id, 4, 10)};
+        const Project b = brand(QStringLiteral("Globex"));
+        f.openStore({a, b});
+        AppModel &model = f.makeModel();
+        model.openProject(a.id, AppModel::ProjectTab::matrix);
+        ContentView view(model);
+        showAt(view);
+        QVERIFY(view.projectPane()->matrixView());
+        const int built = model.reports().builds(a.id);
+
+        // Shown again and again, and after a save of another brand: the same matrix.
+        for (const AppModel::ProjectTab tab : {AppModel::ProjectTab::forecast, AppModel::ProjectTab::matrix,
+                                               AppModel::ProjectTab::answers, AppModel::ProjectTab::matrix}) {
+            model.setTab(tab);
+            view.refreshNow();
+        }
+        QVERIFY(await(model.updatePromptLines(b.id, {QStringLiteral("best boards")})));
+        view.refreshNow();
+        QCOMPARE(model.reports().builds(a.id), built);
+        QCOMPARE(view.projectPane()->currentTabPage()->objectName(), QStringLiteral("matrixPage"));
+        QCOMPARE(view.projectPane()->matrixView()->matrix().rows.size(), 1);
+
+        // A check of the brand brings its new answers in.
+        model.store().record(runNaming(a.prompts.first().id, 10, 10), a.id);
+        view.refreshNow();
+        QCOMPARE(view.projectPane()->matrixView()->matrix().totals.first(), 70);
+    }
+
+    // With the app's own store the figures are built in the background: the screens show the ones
+    // built before until the new ones arrive, and a brand's first ones in a quiet blank.
+    void aSaveShowsTheEarlierFiguresUntilTheNewOnesArrive()
+    {
+        AppFixture f;
+        Project a = acme(anvils);
+        const QUuid prompt = a.prompts.first().id;
+        a.runs = {runNaming(prompt, 4, 10)};
+        const Project b = brand(QStringLiteral("Globex"));
+        f.openStore({a, b});
+        AppModel &model = f.makeModel();
+        ReportCache &reports = model.reports();
+        reports.setBuildingInBackground(true);
+        // Builds wait at the gate until it opens.
+        const auto gate = std::make_shared<QSemaphore>();
+        // Whatever is still asked for at the end is built, so the cache can go.
+        const auto openAtTheEnd = qScopeGuard([gate] { gate->release(1 << 20); });
+        reports.setBeforeBuild([gate](const QUuid &, qint64) {
+            gate->acquire();
+            gate->release();
+        });
+        const auto letBuildsEnd = [&] {
+            gate->release();
+            reports.waitForBuilds();
+            gate->acquire();
+            QCoreApplication::processEvents();
+        };
+        model.openProject(a.id, AppModel::ProjectTab::forecast);
+        const auto detail = [&model] { return BrandSidebar::rows(model).at(2).detail; };
+
+        ContentView view(model);
+        showAt(view);
+        QCOMPARE(view.page(), ContentView::Page::nothing);
+        QCOMPARE(detail(), QString());
+        letBuildsEnd();
+        QCOMPARE(view.page(), ContentView::Page::project);
+        QCOMPARE(view.projectPane()->reportView()->report().totals.visibility, 40);
+        const QString before = detail();
+        QCOMPARE(before, Condition(40).label + QStringLiteral(" \u00B7 40%"));
+        const int builtForB = reports.builds(b.id);
+
+        model.store().record(runNaming(prompt, 10, 10), a.id);
+        QCoreApplication::processEvents();
+        QCOMPARE(detail(), before);
+        QCOMPARE(view.projectPane()->reportView()->report().totals.visibility, 40);
+        letBuildsEnd();
+        QCOMPARE(detail(), Condition(100).label + QStringLiteral(" \u00B7 100%"));
+        QCOMPARE(view.projectPane()->reportView()->report().totals.visibility, 70);
+        QCOMPARE(reports.builds(b.id), builtForB);
     }
 
     void thePromptsEditorSurvivesSaves()

@@ -1,6 +1,7 @@
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
+#include "common/Await.h"
 #include "sample/SampleProject.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/BrandSidebar.h"
@@ -11,6 +12,7 @@
 #include "ui/main/ProjectTabBar.h"
 #include "ui/main/SettingsWindow.h"
 #include "ui/intro/IntroFlow.h"
+#include "ui/intro/IntroGate.h"
 #include "ui/report/EvidenceView.h"
 #include "ui/report/ReportView.h"
 #include "ui/theme/SelectableRow.h"
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -216,6 +219,77 @@ private slots:
         QVERIFY(enabled.value(QStringLiteral("Quit")));
     }
 
+    // The window paints at once while the projects load on a worker: a quiet "Loading…", nothing
+    // that changes brands on offer, no scheduler; once they are here the brands show and changes
+    // are taken.
+    void theWindowSaysLoadingAndTakesNoChangeUntilTheProjectsAreHere()
+    {
+        AppFixture f;
+        const Project stored = acme(anvils);
+        f.openStore({stored});
+        QPromise<void> hold;
+        hold.start();
+        f.openStoreLoading(hold.future());
+        AppModel &model = modelPastTheIntroduction(f);
+        QSignalSpy loaded(&model, &AppModel::loadingProjectsChanged);
+        MainWindow window(model);
+        window.resize(MainWindow::minimumContentSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ContentView *content = window.content();
+        content->refreshNow();
+        QCOMPARE(content->page(), ContentView::Page::loading);
+        writeLightAndDark(window, QStringLiteral("main-window-loading"));
+        auto *newProject = content->sidebar()->findChild<QPushButton *>(QStringLiteral("newProject"));
+        QVERIFY(newProject);
+        QAction *import = nullptr;
+        for (QAction *action : window.menuBar()->actions().first()->menu()->actions()) {
+            if (action->text() == QStringLiteral("Import Data from Earlier Corvane\u2026"))
+                import = action;
+        }
+        QVERIFY(import);
+        QVERIFY(!newProject->isEnabled());
+        QVERIFY(!import->isEnabled());
+        QVERIFY(!model.schedulerStarted());
+        // A change asked for all the same is refused in words, and nothing is written.
+        QVERIFY(!await(model.addCompetitor(stored.id, QStringLiteral("Globex"))));
+        QCOMPARE(model.notice(), std::optional(QStringLiteral("Your projects are still loading. Try again in a moment.")));
+        model.dismissNotice();
+        QVERIFY(loaded.isEmpty());
+
+        hold.finish();
+        QVERIFY(loaded.wait());
+        content->refreshNow();
+        QCOMPARE(content->page(), ContentView::Page::briefing);
+        QCOMPARE(model.projectList().projects().size(), 1);
+        QVERIFY(newProject->isEnabled());
+        QVERIFY(import->isEnabled());
+        QVERIFY(model.schedulerStarted());
+        QVERIFY(await(model.addCompetitor(stored.id, QStringLiteral("Globex"))));
+        QVERIFY(f.store->projects().first().competitors.contains(QStringLiteral("Globex")));
+    }
+
+    // Whether the user is returning is known from the stored projects, so the introduction waits
+    // for them to load.
+    void theIntroductionWaitsForTheProjectsToLoad()
+    {
+        AppFixture f;
+        f.openStore({acme(anvils)});
+        QPromise<void> hold;
+        hold.start();
+        f.openStoreLoading(hold.future());
+        AppModel &model = f.makeModel();
+        QSignalSpy loaded(&model, &AppModel::loadingProjectsChanged);
+        MainWindow window(model);
+        auto *gate = qobject_cast<IntroGate *>(window.centralWidget());
+        QVERIFY(gate);
+        QVERIFY(!gate->introShown());
+        hold.finish();
+        QVERIFY(loaded.wait());
+        QVERIFY(gate->introShown());
+        QVERIFY(gate->flow()->returning());
+    }
+
     void importsEarlierDataThroughTheFileMenu()
     {
         AppFixture f;
@@ -327,7 +401,9 @@ private slots:
         exportCSV->trigger();
         FileChooser::reset();
         QCOMPARE(suggested, QStringLiteral("Acme answers.csv"));
+        // Built and written on a worker, and moved into place whole.
         QFile csv(out.filePath(QStringLiteral("answers.csv")));
+        QTRY_VERIFY(csv.exists());
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.first().trimmed(), QStringLiteral("date,assistant,mode,model,prompt,ask,tags,brand_named,position,sentiment,brands_named,sources,answer"));

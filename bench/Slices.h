@@ -1,0 +1,72 @@
+#pragma once
+
+// The longest time the GUI thread is kept from its events during a step: a
+// 1 ms heartbeat runs on the thread's event loop, and the most work between
+// two of its beats is the longest slice. What a step does at once, and every
+// event it posts (repaints, queued refreshes), falls in some slice.
+
+#include "Figures.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+
+namespace corvane::bench {
+
+struct Slices {
+    Best total;        // the whole step: the GUI thread's work, and the time on the wall
+    Best longestSlice; // the most the GUI thread worked between two beats of its event loop
+    bool ok = true;
+};
+
+// Runs `start` on the event loop with the heartbeat, until `done` says the
+// step is over and then `quietBeats` more beats have passed (so what the step
+// posted last has run as well).
+inline Slices measureSlices(const std::function<void()> &start, const std::function<bool()> &done,
+                            int quietBeats = 0)
+{
+    Slices slices;
+    slices.longestSlice.ms = slices.longestSlice.wallMs = 0;
+    QEventLoop loop;
+    Stopwatch total;
+    Stopwatch sinceBeat;
+    int beatsAfterDone = 0;
+    const auto beat = [&] {
+        slices.longestSlice.ms = std::max(slices.longestSlice.ms, sinceBeat.cpuMs());
+        slices.longestSlice.wallMs = std::max(slices.longestSlice.wallMs, sinceBeat.wallMs());
+        sinceBeat.start();
+        if (done() && beatsAfterDone++ >= quietBeats)
+            loop.quit();
+    };
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, beat);
+    QTimer::singleShot(0, &loop, [&] {
+        total.start();
+        sinceBeat.start();
+        heartbeat.start();
+        start();
+    });
+    loop.exec();
+    slices.total.add(total);
+    return slices;
+}
+
+// The best of several repeats of one step: one alone would count any stall of
+// the shared machine as the app's, while a slow step is slow in all.
+inline Slices bestOf(const QList<Slices> &all)
+{
+    Slices b;
+    for (const Slices &s : all) {
+        b.longestSlice.ms = std::min(b.longestSlice.ms, s.longestSlice.ms);
+        b.longestSlice.wallMs = std::min(b.longestSlice.wallMs, s.longestSlice.wallMs);
+        b.total.ms = std::min(b.total.ms, s.total.ms);
+        b.total.wallMs = std::min(b.total.wallMs, s.total.wallMs);
+        b.ok &= s.ok;
+    }
+    return b;
+}
+
+} // namespace corvane::bench

@@ -1,0 +1,494 @@
+// The window over years of data: the real main window, offscreen, over the
+// app model and the store on the default projects file, as the app builds
+// them. For each step the longest slice of the GUI thread is taken (the most
+// work between two beats of a 1 ms heartbeat on its event loop, so what the
+// step does at once and every event it posts count): switching brands, each
+// tab, picking a prompt on the Answers tab and opening the Briefing over a
+// year and five years of daily checks; importing a year and deleting a brand
+// over both; adding a prompt among 30 brands. Fresh processes start the window
+// as the app does, for the time to its first paint and the peak memory of the
+// start. Prints every figure next to its bound and fails when one is missed.
+
+#include "Figures.h"
+#include "Screens.h"
+#include "Slices.h"
+#include "YearOfChecks.h"
+
+#include "app/AppModel.h"
+#include "app/MemoryNotifier.h"
+#include "assistants/ChatGPTAuth.h"
+#include "assistants/MemoryCredentialStore.h"
+#include "assistants/MemorySecretStore.h"
+#include "model/Clock.h"
+#include "model/Coroutines.h"
+#include "model/Defaults.h"
+#include "model/PromptLine.h"
+#include "model/Store.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/theme/FocusRingStyle.h"
+#include "ui/theme/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ftw.h>
+#include <memory>
+#include <unistd.h>
+
+using namespace corvane;
+using namespace corvane::bench;
+
+namespace {
+
+// What a click may take: a year of data within 100 ms, five years within 250.
+constexpr double yearViewMs = 100;
+constexpr double fiveYearViewMs = 250;
+// A change (an import, a deletion, a prompt added) holds the GUI thread at most this long at a time.
+constexpr double changeSliceMs = 50;
+// From the start of a fresh process to the first paint of its window.
+constexpr double firstPaintMs = 500;
+// The peak memory of a year's start.
+constexpr double yearPeakMB = 300;
+
+constexpr int repeats = 3;
+constexpr int startRounds = 3;
+// Beats of the heartbeat after a step's own work, so the refreshes and repaints it posted have run.
+constexpr int quietBeats = 30;
+// The window's size when the app first opens it.
+constexpr QSize windowSize(1100, 740);
+
+// The scratch folder of the run, removed however the run ends.
+char scratchPath[4096];
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return ::remove(path);
+}
+
+void removeScratch()
+{
+    if (scratchPath[0])
+        nftw(scratchPath, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void stopOnSignal(int signal)
+{
+    removeScratch();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// The user's folders of one data set: its projects file is the default one.
+QProcessEnvironment homeEnvironment(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral("share")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QDir(home).filePath(QStringLiteral("cache")));
+    return environment;
+}
+
+void useHome(const QString &home)
+{
+    const QProcessEnvironment environment = homeEnvironment(home);
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, environment.value(QString::fromLatin1(name)).toLocal8Bit());
+}
+
+QString settingsPath(const QString &home)
+{
+    return QDir(home).filePath(QStringLiteral("config/Corvane/defaults.json"));
+}
+
+// The last `days` days of the year's checks, as a brand of its own.
+Project recentChecks(const Project &year, int days, const QString &name)
+{
+    Project p = year;
+    p.id = QUuid::createUuid();
+    p.name = p.brand = name;
+    p.runs = year.runs.mid(std::max<qsizetype>(0, year.runs.size() - 2 * days));
+    for (Run &run : p.runs)
+        run.id = QUuid::createUuid();
+    return p;
+}
+
+// One data set: a home whose default projects file holds it.
+struct DataSet {
+    QString name;
+    QString home;
+    double megabytes = 0;
+    qint64 answers = 0;
+    QUuid big;   // the brand with the most checks
+    QUuid small; // another one
+};
+
+DataSet writeDataSet(const QString &root, const QString &name, const QList<Project> &projects)
+{
+    DataSet set;
+    set.name = name;
+    set.home = QDir(root).filePath(name);
+    useHome(set.home);
+    const QString path = Store::defaultStoreURL();
+    {
+        // One write of the whole list.
+        Store writer(path);
+        writer.applyRemoteChanges(projects, {}, Store::Arrivals::KnownToDiffer);
+    }
+    Defaults settings(settingsPath(set.home));
+    settings.setBool(Settings::introDoneKey, true);
+    settings.setBool(Settings::shownPlanWelcomeKey, true);
+    set.megabytes = QFileInfo(path).size() / 1e6;
+    for (const Project &p : projects)
+        set.answers += answerCount(p);
+    set.big = projects.first().id;
+    set.small = projects.last().id;
+    return set;
+}
+
+// The app's model and main window over a data set's home, with doubles for the
+// keyring and the notifications: what the app builds, without the desktop.
+struct Window {
+    explicit Window(const QString &home, Store::Loading loading)
+        : defaults(settingsPath(home))
+        , store(std::make_unique<Store>(Store::defaultStoreURL(), loading))
+        , auth(credentials, network, defaults, [](const QUrl &, const ChatGPTAuth::BrowserRefused &) {}, [] {})
+    {
+        AppServices services{.defaults = defaults, .secrets = secrets, .network = network, .notifier = notifier};
+        services.autostartFolder = QDir(home).filePath(QStringLiteral("autostart"));
+        services.timeZone = QTimeZone::utc();
+        model = std::make_unique<AppModel>(*store, auth, services);
+        window = std::make_unique<MainWindow>(*model);
+        window->resize(windowSize);
+    }
+    ~Window()
+    {
+        window.reset();
+        model.reset();
+    }
+
+    Defaults defaults;
+    MemorySecretStore secrets;
+    MemoryCredentialStore credentials;
+    QNetworkAccessManager network;
+    MemoryNotifier notifier;
+    std::unique_ptr<Store> store;
+    ChatGPTAuth auth;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+};
+
+// Marks the end of a task nobody else awaits.
+QCoro::Task<> flagWhenDone(QCoro::Task<> task, bool *done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+QCoro::Task<> flagWhenDone(QCoro::Task<bool> task, bool *done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+// A step of the window: the model call a click makes, until what it posted has run.
+Slices step(const std::function<void()> &click)
+{
+    return measureSlices(click, [] { return true; }, quietBeats);
+}
+
+// A change that awaits its write: until it has ended, the store's writes have
+// told their outcome, and what they posted has run.
+template <typename T> Slices change(Window &w, const std::function<QCoro::Task<T>()> &start)
+{
+    bool done = false;
+    return measureSlices([&] { startDetached(flagWhenDone(start(), &done)); },
+                         [&] { return done && !w.store->isWriting(); }, quietBeats);
+}
+
+// Shows the window and waits until it is on the screen and has drawn.
+void showWindow(Window &w)
+{
+    w.window->show();
+    measureSlices([] {}, [&] { return w.window->windowHandle() && w.window->windowHandle()->isExposed(); },
+                  quietBeats);
+}
+
+struct ViewSteps {
+    QList<Slices> switchBrand, forecast, matrix, answers, pickPrompt, prompts, briefing, import, remove;
+};
+
+ViewSteps runViews(const DataSet &set, const QString &importFile)
+{
+    useHome(set.home);
+    Window w(set.home, Store::Loading::atOnce);
+    showWindow(w);
+    AppModel &model = *w.model;
+    const Project big = *w.store->project(set.big);
+    const auto brand = [](const QUuid &id) { return std::optional(AppModel::SidebarItem::project(id)); };
+
+    ViewSteps s;
+    for (int r = 0; r < repeats; ++r) {
+        model.setTab(AppModel::ProjectTab::forecast);
+        model.setSidebar(brand(set.small));
+        step([] {});
+        s.switchBrand.append(step([&] { model.setSidebar(brand(set.big)); }));
+        s.matrix.append(step([&] { model.setTab(AppModel::ProjectTab::matrix); }));
+        s.answers.append(step([&] { model.setTab(AppModel::ProjectTab::answers); }));
+        const QUuid prompt = big.prompts.at((r + 1) % big.prompts.size()).id;
+        s.pickPrompt.append(step([&] { model.setEvidencePromptID(prompt); }));
+        s.prompts.append(step([&] { model.setTab(AppModel::ProjectTab::prompts); }));
+        s.forecast.append(step([&] { model.setTab(AppModel::ProjectTab::forecast); }));
+        s.briefing.append(step([&] { model.setSidebar(std::optional(AppModel::SidebarItem::briefing())); }));
+    }
+
+    // A year imported from an earlier data folder and the brand deleted again, the big brand's
+    // forecast in view, as the File menu and the sidebar's menu do.
+    model.setSidebar(brand(set.big));
+    step([] {});
+    const QUuid imported = Store(importFile).projects().first().id;
+    for (int r = 0; r < repeats; ++r) {
+        Slices in = change<void>(w, [&] { return model.importEarlierData(importFile); });
+        in.ok = w.store->project(imported).has_value();
+        s.import.append(in);
+        Slices out = change<void>(w, [&] { return model.deleteProject(imported); });
+        out.ok = !w.store->project(imported).has_value();
+        s.remove.append(out);
+    }
+    return s;
+}
+
+QList<Slices> runAddPrompt(const DataSet &set)
+{
+    useHome(set.home);
+    Window w(set.home, Store::Loading::atOnce);
+    showWindow(w);
+    AppModel &model = *w.model;
+    model.openProject(set.big, AppModel::ProjectTab::prompts);
+    step([] {});
+    QList<Slices> added;
+    for (int r = 0; r < repeats; ++r) {
+        QStringList lines;
+        const Project brand = *w.store->project(set.big);
+        for (const Prompt &prompt : brand.prompts)
+            lines.append(promptLine(prompt));
+        lines.append(QStringLiteral("crm with the best mobile app, take %1").arg(r + 1));
+        const qsizetype before = lines.size();
+        Slices s = change<bool>(w, [&] { return model.updatePromptLines(set.big, lines); });
+        s.ok = w.store->project(set.big)->prompts.size() == before;
+        added.append(s);
+    }
+    return added;
+}
+
+// The most memory the process has held (getrusage's figure would count what the parent held
+// when it started this process).
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024 / 1e6;
+    }
+    return 0;
+}
+
+// The child: the app's start over the default projects file, loading on a
+// worker. Prints "painted <thread ms>" once the window's first paint is done,
+// then "loaded <thread ms> <peak MB>" once the brands are shown.
+int startChild(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    Theme::registerFonts();
+    QApplication::setStyle(new FocusRingStyle);
+    ScopedMockClock clock(benchNow());
+    const QString home = qEnvironmentVariable("HOME");
+    Window w(home, Store::Loading::onWorker);
+
+    // The first paint: the Paint event comes first, the timer once the whole update has run.
+    struct FirstPaint : QObject {
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !seen) {
+                seen = true;
+                QTimer::singleShot(0, [] { std::printf("painted %f\n", threadMs()); });
+            }
+            return false;
+        }
+    } firstPaint;
+    w.window->installEventFilter(&firstPaint);
+    bool loaded = !w.model->loadingProjects();
+    QObject::connect(w.model.get(), &AppModel::loadingProjectsChanged, [&] { loaded = true; });
+    w.window->show();
+    measureSlices([] {}, [&] { return firstPaint.seen && loaded; }, quietBeats);
+    const bool shown = w.window->content()->page() == ContentView::Page::briefing;
+    std::printf("loaded %f %f\n", threadMs(), peakMegabytes());
+    return shown ? 0 : 4;
+}
+
+struct Start {
+    QList<double> paint, paintWall, load, loadWall, peak;
+    bool ok = true;
+};
+
+void startRound(const DataSet &set, Start &start)
+{
+    QProcess process;
+    process.setProcessEnvironment(homeEnvironment(set.home));
+    QElapsedTimer wall;
+    wall.start();
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
+    QByteArray out;
+    while (process.state() != QProcess::NotRunning || process.bytesAvailable()) {
+        if (!process.canReadLine() && !process.waitForReadyRead(120000) && !process.canReadLine())
+            break;
+        while (process.canReadLine()) {
+            const QList<QByteArray> f = process.readLine().trimmed().split(' ');
+            if (f.first() == "painted" && f.size() == 2) {
+                start.paint.append(f[1].toDouble());
+                start.paintWall.append(elapsedMs(wall));
+            } else if (f.first() == "loaded" && f.size() == 3) {
+                start.load.append(f[1].toDouble());
+                start.loadWall.append(elapsedMs(wall));
+                start.peak.append(f[2].toDouble());
+            }
+        }
+    }
+    process.waitForFinished(120000);
+    if (process.exitCode() != 0 || start.paint.size() != start.load.size())
+        start.ok = false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && QByteArray(argv[1]) == "--start")
+        return startChild(argc, argv);
+
+    const auto app = screenApplication(argc, argv);
+    QApplication::setStyle(new FocusRingStyle);
+    ScopedMockClock clock(benchNow());
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::printf("FAIL: no scratch folder\n");
+        return 1;
+    }
+    std::strncpy(scratchPath, QFile::encodeName(scratch.path()).constData(), sizeof(scratchPath) - 1);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, stopOnSignal);
+
+    // The data, written once: a year of daily checks of one brand beside two brands of 30 days;
+    // the same over five years; 30 brands of 41 days each; and a year of another brand to import.
+    Stopwatch generation;
+    const Project year = yearOfChecks();
+    const QList<Project> beside{recentChecks(year, 30, QStringLiteral("Pipedrive")),
+                                recentChecks(year, 30, QStringLiteral("Zoho"))};
+    DataSet oneYear = writeDataSet(scratch.path(), QStringLiteral("one-year"), QList<Project>{year} + beside);
+    DataSet fiveYears =
+        writeDataSet(scratch.path(), QStringLiteral("five-years"), QList<Project>{yearsOfChecks(5)} + beside);
+    QList<Project> brands;
+    for (int i = 0; i < 30; ++i)
+        brands.append(recentChecks(year, 41, QStringLiteral("Brand %1").arg(i + 1)));
+    DataSet thirty = writeDataSet(scratch.path(), QStringLiteral("thirty-brands"), brands);
+    const QString importFile = scratch.filePath(QStringLiteral("earlier/projects.json"));
+    QDir().mkpath(QFileInfo(importFile).absolutePath());
+    {
+        Store writer(importFile);
+        writer.add(recentChecks(year, days, QStringLiteral("Close")));
+    }
+    std::printf("data written in %.1f s (wall): one year %.0f MB, five years %.0f MB, 30 brands %.0f MB, "
+                "the year to import %.0f MB\n",
+                generation.wallMs() / 1e3, oneYear.megabytes, fiveYears.megabytes, thirty.megabytes,
+                QFileInfo(importFile).size() / 1e6);
+
+    Figures figures;
+    const auto showSlices = [&](const char *label, const QList<Slices> &all, double bound) {
+        const Slices best = bestOf(all);
+        figures.atMost(label, best.longestSlice, bound);
+        if (!best.ok)
+            figures.fail("the step did not do what it should");
+    };
+    for (const DataSet *set : {&oneYear, &fiveYears}) {
+        const ViewSteps s = runViews(*set, importFile);
+        const double bound = set == &oneYear ? yearViewMs : fiveYearViewMs;
+        std::printf("the window over %s (%lld answers, %.0f MB), offscreen, on one core; longest GUI-thread "
+                    "slice, best of %d\n",
+                    qPrintable(set->name), qlonglong(set->answers), set->megabytes, repeats);
+        showSlices("switch to the big brand (its Forecast)", s.switchBrand, bound);
+        showSlices("Matrix tab", s.matrix, bound);
+        showSlices("Answers tab", s.answers, bound);
+        showSlices("pick another prompt on the Answers tab", s.pickPrompt, bound);
+        showSlices("Prompts tab", s.prompts, bound);
+        showSlices("Forecast tab", s.forecast, bound);
+        showSlices("open the Briefing", s.briefing, bound);
+        showSlices("import a year (File menu)", s.import, changeSliceMs);
+        figures.show("  the whole import, until written", bestOf(s.import).total);
+        showSlices("delete a brand", s.remove, changeSliceMs);
+        figures.show("  the whole deletion, until written", bestOf(s.remove).total);
+    }
+    {
+        const QList<Slices> added = runAddPrompt(thirty);
+        std::printf("the window over 30 brands (%lld answers, %.0f MB); longest GUI-thread slice, best of %d\n",
+                    qlonglong(thirty.answers), thirty.megabytes, repeats);
+        showSlices("add a prompt on the Prompts tab", added, changeSliceMs);
+        figures.show("  the whole change, until written", bestOf(added).total);
+    }
+
+    // Fresh processes, taking turns.
+    Start starts[2];
+    const DataSet *sets[2] = {&oneYear, &fiveYears};
+    for (int round = 0; round < startRounds; ++round) {
+        for (int i = 0; i < 2; ++i)
+            startRound(*sets[i], starts[i]);
+    }
+    std::printf("the app's start in a fresh process, loading on a worker; median of %d interleaved rounds, time on "
+                "the GUI thread since the process began\n",
+                startRounds);
+    for (int i = 0; i < 2; ++i) {
+        const Start &s = starts[i];
+        if (!s.ok || s.paint.isEmpty()) {
+            figures.fail("a starting child failed");
+            continue;
+        }
+        std::printf(" %s: file %.0f MB\n", qPrintable(sets[i]->name), sets[i]->megabytes);
+        Best paint;
+        paint.ms = median(s.paint);
+        paint.wallMs = median(s.paintWall);
+        figures.atMost("first window painted", paint, firstPaintMs);
+        Best load;
+        load.ms = median(s.load);
+        load.wallMs = median(s.loadWall);
+        figures.show("brands shown, once loaded", load);
+        const double peak = median(s.peak);
+        if (i == 0) {
+            const bool ok = peak <= yearPeakMB;
+            std::printf("  %-46s %8.0f MB for a file of %.0f MB, bound %.0f MB  %s\n", "peak memory of the start", peak,
+                        sets[i]->megabytes, yearPeakMB, ok ? "ok" : "MISSED");
+            if (!ok)
+                figures.fail("a year's start took too much memory");
+        } else {
+            std::printf("  %-46s %8.0f MB for a file of %.0f MB (%.1f x)\n", "peak memory of the start", peak,
+                        sets[i]->megabytes, peak / sets[i]->megabytes);
+        }
+    }
+    const int code = figures.exitCode();
+    scratchPath[0] = 0;
+    return code;
+}
