@@ -1,6 +1,7 @@
 #include "AppTesting.h"
 
 #include "analysis/Report.h"
+#include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
 #include "app/Autostart.h"
 #include "common/Await.h"
@@ -537,9 +538,11 @@ private slots:
         QVERIFY(widget && widget->startsWith(home.path()));
         QVERIFY(!QFile::exists(*widget));
         store.add(acme(anvils));
-        // The app's own file is written in the background; wait for the writer.
+        // The app's own file is written in the background, and the widget's snapshot after it on a
+        // worker; wait for both.
         QVERIFY(store.savesInBackground());
         store.waitForSaves();
+        WidgetHost::waitForWrites();
         QVERIFY(QFile::exists(*widget));
         // The save is queued for upload by the sync itself.
         QCOMPARE(model.sync()->dirty().size(), 1);
