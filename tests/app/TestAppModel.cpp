@@ -106,6 +106,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("the store goes") << QStringLiteral("store");
         QTest::newRow("the project is deleted") << QStringLiteral("delete");
+        QTest::newRow("the project is deleted, saving in the background") << QStringLiteral("background");
         QTest::newRow("the project is deleted elsewhere") << QStringLiteral("remote");
     }
 
@@ -127,6 +128,11 @@ private slots:
             f.store.reset();
         } else if (how == QLatin1String("delete")) {
             await(f.store->deleteProject(project.id));
+        } else if (how == QLatin1String("background")) {
+            // The texts are let go on a thread of their own, so the deletion holds no screen.
+            f.store->setSavingInBackground(true);
+            await(f.store->deleteProject(project.id));
+            Metrics::Detector::waitForSweeps();
         } else {
             f.store->applyRemoteDelete(project.id);
         }
