@@ -15,11 +15,16 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <functional>
 #include <optional>
 
 namespace corvane::RecordReader {
 
-std::optional<QList<Project>> projects(QByteArrayView json);
+// Told, after each check, how many bytes of the text lie behind the reader:
+// it never looks at them again unless it gives up.
+using ReadUpTo = std::function<void(qsizetype)>;
+
+std::optional<QList<Project>> projects(QByteArrayView json, const ReadUpTo &readUpTo = {});
 std::optional<Project> project(QByteArrayView json);
 
 } // namespace corvane::RecordReader
