@@ -336,9 +336,9 @@ Project decodeProject(const QByteArray &json)
     return decodeProjectByDocument(json);
 }
 
-QList<Project> decodeProjects(const QByteArray &json, const std::function<void(qsizetype)> &readUpTo)
+QList<Project> decodeProjects(const QByteArray &json)
 {
-    if (auto fast = RecordReader::projects(json, readUpTo))
+    if (auto fast = RecordReader::projects(json))
         return std::move(*fast);
     return decodeProjectsByDocument(json);
 }

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-#include <functional>
 #include <optional>
 
 class QJsonObject;
@@ -124,8 +123,7 @@ QByteArray encode(const QList<Project> &, bool pretty = true);
 // straight into the records (RecordReader.h); anything else by the document
 // readers below, which decide.
 Project decodeProject(const QByteArray &json);
-// `readUpTo`, when given, is told how far the reading has come (see RecordReader::ReadUpTo).
-QList<Project> decodeProjects(const QByteArray &json, const std::function<void(qsizetype)> &readUpTo = {});
+QList<Project> decodeProjects(const QByteArray &json);
 
 // The general readers: Qt's parser, then the strict rules over its document.
 Project decodeProjectByDocument(const QByteArray &json);

@@ -21,7 +21,8 @@
 namespace corvane::RecordReader {
 
 // Told, after each check, how many bytes of the text lie behind the reader:
-// it never looks at them again unless it gives up.
+// it reads them again only to compare a short text with its first copy, or
+// when it gives up and the general reader starts over.
 using ReadUpTo = std::function<void(qsizetype)>;
 
 std::optional<QList<Project>> projects(QByteArrayView json, const ReadUpTo &readUpTo = {});

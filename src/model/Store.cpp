@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "Clock.h"
 #include "Coroutines.h"
+#include "RecordReader.h"
 #include "RecordWriter.h"
 #include "SetAside.h"
 #include "base/Text.h"
@@ -372,8 +373,10 @@ QList<Project> decodeWhole(QFile &file)
                 madvise(mapped + letGo, size_t(behind - letGo), MADV_DONTNEED);
                 letGo = behind;
             };
-            return coding::decodeProjects(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size),
-                                          readUpTo);
+            const QByteArray json = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+            if (auto fast = RecordReader::projects(json, readUpTo))
+                return std::move(*fast);
+            return coding::decodeProjectsByDocument(json);
         }
     }
     return coding::decodeProjects(file.readAll());
