@@ -8,7 +8,7 @@
 #include "ui/theme/ProgressRing.h"
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/SunButtonStyle.h"
-#include "ui/theme/Symbols.h"
+#include "ui/theme/SymbolViews.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -33,28 +33,6 @@ namespace corvane {
 namespace {
 
 constexpr int padding = 16;
-
-// A pictogram in fixed colours, for the row of a brand without a check.
-class Pictogram : public QWidget {
-public:
-    Pictogram(QString symbol, qreal size, DynamicColor colour, QWidget *parent = nullptr)
-        : QWidget(parent), m_symbol(std::move(symbol)), m_colour(colour)
-    {
-        setFixedSize(Symbols::size(size).toSize());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Symbols::draw(p, m_symbol, QRectF(rect()), m_colour.color(), m_colour.color());
-    }
-
-private:
-    QString m_symbol;
-    DynamicColor m_colour;
-};
 
 // The quit button's "power" pictogram: a ring open at the top with a bar through the gap.
 QIcon powerIcon()
@@ -110,7 +88,7 @@ public:
         auto *centre = new QHBoxLayout(condition);
         centre->setContentsMargins(0, 0, 0, 0);
         QWidget *icon = latest ? static_cast<QWidget *>(new ConditionIcon(Condition(*latest), 20, Theme::fog, condition))
-                               : new Pictogram(QStringLiteral("cloud"), 15, Theme::fog, condition);
+                               : new SymbolIcon(QStringLiteral("cloud"), 15, Theme::fog, Theme::fog, condition);
         icon->setObjectName(QStringLiteral("condition"));
         icon->setProperty("symbol", latest ? Condition(*latest).symbol : QStringLiteral("cloud"));
         centre->addWidget(icon, 0, Qt::AlignCenter);
@@ -429,6 +407,10 @@ void TrayPanel::replace(QWidget *&slot, QWidget *next)
     delete m_layout->replaceWidget(slot, next);
     delete slot;
     slot = next;
+    // A child added to a shown panel would show only on a later turn of the event loop, after
+    // the rows were fitted to the room without it; shown now, it counts in the fitting.
+    if (!next->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        next->show();
 }
 
 QWidget *TrayPanel::newHeader(const Briefing &briefing)

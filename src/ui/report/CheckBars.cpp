@@ -18,6 +18,8 @@ namespace corvane {
 namespace {
 constexpr qreal spacing = 4;
 constexpr qreal maximumColumn = 28;
+// The narrowest bar the 4-point gaps are kept for.
+constexpr qreal thinColumn = 1;
 constexpr qreal markerHeight = 2;
 constexpr qreal markerGap = 3;
 constexpr qreal stub = 3;
@@ -51,18 +53,36 @@ QString CheckBars::columnToolTip(const EvidenceView::Check &check)
     return date + QStringLiteral(": %1 of %2").arg(check.namedCount()).arg(check.items.size());
 }
 
-qreal CheckBars::columnWidth() const
+CheckBars::Columns CheckBars::columns() const
 {
     const qsizetype n = m_checks.size();
     if (n == 0)
-        return 0;
-    return std::clamp((width() - spacing * (n - 1)) / n, 0.0, maximumColumn);
+        return {};
+    const qreal room = width();
+    const qreal spaced = (room - spacing * qreal(n - 1)) / qreal(n);
+    if (spaced >= thinColumn)
+        return {0, std::min(spaced, maximumColumn), spacing};
+    // Narrower, the gaps give way first, then the bars, down to a device pixel each.
+    if (room >= thinColumn * qreal(n))
+        return {0, thinColumn, (room - thinColumn * qreal(n)) / qreal(n - 1)};
+    const qreal pixel = 1.0 / devicePixelRatioF();
+    if (room >= pixel * qreal(n))
+        return {0, room / qreal(n), 0};
+    // With no room for every check, the newest that fit are shown: the latest is the one looked for.
+    const qsizetype shown = std::clamp<qsizetype>(qsizetype(std::floor(room / pixel)), 0, n);
+    return {n - shown, pixel, 0};
+}
+
+QRectF CheckBars::columnRect(qsizetype index, const Columns &columns) const
+{
+    if (index < columns.first)
+        return QRectF();
+    return QRectF(qreal(index - columns.first) * (columns.width + columns.gap), 0, columns.width, height());
 }
 
 QRectF CheckBars::columnRect(qsizetype index) const
 {
-    const qreal w = columnWidth();
-    return QRectF(index * (w + spacing), 0, w, height());
+    return columnRect(index, columns());
 }
 
 qreal CheckBars::barHeight(qsizetype index) const
@@ -73,8 +93,9 @@ qreal CheckBars::barHeight(qsizetype index) const
 
 qsizetype CheckBars::columnAt(const QPoint &point) const
 {
-    for (qsizetype i = 0; i < m_checks.size() && columnRect(i).left() <= point.x(); ++i) {
-        if (columnRect(i).contains(point))
+    const Columns shown = columns();
+    for (qsizetype i = shown.first; i < m_checks.size() && columnRect(i, shown).left() <= point.x(); ++i) {
+        if (columnRect(i, shown).contains(point))
             return i;
     }
     return -1;
@@ -85,9 +106,9 @@ void CheckBars::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal area = std::max(0.0, height() - markerGap - markerHeight);
-    // Columns that start past the right edge are not drawn: with years of checks most of them.
-    for (qsizetype i = 0; i < m_checks.size() && columnRect(i).left() < width(); ++i) {
-        const QRectF column = columnRect(i);
+    const Columns shown = columns();
+    for (qsizetype i = shown.first; i < m_checks.size(); ++i) {
+        const QRectF column = columnRect(i, shown);
         const qreal bar = barHeight(i);
         const QColor fill = m_checks[i].namedCount() >= 1 ? Theme::sun.color() : Theme::fog.color(0.6);
         p.fillPath(roundedRect(QRectF(column.left(), area - bar, column.width(), bar), 3), fill);

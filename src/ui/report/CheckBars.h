@@ -13,6 +13,10 @@ namespace corvane {
 // check's answers naming the brand (at least a 3-point stub, in fog when none does); a 2-point
 // marker stands under the selected check. A click anywhere in a check's column picks that check;
 // hovering a column shows its date and count.
+//
+// Where the gaps leave less than a point a bar, the gaps narrow, down to none; then the bars, down
+// to a device pixel; narrower still, only the newest checks that fit a device pixel each are shown,
+// so the latest check always has its bar.
 class CheckBars : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +33,8 @@ public:
     // "May 14: 2 of 5".
     static QString columnToolTip(const EvidenceView::Check &check);
 
-    // Where each column stands in the current width, and how tall its bar is.
+    // Where each column stands in the current width (empty for an old check with no room left),
+    // and how tall its bar is.
     QRectF columnRect(qsizetype index) const;
     qreal barHeight(qsizetype index) const;
     // The column under a point; -1 outside every column.
@@ -44,7 +49,15 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    qreal columnWidth() const;
+    // How the columns share the width: the oldest check shown, each column's width and the gap
+    // between two.
+    struct Columns {
+        qsizetype first = 0;
+        qreal width = 0;
+        qreal gap = 0;
+    };
+    Columns columns() const;
+    QRectF columnRect(qsizetype index, const Columns &columns) const;
 
     QList<EvidenceView::Check> m_checks;
     std::optional<QUuid> m_selected;

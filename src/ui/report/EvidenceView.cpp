@@ -3,38 +3,19 @@
 #include "analysis/Bidi.h"
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
-#include "analysis/Sources.h"
 #include "base/AppError.h"
 #include "model/Dates.h"
-#include "ui/report/CheckBars.h"
-#include "ui/report/CheckList.h"
-#include "ui/report/LatestVersusPrevious.h"
-#include "ui/report/NamedMark.h"
-#include "ui/report/ShareRing.h"
-#include "ui/report/SideBySide.h"
-#include "ui/theme/ClearLayout.h"
-#include "ui/theme/Divider.h"
-#include "ui/theme/FlowChips.h"
-#include "ui/theme/Focus.h"
-#include "ui/theme/LinkButton.h"
-#include "ui/theme/MarkdownView.h"
-#include "ui/theme/RoundedPanel.h"
-#include "ui/theme/SelectableRow.h"
+#include "ui/report/AnswerPane.h"
+#include "ui/report/CheckPane.h"
+#include "ui/report/PromptPane.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/StyledTextLabel.h"
-#include "ui/theme/SymbolViews.h"
-#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDesktopServices>
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -343,67 +324,6 @@ private:
     QList<QLayoutItem *> m_items;
 };
 
-// A pane with nothing to show: a pictogram over a short title, centred in the pane; a sentence
-// wraps.
-QWidget *placeholder(const QString &title, TextFit fit = TextFit::line)
-{
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("placeholder"));
-    auto *stack = new QVBoxLayout(box);
-    stack->setContentsMargins(14, 14, 14, 14);
-    stack->setSpacing(10);
-    stack->addStretch(1);
-    stack->addWidget(new SymbolIcon(QStringLiteral("text.magnifyingglass"), 36, Theme::muted, Theme::muted), 0,
-                     Qt::AlignHCenter);
-    auto *text = new TextBlock(title, Theme::textFont(TextStyle::title3, QFont::Bold), Theme::ink, fit);
-    text->setObjectName(QStringLiteral("placeholderTitle"));
-    stack->addWidget(text, 0, Qt::AlignHCenter);
-    stack->addStretch(1);
-    return box;
-}
-
-// One answer of a check to move to: its mark, padded 3, ringed in the mark colour while it is the one shown.
-class SampleButton : public QAbstractButton {
-public:
-    SampleButton(std::optional<int> position, int sample, bool shown)
-        : m_position(position), m_sample(sample), m_shown(shown)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setObjectName(QStringLiteral("sample"));
-    }
-    int sample() const { return m_sample; }
-    bool isShown() const { return m_shown; }
-    QSize sizeHint() const override { return QSize(32, 32); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        if (isDown())
-            p.setOpacity(0.7);
-        const QRectF mark = QRectF(rect()).adjusted(3, 3, -3, -3);
-        NamedMark::paint(p, mark, m_position);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::NoBrush);
-        // The ring goes round the padded mark, 3 points clear of it.
-        if (m_shown) {
-            p.setPen(QPen(SelectableRow::markColour.color(), 2));
-            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        }
-        if (Focus::shown(this)) {
-            p.setPen(QPen(Theme::ink.color(0.55), 1.5));
-            p.drawEllipse(mark.adjusted(-1.5, -1.5, 1.5, 1.5));
-        }
-    }
-
-private:
-    std::optional<int> m_position;
-    int m_sample;
-    bool m_shown;
-};
-
 } // namespace
 
 // ---- the screen -------------------------------------------------------------
@@ -417,77 +337,19 @@ EvidenceView::EvidenceView(Project project, Report report, std::optional<QString
       m_openURL(std::move(openURL))
 {
     auto *row = new PaneRow(this);
-    const auto pane = [&] {
-        auto *widget = new QWidget;
-        widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        auto *stack = new QVBoxLayout(widget);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(0);
-        row->addWidget(widget);
-        return stack;
-    };
-    m_promptPane = pane();
+    m_promptPane = new PromptPane(m_project.brand, m_scrolls, [this](const QUuid &id) { choosePrompt(id); });
+    row->addWidget(m_promptPane);
     row->addWidget(new PaneDivider);
-    m_checkPane = pane();
+    m_checkPane = new CheckPane(m_scrolls, [this](const Check &check) { choose(pick(check)); });
+    row->addWidget(m_checkPane);
     row->addWidget(new PaneDivider);
-    m_answerPane = pane();
-
-    auto *header = new QWidget;
-    header->setObjectName(QStringLiteral("promptsHeader"));
-    header->setToolTip(plainToolTip(QStringLiteral("Least visible first. The ring is the share of answers that named ")
-                                    + isolated(m_project.brand) + QLatin1Char('.')));
-    auto *headerStack = new QVBoxLayout(header);
-    headerStack->setContentsMargins(14, 14, 14, 14);
-    headerStack->addWidget(new TextBlock(QStringLiteral("PROMPTS"), Theme::monoFont(11, true), Theme::muted, TextFit::line));
-    m_promptPane->addWidget(header);
-    if (m_scrolls) {
-        m_promptScroll = scrollArea(m_promptPane->parentWidget());
-        m_answerScroll = scrollArea(m_answerPane->parentWidget());
-        m_promptPane->addWidget(m_promptScroll, 1);
-        m_promptScroll->show();
-    }
+    m_answerPane = new AnswerPane(m_scrolls, [this](const Selection &selection) { choose(selection); },
+                                  [this](const QUrl &url) { open(url); });
+    row->addWidget(m_answerPane);
 
     m_corners = new CornerMask(18, this);
     selectFirstPromptIfNone();
     refresh(true);
-}
-
-QScrollArea *EvidenceView::scrollArea(QWidget *pane)
-{
-    auto *scroll = new QScrollArea(pane);
-    scroll->hide();
-    // The rows inside take focus and scroll into view; the area itself would be an empty Tab stop.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
-
-void EvidenceView::setPaneContent(QVBoxLayout *pane, QScrollArea *scroll, QWidget *content, bool toTop)
-{
-    if (scroll) {
-        const int at = scroll->verticalScrollBar()->value();
-        QWidget *old = scroll->takeWidget();
-        scroll->setWidget(content);
-        // The card shows through: a scroll area fills its widget's background unless told not to.
-        content->setAutoFillBackground(false);
-        retireWidget(old);
-        if (!toTop) {
-            // The new content's range is known once it is laid out.
-            QPointer<QScrollArea> guard(scroll);
-            QMetaObject::invokeMethod(scroll, [guard, at] {
-                if (guard)
-                    guard->verticalScrollBar()->setValue(at);
-            }, Qt::QueuedConnection);
-        }
-        return;
-    }
-    pane->addWidget(content);
-    pane->addStretch(1);
 }
 
 void EvidenceView::selectFirstPromptIfNone()
@@ -563,13 +425,13 @@ void EvidenceView::open(const QUrl &url)
 
 void EvidenceView::refresh(bool dataChanged)
 {
-    if (dataChanged || !m_promptList)
-        buildPromptList();
+    if (dataChanged || !m_promptPane->isBuilt())
+        m_promptPane->build(m_report.prompts, m_promptID);
     else
-        updatePromptSelection();
+        m_promptPane->setSelected(m_promptID);
 
     bool checksBuilt = false;
-    if (dataChanged || !m_checkContent || m_checksFor != m_promptID) {
+    if (dataChanged || !m_checkPane->isBuilt() || m_checksFor != m_promptID) {
         // Clicks, the host's setters and the show event lead here: a search the matcher gives up
         // on is said in the panes, never thrown at Qt.
         try {
@@ -580,280 +442,20 @@ void EvidenceView::refresh(bool dataChanged)
             m_failure = error.message();
         }
         m_checksFor = m_promptID;
-        buildCheckPane();
+        m_checkPane->build(m_checks, m_failure, m_project.brand, selectedCheck(m_checks, m_selected));
         checksBuilt = true;
     } else {
-        updateCheckSelection();
+        m_checkPane->setSelected(m_checks, selectedCheck(m_checks, m_selected));
     }
 
+    const std::optional<qsizetype> index = selectedCheck(m_checks, m_selected);
+    const std::optional<Item> shown = index ? shownItem(std::as_const(m_checks)[*index], m_selected) : std::nullopt;
     std::optional<std::pair<QUuid, int>> key;
-    if (const std::optional<qsizetype> index = selectedCheck(m_checks, m_selected)) {
-        if (const std::optional<Item> shown = shownItem(m_checks[*index], m_selected))
-            key = std::pair{shown->run.id, shown->sample};
-    }
-    if (checksBuilt || dataChanged || !m_answerContent || key != m_shownKey) {
+    if (shown)
+        key = std::pair{shown->run.id, shown->sample};
+    if (checksBuilt || dataChanged || !m_answerPane->isBuilt() || key != m_shownKey) {
         m_shownKey = key;
-        buildAnswerPane();
-    }
-}
-
-// ---- prompt pane ------------------------------------------------------------
-
-void EvidenceView::buildPromptList()
-{
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("promptList"));
-    auto *stack = new QVBoxLayout(list);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    m_promptRows.clear();
-    for (const Report::PromptRow &prompt : std::as_const(m_report.prompts)) {
-        const bool selected = m_promptID && *m_promptID == prompt.id;
-        auto *content = new QWidget;
-        auto *line = new QHBoxLayout(content);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(12);
-        line->addWidget(new ShareRing(prompt.consistency / 100.0, prompt.gap, 34), 0, Qt::AlignVCenter);
-        auto *text = new TextBlock(prompt.prompt, Theme::textFont(TextStyle::callout, selected ? QFont::DemiBold : QFont::Normal),
-                                   Theme::ink, TextFit::wrapped);
-        text->setMaximumLines(3);
-        text->setObjectName(QStringLiteral("promptText"));
-        line->addWidget(text, 1, Qt::AlignVCenter);
-        const QUuid id = prompt.id;
-        auto *row = new SelectableRow(content, selected, [this, id] { choosePrompt(id); });
-        row->setAccessibleName(prompt.prompt);
-        row->setObjectName(QStringLiteral("promptRow"));
-        stack->addWidget(row);
-        m_promptRows.append({id, row});
-    }
-    if (m_scrolls) {
-        stack->addStretch(1);
-        setPaneContent(m_promptPane, m_promptScroll, list, m_promptList == nullptr);
-    } else {
-        if (m_promptList) {
-            m_promptPane->replaceWidget(m_promptList, list);
-            retireWidget(m_promptList);
-        } else {
-            setPaneContent(m_promptPane, nullptr, list, true);
-        }
-    }
-    m_promptList = list;
-}
-
-void EvidenceView::updatePromptSelection()
-{
-    for (const auto &[id, row] : std::as_const(m_promptRows)) {
-        const bool selected = m_promptID && *m_promptID == id;
-        row->setSelected(selected);
-        if (auto *text = row->content()->findChild<TextBlock *>(QStringLiteral("promptText")))
-            text->setFont(Theme::textFont(TextStyle::callout, selected ? QFont::DemiBold : QFont::Normal));
-    }
-}
-
-// ---- check pane -------------------------------------------------------------
-
-void EvidenceView::buildCheckPane()
-{
-    // The pane is built anew, the list too, so that it follows the prompts in the Tab order; the
-    // new list stands where the old one was scrolled to.
-    const int scrolledTo = m_checkList ? m_checkList->verticalScrollBar()->value() : 0;
-    clearLayout(m_checkPane);
-    m_checkList = nullptr;
-    m_bars = nullptr;
-
-    if (m_checks.isEmpty()) {
-        m_checkContent = m_failure ? placeholder(*m_failure, TextFit::wrapped) : placeholder(QStringLiteral("No checks yet"));
-        m_checkPane->addWidget(m_checkContent, 1);
-        return;
-    }
-
-    auto *head = new QWidget;
-    head->setObjectName(QStringLiteral("checkHead"));
-    auto *headStack = new QVBoxLayout(head);
-    headStack->setContentsMargins(0, 0, 0, 0);
-    headStack->setSpacing(0);
-    auto *summary = new QWidget;
-    auto *summaryStack = new QVBoxLayout(summary);
-    summaryStack->setContentsMargins(14, 14, 14, 14);
-    const std::optional<Check> previous = m_checks.size() >= 2 ? std::optional(m_checks[1]) : std::nullopt;
-    summaryStack->addWidget(new LatestVersusPrevious(m_checks.first(), previous, m_project.brand));
-    headStack->addWidget(summary);
-    headStack->addWidget(new Divider);
-
-    const std::optional<qsizetype> selectedIndex = selectedCheck(m_checks, m_selected);
-    if (m_checks.size() >= 2) {
-        QList<Check> oldestFirst(m_checks.rbegin(), m_checks.rend());
-        auto *barsBox = new QWidget;
-        auto *barsStack = new QVBoxLayout(barsBox);
-        barsStack->setContentsMargins(14, 12, 14, 12);
-        const std::optional<QUuid> selectedID = selectedIndex ? std::optional(m_checks[*selectedIndex].id()) : std::nullopt;
-        m_bars = new CheckBars(oldestFirst, selectedID, [this](const Check &check) { choose(pick(check)); });
-        m_bars->setFixedHeight(64);
-        barsStack->addWidget(m_bars);
-        headStack->addWidget(barsBox);
-        headStack->addWidget(new Divider);
-    }
-    m_checkPane->addWidget(head);
-    m_checkContent = head;
-
-    m_checkList = new CheckList(m_checks, selectedIndex, [this](const Check &check) { choose(pick(check)); });
-    m_checkList->setObjectName(QStringLiteral("checkList"));
-    if (m_scrolls) {
-        m_checkPane->addWidget(m_checkList, 1);
-        m_checkList->scrollOnceLaidOut(scrolledTo);
-    } else {
-        m_checkList->setFullHeight();
-        m_checkPane->addWidget(m_checkList);
-        m_checkPane->addStretch(1);
-    }
-}
-
-void EvidenceView::updateCheckSelection()
-{
-    const std::optional<qsizetype> index = selectedCheck(m_checks, m_selected);
-    if (m_checkList)
-        m_checkList->setSelectedRow(index);
-    if (m_bars)
-        m_bars->setSelected(index ? std::optional(m_checks[*index].id()) : std::nullopt);
-}
-
-// ---- answer pane ------------------------------------------------------------
-
-QWidget *EvidenceView::sampleRow(const Check &check, const Item &shown)
-{
-    auto *marks = new QWidget;
-    auto *line = new QHBoxLayout(marks);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    if (check.items.size() < 2) {
-        line->addWidget(new NamedMark(shown.position(), 26));
-    } else {
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(6);
-        for (const Item &item : check.items) {
-            auto *button = new SampleButton(item.position(), item.sample, item.sample == shown.sample);
-            const QString tip = sampleToolTip(item, m_project.brand);
-            button->setToolTip(plainToolTip(tip));
-            button->setAccessibleName(tip);
-            const Selection selection{check.id(), check.items.first().answer.promptID, item.sample};
-            connect(button, &QAbstractButton::clicked, this, [this, selection] { choose(selection); });
-            buttons->addWidget(button);
-        }
-        line->addLayout(buttons);
-    }
-    line->addStretch(1);
-    auto *date = new TextBlock(Dates::monthDayTime(shown.run.at) + modelPart(shown), Theme::monoFont(11), Theme::muted, TextFit::line);
-    date->setObjectName(QStringLiteral("answerDate"));
-    // As high as the marks, so its line stands in their middle.
-    date->setMinimumHeight(marks->sizeHint().height());
-    // The date ends the row, or goes under the marks in a narrow pane.
-    auto *row = new QWidget;
-    row->setLayout(new SideBySide(marks, date, 8));
-    return row;
-}
-
-QWidget *EvidenceView::sourcesBlock(const Answer &answer)
-{
-    auto *block = new QWidget;
-    block->setObjectName(QStringLiteral("sources"));
-    auto *stack = new QVBoxLayout(block);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(8);
-    stack->addWidget(new TextBlock(QStringLiteral("SOURCES"), Theme::monoFont(11, true), Theme::muted, TextFit::line));
-    const QList<Source> &sources = *answer.sources;
-    for (qsizetype i = 0; i < sources.size(); ++i) {
-        const Source &source = sources[i];
-        const QString domain = Sources::domain(source.url).value_or(source.url);
-        const QString label = source.title.value_or(domain);
-        auto *line = new QHBoxLayout;
-        line->setSpacing(8);
-        line->addWidget(new TextBlock(QString::number(i + 1), Theme::monoFont(12), Theme::muted, TextFit::line));
-        const QUrl url(source.url, QUrl::StrictMode);
-        if (opensLink(url)) {
-            auto *link = new LinkButton(label);
-            link->setObjectName(QStringLiteral("sourceLink"));
-            link->setToolTip(plainToolTip(source.url));
-            connect(link, &QAbstractButton::clicked, this, [this, url] { open(url); });
-            line->addWidget(link);
-        } else {
-            auto *text = new TextBlock(label, Theme::textFont(TextStyle::callout, QFont::Medium), Theme::ink, TextFit::elided);
-            text->setObjectName(QStringLiteral("sourceText"));
-            line->addWidget(text);
-        }
-        line->addStretch(1);
-        line->addWidget(new TextBlock(Sources::rawValue(Sources::kind(domain, m_project)), Theme::textFont(TextStyle::callout),
-                                      Theme::muted, TextFit::line));
-        stack->addLayout(line);
-    }
-    return block;
-}
-
-QWidget *EvidenceView::answerContent(const Check &check, const Item &shown)
-{
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("answer"));
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(22, 22, 22, 22);
-    stack->setSpacing(16);
-
-    auto *title = new TextBlock(promptText(m_project, shown.answer.promptID), Theme::displayFont(22, 700), Theme::ink);
-    title->setObjectName(QStringLiteral("answerTitle"));
-    stack->addWidget(title);
-    stack->addWidget(sampleRow(check, shown));
-    QList<FlowChips::Chip> chipList;
-    for (const Chip &chip : chips(shown, m_project))
-        chipList.append({chip.text, chip.highlighted});
-    stack->addWidget(new FlowChips(chipList));
-
-    auto *panel = new RoundedPanel(Theme::inset, 14, 18, 0);
-    panel->setObjectName(QStringLiteral("answerText"));
-    const Project project = m_project;
-    auto *text = new MarkdownView(shown.answer.text, [project](const QString &line) { return highlight(line, project); });
-    text->setFont(Theme::textFont(TextStyle::body));
-    text->setLineSpacing(4);
-    text->setTextSelectable(true);
-    text->setLinkHandler([this](const QUrl &url) { open(url); });
-    panel->stack()->addWidget(text);
-    stack->addWidget(panel);
-
-    if (shown.answer.sources && !shown.answer.sources->isEmpty())
-        stack->addWidget(sourcesBlock(shown.answer));
-    // A scroll area taller than the answer keeps it at the top.
-    stack->addStretch(1);
-    return content;
-}
-
-void EvidenceView::buildAnswerPane()
-{
-    // A sample button that had keyboard focus hands it to its successor.
-    std::optional<int> focusedSample;
-    if (auto *focused = dynamic_cast<SampleButton *>(QApplication::focusWidget()); focused && isAncestorOf(focused))
-        focusedSample = focused->sample();
-
-    clearLayout(m_answerPane, m_answerScroll);
-
-    const std::optional<qsizetype> index = selectedCheck(m_checks, m_selected);
-    const std::optional<Item> shown = index ? shownItem(m_checks[*index], m_selected) : std::nullopt;
-    if (!shown) {
-        m_answerContent = m_failure ? placeholder(*m_failure, TextFit::wrapped)
-                                    : placeholder(QStringLiteral("No answers for this prompt yet"));
-        m_answerPane->addWidget(m_answerContent, 1);
-        return;
-    }
-    m_answerContent = answerContent(m_checks[*index], *shown);
-    if (m_scrolls) {
-        m_answerPane->addWidget(m_answerScroll, 1);
-        m_answerScroll->show();
-        setPaneContent(m_answerPane, m_answerScroll, m_answerContent, true);
-        m_answerScroll->verticalScrollBar()->setValue(0);
-    } else {
-        setPaneContent(m_answerPane, nullptr, m_answerContent, true);
-    }
-    if (focusedSample) {
-        for (auto *button : m_answerContent->findChildren<QAbstractButton *>(QStringLiteral("sample"))) {
-            if (static_cast<SampleButton *>(button)->sample() == *focusedSample)
-                button->setFocus(Qt::TabFocusReason);
-        }
+        m_answerPane->showAnswer(m_project, index ? &std::as_const(m_checks)[*index] : nullptr, shown, m_failure);
     }
 }
 

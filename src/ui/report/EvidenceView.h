@@ -6,7 +6,6 @@
 #include "matching/Detector.h"
 #include "model/Project.h"
 
-#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
@@ -15,14 +14,11 @@
 #include <functional>
 #include <optional>
 
-class QScrollArea;
-class QVBoxLayout;
-
 namespace corvane {
 
-class CheckBars;
-class CheckList;
-class SelectableRow;
+class AnswerPane;
+class CheckPane;
+class PromptPane;
 
 // A project's Answers tab: one card with three panes side by side. The prompts, least visible
 // first, each with a ring of how often its answers name the brand; every check that asked the
@@ -140,16 +136,6 @@ protected:
 private:
     void selectFirstPromptIfNone();
     void refresh(bool dataChanged);
-    void buildPromptList();
-    void updatePromptSelection();
-    void buildCheckPane();
-    void updateCheckSelection();
-    void buildAnswerPane();
-    QWidget *answerContent(const Check &check, const Item &shown);
-    QWidget *sampleRow(const Check &check, const Item &shown);
-    QWidget *sourcesBlock(const Answer &answer);
-    QScrollArea *scrollArea(QWidget *pane);
-    void setPaneContent(QVBoxLayout *pane, QScrollArea *scroll, QWidget *content, bool toTop);
 
     void choosePrompt(const QUuid &id);
     void choose(const std::optional<Selection> &selection);
@@ -171,17 +157,9 @@ private:
     std::optional<QUuid> m_checksFor;
     std::optional<std::pair<QUuid, int>> m_shownKey;
 
-    QVBoxLayout *m_promptPane;
-    QVBoxLayout *m_checkPane;
-    QVBoxLayout *m_answerPane;
-    QScrollArea *m_promptScroll = nullptr;
-    QScrollArea *m_answerScroll = nullptr;
-    QWidget *m_promptList = nullptr;
-    QWidget *m_checkContent = nullptr;
-    QWidget *m_answerContent = nullptr;
-    QList<QPair<QUuid, SelectableRow *>> m_promptRows;
-    CheckList *m_checkList = nullptr;
-    QPointer<CheckBars> m_bars;
+    PromptPane *m_promptPane;
+    CheckPane *m_checkPane;
+    AnswerPane *m_answerPane;
     QWidget *m_corners;
 };
 

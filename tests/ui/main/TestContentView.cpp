@@ -468,8 +468,10 @@ private slots:
         ContentView view(model);
         showAt(view);
         QWidget *pane = fromBriefing ? static_cast<QWidget *>(view.briefingPane()) : view.projectPane();
-        auto *track = pane->findChild<BorderedButton *>(fromBriefing ? QStringLiteral("track") : QStringLiteral("discoveredChip"));
-        QVERIFY(track);
+        // With the writer thread the figures are built in the background: the chip comes with them.
+        const QString name = fromBriefing ? QStringLiteral("track") : QStringLiteral("discoveredChip");
+        BorderedButton *track = nullptr;
+        QTRY_VERIFY((track = pane->findChild<BorderedButton *>(name)) && track->isVisible());
         f.blockSaves();
 
         track->click();

@@ -497,6 +497,13 @@ private slots:
             QVERIFY2(panel.rect().contains(where), qPrintable(name));
             QVERIFY2(w->visibleRegion().boundingRect() == w->rect(), qPrintable(name));
         }
+        // Rebuilt while open, as when the briefing arrives, its new parts show within the room.
+        panel.refresh();
+        layOutPendingChanges();
+        QVERIFY2(panel.height() <= 360, qPrintable(QString::number(panel.height())));
+        const auto *quit = panel.findChild<QWidget *>(QStringLiteral("quit"));
+        QVERIFY(panel.rect().contains(QRect(quit->mapTo(&panel, QPoint()), quit->size())));
+
         // The last row is reached by scrolling, with the keyboard too.
         QAbstractButton *last = rows(panel).last();
         QVERIFY(last->visibleRegion().isEmpty());

@@ -626,6 +626,47 @@ private slots:
         QVERIFY(near(markerAt(1), Qt::white));
     }
 
+    // However narrow the pane, every bar that is drawn shows and the latest check keeps its bar,
+    // one a click picks: the gaps give way first, then the oldest checks.
+    void checkBarsFitANarrowPane_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("count");
+        QTest::newRow("narrower gaps") << 172 << 52;
+        QTest::newRow("hairline gaps") << 60 << 52;
+        QTest::newRow("no gaps") << 52 << 52;
+        QTest::newRow("oldest left out") << 40 << 52;
+        QTest::newRow("years of checks") << 272 << 1000;
+    }
+    void checkBarsFitANarrowPane()
+    {
+        QFETCH(int, width);
+        QFETCH(int, count);
+        const Check named = checkOf({QStringLiteral("Acme.")});
+        const Check unnamed = checkOf({QStringLiteral("Bolt.")});
+        QList<Check> checks;
+        for (int i = 0; i < count; ++i)
+            checks.append(i % 3 == 2 ? unnamed : named);
+        // The latest, on the right, is the only full-height bar among its neighbours.
+        checks[count - 2] = unnamed;
+        checks[count - 1] = named;
+        int picks = 0;
+        CheckBars bars(checks, std::nullopt, [&](const Check &) { ++picks; });
+        const QImage image = renderOn(bars, QSize(width, 64), Qt::white);
+
+        const QRectF latest = bars.columnRect(count - 1);
+        QVERIFY2(latest.width() >= 1 && latest.right() <= width + 0.001,
+                 qPrintable(QStringLiteral("latest column at %1, %2 wide").arg(latest.left()).arg(latest.width())));
+        QTest::mouseClick(&bars, Qt::LeftButton, {}, latest.center().toPoint());
+        QCOMPARE(picks, 1);
+        QVERIFY(!near(image.pixelColor(int(latest.center().x()), 30), Qt::white, 20));
+        // Every bar's stub shows, as far as there are pixels for them.
+        int painted = 0;
+        for (int x = 0; x < width; ++x)
+            painted += near(image.pixelColor(x, 57), Qt::white) ? 0 : 1;
+        QVERIFY2(painted >= std::min(count, width), qPrintable(QString::number(painted)));
+    }
+
     // Pressing an unselected row selects it before the button comes up; pressing the selected one
     // does nothing; from the keyboard either row acts. Hovered rows sit on the inset colour.
     void selectableRows()
