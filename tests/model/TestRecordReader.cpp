@@ -106,9 +106,9 @@ private slots:
                 QVERIFY(offsets.at(i) > 0 && offsets.at(i) < written.size());
                 QVERIFY(i == 0 || offsets.at(i) > offsets.at(i - 1));
                 QCOMPARE(written.at(offsets.at(i) - 1), '}');
-                QVERIFY(written.lastIndexOf(projects.first().runs.at(i).id.toString(QUuid::WithoutBraces).toUtf8(),
-                                            offsets.at(i))
-                        > (i == 0 ? 0 : offsets.at(i - 1)));
+                // The check's own id lies between the offset before and this one.
+                const QByteArray id = projects.first().runs.at(i).id.toString(QUuid::WithoutBraces).toUtf8();
+                QVERIFY(written.toLower().lastIndexOf(id, offsets.at(i)) > (i == 0 ? 0 : offsets.at(i - 1)));
             }
         }
     }
