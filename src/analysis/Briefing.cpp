@@ -183,37 +183,53 @@ private:
 
 // Untracked names in the latest check's readings that no earlier check of the
 // same assistant had: the two most frequent. `earlier` holds those checks;
-// `counted` tells the answers that count.
+// `counted` tells the answers that count. The earlier checks are read only
+// until every such name has turned up in one, newest first: a name seen
+// before is mostly seen recently, so the history is rarely read whole.
 template <typename Counted>
 void newNames(const Project &project, const QList<const Run *> &earlier, const Run &latest, const Counted &counted,
               const QString &assistant, QList<Change> &changes)
 {
-    Keys keys;
-    QSet<QString> known;
+    QSet<QString> tracked;
     for (const QString &name : QStringList{project.brand} + project.aliases + project.competitors)
-        known.insert(nameKey(name));
-    for (const Run *run : earlier) {
-        for (const Answer &answer : run->answers) {
-            if (!answer.brandsNamed || !counted(*run, answer))
+        tracked.insert(nameKey(name));
+
+    QStringList candidates;
+    QHash<QString, int> counts;
+    QHash<QString, QString> keyOf;
+    QSet<QString> unseen; // the candidates' keys no earlier check has had yet
+    for (const Answer &answer : latest.answers) {
+        for (const QString &name : cleanNames(answer.brandsNamed.value_or(QStringList()))) {
+            auto key = keyOf.constFind(name);
+            if (key == keyOf.cend())
+                key = keyOf.insert(name, nameKey(name));
+            if (tracked.contains(*key))
+                continue;
+            if (!counts.contains(name)) {
+                candidates.append(name);
+                unseen.insert(*key);
+            }
+            ++counts[name];
+        }
+    }
+
+    Keys keys;
+    for (auto run = earlier.crbegin(); run != earlier.crend() && !unseen.isEmpty(); ++run) {
+        for (const Answer &answer : (*run)->answers) {
+            if (!answer.brandsNamed || !counted(**run, answer))
                 continue;
             for (const QString &name : *answer.brandsNamed) {
                 const auto [key, first] = keys.of(name);
                 if (first)
-                    known.insert(key);
+                    unseen.remove(key);
             }
         }
     }
 
     QStringList names;
-    QHash<QString, int> counts;
-    for (const Answer &answer : latest.answers) {
-        for (const QString &name : cleanNames(answer.brandsNamed.value_or(QStringList()))) {
-            if (known.contains(nameKey(name)))
-                continue;
-            if (!counts.contains(name))
-                names.append(name);
-            ++counts[name];
-        }
+    for (const QString &name : std::as_const(candidates)) {
+        if (unseen.contains(keyOf.value(name)))
+            names.append(name);
     }
     std::stable_sort(names.begin(), names.end(),
                      [&](const QString &a, const QString &b) { return counts.value(a) > counts.value(b); });

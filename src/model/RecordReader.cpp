@@ -181,8 +181,9 @@ private:
 
 class Parser {
 public:
-    explicit Parser(QByteArrayView json)
-        : m_p(reinterpret_cast<const uchar *>(json.data())), m_end(m_p + json.size())
+    explicit Parser(QByteArrayView json, const ReadUpTo *readUpTo = nullptr)
+        : m_begin(reinterpret_cast<const uchar *>(json.data())), m_p(m_begin), m_end(m_p + json.size()),
+          m_readUpTo(readUpTo && *readUpTo ? readUpTo : nullptr)
     {
         // The general reader takes a byte-order mark and documents of any size
         // its parser holds; such rarities are left to it.
@@ -233,7 +234,11 @@ private:
                 array([&] { p.prompts.append(prompt()); });
             } else if (is(key, "runs")) {
                 seen.mark(6);
-                array([&] { p.runs.append(run()); });
+                array([&] {
+                    p.runs.append(run());
+                    if (m_readUpTo)
+                        (*m_readUpTo)(m_p - m_begin);
+                });
             } else if (is(key, "createdAt")) {
                 seen.mark(7);
                 p.createdAt = date();
@@ -915,8 +920,10 @@ private:
         return out;
     }
 
+    const uchar *const m_begin;
     const uchar *m_p;
     const uchar *const m_end;
+    const ReadUpTo *const m_readUpTo;
     SharedTexts m_shared;
     QByteArrayView m_lastUuidBytes;
     QUuid m_lastUuid;
@@ -928,10 +935,10 @@ private:
 
 } // namespace
 
-std::optional<QList<Project>> projects(QByteArrayView json)
+std::optional<QList<Project>> projects(QByteArrayView json, const ReadUpTo &readUpTo)
 {
     try {
-        return Parser(json).projects();
+        return Parser(json, &readUpTo).projects();
     } catch (const GiveUp &) {
         return std::nullopt;
     }

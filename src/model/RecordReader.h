@@ -15,11 +15,17 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <functional>
 #include <optional>
 
 namespace corvane::RecordReader {
 
-std::optional<QList<Project>> projects(QByteArrayView json);
+// Told, after each check, how many bytes of the text lie behind the reader:
+// it reads them again only to compare a short text with its first copy, or
+// when it gives up and the general reader starts over.
+using ReadUpTo = std::function<void(qsizetype)>;
+
+std::optional<QList<Project>> projects(QByteArrayView json, const ReadUpTo &readUpTo = {});
 std::optional<Project> project(QByteArrayView json);
 
 } // namespace corvane::RecordReader

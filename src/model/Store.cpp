@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "Clock.h"
 #include "Coroutines.h"
+#include "RecordReader.h"
 #include "RecordWriter.h"
 #include "SetAside.h"
 #include "base/Text.h"
@@ -24,6 +25,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -350,6 +352,8 @@ namespace {
 // file from the system's cache instead. Mapping, though, sets up every page anew on each load:
 // on a virtual machine that costs about as much again as the decoding, so a process that already
 // holds enough freed memory (one that loaded before) reads the bytes into it, at the cost of a copy.
+// The pages of the mapping the reader has left behind are let go as it goes, so the file and its
+// decoded copy are not held whole at once: the start's peak memory is the copy's.
 QList<Project> decodeWhole(QFile &file)
 {
     const qint64 size = file.size();
@@ -357,7 +361,22 @@ QList<Project> decodeWhole(QFile &file)
         // The file is only ever replaced whole (by rename), so the mapping stays as read.
         if (uchar *mapped = file.map(0, size, QFileDevice::MapPrivateOption)) {
             const auto unmap = qScopeGuard([&] { file.unmap(mapped); });
-            return coding::decodeProjects(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size));
+            // Pages of a private mapping never written to come back from the file if read
+            // again (as when the reader gives up and the general one starts over).
+            constexpr qsizetype letGoEvery = 8 << 20;
+            const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+            qsizetype letGo = 0;
+            const auto readUpTo = [&](qsizetype offset) {
+                const qsizetype behind = offset / page * page;
+                if (behind - letGo < letGoEvery)
+                    return;
+                madvise(mapped + letGo, size_t(behind - letGo), MADV_DONTNEED);
+                letGo = behind;
+            };
+            const QByteArray json = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+            if (auto fast = RecordReader::projects(json, readUpTo))
+                return std::move(*fast);
+            return coding::decodeProjectsByDocument(json);
         }
     }
     return coding::decodeProjects(file.readAll());

@@ -86,6 +86,33 @@ private slots:
         }
     }
 
+    void tellsHowFarItHasReadAfterEachCheck()
+    {
+        QList<Project> projects = coding::decodeProjectsByDocument(base);
+        for (int i = 0; i < 2; ++i) {
+            Run run = projects.first().runs.first();
+            run.id = QUuid::createUuid();
+            projects.first().runs.append(run);
+        }
+        for (const bool pretty : {true, false}) {
+            const QByteArray written = coding::encode(projects, pretty);
+            QList<qsizetype> offsets;
+            const auto read = RecordReader::projects(written, [&](qsizetype offset) { offsets.append(offset); });
+            QVERIFY(read);
+            QCOMPARE(*read, projects);
+            // Once per check, each just past the check's closing brace.
+            QCOMPARE(offsets.size(), 3);
+            for (qsizetype i = 0; i < offsets.size(); ++i) {
+                QVERIFY(offsets.at(i) > 0 && offsets.at(i) < written.size());
+                QVERIFY(i == 0 || offsets.at(i) > offsets.at(i - 1));
+                QCOMPARE(written.at(offsets.at(i) - 1), '}');
+                // The check's own id lies between the offset before and this one.
+                const QByteArray id = projects.first().runs.at(i).id.toString(QUuid::WithoutBraces).toUtf8();
+                QVERIFY(written.toLower().lastIndexOf(id, offsets.at(i)) > (i == 0 ? 0 : offsets.at(i - 1)));
+            }
+        }
+    }
+
     void readsOnlyAsTheGeneralReader_data()
     {
         QTest::addColumn<QByteArray>("doc");
