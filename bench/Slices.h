@@ -21,8 +21,8 @@ struct Slices {
 };
 
 // Runs `start` on the event loop with the heartbeat, until `done` says the
-// step is over and then `quietBeats` more beats have passed (so what the step
-// posted last has run as well).
+// step is over and then `quietBeats` more beats have passed in which it stayed
+// over (so what the step posted last has run as well).
 inline Slices measureSlices(const std::function<void()> &start, const std::function<bool()> &done,
                             int quietBeats = 0)
 {
@@ -36,7 +36,10 @@ inline Slices measureSlices(const std::function<void()> &start, const std::funct
         slices.longestSlice.ms = std::max(slices.longestSlice.ms, sinceBeat.cpuMs());
         slices.longestSlice.wallMs = std::max(slices.longestSlice.wallMs, sinceBeat.wallMs());
         sinceBeat.start();
-        if (done() && beatsAfterDone++ >= quietBeats)
+        // Work the step set off afterwards (a result arriving from a worker) starts the count again.
+        if (!done())
+            beatsAfterDone = 0;
+        else if (beatsAfterDone++ >= quietBeats)
             loop.quit();
     };
     QTimer heartbeat;

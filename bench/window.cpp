@@ -201,27 +201,37 @@ QCoro::Task<> flagWhenDone(QCoro::Task<bool> task, bool *done)
     *done = true;
 }
 
-// A step of the window: the model call a click makes, until what it posted has run.
-Slices step(const std::function<void()> &click)
+// Whether what a step set off in the background has ended and been applied:
+// the store's writes have told their outcome and the report cache has taken
+// in every build it handed to a thread (the screens redraw from them then).
+bool settled(Window &w)
 {
-    return measureSlices(click, [] { return true; }, quietBeats);
+    return !w.store->isWriting() && !w.model->reports().isBuilding();
 }
 
-// A change that awaits its write: until it has ended, the store's writes have
-// told their outcome, and what they posted has run.
+// A step of the window: the model call a click makes, until what it set off
+// has been applied and what that posted has run.
+Slices step(Window &w, const std::function<void()> &click)
+{
+    return measureSlices(click, [&] { return settled(w); }, quietBeats);
+}
+
+// A change that awaits its write: until it has ended, what it set off has
+// been applied, and what that posted has run.
 template <typename T> Slices change(Window &w, const std::function<QCoro::Task<T>()> &start)
 {
     bool done = false;
-    return measureSlices([&] { startDetached(flagWhenDone(start(), &done)); },
-                         [&] { return done && !w.store->isWriting(); }, quietBeats);
+    return measureSlices([&] { startDetached(flagWhenDone(start(), &done)); }, [&] { return done && settled(w); },
+                         quietBeats);
 }
 
-// Shows the window and waits until it is on the screen and has drawn.
+// Shows the window and waits until it is on the screen and has drawn what its reports show.
 void showWindow(Window &w)
 {
     w.window->show();
-    measureSlices([] {}, [&] { return w.window->windowHandle() && w.window->windowHandle()->isExposed(); },
-                  quietBeats);
+    measureSlices(
+        [] {}, [&] { return w.window->windowHandle() && w.window->windowHandle()->isExposed() && settled(w); },
+        quietBeats);
 }
 
 struct ViewSteps {
@@ -241,21 +251,21 @@ ViewSteps runViews(const DataSet &set, const QString &importFile)
     for (int r = 0; r < repeats; ++r) {
         model.setTab(AppModel::ProjectTab::forecast);
         model.setSidebar(brand(set.small));
-        step([] {});
-        s.switchBrand.append(step([&] { model.setSidebar(brand(set.big)); }));
-        s.matrix.append(step([&] { model.setTab(AppModel::ProjectTab::matrix); }));
-        s.answers.append(step([&] { model.setTab(AppModel::ProjectTab::answers); }));
+        step(w, [] {});
+        s.switchBrand.append(step(w, [&] { model.setSidebar(brand(set.big)); }));
+        s.matrix.append(step(w, [&] { model.setTab(AppModel::ProjectTab::matrix); }));
+        s.answers.append(step(w, [&] { model.setTab(AppModel::ProjectTab::answers); }));
         const QUuid prompt = big.prompts.at((r + 1) % big.prompts.size()).id;
-        s.pickPrompt.append(step([&] { model.setEvidencePromptID(prompt); }));
-        s.prompts.append(step([&] { model.setTab(AppModel::ProjectTab::prompts); }));
-        s.forecast.append(step([&] { model.setTab(AppModel::ProjectTab::forecast); }));
-        s.briefing.append(step([&] { model.setSidebar(std::optional(AppModel::SidebarItem::briefing())); }));
+        s.pickPrompt.append(step(w, [&] { model.setEvidencePromptID(prompt); }));
+        s.prompts.append(step(w, [&] { model.setTab(AppModel::ProjectTab::prompts); }));
+        s.forecast.append(step(w, [&] { model.setTab(AppModel::ProjectTab::forecast); }));
+        s.briefing.append(step(w, [&] { model.setSidebar(std::optional(AppModel::SidebarItem::briefing())); }));
     }
 
     // A year imported from an earlier data folder and the brand deleted again, the big brand's
     // forecast in view, as the File menu and the sidebar's menu do.
     model.setSidebar(brand(set.big));
-    step([] {});
+    step(w, [] {});
     const QUuid imported = Store(importFile).projects().first().id;
     for (int r = 0; r < repeats; ++r) {
         Slices in = change<void>(w, [&] { return model.importEarlierData(importFile); });
@@ -275,7 +285,7 @@ QList<Slices> runAddPrompt(const DataSet &set)
     showWindow(w);
     AppModel &model = *w.model;
     model.openProject(set.big, AppModel::ProjectTab::prompts);
-    step([] {});
+    step(w, [] {});
     QList<Slices> added;
     for (int r = 0; r < repeats; ++r) {
         QStringList lines;

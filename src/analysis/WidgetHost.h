@@ -20,7 +20,12 @@ void refresh(const QList<Project> &projects);
 
 // Refreshes the widget after every successful save of `store` (the app's own
 // store), and at once when the store has saved before, such as the repair on
-// loading, so the widget never lags behind the file.
+// loading, so the widget never lags behind the file. A store that saves in the
+// background has the snapshot built and written on a worker as well, one at a
+// time, the newest projects handed over replacing any not yet begun.
 QMetaObject::Connection connectStore(Store &store);
+
+// Blocks until the snapshots handed to the worker are written.
+void waitForWrites();
 
 } // namespace corvane::WidgetHost

@@ -84,7 +84,14 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     // What the reports remember of answers' texts leaves memory with the
     // projects the store lets go, and with the store itself, which outlives
     // the model: the second connection has no receiver that could end it.
-    connect(&m_store, &Store::projectsRemoved, this, &Metrics::Detector::forgetTextsLetGo);
+    connect(&m_store, &Store::projectsRemoved, this, [this] {
+        // Letting go of a brand's texts is long work for a large brand: where the store keeps the
+        // GUI thread free, so does this.
+        if (m_store.savesInBackground())
+            Metrics::Detector::forgetTextsLetGoInBackground();
+        else
+            Metrics::Detector::forgetTextsLetGo();
+    });
     connect(&m_store, &QObject::destroyed, &Metrics::Detector::forgetTextsLetGo);
 
     // A settings file that did not read was set aside; the user hears of it before anything else but
@@ -138,7 +145,11 @@ void AppModel::followLoad()
 
 AppModel::~AppModel()
 {
+    // What the brands let go leaves memory before the app goes.
+    Metrics::Detector::waitForSweeps();
     QObject::disconnect(m_widgetConnection);
+    // The widget's last snapshot is written whole before the app goes.
+    WidgetHost::waitForWrites();
 }
 
 template <typename T, typename Signal>

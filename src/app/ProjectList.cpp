@@ -20,4 +20,9 @@ std::optional<Project> ProjectList::project(const std::optional<QUuid> &id) cons
     return m_store.project(id);
 }
 
+qint64 ProjectList::revisionOf(const QUuid &id) const
+{
+    return m_store.revisionOf(id);
+}
+
 } // namespace corvane

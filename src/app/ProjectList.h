@@ -25,6 +25,8 @@ public:
     const QList<Project> &projects() const;
     // None without an id, or when no project has it.
     std::optional<Project> project(const std::optional<QUuid> &id) const;
+    // Raised by every save that changes the project: equal, it is as it was.
+    qint64 revisionOf(const QUuid &id) const;
 
 Q_SIGNALS:
     // A project came, went or moved.

@@ -133,6 +133,7 @@ ReportCache::Latest<T> ReportCache::obtain(const Project &project, Kind kind, co
         } else if (slot.pending != revision) {
             ++entry.builds;
             slot.pending = revision;
+            ++m_outstanding;
             // The project is copied whole, which costs nothing: its lists are shared until changed.
             m_pool.start([this, project, filter, kind, revision, newest = entry.newest, outbox = m_outbox,
                           hook = m_beforeBuild] {
@@ -277,6 +278,7 @@ template <typename T> bool ReportCache::take(Entry &entry, Built &built)
 void ReportCache::takeResults()
 {
     std::vector<Built> results = m_outbox->take();
+    m_outstanding -= int(results.size());
     QList<QUuid> changed;
     bool briefing = false;
     for (Built &built : results) {

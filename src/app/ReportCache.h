@@ -70,6 +70,8 @@ public:
     int builds(const QUuid &project) const;
     // Blocks until every build handed to a thread has ended, and takes their results in.
     void waitForBuilds();
+    // Whether a build handed to a thread has not been taken in yet.
+    bool isBuilding() const { return m_outstanding > 0; }
     // Called on the building thread before each build in the background, with
     // the project and the revision it builds for. For tests.
     using BuildHook = std::function<void(const QUuid &project, qint64 revision)>;
@@ -117,6 +119,8 @@ private:
     qint64 m_briefingRevision = -1;
     BuildHook m_beforeBuild;
     std::shared_ptr<Outbox> m_outbox;
+    // Builds handed to a thread whose results were not taken in yet.
+    int m_outstanding = 0;
     QThreadPool m_pool;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QThreadPool>
 #include <algorithm>
 #include <numeric>
 
@@ -158,6 +159,33 @@ Detector::Detector(const NameSet &names)
 }
 
 Detector::~Detector() = default;
+
+namespace {
+
+// The thread of the sweeps in the background. Made after the names it sweeps,
+// so it goes first at exit, waiting for its last sweep.
+QThreadPool &sweeps()
+{
+    static QThreadPool &pool = []() -> QThreadPool & {
+        detectorNames();
+        static QThreadPool made;
+        made.setMaxThreadCount(1);
+        return made;
+    }();
+    return pool;
+}
+
+} // namespace
+
+void Detector::forgetTextsLetGoInBackground()
+{
+    sweeps().start(&Detector::forgetTextsLetGo);
+}
+
+void Detector::waitForSweeps()
+{
+    sweeps().waitForDone();
+}
 
 qsizetype Detector::textsRemembered()
 {

@@ -59,6 +59,11 @@ public:
     // Whoever owns a store calls it when the store lets projects go or goes
     // away, so a project's texts leave memory with it.
     static void forgetTextsLetGo();
+    // The same on a thread of its own, for a caller that must not wait; sweeps
+    // asked for meanwhile run one after another.
+    static void forgetTextsLetGoInBackground();
+    // Blocks until the sweeps asked for in the background have ended.
+    static void waitForSweeps();
     // How many texts are remembered, by every detector. For tests.
     static qsizetype textsRemembered();
 

@@ -1,6 +1,7 @@
 #include "AppTesting.h"
 
 #include "analysis/Report.h"
+#include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
 #include "app/Autostart.h"
 #include "common/Await.h"
@@ -105,6 +106,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("the store goes") << QStringLiteral("store");
         QTest::newRow("the project is deleted") << QStringLiteral("delete");
+        QTest::newRow("the project is deleted, saving in the background") << QStringLiteral("background");
         QTest::newRow("the project is deleted elsewhere") << QStringLiteral("remote");
     }
 
@@ -126,6 +128,11 @@ private slots:
             f.store.reset();
         } else if (how == QLatin1String("delete")) {
             await(f.store->deleteProject(project.id));
+        } else if (how == QLatin1String("background")) {
+            // The texts are let go on a thread of their own, so the deletion holds no screen.
+            f.store->setSavingInBackground(true);
+            await(f.store->deleteProject(project.id));
+            Metrics::Detector::waitForSweeps();
         } else {
             f.store->applyRemoteDelete(project.id);
         }
@@ -537,9 +544,11 @@ private slots:
         QVERIFY(widget && widget->startsWith(home.path()));
         QVERIFY(!QFile::exists(*widget));
         store.add(acme(anvils));
-        // The app's own file is written in the background; wait for the writer.
+        // The app's own file is written in the background, and the widget's snapshot after it on a
+        // worker; wait for both.
         QVERIFY(store.savesInBackground());
         store.waitForSaves();
+        WidgetHost::waitForWrites();
         QVERIFY(QFile::exists(*widget));
         // The save is queued for upload by the sync itself.
         QCOMPARE(model.sync()->dirty().size(), 1);

@@ -1172,6 +1172,33 @@ private slots:
         QFile::remove(Store::defaultStoreURL());
         QFile::remove(*widgetFile);
     }
+
+    void theWidgetFileFollowsABackgroundSavingStoreToItsNewestSave()
+    {
+        const std::optional<QString> widgetFile = WidgetSnapshot::fileURL();
+        QVERIFY(widgetFile);
+        QFile::remove(*widgetFile);
+        QFile::remove(Store::defaultStoreURL());
+        Store app(Store::defaultStoreURL());
+        const QMetaObject::Connection connection = WidgetHost::connectStore(app);
+        app.setSavingInBackground(true);
+
+        // Saves in a row: the file ends with the brands of the last, in the order they are stored.
+        const Project acme = app.add(sampleProject());
+        const Project initech = app.add(sampleProject(QStringLiteral("Initech")));
+        app.waitForSaves();
+        WidgetHost::waitForWrites();
+        const auto snapshot = WidgetSnapshot::read();
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->brands.size(), 2);
+        QCOMPARE(snapshot->brands.at(0).id, acme.id);
+        QCOMPARE(snapshot->brands.at(1).id, initech.id);
+        QCOMPARE(snapshot->generatedAt, QDateTime(QDate(2026, 10, 1), QTime(9, 0), Qt::UTC));
+
+        QObject::disconnect(connection);
+        QFile::remove(Store::defaultStoreURL());
+        QFile::remove(*widgetFile);
+    }
 };
 
 // The child of the test above: saves one project, larger each time, until killed.

@@ -81,8 +81,8 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({BrandSidebar::idealWidth, 10000});
 
-    connect(&model.projectList(), &ProjectList::revisionChanged, this, &ContentView::scheduleRefresh);
-    connect(&model.projectList(), &ProjectList::projectsChanged, this, &ContentView::scheduleRefresh);
+    connect(&model.projectList(), &ProjectList::revisionChanged, this, &ContentView::scheduleListRefresh);
+    connect(&model.projectList(), &ProjectList::projectsChanged, this, &ContentView::scheduleListRefresh);
     connect(&model, &AppModel::sidebarChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::selectedProjectIDChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::filterChanged, this, &ContentView::scheduleRefresh);
@@ -131,19 +131,31 @@ ContentView::Page ContentView::page() const
 
 void ContentView::scheduleRefresh()
 {
+    m_refreshWhole = true;
+    scheduleListRefresh();
+}
+
+void ContentView::scheduleListRefresh()
+{
     // The signals of one change make one refresh.
     if (m_refreshScheduled)
         return;
     m_refreshScheduled = true;
     QTimer::singleShot(0, this, [this] {
         if (m_refreshScheduled)
-            refreshNow();
+            refresh(m_refreshWhole);
     });
 }
 
 void ContentView::refreshNow()
 {
+    refresh(true);
+}
+
+void ContentView::refresh(bool whole)
+{
     m_refreshScheduled = false;
+    m_refreshWhole = false;
     const auto &sidebar = m_model.sidebar();
     QWidget *page = m_nothing;
     if (m_model.loadingProjects()) {
@@ -155,14 +167,21 @@ void ContentView::refreshNow()
         m_briefing->refresh();
         page = m_briefing;
     } else if (const std::optional<Project> project = m_model.projectList().project(m_model.selectedProjectID())) {
-        // The report before a save stands until the new one is built; before the first one the
-        // detail stays blank.
-        const ReportCache::Latest<Report> report = m_model.reports().latestReport(project->id, m_model.filter());
-        if (report.failure)
-            m_model.setNotice(*report.failure);
-        if (report.value) {
-            m_project->show(*project, *report.value);
+        const std::pair shown(project->id, m_model.projectList().revisionOf(project->id));
+        if (!whole && m_pages->currentWidget() == m_project && m_shownProject == shown) {
+            // Another brand was added, changed or removed: the one on show stays as it is drawn.
             page = m_project;
+        } else {
+            // The report before a save stands until the new one is built; before the first one
+            // the detail stays blank.
+            const ReportCache::Latest<Report> report = m_model.reports().latestReport(project->id, m_model.filter());
+            if (report.failure)
+                m_model.setNotice(*report.failure);
+            if (report.value) {
+                m_project->show(*project, *report.value);
+                m_shownProject = shown;
+                page = m_project;
+            }
         }
     }
     m_pages->setCurrentWidget(page);

@@ -5,9 +5,11 @@
 #include "ui/editors/ProjectEditor.h"
 
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QSplitter;
 class QStackedWidget;
@@ -69,7 +71,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A refresh of everything shown; one for a change of the projects list, which leaves the
+    // brand on show as it is unless that brand changed.
     void scheduleRefresh();
+    void scheduleListRefresh();
+    void refresh(bool whole);
     void runAppearanceHooks();
     void followPlanAvailability();
     void readSelectedAnswers();
@@ -89,6 +95,9 @@ private:
     QPointer<EditorSheet> m_editor;
     QPointer<PlanWelcome> m_planWelcome;
     bool m_refreshScheduled = false;
+    bool m_refreshWhole = false;
+    // The brand the project page last showed, and its revision then.
+    std::optional<std::pair<QUuid, qint64>> m_shownProject;
     // The window appeared while the projects or the keyring were still being read.
     bool m_hooksWaiting = false;
 };

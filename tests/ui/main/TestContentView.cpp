@@ -754,7 +754,8 @@ private slots:
     }
 
     // With the app's own store the figures are built in the background: the screens show the ones
-    // built before until the new ones arrive, and a brand's first ones in a quiet blank.
+    // built before until the new ones arrive, and a brand's first ones in a quiet blank. A save
+    // redraws only the brand it changed.
     void aSaveShowsTheEarlierFiguresUntilTheNewOnesArrive()
     {
         AppFixture f;
@@ -802,6 +803,23 @@ private slots:
         QCOMPARE(detail(), Condition(100).label + QStringLiteral(" \u00B7 100%"));
         QCOMPARE(view.projectPane()->reportView()->report().totals.visibility, 70);
         QCOMPARE(reports.builds(b.id), builtForB);
+
+        // A save of another brand, and its figures arriving, leave the brand on show as drawn.
+        const auto drawn = [&view] {
+            return view.projectPane()->reportView()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        };
+        const QList<QWidget *> shown = drawn();
+        QVERIFY(!shown.isEmpty());
+        model.store().update(b.id, [](Project &p) { p.competitors.append(QStringLiteral("Initech")); });
+        QCoreApplication::processEvents();
+        letBuildsEnd();
+        QVERIFY(reports.builds(b.id) > builtForB);
+        QCOMPARE(drawn(), shown);
+        QCOMPARE(view.page(), ContentView::Page::project);
+        // One of its own draws it again.
+        model.store().record(runNaming(prompt, 10, 10), a.id);
+        QCoreApplication::processEvents();
+        QVERIFY(drawn() != shown);
     }
 
     void thePromptsEditorSurvivesSaves()
