@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -143,8 +144,14 @@ Card *ForecastCards::fogWarningsCard(const Report &report)
     card->addWidget(new TextBlock(QStringLiteral("Prompts where competitors are named and you never are"), Theme::monoFont(11), Theme::muted));
 
     if (gaps.isEmpty()) {
-        card->addWidget(new TextBlock(QStringLiteral("None. Every prompt names ") + isolated(report.brand) + QStringLiteral(" at least once."),
-                                      Theme::textFont(TextStyle::callout), Theme::muted));
+        // A prompt that never names the brand, with no competitor named either, is no gap, but
+        // the sentence about every prompt would not hold for it.
+        const bool everyPromptNames = std::all_of(report.prompts.cbegin(), report.prompts.cend(),
+                                                  [](const Report::PromptRow &row) { return row.consistency > 0; });
+        const QString none = everyPromptNames
+            ? QStringLiteral("None. Every prompt names ") + isolated(report.brand) + QStringLiteral(" at least once.")
+            : QStringLiteral("None.");
+        card->addWidget(new TextBlock(none, Theme::textFont(TextStyle::callout), Theme::muted));
         return card;
     }
     for (const Report::PromptRow &row : gaps.mid(0, shownFogWarnings)) {

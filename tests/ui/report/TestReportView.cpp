@@ -457,6 +457,14 @@ private slots:
         QCOMPARE(none->text(), QStringLiteral("0"));
         QVERIFY(none->color() == Theme::muted);
         QVERIFY(textBlock(*v, QStringLiteral("None. Every prompt names \u2068Acme\u2069 at least once.")));
+
+        // A prompt that never names the brand, and no competitor either, is no gap; the sentence
+        // about every prompt doesn't stand beside it.
+        r.prompts = {promptRow(QStringLiteral("Fine"), 80), promptRow(QStringLiteral("Never named"), 0)};
+        v->setReport(r, QStringLiteral("ChatGPT"));
+        QCOMPARE(v->findChild<TextBlock *>(QStringLiteral("fogWarningCount"))->text(), QStringLiteral("0"));
+        QVERIFY(textBlock(*v, QStringLiteral("None.")));
+        QVERIFY(!textBlock(*v, QStringLiteral("None. Every prompt names \u2068Acme\u2069 at least once.")));
     }
 
     void discoveredChipsTrackOnlyWithAnAction()
