@@ -121,12 +121,14 @@ struct Detector::Names {
     // Called with the mutex held.
     void sweep()
     {
-        read.removeIf([](const Read &r) { return !r.text.data_ptr().isShared(); });
-        at.clear();
-        at.reserve(read.size());
-        for (qsizetype i = 0; i < read.size(); ++i)
-            at.insert(read.at(i).key, i);
-        next = 0;
+        // While the texts read are all still kept, as during a first report, the index stands.
+        if (read.removeIf([](const Read &r) { return !r.text.data_ptr().isShared(); }) > 0) {
+            at.clear();
+            at.reserve(read.size());
+            for (qsizetype i = 0; i < read.size(); ++i)
+                at.insert(read.at(i).key, i);
+            next = 0;
+        }
         keptAfterSweep = read.size();
     }
 };
