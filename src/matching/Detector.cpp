@@ -37,14 +37,48 @@ struct Detector::Names {
     int competitors = 0;
 
     QMutex mutex;
-    // By the text's storage, which the copy kept here holds on to, so no other
-    // text can take its place while the entry lives.
+    // The texts read, in the order they were first read, each with the copy
+    // that holds on to its storage, so no other text can take its place while
+    // the entry lives; found by the text's storage and length.
+    using Key = std::pair<const void *, qsizetype>;
     struct Read {
+        Key key;
         QString text;
         Mentions mentions;
     };
-    QHash<std::pair<const void *, qsizetype>, Read> read;
+    QList<Read> read;
+    QHash<Key, qsizetype> at; // into `read`
+    // The entry after the last one found or added. Answers are read again in
+    // the order they were first read (a report, the matrix, the widget all go
+    // through the runs in turn), so the next text is most often there: the
+    // look-up then walks the table in order instead of jumping through a hash
+    // that outgrows the processor's caches as the years add up.
+    qsizetype next = 0;
     qsizetype keptAfterSweep = 0;
+
+    // Called with the mutex held.
+    const Read *find(const Key &key)
+    {
+        if (next < read.size() && read.at(next).key == key)
+            return &read.at(next++);
+        const auto it = at.constFind(key);
+        if (it == at.cend())
+            return nullptr;
+        next = *it + 1;
+        return &read.at(*it);
+    }
+
+    // Called with the mutex held. A text another thread added meanwhile is kept as it is.
+    void add(const Key &key, const QString &text, const Mentions &mentions)
+    {
+        const qsizetype known = at.size();
+        qsizetype &index = at[key];
+        if (at.size() == known)
+            return;
+        index = read.size();
+        read.append(Read{key, text, mentions});
+        next = read.size();
+    }
 
     Mentions scan(const QString &text) const
     {
@@ -87,11 +121,13 @@ struct Detector::Names {
     // Called with the mutex held.
     void sweep()
     {
-        for (auto it = read.begin(); it != read.end();) {
-            if (it->text.data_ptr().isShared())
-                ++it;
-            else
-                it = read.erase(it);
+        // While the texts read are all still kept, as during a first report, the index stands.
+        if (read.removeIf([](const Read &r) { return !r.text.data_ptr().isShared(); }) > 0) {
+            at.clear();
+            at.reserve(read.size());
+            for (qsizetype i = 0; i < read.size(); ++i)
+                at.insert(read.at(i).key, i);
+            next = 0;
         }
         keptAfterSweep = read.size();
     }
@@ -212,17 +248,16 @@ Detector::Mentions Detector::mentions(const QString &text) const
     // could be followed by other characters at the same place.
     if (!text.data_ptr().isMutable())
         return names.scan(text);
-    const std::pair<const void *, qsizetype> key{text.constData(), text.size()};
+    const Names::Key key{text.constData(), text.size()};
     {
         QMutexLocker locker(&names.mutex);
-        const auto it = names.read.constFind(key);
-        if (it != names.read.cend())
-            return it->mentions;
+        if (const Names::Read *known = names.find(key))
+            return known->mentions;
     }
     const Mentions found = names.scan(text);
     QMutexLocker locker(&names.mutex);
     names.sweepIfGrown();
-    names.read.insert(key, Names::Read{text, found});
+    names.add(key, text, found);
     return found;
 }
 
