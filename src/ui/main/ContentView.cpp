@@ -16,12 +16,26 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
+
+namespace {
+
+// A year of earlier data takes seconds to read and write while the window goes on: the pointer
+// shows that something is under way until it has ended, however it ends.
+QCoro::Task<> busyWhile(QCoro::Task<> work)
+{
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    co_await std::move(work);
+}
+
+} // namespace
 
 ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
@@ -261,7 +275,7 @@ void ContentView::importEarlierData()
 {
     const QString chosen = FileChooser::openEarlierData(window());
     if (!chosen.isEmpty())
-        startForUser(m_model, m_model.importEarlierData(chosen));
+        startForUser(m_model, busyWhile(m_model.importEarlierData(chosen)));
 }
 
 void ContentView::paintEvent(QPaintEvent *)

@@ -17,6 +17,7 @@
 #include "ui/report/ReportView.h"
 #include "ui/theme/SelectableRow.h"
 
+#include <QCursor>
 #include <QDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -311,9 +312,13 @@ private slots:
         QVERIFY(import);
         import->trigger();
         FileChooser::reset();
-        // The file is read on a worker and written on the writer, the window going on meanwhile.
+        // The file is read on a worker and written on the writer, the window going on meanwhile
+        // with a busy pointer.
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
         QTRY_COMPARE(model.notice(), std::optional(QStringLiteral("Imported 1 brand.")));
         QCOMPARE(f.store->projects().size(), 1);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         // The first brand opens on its forecast.
         window.content()->refreshNow();
         QCOMPARE(window.content()->page(), ContentView::Page::project);
