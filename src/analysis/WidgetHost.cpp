@@ -61,7 +61,9 @@ void writeInTurn()
     q.idle.notify_all();
 }
 
-void refreshOnWorker(const QList<Project> &projects)
+} // namespace
+
+void refreshInBackground(const QList<Project> &projects)
 {
     Queue &q = queue();
     const std::lock_guard lock(q.mutex);
@@ -73,8 +75,6 @@ void refreshOnWorker(const QList<Project> &projects)
     QThreadPool::globalInstance()->start(writeInTurn);
 }
 
-} // namespace
-
 QMetaObject::Connection connectStore(Store &store)
 {
     if (store.revision() > 0)
@@ -83,7 +83,7 @@ QMetaObject::Connection connectStore(Store &store)
         // A save in the background leaves the GUI thread free: building every brand's glance
         // here would hold it again.
         if (store.savesInBackground())
-            refreshOnWorker(store.projects());
+            refreshInBackground(store.projects());
         else
             refresh(store.projects());
     });

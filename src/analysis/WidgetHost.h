@@ -18,11 +18,15 @@ namespace corvane::WidgetHost {
 // ignored: the widget keeps the previous file).
 void refresh(const QList<Project> &projects);
 
+// The same, built and written on a worker so the calling thread is not held:
+// one snapshot at a time, the newest projects handed over replacing any not
+// yet begun.
+void refreshInBackground(const QList<Project> &projects);
+
 // Refreshes the widget after every successful save of `store` (the app's own
 // store), and at once when the store has saved before, such as the repair on
 // loading, so the widget never lags behind the file. A store that saves in the
-// background has the snapshot built and written on a worker as well, one at a
-// time, the newest projects handed over replacing any not yet begun.
+// background has it refreshed in the background.
 QMetaObject::Connection connectStore(Store &store);
 
 // Blocks until the snapshots handed to the worker are written.

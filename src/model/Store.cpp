@@ -366,7 +366,21 @@ QList<Project> decodeWhole(QFile &file)
             constexpr qsizetype letGoEvery = 8 << 20;
             const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
             qsizetype letGo = 0;
+            // The pages ahead of the reader are set up a stretch at a time, in one call each:
+            // a fault for every few pages costs more, most of all on a virtual machine.
+            qsizetype ready = 0;
+            const auto readAhead = [&](qsizetype offset) {
+                if (offset + letGoEvery / 2 < ready || ready == size)
+                    return;
+                const qsizetype until = std::min<qsizetype>(size, (offset / page * page) + letGoEvery);
+#ifdef MADV_POPULATE_READ
+                madvise(mapped + ready, size_t(until - ready), MADV_POPULATE_READ);
+#endif
+                ready = until;
+            };
+            readAhead(0);
             const auto readUpTo = [&](qsizetype offset) {
+                readAhead(offset);
                 const qsizetype behind = offset / page * page;
                 if (behind - letGo < letGoEvery)
                     return;

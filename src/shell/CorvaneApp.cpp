@@ -65,7 +65,9 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     , m_options(std::move(options))
 {
     if (!m_options.refreshWidget)
-        m_options.refreshWidget = &WidgetHost::refresh;
+        // Every brand's glance is built for the snapshot: off the window's thread, which a
+        // few years of checks would hold for a good part of a second.
+        m_options.refreshWidget = &WidgetHost::refreshInBackground;
     m_hasTray = m_options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     // Closing the main window decides for itself whether the app goes on.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -38,7 +38,7 @@ public:
         // Whether the desktop shows tray icons; none asks it.
         std::optional<bool> tray;
         // Brings the desktop widget up to date each time the main window is shown; none is the
-        // app's own snapshot file.
+        // app's own snapshot file, written in the background.
         std::function<void(const QList<Project> &)> refreshWidget;
     };
 

@@ -1,6 +1,8 @@
 // Runs on a virtual display with a private session bus (run-with-desktop.sh),
 // where a stand-in panel offers the tray.
 
+#include "analysis/WidgetHost.h"
+#include "analysis/WidgetSnapshot.h"
 #include "app/AppTesting.h"
 #include "common/Waits.h"
 #include "model/Coroutines.h"
@@ -14,8 +16,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -182,6 +187,39 @@ private slots:
         app.mainWindow()->close();
         app.showMainWindow();
         QCOMPARE(refreshes.size(), 2);
+    }
+
+    // The snapshot holds every brand's glance, which years of checks make slow to build: the
+    // window's thread only hands the brands over.
+    void theWidgetsSnapshotIsBuiltOffTheWindowsThread()
+    {
+        const std::optional<QString> widgetFile = WidgetSnapshot::fileURL();
+        QVERIFY(widgetFile);
+        QFile::remove(*widgetFile);
+        AppFixture f;
+        const Project brand = f.openStore({acme(anvils)}).projects().first();
+        AppModel &model = f.makeModel();
+        CorvaneApp app(model, {false, {}});
+
+        // Every worker busy until the window is up: a snapshot built on the window's thread
+        // would be in the file by then.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore gate;
+        const int workers = pool->maxThreadCount();
+        for (int i = 0; i < workers; ++i)
+            pool->start([&gate] { gate.acquire(); });
+        auto open = qScopeGuard([&] { gate.release(workers); });
+        app.showMainWindow();
+        QVERIFY(!QFile::exists(*widgetFile));
+
+        open.dismiss();
+        gate.release(workers);
+        WidgetHost::waitForWrites();
+        const auto snapshot = WidgetSnapshot::read();
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->brands.size(), 1);
+        QCOMPARE(snapshot->brands.first().id, brand.id);
+        QFile::remove(*widgetFile);
     }
 
     void theCheckSheetGoesToTheBackgroundHoweverItCloses_data()
