@@ -83,8 +83,8 @@ struct Project {
     Project activeOnly() const;
     // The distinct tags of the active prompts, in code-point order.
     QStringList allTags() const;
-    // The distinct models that answered, newest check first.
-    QStringList answerModels() const;
+    // The distinct models that answered, newest check first; with `enough`, the first that many.
+    QStringList answerModels(qsizetype enough = 0) const;
     // A copy whose runs keep only that model's answers (an answer without a
     // model counts as its run's); emptied runs go. No model: an unchanged copy.
     Project filtered(const std::optional<QString> &model) const;

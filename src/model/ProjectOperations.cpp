@@ -93,14 +93,23 @@ QStringList Project::allTags() const
     return tags;
 }
 
-QStringList Project::answerModels() const
+QStringList Project::answerModels(qsizetype enough) const
 {
     QStringList found;
+    // Nearly every answer names a model already met, spelt the same: only a new spelling is
+    // compared in canonical form, which costs far more than the lookup.
+    QSet<QString> met;
     for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
         for (const Answer &answer : run->answers) {
-            const auto model = answerModel(*run, answer);
-            if (model && !text::contains(found, *model))
-                found.append(*model);
+            const std::optional<QString> &model = answer.model ? answer.model : run->model;
+            if (!model || met.contains(*model))
+                continue;
+            met.insert(*model);
+            if (text::contains(found, *model))
+                continue;
+            found.append(*model);
+            if (found.size() == enough)
+                return found;
         }
     }
     return found;

@@ -85,6 +85,13 @@ private slots:
                   run({answer(a, QStringLiteral("x"), QStringLiteral("gpt-6.1-sol")), answer(a)}),
                   run({answer(a)})};
         QCOMPARE(p.answerModels(), (QStringList{"gpt-6.1-sol", "gpt-6-luna"}));
+        QCOMPARE(p.answerModels(1), QStringList{"gpt-6.1-sol"});
+        // The same name in another Unicode form is the same model, however often it comes.
+        const QString composed = QStringLiteral("mod\u00E8le");
+        const QString decomposed = QStringLiteral("mode\u0300le");
+        p.runs.append(run({answer(a), answer(a, QStringLiteral("y"), decomposed)}, composed));
+        QCOMPARE(p.answerModels(), (QStringList{composed, "gpt-6.1-sol", "gpt-6-luna"}));
+        QCOMPARE(p.answerModels(2), (QStringList{composed, "gpt-6.1-sol"}));
     }
 
     void filteredByModel()

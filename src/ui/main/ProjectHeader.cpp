@@ -382,6 +382,8 @@ QWidget *ProjectHeader::continueButton() const
 
 void ProjectHeader::setProject(const Project &project, const Report &report)
 {
+    if (!project.runs.isSharedWith(m_project.runs))
+        m_severalModels = project.answerModels(2).size() >= 2;
     m_project = project;
     m_report = report;
     m_title->setText(project.brand);
@@ -504,7 +506,7 @@ void ProjectHeader::followFilters()
 
     m_modelMenu->setTitle(filter.model ? modelName(*filter.model) : QStringLiteral("All models"));
     m_modelMenu->setActive(filter.model.has_value());
-    m_modelMenu->setVisible(!prompts && m_project.answerModels().size() >= 2);
+    m_modelMenu->setVisible(!prompts && m_severalModels);
 
     m_timeMenu->setTitle(filter.days ? QStringLiteral("Last %1 days").arg(*filter.days) : QStringLiteral("All time"));
     m_timeMenu->setActive(filter.days.has_value());

@@ -130,6 +130,9 @@ private:
     std::function<void()> m_openSettings;
     Project m_project;
     Report m_report;
+    // Whether the project's answers come from two models or more: finding out reads every answer,
+    // so it is done once for each new set of checks, not on every turn of a tab or filter.
+    bool m_severalModels = false;
 
     ElidedLine *m_title;
     ElidedLine *m_summary;

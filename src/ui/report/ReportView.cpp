@@ -76,6 +76,10 @@ ReportView::ReportView(Report report, QString assistant, Settings &settings, Tra
 
 void ReportView::setReport(Report report, QString assistant)
 {
+    // The same report in the same words is on show already: built again, it would only be laid out
+    // and drawn anew as it stands.
+    if (report == m_report && assistant == m_assistant)
+        return;
     m_report = std::move(report);
     m_assistant = std::move(assistant);
     rebuild();

@@ -49,6 +49,7 @@ public:
     const Report &report() const { return m_report; }
     const QString &assistant() const { return m_assistant; }
     // Shows another report (or the same under another assistant text): the content is built anew.
+    // The report on show already, in the same words, leaves the content as it is.
     void setReport(Report report, QString assistant);
 
     // The stored prompt order; a missing or unknown value reads as "Foggiest first" and stays stored.

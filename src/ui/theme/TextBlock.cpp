@@ -176,6 +176,7 @@ void TextBlock::setText(const QString &text)
         return;
     m_text = text;
     setAccessibleName(m_text);
+    forgetMeasures();
     updateGeometry();
     update();
 }
@@ -183,6 +184,7 @@ void TextBlock::setText(const QString &text)
 void TextBlock::setMaximumLines(int lines)
 {
     m_maximumLines = lines;
+    forgetMeasures();
     updateGeometry();
     update();
 }
@@ -208,7 +210,20 @@ void TextBlock::setMinimumScale(qreal scale)
 void TextBlock::setWordsMayBreak(bool mayBreak)
 {
     m_wordsMayBreak = mayBreak;
+    forgetMeasures();
     updateGeometry();
+}
+
+void TextBlock::forgetMeasures()
+{
+    m_measures = Measures();
+}
+
+void TextBlock::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        forgetMeasures();
+    QWidget::changeEvent(event);
 }
 
 QFont TextBlock::shownFont() const
@@ -274,11 +289,16 @@ QString TextBlock::shownText() const
 
 QSize TextBlock::sizeHint() const
 {
+    if (m_measures.maximumWidth != maximumWidth()) {
+        m_measures.maximumWidth = maximumWidth();
+        m_measures.sizeHint = m_measures.minimumSizeHint = QSize();
+    }
+    if (m_measures.sizeHint.isValid())
+        return m_measures.sizeHint;
     const QFontMetricsF metrics(font());
     const int width = std::min(ceilInt(widestLine(shownText(), font(), lineWidth)), maximumWidth());
-    if (m_fit != TextFit::wrapped)
-        return QSize(width, ceilInt(metrics.height()));
-    return QSize(width, heightForWidth(width));
+    m_measures.sizeHint = QSize(width, m_fit == TextFit::wrapped ? heightForWidth(width) : ceilInt(metrics.height()));
+    return m_measures.sizeHint;
 }
 
 QSize TextBlock::minimumSizeHint() const
@@ -293,15 +313,29 @@ QSize TextBlock::minimumSizeHint() const
     }
     // The height is the one at the natural width: measured at the narrowest width it would claim
     // room the layout hands out again as height for the width it really gets.
-    const int width = m_wordsMayBreak ? 0 : std::min(ceilInt(longestWord(m_text, font())), maximumWidth());
-    return QSize(width, heightForWidth(sizeHint().width()));
+    const QSize natural = sizeHint();
+    if (!m_measures.minimumSizeHint.isValid()) {
+        const int width = m_wordsMayBreak ? 0 : std::min(ceilInt(longestWord(m_text, font())), maximumWidth());
+        m_measures.minimumSizeHint = QSize(width, heightForWidth(natural.width()));
+    }
+    return m_measures.minimumSizeHint;
 }
 
 int TextBlock::heightForWidth(int width) const
 {
     if (m_fit != TextFit::wrapped)
         return -1;
-    return ceilInt(wrappedHeight(m_text, font(), std::min(width, maximumWidth()), m_maximumLines));
+    width = std::min(width, maximumWidth());
+    auto &heights = m_measures.heights;
+    for (const auto &[known, height] : std::as_const(heights)) {
+        if (known == width)
+            return height;
+    }
+    const int height = ceilInt(wrappedHeight(m_text, font(), width, m_maximumLines));
+    if (heights.size() == keptHeights)
+        heights.remove(0);
+    heights.append({width, height});
+    return height;
 }
 
 void TextBlock::paintEvent(QPaintEvent *)

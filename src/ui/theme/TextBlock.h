@@ -5,7 +5,10 @@
 #include <QAbstractButton>
 #include <QFont>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QWidget>
+
+#include <utility>
 
 class QPainter;
 
@@ -77,10 +80,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The text as laid out: with line separators where it wraps, on one line where it does not.
     QString shownText() const;
+    // The layouts ask the same block for its sizes over and over, each answer a fresh layout of
+    // the text: they are kept until the text, its font or its limits change.
+    void forgetMeasures();
 
     QString m_text;
     DynamicColor m_color;
@@ -90,6 +97,15 @@ private:
     qreal m_opacity = 1.0;
     qreal m_minimumScale = 1.0;
     bool m_wordsMayBreak = false;
+    // How many widths a block keeps its height at: a layout asks at a handful of widths at most.
+    static constexpr qsizetype keptHeights = 4;
+    struct Measures {
+        int maximumWidth = -1; // the maximum width the size hints were taken at
+        QSize sizeHint;        // invalid: not taken yet
+        QSize minimumSizeHint;
+        QVarLengthArray<std::pair<int, int>, keptHeights> heights; // width and height, the latest last
+    };
+    mutable Measures m_measures;
 };
 
 // Wrapped text that is also a plain button: it takes focus, clicks with Space or the mouse, dims

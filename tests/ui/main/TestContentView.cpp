@@ -816,9 +816,12 @@ private slots:
         QVERIFY(reports.builds(b.id) > builtForB);
         QCOMPARE(drawn(), shown);
         QCOMPARE(view.page(), ContentView::Page::project);
-        // One of its own draws it again.
+        // One of its own draws it again once its figures arrive (until then the same report stands,
+        // drawn as it was).
         model.store().record(runNaming(prompt, 10, 10), a.id);
         QCoreApplication::processEvents();
+        QCOMPARE(drawn(), shown);
+        letBuildsEnd();
         QVERIFY(drawn() != shown);
     }
 

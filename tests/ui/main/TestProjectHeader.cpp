@@ -213,6 +213,10 @@ private slots:
         for (FilterMenu *menu : menus)
             QVERIFY(!menu->isVisible());
         QCOMPARE(model.filter(), filter);
+        // Back on the Forecast, the models of the answers still make their menu.
+        model.setTab(AppModel::ProjectTab::forecast);
+        view.refreshNow();
+        QCOMPARE(menus.at(2)->isVisible(), true);
     }
 
     void ctrlDigitsChooseTabsAndPromptsHidesTheFilters()

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -430,6 +431,24 @@ private slots:
         QVERIFY(textBlock(*v, QStringLiteral("Run your first check to see how visible \u2068Acme\u2069 is in ChatGPT, and who shows up instead.")));
         for (const char *section : {"forecastHeader", "readings", "fogWarnings", "whosVisible", "clearingAhead", "everyPrompt", "sourcesTable"})
             QVERIFY2(!v->findChild<QWidget *>(QLatin1String(section)), section);
+    }
+
+    void aReportShownAgainKeepsItsContentUntilItChanges()
+    {
+        Report r = baseReport();
+        r.totals.visibility = 40;
+        std::unique_ptr<ReportView> v(view(r));
+        const QPointer<TextBlock> figure = v->findChild<TextBlock *>(QStringLiteral("visibilityFigure"));
+        QVERIFY(figure);
+        // Shown again as it is, as on a return to the tab: nothing is built anew.
+        v->setReport(r, QStringLiteral("ChatGPT"));
+        QCOMPARE(v->findChild<TextBlock *>(QStringLiteral("visibilityFigure")), figure.data());
+        // A changed report, or the same one in another assistant's words, shows as it stands now.
+        r.totals.visibility = 41;
+        v->setReport(r, QStringLiteral("ChatGPT"));
+        QCOMPARE(v->findChild<TextBlock *>(QStringLiteral("visibilityFigure"))->text(), QStringLiteral("41%"));
+        v->setReport(r, QStringLiteral("Claude"));
+        QVERIFY(v->findChild<TextBlock *>(QStringLiteral("headline"))->text().contains(QStringLiteral(" in Claude: ")));
     }
 
     void fogWarningsListFourAndCountAll()

@@ -78,6 +78,46 @@ private slots:
                  TextBlock(first, font, Theme::ink).heightForWidth(width));
     }
 
+    // A block measured, then changed, measures as a block made in its changed state does.
+    void aChangedBlockMeasuresAsANewOne_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"text", "font", "line limit", "maximum width"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void aChangedBlockMeasuresAsANewOne()
+    {
+        QFETCH(QString, change);
+        const QFont font = Theme::textFont(TextStyle::body);
+        QFont larger = font;
+        if (font.pixelSize() > 0)
+            larger.setPixelSize(font.pixelSize() * 2);
+        else
+            larger.setPointSizeF(font.pointSizeF() * 2);
+        const QString text = first + u' ' + second;
+        const auto sizes = [](const TextBlock &block) {
+            return QList<int>{block.sizeHint().width(),         block.sizeHint().height(), block.minimumSizeHint().width(),
+                              block.minimumSizeHint().height(), block.heightForWidth(120), block.heightForWidth(600)};
+        };
+        TextBlock block(text, font, Theme::ink);
+        const QList<int> before = sizes(block);
+        const auto changed = [&](TextBlock &b) {
+            if (change == u"text")
+                b.setText(first);
+            else if (change == u"font")
+                b.setFont(larger);
+            else if (change == u"line limit")
+                b.setMaximumLines(1);
+            else
+                b.setMaximumWidth(100);
+        };
+        changed(block);
+        TextBlock fresh(text, font, Theme::ink);
+        changed(fresh);
+        QCOMPARE(sizes(block), sizes(fresh));
+        QVERIFY(sizes(block) != before);
+    }
+
     // Wrapped text aligned across puts each of its lines there on its own.
     void wrappedLinesFollowTheAlignment_data()
     {
