@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 class QJsonObject;
@@ -55,6 +56,23 @@ struct Prompt {
     friend bool operator==(const Prompt &, const Prompt &);
 };
 
+// The answers' part of Project::repair(), run by run, for a reader that
+// repairs each run as soon as it is read, while its texts are still in the
+// processor's cache (Repair.cpp).
+class RunRepair {
+public:
+    explicit RunRepair(const QStringList &brandNames);
+    ~RunRepair();
+    RunRepair(const RunRepair &) = delete;
+    RunRepair &operator=(const RunRepair &) = delete;
+    // Whether any of the run's answers changed.
+    bool repair(Run &run);
+
+private:
+    class Answers;
+    std::unique_ptr<Answers> m_answers;
+};
+
 struct Project {
     QUuid id = QUuid::createUuid();
     QString name;
@@ -96,6 +114,9 @@ struct Project {
     // answer's text bears out, and sentiments only where the brand is found.
     // Returns whether anything changed; a second repair changes nothing (Repair.cpp).
     bool repair();
+    // The first part of repair(): the competitors alone, for a project whose
+    // runs a RunRepair has repaired as they were read.
+    bool repairCompetitors();
 
     friend bool operator==(const Project &, const Project &);
 };

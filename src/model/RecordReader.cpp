@@ -181,9 +181,10 @@ private:
 
 class Parser {
 public:
-    explicit Parser(QByteArrayView json, const ReadUpTo *readUpTo = nullptr)
+    explicit Parser(QByteArrayView json, const ReadUpTo *readUpTo = nullptr,
+                    std::vector<std::optional<bool>> *answersRepaired = nullptr)
         : m_begin(reinterpret_cast<const uchar *>(json.data())), m_p(m_begin), m_end(m_p + json.size()),
-          m_readUpTo(readUpTo && *readUpTo ? readUpTo : nullptr)
+          m_readUpTo(readUpTo && *readUpTo ? readUpTo : nullptr), m_answersRepaired(answersRepaired)
     {
         // The general reader takes a byte-order mark and documents of any size
         // its parser holds; such rarities are left to it.
@@ -213,6 +214,8 @@ private:
     {
         Project p;
         Seen seen;
+        bool answersChanged = false;
+        std::optional<bool> repaired;
         object([&](QByteArrayView key) {
             if (is(key, "id")) {
                 seen.mark(0);
@@ -234,11 +237,22 @@ private:
                 array([&] { p.prompts.append(prompt()); });
             } else if (is(key, "runs")) {
                 seen.mark(6);
+                // Each run repaired as soon as it is read, while its texts
+                // are still in the cache, once the brand's names are known
+                // (as in every written file, whose keys come in order).
+                std::optional<RunRepair> repair;
+                if (m_answersRepaired && seen.has(2) && seen.has(3))
+                    repair.emplace(QStringList{p.brand} + p.aliases);
                 array([&] {
-                    p.runs.append(run());
+                    Run r = run();
+                    if (repair)
+                        answersChanged |= repair->repair(r);
+                    p.runs.append(std::move(r));
                     if (m_readUpTo)
                         (*m_readUpTo)(m_p - m_begin);
                 });
+                if (repair)
+                    repaired = answersChanged;
             } else if (is(key, "createdAt")) {
                 seen.mark(7);
                 p.createdAt = date();
@@ -271,6 +285,8 @@ private:
             }
         });
         seen.require(8);
+        if (m_answersRepaired)
+            m_answersRepaired->push_back(repaired);
         return p;
     }
 
@@ -401,6 +417,7 @@ private:
                 giveUp();
             bits |= 1u << key;
         }
+        bool has(int key) const { return bits & (1u << key); }
         void require(int count) const
         {
             const quint32 all = (1u << count) - 1;
@@ -924,6 +941,7 @@ private:
     const uchar *m_p;
     const uchar *const m_end;
     const ReadUpTo *const m_readUpTo;
+    std::vector<std::optional<bool>> *const m_answersRepaired;
     SharedTexts m_shared;
     QByteArrayView m_lastUuidBytes;
     QUuid m_lastUuid;
@@ -935,11 +953,16 @@ private:
 
 } // namespace
 
-std::optional<QList<Project>> projects(QByteArrayView json, const ReadUpTo &readUpTo)
+std::optional<QList<Project>> projects(QByteArrayView json, const ReadUpTo &readUpTo,
+                                      std::vector<std::optional<bool>> *answersRepaired)
 {
+    if (answersRepaired)
+        answersRepaired->clear();
     try {
-        return Parser(json, &readUpTo).projects();
+        return Parser(json, &readUpTo, answersRepaired).projects();
     } catch (const GiveUp &) {
+        if (answersRepaired)
+            answersRepaired->clear();
         return std::nullopt;
     }
 }

@@ -17,6 +17,7 @@
 #include <QList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace corvane::RecordReader {
 
@@ -25,7 +26,12 @@ namespace corvane::RecordReader {
 // when it gives up and the general reader starts over.
 using ReadUpTo = std::function<void(qsizetype)>;
 
-std::optional<QList<Project>> projects(QByteArrayView json, const ReadUpTo &readUpTo = {});
+// With `answersRepaired`, each project's runs are given the answers' part of
+// Project::repair() as they are read, and it tells, project by project,
+// whether that changed any answer; nothing for a project whose runs came
+// before its brand's names, which were left as read.
+std::optional<QList<Project>> projects(QByteArrayView json, const ReadUpTo &readUpTo = {},
+                                      std::vector<std::optional<bool>> *answersRepaired = nullptr);
 std::optional<Project> project(QByteArrayView json);
 
 } // namespace corvane::RecordReader

@@ -51,12 +51,14 @@ bool repairOneByOne(Answer &answer, const QStringList &brandNames)
     return changed;
 }
 
+} // namespace
+
 // The repair of a project's answers. One scanner holds the brand's names and
 // every name the readings hold, each cleaned and prepared once however often
 // it comes back.
-class AnswerRepair {
+class RunRepair::Answers {
 public:
-    explicit AnswerRepair(const QStringList &brandNames) : m_brandNames(brandNames)
+    explicit Answers(const QStringList &brandNames) : m_brandNames(brandNames)
     {
         for (const QString &brandName : brandNames)
             m_brandIndexes.append(m_scanner.add(brandName));
@@ -188,6 +190,8 @@ private:
     QHash<QString, int> m_indexOfName;
 };
 
+namespace {
+
 // Asks for the first kilobyte of a text to be brought near while the answer
 // before it is repaired: the processor finds the rest of a text in order on
 // its own, but not where the next one starts.
@@ -201,23 +205,36 @@ void prefetchStart(const QString &text)
 
 } // namespace
 
-bool Project::repair()
+RunRepair::RunRepair(const QStringList &brandNames) : m_answers(std::make_unique<Answers>(brandNames)) {}
+
+RunRepair::~RunRepair() = default;
+
+bool RunRepair::repair(Run &run)
 {
     bool changed = false;
-    const QStringList brandNames = QStringList{brand} + aliases;
-    const QStringList cleanedCompetitors = cleanNames(competitors, brandNames);
-    if (!text::equal(cleanedCompetitors, competitors)) {
-        competitors = cleanedCompetitors;
-        changed = true;
+    for (qsizetype i = 0; i < run.answers.size(); ++i) {
+        if (i + 1 < run.answers.size())
+            prefetchStart(run.answers.at(i + 1).text);
+        changed |= m_answers->repair(run.answers[i]);
     }
-    AnswerRepair answers(brandNames);
-    for (Run &run : runs) {
-        for (qsizetype i = 0; i < run.answers.size(); ++i) {
-            if (i + 1 < run.answers.size())
-                prefetchStart(run.answers.at(i + 1).text);
-            changed |= answers.repair(run.answers[i]);
-        }
-    }
+    return changed;
+}
+
+bool Project::repairCompetitors()
+{
+    const QStringList cleanedCompetitors = cleanNames(competitors, QStringList{brand} + aliases);
+    if (text::equal(cleanedCompetitors, competitors))
+        return false;
+    competitors = cleanedCompetitors;
+    return true;
+}
+
+bool Project::repair()
+{
+    bool changed = repairCompetitors();
+    RunRepair answers(QStringList{brand} + aliases);
+    for (Run &run : runs)
+        changed |= answers.repair(run);
     return changed;
 }
 

@@ -354,8 +354,15 @@ namespace {
 // holds enough freed memory (one that loaded before) reads the bytes into it, at the cost of a copy.
 // The pages of the mapping the reader has left behind are let go as it goes, so the file and its
 // decoded copy are not held whole at once: the start's peak memory is the copy's.
-QList<Project> decodeWhole(QFile &file)
+struct Decoded {
+    QList<Project> projects;
+    // By project, as RecordReader::projects() tells it.
+    std::vector<std::optional<bool>> answersRepaired;
+};
+
+Decoded decodeWhole(QFile &file)
 {
+    Decoded decoded;
     const qint64 size = file.size();
     if (size > 0 && mallinfo2().fordblks < size_t(size)) {
         // The file is only ever replaced whole (by rename), so the mapping stays as read.
@@ -388,12 +395,19 @@ QList<Project> decodeWhole(QFile &file)
                 letGo = behind;
             };
             const QByteArray json = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
-            if (auto fast = RecordReader::projects(json, readUpTo))
-                return std::move(*fast);
-            return coding::decodeProjectsByDocument(json);
+            if (auto fast = RecordReader::projects(json, readUpTo, &decoded.answersRepaired))
+                decoded.projects = std::move(*fast);
+            else
+                decoded.projects = coding::decodeProjectsByDocument(json);
+            return decoded;
         }
     }
-    return coding::decodeProjects(file.readAll());
+    const QByteArray json = file.readAll();
+    if (auto fast = RecordReader::projects(json, {}, &decoded.answersRepaired))
+        decoded.projects = std::move(*fast);
+    else
+        decoded.projects = coding::decodeProjectsByDocument(json);
+    return decoded;
 }
 
 } // namespace
@@ -418,14 +432,21 @@ Store::Loaded Store::readStoreFile(const QString &path, QFuture<void> held)
         loaded.unreadable = QStringLiteral("It ") + *why;
         return loaded;
     }
+    Decoded decoded;
     try {
-        loaded.projects = decodeWhole(file);
+        decoded = decodeWhole(file);
     } catch (const Error &e) {
         loaded.unreadable = e.description();
         return loaded;
     }
-    for (Project &project : loaded.projects) {
-        if (project.repair())
+    loaded.projects = std::move(decoded.projects);
+    for (qsizetype i = 0; i < loaded.projects.size(); ++i) {
+        Project &project = loaded.projects[i];
+        const size_t at = size_t(i);
+        const std::optional<bool> answers = at < decoded.answersRepaired.size() ? decoded.answersRepaired[at]
+                                                                                 : std::nullopt;
+        const bool changed = answers ? project.repairCompetitors() || *answers : project.repair();
+        if (changed)
             loaded.repaired.insert(project.id);
     }
     return loaded;

@@ -113,6 +113,38 @@ private slots:
         }
     }
 
+    void repairsEachRunAsItIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<std::optional<bool>>("answersChanged");
+        QTest::newRow("sound answers") << base << std::optional<bool>(false);
+        QTest::newRow("a name the text does not bear out")
+            << replaced(base, R"("brandsNamed": ["Acme"])", R"("brandsNamed": ["Acme", "Globex"])")
+            << std::optional<bool>(true);
+        QTest::newRow("a sentiment without the brand")
+            << replaced(base, R"("text": "Acme is good")", R"("text": "Globex is good")") << std::optional<bool>(true);
+        // The brand's names are not known yet when the runs come: left as read.
+        QTest::newRow("runs before the brand")
+            << replaced(replaced(base, R"("brand": "Acme", )", ""), R"("model": null}]}])",
+                        R"("model": null}]}], "brand": "Acme")")
+            << std::optional<bool>();
+    }
+
+    void repairsEachRunAsItIsRead()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(std::optional<bool>, answersChanged);
+        std::vector<std::optional<bool>> repaired{true, false};
+        const auto read = RecordReader::projects(doc, {}, &repaired);
+        QVERIFY(read);
+        QCOMPARE(repaired, std::vector<std::optional<bool>>{answersChanged});
+        QList<Project> expected = coding::decodeProjectsByDocument(doc);
+        if (answersChanged) {
+            QCOMPARE(expected.first().repair(), *answersChanged);
+        }
+        QCOMPARE(*read, expected);
+    }
+
     void readsOnlyAsTheGeneralReader_data()
     {
         QTest::addColumn<QByteArray>("doc");
