@@ -5,6 +5,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -49,6 +50,15 @@ void LinkButton::paintEvent(QPaintEvent *)
     p.setPen(Theme::ink.color());
     p.drawText(QPointF(0, (height() - metrics.height()) / 2 + metrics.ascent()),
                metrics.elidedText(m_label, Qt::ElideRight, width()));
+}
+
+void LinkButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace corvane

@@ -7,6 +7,7 @@
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/FocusRingStyle.h"
+#include "ui/theme/LinkButton.h"
 #include "ui/theme/MenuLabelStyle.h"
 #include "ui/theme/MoreMenuStyle.h"
 #include "ui/theme/ProminentStyle.h"
@@ -371,6 +372,44 @@ private slots:
 
         QTest::keyClick(control, Qt::Key_Space);
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // A link reached with Tab is followed with Return and Enter as well as Space, as a link in
+    // running text is; a disabled one is not.
+    void linksFollowReturnEnterAndSpace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("enabled");
+        for (const char *kind : {"text link", "link button"}) {
+            QTest::addRow("%s, Return", kind) << QString::fromLatin1(kind) << int(Qt::Key_Return) << true;
+            QTest::addRow("%s, Enter", kind) << QString::fromLatin1(kind) << int(Qt::Key_Enter) << true;
+            QTest::addRow("%s, Space", kind) << QString::fromLatin1(kind) << int(Qt::Key_Space) << true;
+            QTest::addRow("%s, Return, disabled", kind) << QString::fromLatin1(kind) << int(Qt::Key_Return) << false;
+        }
+    }
+    void linksFollowReturnEnterAndSpace()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(bool, enabled);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        QAbstractButton *link = nullptr;
+        if (kind == QLatin1String("text link")) {
+            auto *button = new QPushButton(QStringLiteral("See the forecast"));
+            TextLinkStyle::apply(button);
+            link = button;
+        } else {
+            link = new LinkButton(QStringLiteral("Manage usage"));
+        }
+        layout->addWidget(link);
+        link->setEnabled(enabled);
+        window.show();
+        link->setFocus();
+        QSignalSpy clicked(link, &QAbstractButton::clicked);
+        QTest::keyClick(link, Qt::Key(key));
+        QCOMPARE(clicked.count(), enabled ? 1 : 0);
     }
 
     // A plain push button keeps the theme's side padding round its label, and reached with Tab it
