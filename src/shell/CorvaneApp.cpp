@@ -21,6 +21,8 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -84,6 +86,10 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     connect(&model, &AppModel::loadingProjectsChanged, this, [this] {
         if (m_mainWindow && m_mainWindow->isVisible())
             m_options.refreshWidget(m_model.store().projects());
+        // After the model has selected what the load found, so the link has the last word.
+        const QList<QUuid> linked = std::exchange(m_linksAwaitingLoad, {});
+        for (const QUuid &brand : linked)
+            openLinkedBrand(brand);
     });
     connect(m_mainWindow, &MainWindow::closed, this, &CorvaneApp::mainWindowClosed);
     connect(m_mainWindow, &MainWindow::settingsRequested, this, &CorvaneApp::showSettings);
@@ -285,9 +291,20 @@ void CorvaneApp::handleOpenURL(const QString &link)
     if (!url.isValid() || url.scheme() != QLatin1String("corvane") || writtenHost(link) != QLatin1String("brand"))
         return;
     const auto id = text::parseUuid(lastPathComponent(url));
-    if (!id || !m_model.store().project(*id))
+    if (!id)
         return;
-    m_model.openProject(*id, AppModel::ProjectTab::forecast);
+    // A launch by a link starts the load and hands the link over at once: which brands there are
+    // is known only once the load has ended.
+    if (m_model.loadingProjects())
+        m_linksAwaitingLoad.append(*id);
+    else
+        openLinkedBrand(*id);
+}
+
+void CorvaneApp::openLinkedBrand(const QUuid &brand)
+{
+    if (m_model.store().project(brand))
+        m_model.openProject(brand, AppModel::ProjectTab::forecast);
 }
 
 void CorvaneApp::listen(QuitSignals &quitSignals)

@@ -77,7 +77,8 @@ public:
     static constexpr std::chrono::seconds quitWait{10};
 
     // A link "corvane://brand/<UUID>" of a stored project shows its Forecast;
-    // anything else is ignored without a word.
+    // anything else is ignored without a word. Links that come while the
+    // projects still load are kept and followed once they are in.
     void handleOpenURL(const QString &link);
     // Takes what a later launch hands over: a link is delivered as the desktop
     // would deliver it (the main window comes forward, then the link is handled).
@@ -91,6 +92,7 @@ protected:
 
 private:
     void mainWindowClosed();
+    void openLinkedBrand(const QUuid &brand);
     void updateTray();
     void hideTrayPanel();
 
@@ -110,6 +112,8 @@ private:
     QRect m_panelAnchor;
     QRect m_panelArea;
     bool m_quitting = false;
+    // The brands of the links that came before the projects were in, in the order they came.
+    QList<QUuid> m_linksAwaitingLoad;
 };
 
 } // namespace corvane

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProcess>
+#include <QPromise>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -157,6 +158,42 @@ private slots:
             QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
             QCOMPARE(model.tab(), AppModel::ProjectTab::prompts);
             QCOMPARE(model.notice(), std::nullopt);
+        }
+    }
+
+    // A launch by a link, or a later launch's link, comes while the projects still load.
+    void linksThatComeWhileTheProjectsLoadAreFollowedOnceTheyAreIn_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a stored brand") << QStringList{"corvane://brand/%1"} << true;
+        QTest::newRow("an unknown brand") << QStringList{"corvane://brand/%3"} << false;
+        QTest::newRow("a stored brand, then an unknown one")
+            << QStringList{"corvane://brand/%1", "corvane://brand/%3"} << true;
+    }
+    void linksThatComeWhileTheProjectsLoadAreFollowedOnceTheyAreIn()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(bool, opens);
+        AppFixture f;
+        const QUuid brand = f.openStore({acme(anvils), acme(anvils)}).projects().at(1).id;
+        QPromise<void> hold;
+        hold.start();
+        f.openStoreLoading(hold.future());
+        AppModel &model = f.makeModel();
+        CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+        QVERIFY(model.loadingProjects());
+        for (const QString &link : links)
+            app.handleOpenURL(brandLink(link, brand));
+
+        hold.finish();
+        QTRY_VERIFY(!model.loadingProjects());
+        if (opens) {
+            QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(brand)));
+            QCOMPARE(model.selectedProjectID(), std::optional(brand));
+            QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
+        } else {
+            QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
         }
     }
 
