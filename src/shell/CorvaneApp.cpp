@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
@@ -168,7 +169,28 @@ void CorvaneApp::quit()
     if (m_quitting)
         return;
     m_quitting = true;
+    handOnEdits();
     startForUser(m_model, quitOnceSettled(this));
+}
+
+void CorvaneApp::handOnEdits()
+{
+    // A field hands on its edit when the focus leaves it; the quit leaves every field that has it
+    // in a shown window, so the edit's write is under way before the wait for the writes starts.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        QWidget *field = window->isVisible() ? window->focusWidget() : nullptr;
+        if (!field || !field->isVisible())
+            continue;
+        if (field->hasFocus()) {
+            field->clearFocus();
+        } else {
+            // The field of a window in the background keeps its focus for when the window comes
+            // back and hears of no change; it is told as the focus moving elsewhere would tell it.
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(field, &out);
+        }
+    }
 }
 
 void CorvaneApp::updateTray()

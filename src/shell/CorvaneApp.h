@@ -70,9 +70,10 @@ public:
     // Shows the main window and brings it forward.
     void showMainWindow();
     void showSettings();
-    // Ends the app: a running check stops as Stop stops it and is stored, the store's last write
-    // is waited for, then the event loop ends. The wait is bounded by quitWait. Asked again
-    // meanwhile, nothing more happens.
+    // Ends the app: the edit in progress in a field is handed on as a move of the focus would
+    // hand it on, a running check stops as Stop stops it and is stored, an import under way and
+    // the store's last write are waited for, then the event loop ends. The wait is bounded by
+    // quitWait. Asked again meanwhile, nothing more happens.
     void quit();
     static constexpr std::chrono::seconds quitWait{10};
 
@@ -92,6 +93,7 @@ protected:
 
 private:
     void mainWindowClosed();
+    void handOnEdits();
     void openLinkedBrand(const QUuid &brand);
     void updateTray();
     void hideTrayPanel();
