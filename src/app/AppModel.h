@@ -276,9 +276,9 @@ public:
     void stopCheck();
     // Readies the model for the app's end: no check starts any more, and a running one (with
     // a check of all brands, which then sends no report) stops as Stop stops it. Returns once
-    // that check has stored what came back, every save handed to the store's writer has told its
-    // outcome and the settings not yet written have been, or once `limit` has passed, whichever
-    // comes first.
+    // that check has stored what came back, an import under way has read its file and stored what
+    // it brings, every save handed to the store's writer has told its outcome and the settings not
+    // yet written have been, or once `limit` has passed, whichever comes first.
     QCoro::Task<> prepareToQuit(std::chrono::milliseconds limit);
     // The back end for an assistant: ChatGPT on the plan when the signed-in
     // account allows it, else on the OpenAI key; Claude on the Anthropic key;
@@ -431,6 +431,8 @@ Q_SIGNALS:
     void planAvailableChanged();
     void availableModelsChanged();
     void schedulerStartedChanged();
+    // An import has ended, whatever came of it.
+    void importEnded();
 
 private:
     // One API key: its value, whether the stored item is known (read at start,
@@ -500,6 +502,8 @@ private:
     // Stops asked so far; a check of all brands ends when one comes during it.
     quint64 m_stopsAsked = 0;
     bool m_quitting = false;
+    // Imports that have not ended yet: a quit waits for their read and their write.
+    int m_importsUnderway = 0;
     std::unique_ptr<CheckScheduler> m_scheduler;
 
     std::optional<QString> m_dailyEmailStatus;

@@ -79,11 +79,13 @@ void AppModel::stopCheck()
 
 namespace {
 
-// Fires `wake` at once each time the check's task ends, the store's writes settle or a settings
-// write ends, so a wait on it looks again at what is left.
-void wakeOnProgress(QTimer &wake, const CheckSession &checks, const Store &store, const Settings &settings)
+// Fires `wake` at once each time the check's task ends, an import ends, the store's writes settle
+// or a settings write ends, so a wait on it looks again at what is left.
+void wakeOnProgress(QTimer &wake, const AppModel &model, const CheckSession &checks, const Store &store,
+                    const Settings &settings)
 {
     QObject::connect(&checks, &CheckSession::ended, &wake, [&wake] { wake.start(0); });
+    QObject::connect(&model, &AppModel::importEnded, &wake, [&wake] { wake.start(0); });
     QObject::connect(&store, &Store::writesSettled, &wake, [&wake] { wake.start(0); });
     QObject::connect(&settings, &Settings::writeEnded, &wake, [&wake] { wake.start(0); });
 }
@@ -101,7 +103,7 @@ QCoro::Task<> AppModel::prepareToQuit(std::chrono::milliseconds limit)
     const QDeadlineTimer deadline(limit);
     QTimer wake;
     wake.setSingleShot(true);
-    wakeOnProgress(wake, *m_checks, m_store, *m_settings);
+    wakeOnProgress(wake, *this, *m_checks, m_store, *m_settings);
     // The settings go once the check has counted its last plan use: one write, not waiting for
     // the pause that gathers changes.
     bool settingsAsked = false;
@@ -110,7 +112,7 @@ QCoro::Task<> AppModel::prepareToQuit(std::chrono::milliseconds limit)
             settingsAsked = true;
             m_settings->writeNow();
         }
-        if (!m_checks->hasTask() && !m_store.isWriting() && !m_settings->writing())
+        if (!m_checks->hasTask() && m_importsUnderway == 0 && !m_store.isWriting() && !m_settings->writing())
             break;
         wake.start(int(deadline.remainingTime()));
         co_await qCoro(&wake, &QTimer::timeout);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace corvane {
@@ -20,6 +21,13 @@ namespace corvane {
 QCoro::Task<> AppModel::importEarlierData(QString path)
 {
     QPointer<AppModel> self(this);
+    ++m_importsUnderway;
+    const auto ended = qScopeGuard([self] {
+        if (self) {
+            --self->m_importsUnderway;
+            Q_EMIT self->importEnded();
+        }
+    });
     QString file = path;
     if (QFileInfo(path).isDir())
         file = QDir(path).filePath(QStringLiteral("projects.json"));

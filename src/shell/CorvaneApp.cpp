@@ -15,11 +15,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QUrl>
+
+#include <utility>
 
 namespace corvane {
 
@@ -84,6 +87,10 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     connect(&model, &AppModel::loadingProjectsChanged, this, [this] {
         if (m_mainWindow && m_mainWindow->isVisible())
             m_options.refreshWidget(m_model.store().projects());
+        // After the model has selected what the load found, so the link has the last word.
+        const QList<QUuid> linked = std::exchange(m_linksAwaitingLoad, {});
+        for (const QUuid &brand : linked)
+            openLinkedBrand(brand);
     });
     connect(m_mainWindow, &MainWindow::closed, this, &CorvaneApp::mainWindowClosed);
     connect(m_mainWindow, &MainWindow::settingsRequested, this, &CorvaneApp::showSettings);
@@ -162,7 +169,28 @@ void CorvaneApp::quit()
     if (m_quitting)
         return;
     m_quitting = true;
+    handOnEdits();
     startForUser(m_model, quitOnceSettled(this));
+}
+
+void CorvaneApp::handOnEdits()
+{
+    // A field hands on its edit when the focus leaves it; the quit leaves every field that has it
+    // in a shown window, so the edit's write is under way before the wait for the writes starts.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        QWidget *field = window->isVisible() ? window->focusWidget() : nullptr;
+        if (!field || !field->isVisible())
+            continue;
+        if (field->hasFocus()) {
+            field->clearFocus();
+        } else {
+            // The field of a window in the background keeps its focus for when the window comes
+            // back and hears of no change; it is told as the focus moving elsewhere would tell it.
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(field, &out);
+        }
+    }
 }
 
 void CorvaneApp::updateTray()
@@ -285,9 +313,20 @@ void CorvaneApp::handleOpenURL(const QString &link)
     if (!url.isValid() || url.scheme() != QLatin1String("corvane") || writtenHost(link) != QLatin1String("brand"))
         return;
     const auto id = text::parseUuid(lastPathComponent(url));
-    if (!id || !m_model.store().project(*id))
+    if (!id)
         return;
-    m_model.openProject(*id, AppModel::ProjectTab::forecast);
+    // A launch by a link starts the load and hands the link over at once: which brands there are
+    // is known only once the load has ended.
+    if (m_model.loadingProjects())
+        m_linksAwaitingLoad.append(*id);
+    else
+        openLinkedBrand(*id);
+}
+
+void CorvaneApp::openLinkedBrand(const QUuid &brand)
+{
+    if (m_model.store().project(brand))
+        m_model.openProject(brand, AppModel::ProjectTab::forecast);
 }
 
 void CorvaneApp::listen(QuitSignals &quitSignals)

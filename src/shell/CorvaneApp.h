@@ -70,14 +70,16 @@ public:
     // Shows the main window and brings it forward.
     void showMainWindow();
     void showSettings();
-    // Ends the app: a running check stops as Stop stops it and is stored, the store's last write
-    // is waited for, then the event loop ends. The wait is bounded by quitWait. Asked again
-    // meanwhile, nothing more happens.
+    // Ends the app: the edit in progress in a field is handed on as a move of the focus would
+    // hand it on, a running check stops as Stop stops it and is stored, an import under way and
+    // the store's last write are waited for, then the event loop ends. The wait is bounded by
+    // quitWait. Asked again meanwhile, nothing more happens.
     void quit();
     static constexpr std::chrono::seconds quitWait{10};
 
     // A link "corvane://brand/<UUID>" of a stored project shows its Forecast;
-    // anything else is ignored without a word.
+    // anything else is ignored without a word. Links that come while the
+    // projects still load are kept and followed once they are in.
     void handleOpenURL(const QString &link);
     // Takes what a later launch hands over: a link is delivered as the desktop
     // would deliver it (the main window comes forward, then the link is handled).
@@ -91,6 +93,8 @@ protected:
 
 private:
     void mainWindowClosed();
+    void handOnEdits();
+    void openLinkedBrand(const QUuid &brand);
     void updateTray();
     void hideTrayPanel();
 
@@ -110,6 +114,8 @@ private:
     QRect m_panelAnchor;
     QRect m_panelArea;
     bool m_quitting = false;
+    // The brands of the links that came before the projects were in, in the order they came.
+    QList<QUuid> m_linksAwaitingLoad;
 };
 
 } // namespace corvane

@@ -286,6 +286,29 @@ private slots:
         QCOMPARE(Store(f.storePath()).projects().size(), 3);
     }
 
+    // The user quits as soon as the import has started, while its file is still being read.
+    void aQuitWaitsForAnImportUnderWay_data() { saveModes(); }
+    void aQuitWaitsForAnImportUnderWay()
+    {
+        QFETCH(bool, background);
+        AppFixture f;
+        f.openStore({acme(anvils)});
+        f.store->setSavingInBackground(background);
+        AppModel &model = f.makeModel();
+        const QString earlier = f.dir.filePath(QStringLiteral("earlier.json"));
+        const QList<Project> imported{exported(), exported()};
+        writeProjects(earlier, imported);
+
+        QCoro::Task<> importing = model.importEarlierData(earlier);
+        await(model.prepareToQuit(std::chrono::seconds(30)));
+
+        QVERIFY(importing.isReady());
+        QVERIFY(!f.store->isWriting());
+        QCOMPARE(model.notice(), std::optional(QStringLiteral("Imported 2 brands.")));
+        QCOMPARE(ids(Store(f.storePath()).projects()), ids(f.store->projects()));
+        QCOMPARE(Store(f.storePath()).projects().size(), 3);
+    }
+
     // A deletion asked for while an import awaits its write waits for it; both end as asked.
     void aDeletionDuringAnImportWaitsForIt()
     {

@@ -9,11 +9,13 @@
 #include "base/Text.h"
 #include "shell/CorvaneApp.h"
 #include "shell/QuitSignals.h"
+#include "ui/editors/PromptLineRow.h"
 
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProcess>
+#include <QPromise>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -62,6 +64,36 @@ std::optional<QSize> mappedWindowSize()
     if (!run({QStringLiteral("-id"), window.captured(1)}).contains(QStringLiteral("Map State: IsViewable")))
         return std::nullopt;
     return QSize(window.captured(2).toInt(), window.captured(3).toInt());
+}
+
+// The shown prompt field of the window that holds `text`.
+PromptField *promptField(const QWidget &window, const QString &text)
+{
+    for (PromptField *field : window.findChildren<PromptField *>()) {
+        if (field->isVisible() && field->toPlainText() == text)
+            return field;
+    }
+    return nullptr;
+}
+
+// Asks the app to quit as the user would: "Ctrl+Q…" typed in `window`, "tray menu", "tray panel",
+// "close" (the main window) or a signal ("SIGTERM", "SIGINT").
+void quitBy(const CorvaneApp &app, const QString &how, QWidget *window)
+{
+    if (how.startsWith(QLatin1String("Ctrl+Q"))) {
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (how == QLatin1String("tray menu")) {
+        trayAction(app, QStringLiteral("Quit"))->trigger();
+    } else if (how == QLatin1String("tray panel")) {
+        app.trayPanel()->findChild<QToolButton *>(QStringLiteral("quit"))->click();
+    } else if (how == QLatin1String("close")) {
+        app.mainWindow()->close();
+    } else {
+        ::kill(::getpid(), how == QLatin1String("SIGTERM") ? SIGTERM : SIGINT);
+    }
 }
 
 // A stand-in back end that answers each prompt after a while, unless a stop cuts it short.
@@ -157,6 +189,42 @@ private slots:
             QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
             QCOMPARE(model.tab(), AppModel::ProjectTab::prompts);
             QCOMPARE(model.notice(), std::nullopt);
+        }
+    }
+
+    // A launch by a link, or a later launch's link, comes while the projects still load.
+    void linksThatComeWhileTheProjectsLoadAreFollowedOnceTheyAreIn_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a stored brand") << QStringList{"corvane://brand/%1"} << true;
+        QTest::newRow("an unknown brand") << QStringList{"corvane://brand/%3"} << false;
+        QTest::newRow("a stored brand, then an unknown one")
+            << QStringList{"corvane://brand/%1", "corvane://brand/%3"} << true;
+    }
+    void linksThatComeWhileTheProjectsLoadAreFollowedOnceTheyAreIn()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(bool, opens);
+        AppFixture f;
+        const QUuid brand = f.openStore({acme(anvils), acme(anvils)}).projects().at(1).id;
+        QPromise<void> hold;
+        hold.start();
+        f.openStoreLoading(hold.future());
+        AppModel &model = f.makeModel();
+        CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+        QVERIFY(model.loadingProjects());
+        for (const QString &link : links)
+            app.handleOpenURL(brandLink(link, brand));
+
+        hold.finish();
+        QTRY_VERIFY(!model.loadingProjects());
+        if (opens) {
+            QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(brand)));
+            QCOMPARE(model.selectedProjectID(), std::optional(brand));
+            QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
+        } else {
+            QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::briefing()));
         }
     }
 
@@ -342,24 +410,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(app.mainWindow()));
 
             const auto quit = [&] {
-                if (how.startsWith(QLatin1String("Ctrl+Q"))) {
-                    QWidget *window = app.mainWindow();
-                    if (inSheet)
-                        window = app.mainWindow()->checkSheet();
-                    QVERIFY(window);
-                    QVERIFY(QTest::qWaitForWindowActive(window));
-                    QWidget *focus = QApplication::focusWidget();
-                    QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_Q,
-                                    Qt::ControlModifier);
-                } else if (how == QLatin1String("tray menu")) {
-                    trayAction(app, QStringLiteral("Quit"))->trigger();
-                } else if (how == QLatin1String("tray panel")) {
-                    app.trayPanel()->findChild<QToolButton *>(QStringLiteral("quit"))->click();
-                } else if (how == QLatin1String("close")) {
-                    app.mainWindow()->close();
-                } else {
-                    ::kill(::getpid(), how == QLatin1String("SIGTERM") ? SIGTERM : SIGINT);
-                }
+                quitBy(app, how, inSheet ? static_cast<QWidget *>(app.mainWindow()->checkSheet()) : app.mainWindow());
             };
             // A few answers back, the user quits; the answers back when the stop came are kept.
             bool quitAsked = false;
@@ -388,6 +439,59 @@ private slots:
         const Store again(f.storePath());
         QCOMPARE(again.projects().first().runs.size(), 1);
         QCOMPARE(again.projects().first().runs.first().answers.size(), *answersAtStop);
+    }
+
+    // The user types into a prompt of the Prompts tab and quits without leaving the field.
+    void aQuitHandsOnThePromptBeingEdited_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("Ctrl+Q") << QStringLiteral("Ctrl+Q") << false;
+        QTest::newRow("the tray menu's Quit") << QStringLiteral("tray menu") << true;
+        QTest::newRow("the tray menu's Quit, Settings in front") << QStringLiteral("tray menu, Settings") << true;
+        QTest::newRow("the last window closed") << QStringLiteral("close") << false;
+        QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM") << false;
+    }
+    void aQuitHandsOnThePromptBeingEdited()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, tray);
+        AppFixture f;
+        f.openStore({acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")})})
+            .setSavingInBackground(true);
+        f.defaults->setBool(Settings::introDoneKey, true);
+        AppModel &model = f.makeModel();
+        model.openProject(f.store->projects().first().id, AppModel::ProjectTab::prompts);
+        {
+            CorvaneApp app(model, {tray ? std::nullopt : std::optional(false), [](const QList<Project> &) {}});
+            QuitSignals quitSignals;
+            app.listen(quitSignals);
+            app.showMainWindow();
+            QVERIFY(QTest::qWaitForWindowActive(app.mainWindow()));
+            PromptField *field = nullptr;
+            QTRY_VERIFY(field = promptField(*app.mainWindow(), QStringLiteral("best anvils")));
+            // Clicked into as a user clicks: through the window.
+            const QPoint at = field->viewport()->mapTo(app.mainWindow(), field->viewport()->rect().center());
+            QTest::mouseClick(app.mainWindow()->windowHandle(), Qt::LeftButton, {}, at);
+            QTRY_VERIFY(field->hasFocus());
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClicks(field, QStringLiteral(", forged"));
+            if (how.endsWith(QLatin1String("Settings"))) {
+                // Another window takes the keyboard; the main window keeps the edit for when it is back.
+                app.showSettings();
+                QVERIFY(QTest::qWaitForWindowActive(app.settingsWindow()));
+                QVERIFY(!field->hasFocus());
+            }
+            QCOMPARE(f.store->projects().first().prompts.first().text, QStringLiteral("best anvils"));
+
+            QTimer::singleShot(0, &app, [&] { quitBy(app, how.section(u',', 0, 0), app.mainWindow()); });
+            QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
+            QCOMPARE(QCoreApplication::exec(), 0);
+        }
+
+        f.model.reset();
+        f.store.reset();
+        QCOMPARE(Store(f.storePath()).projects().first().prompts.first().text, QStringLiteral("best anvils, forged"));
     }
 
     void ctrlQQuitsFromTheSettingsWindowAlone()
