@@ -477,8 +477,11 @@ private slots:
         track->click();
         QTRY_VERIFY(model.notice());
         QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects (")), qPrintable(*model.notice()));
-        // The name is untracked again, as the file holds it.
+        // The name is untracked again, as the file holds it, and the forecast (which tracking
+        // opens) offers to track it.
         QCOMPARE(f.store->projects().first().competitors, QStringList{QStringLiteral("Globex")});
+        QTRY_VERIFY((track = view.projectPane()->findChild<BorderedButton *>(QStringLiteral("discoveredChip")))
+                    && track->isVisible() && track->title().contains(QStringLiteral("Initech")));
     }
 
     void theNoticeShowsOverTheBriefingAndTheEmptyState()
