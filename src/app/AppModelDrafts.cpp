@@ -104,7 +104,7 @@ QCoro::Task<bool> AppModel::save(ProjectDraft draft, std::optional<QUuid> editin
 
 void AppModel::dropUnsavedProject(const QUuid &id)
 {
-    // The store keeps a change whose write failed, for the next save to write;
+    // The store takes back the edits whose write failed, not what it adds;
     // a new project that was refused must not stay, or a retry would add a second copy.
     // It goes from memory without a deletion to tell anyone of: the file and the cloud
     // never held it (a deletion whose write fails keeps its project).

@@ -76,7 +76,7 @@ void AppModel::storeReading(const QUuid &projectID, const QUuid &runID, qsizetyp
                     }
                 }
             },
-            false);
+            false, Store::Refused::keep);
     } catch (const AppError &) {
         // The reading stays in memory, and the next save that succeeds writes it.
     }

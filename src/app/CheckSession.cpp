@@ -7,6 +7,8 @@
 #include "model/Clock.h"
 #include "model/Store.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <algorithm>
 
 namespace corvane {
@@ -250,10 +252,20 @@ QCoro::Task<bool> CheckSession::save(QString assistant, Project project, Collect
             notice(providerName + QStringLiteral(" answered nothing."));
         co_return true;
     }
+    QPointer<CheckSession> self(this);
+    // The run counts as saved once it is in the file; a run whose write fails is taken back.
+    std::optional<QString> failure;
     try {
         m_store.record(newRun(assistant, collected.mode, collected.model, answers), project.id);
+        const QFuture<void> write = m_store.lastWrite();
+        co_await write;
     } catch (const AppError &error) {
-        notice(error.description());
+        failure = error.description();
+    }
+    if (!self)
+        co_return false;
+    if (failure) {
+        notice(*failure);
         co_return true;
     }
     updateLive([&answers](LiveCheck &live) { live.saved = int(answers.size()); });
@@ -265,7 +277,6 @@ QCoro::Task<bool> CheckSession::save(QString assistant, Project project, Collect
     }
     if (!m_hooks.saved)
         co_return true;
-    QPointer<CheckSession> self(this);
     co_await m_hooks.saved(project.id, assistant);
     co_return !self.isNull();
 }

@@ -158,6 +158,8 @@ struct Store::Written {
     struct Save {
         QSet<QUuid> changed;
         QSet<QUuid> deleted;
+        // The revision the save raised.
+        qint64 revision = 0;
         // What awaiting lastWrite() gives.
         QPromise<void> write;
     };
@@ -166,6 +168,14 @@ struct Store::Written {
     // Whether any of those saves reports a failure.
     bool tell = false;
     std::optional<QString> failure;
+};
+
+// A change the user asked for, kept until its write tells its outcome.
+struct Store::Asked {
+    qint64 save = 0;
+    QUuid project;
+    Project before;
+    Project after;
 };
 
 // The one thread that writes a store's file, in the order of the saves. A
@@ -315,9 +325,15 @@ void Store::takeOutcomes()
 
 void Store::deliver(std::vector<Written> outcomes)
 {
+    QSet<QUuid> takenBack;
     for (Written &written : outcomes) {
         m_settled += qint64(written.saves.size());
         if (written.failure) {
+            // Newest first, so each change finds what it made as it made it.
+            for (auto save = written.saves.rbegin(); save != written.saves.rend(); ++save) {
+                if (const std::optional<Asked> asked = takeAsked(save->revision); asked && takeBack(*asked))
+                    takenBack.insert(asked->project);
+            }
             if (written.tell)
                 emit saveFailed(*written.failure);
             for (Written::Save &save : written.saves)
@@ -325,10 +341,13 @@ void Store::deliver(std::vector<Written> outcomes)
             continue;
         }
         for (Written::Save &save : written.saves) {
+            takeAsked(save.revision);
             emit saved(save.changed, save.deleted);
             save.write.finish();
         }
     }
+    if (!takenBack.isEmpty())
+        followTakingBack(takenBack);
     if (!outcomes.empty() && !isWriting())
         emit writesSettled();
 }
@@ -527,10 +546,9 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure
                  const std::optional<QSet<QUuid>> &touched)
 {
     refuseWhileLoading();
-    Written::Save handed{changed, deleted, {}};
+    Written::Save handed{changed, deleted, ++m_revision, {}};
     handed.write.start();
     m_lastWrite = handed.write.future();
-    ++m_revision;
     const QSet<QUuid> &ids = touched ? *touched : changed;
     if (!touched && changed.isEmpty() && deleted.isEmpty())
         m_everyChangedAt = m_revision;
@@ -612,14 +630,15 @@ void Store::replace(Project project)
         return;
     project.createdAt = text::wholeSeconds(project.createdAt);
     project.editedAt = Clock::nowWholeSeconds();
-    if (!(m_projects.at(i) == project)) {
+    const Project before = m_projects.at(i);
+    if (!(before == project)) {
         m_projects[i] = project;
         emit projectsChanged();
     }
-    save({project.id});
+    saveAsked(i, before);
 }
 
-void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, bool touch)
+void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, bool touch, Refused refused)
 {
     refuseWhileLoading();
     const qsizetype i = indexOf(id);
@@ -631,7 +650,89 @@ void Store::update(const QUuid &id, const std::function<void(Project &)> &edit, 
         m_projects[i].editedAt = Clock::nowWholeSeconds();
     if (!(m_projects.at(i) == before))
         emit projectsChanged();
-    save({id});
+    if (refused == Refused::takeBack)
+        saveAsked(i, before);
+    else
+        save({id});
+}
+
+void Store::saveAsked(qsizetype index, const Project &before)
+{
+    const QUuid id = m_projects.at(index).id;
+    const qint64 save = m_revision + 1;
+    m_asked.push_back(Asked{save, id, before, m_projects.at(index)});
+    try {
+        this->save({id});
+    } catch (const AppError &) {
+        // Refused before the writer had it, or written before save() returned.
+        if (const std::optional<Asked> asked = takeAsked(save); asked && takeBack(*asked))
+            followTakingBack({id});
+        throw;
+    }
+    // Written before save() returned: nothing is left to take back.
+    if (!m_writer)
+        takeAsked(save);
+}
+
+std::optional<Store::Asked> Store::takeAsked(qint64 save)
+{
+    const auto found = std::find_if(m_asked.begin(), m_asked.end(), [save](const Asked &a) { return a.save == save; });
+    if (found == m_asked.end())
+        return std::nullopt;
+    Asked asked = std::move(*found);
+    m_asked.erase(found);
+    return asked;
+}
+
+bool Store::takeBack(const Asked &asked)
+{
+    const qsizetype i = indexOf(asked.project);
+    if (i < 0)
+        return false;
+    Project &now = m_projects[i];
+    bool changed = false;
+    // Field by field: a run recorded or a field set by a later change meanwhile stays as it is.
+    const auto putBack = [&](auto member) {
+        if (!(asked.before.*member == asked.after.*member) && now.*member == asked.after.*member) {
+            now.*member = asked.before.*member;
+            changed = true;
+        }
+    };
+    putBack(&Project::name);
+    putBack(&Project::brand);
+    putBack(&Project::aliases);
+    putBack(&Project::competitors);
+    putBack(&Project::prompts);
+    putBack(&Project::createdAt);
+    putBack(&Project::website);
+    putBack(&Project::country);
+    putBack(&Project::schedule);
+    putBack(&Project::samples);
+    putBack(&Project::models);
+    putBack(&Project::editedAt);
+    // The runs the change recorded go; the others, read or recorded since, stay.
+    if (!(asked.before.runs == asked.after.runs)) {
+        QSet<QUuid> had;
+        for (const Run &run : asked.before.runs)
+            had.insert(run.id);
+        QSet<QUuid> added;
+        for (const Run &run : asked.after.runs) {
+            if (!had.contains(run.id))
+                added.insert(run.id);
+        }
+        if (now.runs.removeIf([&](const Run &run) { return added.contains(run.id); }) > 0)
+            changed = true;
+    }
+    if (changed)
+        emit projectsChanged();
+    return changed;
+}
+
+void Store::followTakingBack(const QSet<QUuid> &projects)
+{
+    // Saved, not only announced: a save handed over after the refused one holds it, and this
+    // newer one replaces it while it waits, or writes over it once written.
+    saveQuietly({}, projects);
 }
 
 QCoro::Task<> Store::deleteProject(QUuid id)
@@ -685,9 +786,10 @@ void Store::record(const Run &run, const QUuid &projectId)
         throw AppError(QStringLiteral("That project no longer exists."));
     Run stored = run;
     stored.at = text::wholeSeconds(stored.at);
+    const Project before = m_projects.at(i);
     m_projects[i].runs.append(stored);
     emit projectsChanged();
-    save({projectId});
+    saveAsked(i, before);
 }
 
 QCoro::Task<int> Store::importProjects(QString filePath)
@@ -725,7 +827,7 @@ QCoro::Task<int> Store::importProjects(QString filePath)
     if (!self)
         co_return 0;
     if (failure) {
-        // Unlike an edit, a refused import is taken back whole: kept in memory
+        // A refused import is taken back whole: kept in memory
         // it would reach the next save unasked, and a retry would find nothing new.
         for (qsizetype i = m_projects.size() - 1; i >= 0; --i) {
             if (added.contains(m_projects.at(i).id))

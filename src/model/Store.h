@@ -95,10 +95,15 @@ public:
     std::optional<Project> project(const std::optional<QUuid> &id) const;
     // Appends the project, marked as edited now; returns the stored copy.
     Project add(Project project);
-    // Takes the edited copy over the stored one with the same id; unknown ids are ignored.
+    // Takes the edited copy over the stored one with the same id; unknown ids
+    // are ignored. Taken back when its write fails.
     void replace(Project project);
+    // What becomes of an edit whose write fails: one the user asked for is
+    // taken back; the store's own (a reading of answers) stays for the next save.
+    enum class Refused { takeBack, keep };
     // Edits the stored project in place; `touch` marks it as edited now.
-    void update(const QUuid &id, const std::function<void(Project &)> &edit, bool touch = true);
+    void update(const QUuid &id, const std::function<void(Project &)> &edit, bool touch = true,
+                Refused refused = Refused::takeBack);
     // Removes every project with the id, keeping the order of the rest, and
     // awaits the write (which announces the deletion also when no project had
     // the id). Throws AppError when the write fails, and then puts the projects
@@ -106,7 +111,8 @@ public:
     // it to end, so a second one never takes back what the first changed.
     QCoro::Task<> deleteProject(QUuid id);
     // Appends a check's run without counting it as an edit; throws AppError
-    // "That project no longer exists." when the project is gone.
+    // "That project no longer exists." when the project is gone. The run is
+    // taken back when its write fails.
     void record(const Run &run, const QUuid &projectId);
     // Adds the projects of an earlier projects file whose ids are new and
     // awaits the write; returns how many. The file is read and decoded on a
@@ -140,8 +146,9 @@ signals:
     // may go now. (When
     // the store itself goes, QObject::destroyed() tells, after its projects.)
     void projectsRemoved();
-    // A save written in the background failed: the sentence says why. The
-    // change stays in memory and the next save writes it. Saves that ignore
+    // A save written in the background failed: the sentence says why. A
+    // change the user asked for was taken back before; the store's own stay in
+    // memory and the next save writes them. Saves that ignore
     // their failure (the repair, cloud arrivals) tell nothing, nor do an
     // import's and a deletion's, which their callers await.
     void saveFailed(const QString &sentence);
@@ -151,6 +158,7 @@ signals:
 private:
     class Writer;
     struct Written;
+    struct Asked;
 
     // What a failed write does: thrown by save() (and, in the background, told
     // by saveFailed()), ignored, or thrown to a caller that awaits it and tells
@@ -180,6 +188,17 @@ private:
     // An import's or a deletion's save and its write; gives the sentence of its failure.
     QCoro::Task<std::optional<QString>> saveAwaited(QSet<QUuid> changed, QSet<QUuid> deleted);
     void rewriteAfterTakingBack();
+    // Saves the change to the project at `index` that the user asked for,
+    // over `before`; takes it back and throws when the save throws.
+    void saveAsked(qsizetype index, const Project &before);
+    // The change the save that raised the revision to `save` asked for, no longer awaited.
+    std::optional<Asked> takeAsked(qint64 save);
+    // Puts back what the change altered, unless a later change set it anew;
+    // gives whether anything changed.
+    bool takeBack(const Asked &asked);
+    // After taking back: what is drawn of those projects is drawn again, and a
+    // save still waiting, which took the list as it stood, writes it as it is now.
+    void followTakingBack(const QSet<QUuid> &projects);
 
     QList<Project> m_projects;
     qint64 m_revision = 0;
@@ -202,6 +221,8 @@ private:
     QFuture<void> m_lastWrite;
     // Ends when the latest import or deletion has ended.
     QFuture<void> m_turn;
+    // The changes the user asked for whose write has not told its outcome, in save order.
+    std::vector<Asked> m_asked;
 };
 
 } // namespace corvane

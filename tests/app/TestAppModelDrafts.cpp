@@ -328,6 +328,49 @@ private slots:
         QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(b.id)));
     }
 
+    // A change the user asked for whose write fails is taken back: the brand shows what the file
+    // holds, and a later save of another brand does not write what was refused.
+    void aRefusedChangeIsTakenBackAndNotWrittenLater_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"edit", "competitor", "prompts"}) {
+            QTest::addRow("%s, before save() returns", change) << false << QString::fromLatin1(change);
+            QTest::addRow("%s, by the writer thread", change) << true << QString::fromLatin1(change);
+        }
+    }
+    void aRefusedChangeIsTakenBackAndNotWrittenLater()
+    {
+        QFETCH(bool, background);
+        QFETCH(QString, change);
+        AppFixture f;
+        f.openStore({acme(anvils, {QStringLiteral("q1")}), acme(anvils)});
+        f.store->setSavingInBackground(background);
+        const Project a = f.store->projects().first();
+        const QUuid b = f.store->projects().last().id;
+        AppModel &model = f.makeModel();
+        m_clock.advance(3600);
+        f.blockSaves();
+
+        bool stored = true;
+        if (change == QLatin1String("edit")) {
+            AppModel::ProjectDraft renamed = acmeDraft();
+            renamed.brand = QStringLiteral("Acme Renamed");
+            stored = await(model.save(renamed, a.id));
+        } else if (change == QLatin1String("competitor")) {
+            stored = await(model.addCompetitor(a.id, QStringLiteral("Monday")));
+        } else {
+            stored = await(model.updatePromptLines(a.id, {QStringLiteral("q1"), QStringLiteral("q2")}));
+        }
+        QVERIFY(!stored);
+        QVERIFY(model.notice() && model.notice()->startsWith(QStringLiteral("Couldn't save your projects (")));
+        QCOMPARE(f.store->project(a.id), std::optional(a));
+
+        f.unblockSaves();
+        QVERIFY(await(model.addCompetitor(b, QStringLiteral("Hooli"))));
+        QCOMPARE(Store(f.storePath()).project(a.id), std::optional(a));
+    }
+
     // A failed write's sentence is never replaced unseen: later notices show after it, and only
     // the user's Dismiss clears it.
     void aFailedWriteStaysInTheNoticeUntilDismissed()

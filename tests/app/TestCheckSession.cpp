@@ -215,28 +215,36 @@ private slots:
         QTest::addColumn<QStringList>("failing");
         QTest::addColumn<bool>("modelsRefused"); // every model named has no back end
         QTest::addColumn<bool>("storeFails");
+        QTest::addColumn<bool>("background"); // the store writes on its writer thread
         QTest::addColumn<int>("saved");
         QTest::addColumn<QString>("notice"); // starts with
-        QTest::newRow("all back") << QStringList() << false << false << 2 << QString();
-        QTest::newRow("some failed") << QStringList{"q2"} << false << false << 1
+        QTest::newRow("all back") << QStringList() << false << false << false << 2 << QString();
+        QTest::newRow("all back, written by the writer thread")
+            << QStringList() << false << false << true << 2 << QString();
+        QTest::newRow("some failed") << QStringList{"q2"} << false << false << false << 1
                                      << "Saved 1 answers; 1 failed. q2: The service is down.";
-        QTest::newRow("all failed") << QStringList{"q1", "q2"} << false << false << 0
+        QTest::newRow("all failed") << QStringList{"q1", "q2"} << false << false << false << 0
                                     << "GPT-a: q1: The service is down.";
-        QTest::newRow("no model could be asked") << QStringList() << true << false << 0 << "Fake answered nothing.";
-        QTest::newRow("the run could not be stored") << QStringList() << false << true << 0
-                                                     << "Couldn't save your projects";
+        QTest::newRow("no model could be asked")
+            << QStringList() << true << false << false << 0 << "Fake answered nothing.";
+        QTest::newRow("the run could not be stored")
+            << QStringList() << false << true << false << 0 << "Couldn't save your projects";
+        QTest::newRow("the run's write refused by the writer thread")
+            << QStringList{"q2"} << false << true << true << 0 << "Couldn't save your projects";
     }
     void outcomeIsOneNotice()
     {
         QFETCH(QStringList, failing);
         QFETCH(bool, modelsRefused);
         QFETCH(bool, storeFails);
+        QFETCH(bool, background);
         QFETCH(int, saved);
         QFETCH(QString, notice);
         // An empty model name stands for one without a back end.
         const Project p = checked({QStringLiteral("q1"), QStringLiteral("q2")},
                                   QStringList{modelsRefused ? QString() : QStringLiteral("gpt-a")});
         SessionFixture f({p});
+        f.store->setSavingInBackground(background);
         f.failing = failing;
         if (storeFails) {
             // The projects file's place is taken by a folder.
@@ -256,6 +264,8 @@ private slots:
         }
         QCOMPARE(f.session->live()->saved, saved ? std::optional(saved) : std::nullopt);
         QCOMPARE(f.savedRuns.size(), saved ? 1 : 0);
+        // A run that did not reach the file is not kept for a later save to write.
+        QCOMPARE(f.stored().runs.size(), saved ? 1 : 0);
         QVERIFY(f.session->live()->finishedAt);
         QVERIFY(!f.session->running() && !f.session->hasTask());
     }

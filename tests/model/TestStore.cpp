@@ -768,6 +768,102 @@ private slots:
         QVERIFY(log.calls.isEmpty());
     }
 
+    // Changes asked for, the store's own readings, and writes refused or let through, one after
+    // another: a change whose own write fails is taken back, whatever else was saved around it,
+    // and no later save writes it. Steps: "block" and "unblock" the file; "settle" (every write
+    // told); per brand (a, b): "country" and "samples" (edits), "run" (a check's run recorded),
+    // "reading" (the store's own reading of a stored answer).
+    void aRefusedChangeIsTakenBackAndNeverWrittenLater_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("kept"); // the changes in memory and in the file at the end
+        const QList<std::tuple<const char *, QStringList, QStringList>> rows{
+            {"edits of two brands refused", {"block", "country a", "samples a", "country b"}, {}},
+            {"the second of two edits refused", {"country a", "settle", "block", "samples a"}, {"country a"}},
+            {"an edit refused, a later reading kept", {"block", "country a", "reading a"}, {"reading a"}},
+            {"an edit refused beside a run refused", {"block", "country a", "run a"}, {}},
+            {"a run refused", {"block", "run a"}, {}},
+            {"a run written, then an edit refused", {"run a", "settle", "block", "country a"}, {"run a"}},
+            {"an edit refused, then another written",
+             {"block", "country a", "settle", "unblock", "country b"},
+             {"country b"}},
+        };
+        for (const auto &[name, steps, kept] : rows) {
+            for (const bool background : {false, true}) {
+                QTest::addRow("%s, %s", name, background ? "by the writer thread" : "before save() returns")
+                    << background << steps << kept;
+            }
+        }
+    }
+    void aRefusedChangeIsTakenBackAndNeverWrittenLater()
+    {
+        QFETCH(bool, background);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        Store store(path);
+        QList<Project> brands;
+        for (const QString &brand : {QStringLiteral("Acme"), QStringLiteral("Initech")}) {
+            Project p = sampleProject(brand);
+            p.runs = {sampleRun(p)};
+            // In whole seconds, as the file keeps them.
+            p.runs.first().at = QDateTime(QDate(2026, 9, 30), QTime(7, 0), Qt::UTC);
+            brands.append(store.add(p));
+        }
+        store.setSavingInBackground(background);
+        const QByteArray file = readAll(path);
+        const auto unblock = [&] {
+            if (QFileInfo(path).isDir()) {
+                QVERIFY(QDir(path).removeRecursively());
+                QVERIFY(writeFile(path, file));
+            }
+        };
+        for (const QString &step : std::as_const(steps)) {
+            const QString what = step.section(u' ', 0, 0);
+            const QUuid id = brands.at(step.endsWith(u'b') ? 1 : 0).id;
+            try {
+                if (what == QLatin1String("block"))
+                    blockWrites(path);
+                else if (what == QLatin1String("unblock"))
+                    unblock();
+                else if (what == QLatin1String("settle"))
+                    store.waitForSaves();
+                else if (what == QLatin1String("country"))
+                    store.update(id, [](Project &p) { p.country = QStringLiteral("DE"); });
+                else if (what == QLatin1String("samples"))
+                    store.update(id, [](Project &p) { p.samples = 3; });
+                else if (what == QLatin1String("run"))
+                    store.record(sampleRun(brands.first(), QStringLiteral("Acme again.")), id);
+                else if (what == QLatin1String("reading"))
+                    store.update(
+                        id, [](Project &p) { p.runs.first().answers.first().sentiment = QStringLiteral("positive"); },
+                        false, Store::Refused::keep);
+            } catch (const AppError &) {
+                QVERIFY(!background && QFileInfo(path).isDir());
+            }
+        }
+        store.waitForSaves();
+        unblock();
+        // A later save of anything writes the list as memory holds it.
+        store.save();
+        store.waitForSaves();
+        const QList<Project> inFile = coding::decodeProjects(readAll(path));
+        QCOMPARE(inFile, store.projects());
+        for (const Project &p : inFile) {
+            const QString brand = p.id == brands.first().id ? QStringLiteral(" a") : QStringLiteral(" b");
+            const auto holds = [&](const char *change, bool made) {
+                QVERIFY2(made == kept.contains(QLatin1String(change) + brand),
+                         qPrintable(QLatin1String(change) + brand + (made ? " is held" : " is missing")));
+            };
+            holds("country", p.country.has_value());
+            holds("samples", p.samples.has_value());
+            holds("run", p.runs.size() == 2);
+            holds("reading", p.runs.first().answers.first().sentiment.has_value());
+        }
+    }
+
     // The disk takes part of the file and then refuses: the sentence gives the
     // system's reason, as a disk full from the start does. A limit on file
     // size cuts the write short as a filling disk would.

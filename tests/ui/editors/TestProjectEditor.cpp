@@ -460,6 +460,9 @@ private slots:
         QVERIFY(model.notice());
         QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(*model.notice()));
         QCOMPARE(sheet.editor->failureText(), *model.notice());
+        // The brand is as the file holds it; the sheet keeps what was typed for a retry.
+        QCOMPARE(f.store->project(p.id)->competitors, p.competitors);
+        QCOMPARE(sheet.editor->competitorsField()->text(), QStringLiteral("Globex, Initech"));
 
         f.unblockSaves();
         sheet.editor->confirmButton()->click();

@@ -668,6 +668,8 @@ private slots:
         for (const Prompt &prompt : f.store->project(p.id)->activePrompts())
             stored.append(promptLine(prompt));
         QCOMPARE(editor.lines(), stored);
+        // The refused question is gone, as the file never held it.
+        QVERIFY(!editor.lines().contains(QStringLiteral("a new question")));
     }
 
     void aFieldLeftWhileTheTabGoesAwayWritesNothing_data()

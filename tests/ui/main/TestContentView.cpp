@@ -436,7 +436,7 @@ private slots:
     }
 
     // A name tracked from the forecast's chips or the briefing's card is written through the
-    // model, and a write that fails is told.
+    // model, and a write that fails is told and taken back.
     void aTrackedNameThatDidNotSaveIsTold_data()
     {
         QTest::addColumn<bool>("background");
@@ -477,8 +477,11 @@ private slots:
         track->click();
         QTRY_VERIFY(model.notice());
         QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects (")), qPrintable(*model.notice()));
-        // The name stays tracked for the next write.
-        QCOMPARE(f.store->projects().first().competitors, (QStringList{QStringLiteral("Globex"), QStringLiteral("Initech")}));
+        // The name is untracked again, as the file holds it, and the forecast (which tracking
+        // opens) offers to track it.
+        QCOMPARE(f.store->projects().first().competitors, QStringList{QStringLiteral("Globex")});
+        QTRY_VERIFY((track = view.projectPane()->findChild<BorderedButton *>(QStringLiteral("discoveredChip")))
+                    && track->isVisible() && track->title().contains(QStringLiteral("Initech")));
     }
 
     void theNoticeShowsOverTheBriefingAndTheEmptyState()
