@@ -100,9 +100,12 @@ struct PlanPull {
         QList<bool> differs;
         QHash<QUuid, qsizetype> arrivalAt; // a record listed twice merges with its first arrival
         for (qsizetype i = 0; i < recordNames.size(); ++i) {
-            if (const auto id = text::parseUuid(recordNames.at(i)))
-                plan.fetched.insert(*id);
-            if (!remotes.at(i))
+            const auto named = text::parseUuid(recordNames.at(i));
+            if (named)
+                plan.fetched.insert(*named);
+            // A record holds the project it is named after; one holding another
+            // would replace that project here and go up under its name.
+            if (!remotes.at(i) || remotes.at(i)->id != named)
                 continue;
             const Project &remote = *remotes.at(i);
             // A local deletion not yet uploaded wins; the push sends it.

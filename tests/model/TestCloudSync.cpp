@@ -902,6 +902,28 @@ private slots:
         QVERIFY(a.sync->dirty().isEmpty());
     }
 
+    // A record that another machine named after one project while it holds another would replace
+    // that project and then go up under its name; it is left out, and both projects stay as they are.
+    void aRecordHoldingAnotherProjectIsSkipped()
+    {
+        MemoryCloudServer server;
+        Device a;
+        a.start(server);
+        const Project acme = a.add(QStringLiteral("Acme"));
+        a.pass();
+        const QByteArray uploaded = *server.asset(zone, nameOf(acme));
+        Project forged = acme;
+        forged.brand = QStringLiteral("Forged");
+        forged.editedAt = t0.addDays(1);
+        const QString elsewhere = text::formatUuid(QUuid::createUuid());
+        server.put(zone, elsewhere, coding::encode(forged, false));
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(a.store.projects(), QList<Project>{acme});
+        QVERIFY(a.sync->dirty().isEmpty());
+        QCOMPARE(server.asset(zone, nameOf(acme)), std::optional(uploaded));
+    }
+
     // The records the cloud couldn't give are named in the status line after the date, and the
     // others sync.
     void recordsThatCouldntBeReadAreNamedInTheStatus_data()
