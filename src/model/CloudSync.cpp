@@ -100,9 +100,12 @@ struct PlanPull {
         QList<bool> differs;
         QHash<QUuid, qsizetype> arrivalAt; // a record listed twice merges with its first arrival
         for (qsizetype i = 0; i < recordNames.size(); ++i) {
-            if (const auto id = text::parseUuid(recordNames.at(i)))
-                plan.fetched.insert(*id);
-            if (!remotes.at(i))
+            const auto named = text::parseUuid(recordNames.at(i));
+            if (named)
+                plan.fetched.insert(*named);
+            // A record holds the project it is named after; one holding another
+            // would replace that project here and go up under its name.
+            if (!remotes.at(i) || remotes.at(i)->id != named)
                 continue;
             const Project &remote = *remotes.at(i);
             // A local deletion not yet uploaded wins; the push sends it.
@@ -207,7 +210,8 @@ QString CloudSync::State::text() const
     case Kind::Syncing:
         return QStringLiteral("Syncing\u2026");
     case Kind::Synced:
-        return QStringLiteral("Synced ") + relativeDate(m_date, Clock::now());
+        return QStringLiteral("Synced ") + relativeDate(m_date, Clock::now())
+            + (m_message.isEmpty() ? QString() : QStringLiteral(". ") + m_message);
     case Kind::Unavailable:
         return m_message;
     case Kind::Failed:
@@ -358,7 +362,7 @@ QCoro::Task<void> CloudSync::sync()
             co_await push(db, self);
             if (!self)
                 co_return;
-            end = settingsProblem ? State::failed(*settingsProblem) : State::synced(Clock::now());
+            end = settingsProblem ? State::failed(*settingsProblem) : State::synced(Clock::now(), skippedNote());
         }
     } catch (const Error &e) {
         end = State::failed(e.description());
@@ -383,6 +387,7 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
     QList<CloudRecord> records;
     QStringList deletions;
     QByteArray newToken;
+    m_skipped.clear();
     for (;;) {
         CloudChanges changes;
         bool expired = false;
@@ -400,13 +405,17 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
         if (expired) {
             records.clear();
             deletions.clear();
+            m_skipped.clear();
             full = true;
             token.reset();
             continue;
         }
-        for (const CloudFetched &f : std::as_const(changes.modified))
+        for (const CloudFetched &f : std::as_const(changes.modified)) {
             if (f.record)
                 records.append(*f.record);
+            else if (f.error)
+                m_skipped.append(f.error->description());
+        }
         deletions += changes.deleted;
         if (!changes.moreComing) {
             newToken = changes.changeToken;
@@ -464,6 +473,18 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
         co_return e.description();
     }
     co_return std::nullopt;
+}
+
+QString CloudSync::skippedNote() const
+{
+    if (m_skipped.isEmpty())
+        return {};
+    const qsizetype more = m_skipped.size() - 1;
+    if (more == 0)
+        return m_skipped.first();
+    return m_skipped.first()
+        + (more == 1 ? QStringLiteral(" 1 more record wasn't read either.")
+                     : QStringLiteral(" %1 more records weren't read either.").arg(more));
 }
 
 void CloudSync::applyPulled(const PullPlan &plan, bool full)

@@ -41,13 +41,17 @@ public:
 
         static State idle() { return State(Kind::Idle); }
         static State syncing() { return State(Kind::Syncing); }
-        static State synced(QDateTime at) { return State(Kind::Synced, std::move(at)); }
+        // `skipped` says which records the pass couldn't read; it follows the date in the status line.
+        static State synced(QDateTime at, QString skipped = {})
+        {
+            return State(Kind::Synced, std::move(at), std::move(skipped));
+        }
         static State unavailable(QString message) { return State(Kind::Unavailable, {}, std::move(message)); }
         static State failed(QString message) { return State(Kind::Failed, {}, std::move(message)); }
 
         Kind kind() const { return m_kind; }
         const QDateTime &date() const { return m_date; }       // when the pass ended (synced)
-        const QString &message() const { return m_message; }   // why (unavailable, failed)
+        const QString &message() const { return m_message; }   // why (unavailable, failed, skipped records)
         // The status line; a synced date is told relative to the clock's now.
         QString text() const;
 
@@ -137,6 +141,8 @@ private:
     QCoro::Task<std::optional<QString>> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
     // What the pull's plan says, applied to the store and the queues.
     void applyPulled(const PullPlan &plan, bool full);
+    // The status line's word on the records the last pull couldn't read; empty when it read them all.
+    QString skippedNote() const;
     QCoro::Task<void> push(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
 
     QPointer<Store> m_store;
@@ -151,6 +157,8 @@ private:
     // with edit times in whole seconds, an edit made within the second of the
     // upload could lose the tie-break to its own earlier upload.
     QHash<QUuid, Project> m_uploaded;
+    // Why each record of the last pull that the cloud couldn't give was left out.
+    QStringList m_skipped;
     bool m_zoneReady = false;
     bool m_running = false;
     bool m_again = false;

@@ -2,6 +2,7 @@
 
 #include "Coroutines.h"
 #include "Defaults.h"
+#include "Project.h"
 #include "base/Text.h"
 
 #include <QDir>
@@ -10,11 +11,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane {
 
@@ -58,6 +64,174 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes)
     return doc.object();
 }
 
+// A deletion marker or the zone's identity is one short line of JSON; a file
+// far larger is none of them and is not read.
+constexpr qint64 largestSmallFile = 64 * 1024;
+
+// A folder of the zone, held open. Whatever the sync service brings is outside
+// input, so below the folder the user chose (itself possibly a link) nothing
+// is reached through a link: each entry is opened relative to its open parent
+// without following one, and a link planted in the shared folder never leads
+// a read, write or removal elsewhere.
+class Folder {
+public:
+    Folder(int fd, QString path, QString shown) : m_fd(fd), m_path(std::move(path)), m_shown(std::move(shown)) {}
+    Folder(Folder &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_shown(std::move(other.m_shown))
+    {
+    }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    Folder &operator=(Folder &&) = delete;
+    ~Folder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    int fd() const { return m_fd; }
+    const QString &path() const { return m_path; }
+    QString filePath(const QString &name) const { return QDir(m_path).filePath(name); }
+    // An entry as the user finds it from the chosen folder: "Corvane/records/<NAME>.json".
+    QString shown(const QString &name) const { return m_shown + u'/' + name; }
+
+private:
+    int m_fd;
+    QString m_path;
+    QString m_shown;
+};
+
+// The folder `name` of `parent`, made when `create` asks for it; none when it
+// isn't there. Throws CloudError when a link or a file stands in its place.
+std::optional<Folder> openFolder(int parent, const QString &name, QString path, const QString &shown, bool create)
+{
+    const QByteArray entry = QFile::encodeName(name);
+    if (create && ::mkdirat(parent, entry.constData(), 0777) != 0 && errno != EEXIST)
+        throw writeFailure();
+    const int fd = ::openat(parent, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        return Folder(fd, std::move(path), shown);
+    if (errno == ENOENT)
+        return std::nullopt;
+    struct stat st {};
+    if (::fstatat(parent, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        throw CloudError(
+            CloudError::Code::Other,
+            QStringLiteral("%1 in the sync folder is a link, so nothing is read or written through it.").arg(shown));
+    throw CloudError(CloudError::Code::Other, QStringLiteral("%1 in the sync folder isn't a folder.").arg(shown));
+}
+
+// The zone's folder; the folder chosen above it is followed wherever it leads.
+std::optional<Folder> openZone(const QString &zoneDir, bool create)
+{
+    const QFileInfo info(zoneDir);
+    const int parent = ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        throw CloudError(CloudError::Code::Other, QStringLiteral("The cloud folder can't be found."));
+    const auto closing = qScopeGuard([parent] { ::close(parent); });
+    return openFolder(parent, info.fileName(), zoneDir, info.fileName(), create);
+}
+
+// A folder inside the zone's.
+std::optional<Folder> openFolder(const Folder &parent, const QString &name, bool create)
+{
+    return openFolder(parent.fd(), name, parent.filePath(name), parent.shown(name), create);
+}
+
+// A file's modification time in nanoseconds, which tells two versions of a
+// file apart more finely than its time in seconds.
+qint64 modifiedNanoseconds(const struct stat &st)
+{
+    constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
+    return qint64(st.st_mtim.tv_sec) * nanosecondsPerSecond + st.st_mtim.tv_nsec;
+}
+
+using Seen = FolderCloudDatabase::Seen;
+
+Seen identityOf(const struct stat &st)
+{
+    return Seen{quint64(st.st_dev), quint64(st.st_ino), modifiedNanoseconds(st), qint64(st.st_size), {}};
+}
+
+// Which entry stands at `name` now, a link itself rather than where it leads:
+// its identity, size and time; none when there is none.
+std::optional<Seen> identity(const Folder &folder, const QString &name)
+{
+    struct stat st {};
+    if (::fstatat(folder.fd(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return identityOf(st);
+}
+
+// Why a file of the shared folder wasn't read.
+enum class Refusal { none, link, notRegular, tooLarge };
+
+// A file of the shared folder as it was read: its bytes and the identity it
+// had; or why it was refused; or neither when it isn't there or couldn't be read.
+struct FileRead {
+    std::optional<QByteArray> bytes;
+    Seen identity;
+    Refusal refusal = Refusal::none;
+};
+
+// Reads the file `name` whole when it is a regular file of at most `limit`
+// bytes. It is opened without following a link and without waiting for a
+// writer (a named pipe), its kind and size are taken from the opened file,
+// and no more than `limit` bytes and one are read, so neither a device nor a
+// file that grows meanwhile is read without end.
+FileRead readShared(const Folder &folder, const QString &name, qint64 limit)
+{
+    FileRead out;
+    const int fd = ::openat(folder.fd(), QFile::encodeName(name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            out.refusal = Refusal::link;
+        return out;
+    }
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return out;
+    if (!S_ISREG(st.st_mode)) {
+        out.refusal = Refusal::notRegular;
+        return out;
+    }
+    if (st.st_size > limit) {
+        out.refusal = Refusal::tooLarge;
+        return out;
+    }
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > limit) {
+                out.refusal = Refusal::tooLarge;
+                return out;
+            }
+            bytes.resize(qsizetype(std::min(limit + 1, total * 2)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return out;
+        if (n == 0)
+            break;
+        total += n;
+    }
+    bytes.truncate(qsizetype(total));
+    out.bytes = std::move(bytes);
+    out.identity = identityOf(st);
+    return out;
+}
+
+std::optional<QJsonObject> readObject(const Folder &folder, const QString &name)
+{
+    const FileRead read = readShared(folder, name, largestSmallFile);
+    return read.bytes ? parseObject(*read.bytes) : std::nullopt;
+}
+
 std::optional<QJsonObject> readObject(const QString &path)
 {
     QFile file(path);
@@ -66,31 +240,90 @@ std::optional<QJsonObject> readObject(const QString &path)
     return parseObject(file.readAll());
 }
 
-bool writeShared(const QString &path, const QByteArray &bytes)
+// Writes `bytes` to a new file beside `name` and renames it over the entry:
+// the rename replaces whatever stands there, a link too, and never writes
+// where a link leads. A killed write leaves the old entry and a stray file of
+// another name, which every listing ignores.
+bool writeShared(const Folder &folder, const QString &name, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    constexpr int tries = 16;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        QString temporary = name + u'.';
+        for (int i = 0; i < 6; ++i)
+            temporary += letters.at(int(QRandomGenerator::global()->bounded(letters.size())));
+        const QByteArray temp = QFile::encodeName(temporary);
+        const int fd =
+            ::openat(folder.fd(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return false;
+        bool written = true;
+        for (qsizetype done = 0; written && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            written = n > 0;
+            done += written ? n : 0;
+        }
+        written = written && ::fsync(fd) == 0;
+        written = ::close(fd) == 0 && written;
+        if (written && ::renameat(folder.fd(), temp.constData(), folder.fd(), QFile::encodeName(name).constData()) == 0)
+            return true;
+        ::unlinkat(folder.fd(), temp.constData(), 0);
+        return false;
+    }
+    return false;
 }
 
-// The names of the well-formed files of a folder ("<NAME>.json"), sorted.
-QStringList namesIn(const QString &folder)
+// Removes the entry itself, a link too, never what a link leads to.
+bool removeShared(const Folder &folder, const QString &name)
+{
+    return ::unlinkat(folder.fd(), QFile::encodeName(name).constData(), 0) == 0;
+}
+
+// The names of the well-formed entries of a folder ("<NAME>.json"), sorted,
+// whatever kind of file each is: reading one tells.
+QStringList namesIn(const std::optional<Folder> &folder)
 {
     QStringList names;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QString &file : files) {
+    if (!folder)
+        return names;
+    const int fd = ::dup(folder->fd());
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString file = QFile::decodeName(entry->d_name);
+        if (!file.endsWith(suffix))
+            continue;
         const QString name = file.chopped(suffix.size());
         if (validName(name))
             names.append(name);
     }
+    ::closedir(dir);
+    names.sort();
     return names;
 }
 
-std::optional<QString> zoneId(const QString &zoneDir)
+std::optional<QString> zoneId(const Folder &zone)
 {
-    const auto o = readObject(QDir(zoneDir).filePath(zoneFileName));
+    const auto o = readObject(zone, zoneFileName);
     if (!o || !o->value(QStringLiteral("zone")).isString() || o->value(QStringLiteral("zone")).toString().isEmpty())
         return std::nullopt;
     return o->value(QStringLiteral("zone")).toString();
+}
+
+// The identity of the zone at `zoneDir`; none when there is no zone there.
+std::optional<QString> zoneId(const QString &zoneDir)
+{
+    const std::optional<Folder> zone = openZone(zoneDir, false);
+    return zone ? zoneId(*zone) : std::nullopt;
 }
 
 struct Token {
@@ -139,48 +372,31 @@ Token startingToken(const QString &zoneId, const std::optional<QByteArray> &byte
     return *read;
 }
 
-// The tag each deletion marker of the folder names, by record name.
-QHash<QString, QString> deletionMarkers(const QString &folder)
+// The tag each deletion marker of the folder names, by record name; a marker
+// that can't be read, or isn't a plain file, marks nothing.
+QHash<QString, QString> deletionMarkers(const std::optional<Folder> &folder)
 {
     QHash<QString, QString> markers;
     for (const QString &name : namesIn(folder)) {
-        const auto o = readObject(QDir(folder).filePath(name + suffix));
+        const auto o = readObject(*folder, name + suffix);
         if (o && o->value(QStringLiteral("recordName")).toString() == name && o->value(QStringLiteral("tag")).isString())
             markers.insert(name, o->value(QStringLiteral("tag")).toString());
     }
     return markers;
 }
 
-// A file's modification time in nanoseconds, which tells two versions of a
-// file apart more finely than its time in seconds.
-qint64 modifiedNanoseconds(const struct stat &st)
-{
-    constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
-    return qint64(st.st_mtim.tv_sec) * nanosecondsPerSecond + st.st_mtim.tv_nsec;
-}
-
-using Seen = FolderCloudDatabase::Seen;
 using SeenFiles = FolderCloudDatabase::SeenFiles;
 using Observer = std::shared_ptr<std::function<void(const QString &)>>;
 
 const QString seenFileName = QStringLiteral("seen-records.json");
 
-// Which file stands at `path` now: its identity, size and time; none when there is none.
-std::optional<Seen> identity(const QString &path)
+// The tag of the record file `file` when it is the very file read before.
+std::optional<QString> knownTag(const SeenFiles &seen, const Folder &records, const QString &file)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return Seen{quint64(st.st_dev), quint64(st.st_ino), modifiedNanoseconds(st), qint64(st.st_size), {}};
-}
-
-// The tag of the file at `path` when it is the very file read before.
-std::optional<QString> knownTag(const SeenFiles &seen, const QString &path)
-{
-    const auto it = seen.constFind(path);
+    const auto it = seen.constFind(records.filePath(file));
     if (it == seen.cend())
         return std::nullopt;
-    auto now = identity(path);
+    auto now = identity(records, file);
     if (!now)
         return std::nullopt;
     now->tag = it->tag;
@@ -189,23 +405,50 @@ std::optional<QString> knownTag(const SeenFiles &seen, const QString &path)
 
 using Stored = FolderCloudDatabase::RecordFile;
 
-// A record file read and decoded; `seen` learns its tag when the file stood
+// A record file read and decoded, or why it was refused.
+struct RecordRead {
+    std::optional<Stored> stored;
+    Refusal refusal = Refusal::none;
+};
+
+// Reads the record file `file`; `seen` learns its tag when the file stood
 // still while it was read.
-std::optional<Stored> readRecord(const QString &path, SeenFiles &seen)
+RecordRead readRecord(const Folder &records, const QString &file, SeenFiles &seen)
 {
-    const auto before = identity(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    auto s = FolderCloudDatabase::decodeRecord(file.readAll(), QFileInfo(path).fileName().chopped(suffix.size()));
+    const FileRead read = readShared(records, file, coding::largestFile);
+    if (!read.bytes)
+        return {std::nullopt, read.refusal};
+    auto s = FolderCloudDatabase::decodeRecord(*read.bytes, file.chopped(suffix.size()));
     if (!s)
-        return std::nullopt;
-    auto after = identity(path);
-    if (before && after && *before == *after) {
+        return {};
+    auto after = identity(records, file);
+    if (after && *after == read.identity) {
         after->tag = s->tag;
-        seen.insert(path, *after);
+        seen.insert(records.filePath(file), *after);
     }
-    return s;
+    return {std::move(s), Refusal::none};
+}
+
+// The failure of a record file that wasn't read, in the words the sync status shows.
+CloudError recordFailure(const Folder &records, const QString &file, Refusal why)
+{
+    const QString shown = records.shown(file);
+    switch (why) {
+    case Refusal::link:
+        return CloudError(CloudError::Code::Other,
+                          QStringLiteral("%1 in the sync folder is a link, so it wasn't read.").arg(shown));
+    case Refusal::notRegular:
+        return CloudError(CloudError::Code::Other,
+                          QStringLiteral("%1 in the sync folder isn't a regular file, so it wasn't read.").arg(shown));
+    case Refusal::tooLarge:
+        return CloudError(CloudError::Code::Other,
+                          QStringLiteral("%1 in the sync folder is larger than 1 GiB, more than any project holds, "
+                                         "so it wasn't read.")
+                              .arg(shown));
+    case Refusal::none:
+        break;
+    }
+    return unreadable();
 }
 
 // The tags kept from earlier runs; an unreadable file keeps none.
@@ -295,18 +538,20 @@ struct Feed {
     }
 
     // One record file into the feed: unchanged since the token (kept as seen), a
-    // leftover of its own deletion (left out), unreadable (given as a failure),
-    // or changed (given with its assets as local files).
-    void fetchRecord(const QString &path, const QString &name)
+    // leftover of its own deletion (left out), unreadable or refused (given as a
+    // failure), or changed (given with its assets as local files).
+    void fetchRecord(const Folder &records, const QString &name)
     {
+        const QString file = name + suffix;
         std::optional<Stored> stored;
-        std::optional<QString> tag = knownTag(files, path);
+        std::optional<QString> tag = knownTag(files, records, file);
         if (!tag) {
-            stored = readRecord(path, files);
-            if (!stored) {
-                fail(name, unreadable());
+            RecordRead read = readRecord(records, file, files);
+            if (!read.stored) {
+                fail(name, recordFailure(records, file, read.refusal));
                 return;
             }
+            stored = std::move(read.stored);
             tag = stored->tag;
         }
         // A marker naming this very version: the deletion won, the file is a leftover.
@@ -316,9 +561,15 @@ struct Feed {
             next.records.insert(name, *tag);
             return;
         }
-        if (!stored)
-            stored = readRecord(path, files);
-        if (!stored || stored->tag != *tag) {
+        if (!stored) {
+            RecordRead read = readRecord(records, file, files);
+            if (!read.stored) {
+                fail(name, recordFailure(records, file, read.refusal));
+                return;
+            }
+            stored = std::move(read.stored);
+        }
+        if (stored->tag != *tag) {
             fail(name, unreadable());
             return;
         }
@@ -363,17 +614,20 @@ struct FetchWork {
                 feed.files.insert(it.key(), *it);
         }
         const SeenFiles before = feed.files;
-        feed.markers = deletionMarkers(QDir(dir).filePath(deletedName));
+        const std::optional<Folder> zone = openZone(dir, false);
+        if (!zone)
+            throw CloudError(CloudError::Code::ZoneNotFound);
+        feed.markers = deletionMarkers(openFolder(*zone, deletedName, false));
         feed.downloads = privateFolder(QDir(workFolder).filePath(QStringLiteral("download")));
 
-        const QDir records(QDir(dir).filePath(recordsName));
-        const QStringList names = namesIn(records.path());
+        const std::optional<Folder> records = openFolder(*zone, recordsName, false);
+        const QStringList names = namesIn(records);
         for (const QString &name : names)
-            feed.fetchRecord(records.filePath(name + suffix), name);
+            feed.fetchRecord(*records, name);
 
         Fetched out;
         // Files of this zone no longer there are forgotten.
-        const QString prefix = records.path() + u'/';
+        const QString prefix = QDir(dir).filePath(recordsName) + u'/';
         for (auto it = feed.files.begin(); it != feed.files.end();) {
             if (it.key().startsWith(prefix) && !names.contains(it.key().mid(prefix.size()).chopped(suffix.size()))) {
                 out.gone.append(it.key());
@@ -398,7 +652,13 @@ struct FetchWork {
     }
 };
 
-std::optional<CloudError> saveRecord(const QString &zoneDir, const CloudRecord &r, const Observer &observer)
+// The zone's folders as one modify request writes them; a folder that isn't there fails each record.
+struct Zone {
+    std::optional<Folder> records;
+    std::optional<Folder> deleted;
+};
+
+std::optional<CloudError> saveRecord(const Zone &zone, const CloudRecord &r, const Observer &observer)
 {
     if (!validName(r.recordName))
         return CloudError(CloudError::Code::Other, QStringLiteral("That record's name can't be used in the cloud folder."));
@@ -413,48 +673,49 @@ std::optional<CloudError> saveRecord(const QString &zoneDir, const CloudRecord &
             stored.record.fields.insert(it.key(), *it);
         }
     }
-    const QString path = QDir(zoneDir).filePath(recordsName + u'/' + r.recordName + suffix);
-    if (!writeShared(path, FolderCloudDatabase::encodeRecord(stored)))
+    const QString file = r.recordName + suffix;
+    if (!zone.records || !writeShared(*zone.records, file, FolderCloudDatabase::encodeRecord(stored)))
         return writeFailure();
     if (*observer)
-        (*observer)(path);
+        (*observer)(zone.records->filePath(file));
     // The new tag already outlives an older marker; removing it only tidies.
-    const QString marker = QDir(zoneDir).filePath(deletedName + u'/' + r.recordName + suffix);
-    if (QFile::exists(marker) && QFile::remove(marker) && *observer)
-        (*observer)(marker);
+    if (zone.deleted && removeShared(*zone.deleted, file) && *observer)
+        (*observer)(zone.deleted->filePath(file));
     return std::nullopt;
 }
 
-std::optional<CloudError> removeRecord(const QString &zoneDir, const QString &name, SeenFiles &seen,
-                                       const Observer &observer)
+std::optional<CloudError> removeRecord(const Zone &zone, const QString &name, SeenFiles &seen, const Observer &observer)
 {
-    if (!validName(name))
+    if (!validName(name) || !zone.records)
         return CloudError(CloudError::Code::UnknownItem);
-    const QString path = QDir(zoneDir).filePath(recordsName + u'/' + name + suffix);
-    const QString marker = QDir(zoneDir).filePath(deletedName + u'/' + name + suffix);
-    if (!QFile::exists(path))
+    const Folder &records = *zone.records;
+    const QString file = name + suffix;
+    if (!identity(records, file))
         return CloudError(CloudError::Code::UnknownItem);
-    auto tag = knownTag(seen, path);
+    auto tag = knownTag(seen, records, file);
     if (!tag) {
-        if (const auto stored = readRecord(path, seen))
-            tag = stored->tag;
+        if (const auto read = readRecord(records, file, seen); read.stored)
+            tag = read.stored->tag;
     }
-    const auto old = readObject(marker);
+    if (!zone.deleted)
+        return writeFailure();
+    const Folder &deleted = *zone.deleted;
+    const auto old = readObject(deleted, file);
     if (tag && old && old->value(QStringLiteral("tag")).toString() == *tag) {
-        if (QFile::remove(path) && *observer)
-            (*observer)(path);
+        if (removeShared(records, file) && *observer)
+            (*observer)(records.filePath(file));
         return CloudError(CloudError::Code::UnknownItem);
     }
     // The marker goes first: a pass stopped between the two steps leaves a
     // record that its marker already declares deleted.
     const QJsonObject o{{QStringLiteral("format"), 1}, {QStringLiteral("recordName"), name},
                         {QStringLiteral("tag"), tag.value_or(QString())}};
-    if (!writeShared(marker, compact(o)))
+    if (!writeShared(deleted, file, compact(o)))
         return writeFailure();
     if (*observer)
-        (*observer)(marker);
-    if (QFile::remove(path) && *observer)
-        (*observer)(path);
+        (*observer)(deleted.filePath(file));
+    if (removeShared(records, file) && *observer)
+        (*observer)(records.filePath(file));
     return std::nullopt;
 }
 
@@ -476,10 +737,14 @@ struct ModifyWork {
     {
         Modified out;
         out.files = files;
+        const std::optional<Folder> folder = openZone(dir, false);
+        if (!folder)
+            throw CloudError(CloudError::Code::ZoneNotFound);
+        const Zone zone{openFolder(*folder, recordsName, false), openFolder(*folder, deletedName, false)};
         for (const CloudRecord &r : saving)
-            out.results.saved.append({r.recordName, saveRecord(dir, r, observer)});
+            out.results.saved.append({r.recordName, saveRecord(zone, r, observer)});
         for (const QString &name : deleting)
-            out.results.deleted.append({name, removeRecord(dir, name, out.files, observer)});
+            out.results.deleted.append({name, removeRecord(zone, name, out.files, observer)});
         return out;
     }
 };
@@ -595,16 +860,15 @@ QString FolderCloudDatabase::zoneFolder(const QString &zone) const
 QCoro::Task<void> FolderCloudDatabase::saveZone(QString zone)
 {
     const QString dir = zoneFolder(zone);
-    const QDir d(dir);
-    if (!d.mkpath(recordsName) || !d.mkpath(deletedName))
+    const std::optional<Folder> folder = openZone(dir, true);
+    if (!folder || !openFolder(*folder, recordsName, true) || !openFolder(*folder, deletedName, true))
         throw writeFailure();
-    if (!zoneId(dir)) {
-        const QString path = d.filePath(zoneFileName);
+    if (!zoneId(*folder)) {
         const QJsonObject o{{QStringLiteral("zone"), text::formatUuid(QUuid::createUuid())}};
-        if (!writeShared(path, compact(o)))
+        if (!writeShared(*folder, zoneFileName, compact(o)))
             throw writeFailure();
         if (*m_observer)
-            (*m_observer)(path);
+            (*m_observer)(folder->filePath(zoneFileName));
     }
     co_return;
 }

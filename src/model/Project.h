@@ -131,6 +131,14 @@ size_t qHash(const Project &, size_t seed = 0);
 // member per line. Reading is strict (see DecodingError) and ignores unknown keys.
 namespace coding {
 
+// The largest file of coded projects read: the projects file, or a project
+// as the cloud carries it. A year of daily checks over many prompts makes a
+// file of about 86 MB; one twelve times that is past any real use, while
+// reading it still fits in an ordinary machine's memory. The bound keeps a
+// wrong file (a link to an endless device, a huge unrelated file) from being
+// read until memory runs out.
+constexpr qint64 largestFile = qint64(1) << 30;
+
 QJsonObject toJson(const Source &);
 QJsonObject toJson(const Answer &);
 QJsonObject toJson(const Run &);

@@ -32,13 +32,6 @@ namespace corvane {
 
 namespace {
 
-// The largest projects file read. A year of daily checks over many prompts
-// makes a file of about 86 MB; one twelve times that is past any real use,
-// while reading it still fits in an ordinary machine's memory. The bound keeps
-// a wrong file (a link to an endless device, a huge unrelated file) from being
-// read until memory runs out.
-constexpr qint64 largestProjectsFile = qint64(1) << 30;
-
 // Why an existing file is not read as projects, to follow "It " or "That file
 // ", or nothing. Only a regular file is opened: opening a named pipe waits for
 // a writer for ever, and a device can be read without end.
@@ -52,7 +45,7 @@ std::optional<QString> refusal(const QFileInfo &info)
 // The same for an opened file, whose size is now that of what will be read.
 std::optional<QString> refusal(const QFile &file)
 {
-    if (file.size() > largestProjectsFile)
+    if (file.size() > coding::largestFile)
         return QStringLiteral("is larger than 1 GiB, more than any projects file holds, so it wasn't read.");
     return std::nullopt;
 }

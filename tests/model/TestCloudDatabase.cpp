@@ -2,6 +2,7 @@
 #include "model/Defaults.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
+#include "model/Project.h"
 #include "base/Text.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QUuid>
 #include <list>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -422,6 +424,149 @@ private slots:
         QCOMPARE(again->tag, file->tag);
         QCOMPARE(again->record.fields, file->record.fields);
         QCOMPARE(again->assets, file->assets);
+    }
+
+    // Another machine or the sync service may leave a link anywhere in the shared folder. Saves,
+    // deletions and the zone's setup replace a linked file rather than write where it leads, and
+    // refuse a linked folder; nothing outside the folder changes.
+    void folderWritesNeverFollowALink_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("folderLink");
+        QTest::newRow("a record file") << QStringLiteral("records/<NAME>.json") << QStringLiteral("save") << false;
+        QTest::newRow("a deletion marker")
+            << QStringLiteral("deleted/<NAME>.json") << QStringLiteral("delete") << false;
+        QTest::newRow("the zone's identity") << QStringLiteral("zone.json") << QStringLiteral("set up") << false;
+        QTest::newRow("the records folder") << QStringLiteral("records") << QStringLiteral("save") << true;
+        QTest::newRow("the markers folder") << QStringLiteral("deleted") << QStringLiteral("delete") << true;
+        QTest::newRow("the zone folder") << QString() << QStringLiteral("set up") << true;
+    }
+    void folderWritesNeverFollowALink()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, request);
+        QFETCH(bool, folderLink);
+        Cloud cloud(true);
+        auto a = cloud.device();
+        await(a->saveZone(zone));
+        const QString name = newName();
+        const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
+        modify(*a, {projectRecord(name, asset, {})});
+        const QString outside = cloud.scratch(QStringLiteral("outside"));
+        QDir().mkpath(outside);
+        const QString victim = writeFile(outside + QStringLiteral("/victim"), "keep");
+        const QString zoneDir = cloud.cloudFolder() + QStringLiteral("/Corvane");
+        const QString link =
+            entry.isEmpty() ? zoneDir : zoneDir + u'/' + QString(entry).replace(QStringLiteral("<NAME>"), name);
+        QDir(link).removeRecursively();
+        QFile::remove(link);
+        QVERIFY(QFile::link(folderLink ? outside : victim, link));
+
+        Failure failure;
+        if (request == QStringLiteral("set up")) {
+            failure = outcome(a->saveZone(zone));
+        } else {
+            const QList<CloudRecord> saving{projectRecord(name, asset, {})};
+            const QStringList deleting{name};
+            const bool save = request == QStringLiteral("save");
+            const auto done =
+                outcome(a->modifyRecords(zone, save ? saving : QList<CloudRecord>(), save ? QStringList() : deleting));
+            failure = done;
+            QVERIFY(done.error || !(save ? done.value->saved : done.value->deleted)[0].error);
+        }
+
+        QCOMPARE(filesUnder(outside), QStringList{QStringLiteral("victim")});
+        QCOMPARE(readAll(victim), QByteArray("keep"));
+        if (folderLink) {
+            const QString shown = entry.isEmpty() ? QStringLiteral("Corvane") : QStringLiteral("Corvane/") + entry;
+            QCOMPARE(failure.description(),
+                     shown
+                         + QStringLiteral(" in the sync folder is a link, so nothing is read or written through it."));
+            QVERIFY(outcome(a->recordZoneChanges(zone, std::nullopt)).error);
+        } else {
+            QCOMPARE(failure.description(), QString());
+            QVERIFY(QFileInfo(link).isFile() && !QFileInfo(link).isSymLink());
+        }
+    }
+
+    // A record file or a marker is read only when it is a plain file of a size a project can have:
+    // a link (to a file outside, to a device), a named pipe, a folder or a file past 1 GiB is
+    // refused without being read. A refused record is an error of its own that says why; a refused
+    // marker deletes nothing; the other records come as they are.
+    void folderReadsOnlyPlainFilesOfAProjectsSize_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString link = QStringLiteral("is a link, so it wasn't read.");
+        QTest::newRow("a record linked to one outside")
+            << QStringLiteral("records") << QStringLiteral("record") << link;
+        QTest::newRow("a record linked to a device") << QStringLiteral("records") << QStringLiteral("device") << link;
+        QTest::newRow("a named pipe") << QStringLiteral("records") << QStringLiteral("pipe")
+                                      << QStringLiteral("isn't a regular file, so it wasn't read.");
+        QTest::newRow("a folder") << QStringLiteral("records") << QStringLiteral("folder")
+                                  << QStringLiteral("isn't a regular file, so it wasn't read.");
+        QTest::newRow("a file past 1 GiB")
+            << QStringLiteral("records") << QStringLiteral("huge")
+            << QStringLiteral("is larger than 1 GiB, more than any project holds, so it wasn't read.");
+        QTest::newRow("a marker linked to one outside")
+            << QStringLiteral("deleted") << QStringLiteral("marker") << QString();
+    }
+    void folderReadsOnlyPlainFilesOfAProjectsSize()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Cloud cloud(true);
+        auto a = cloud.device();
+        await(a->saveZone(zone));
+        const QString kept = newName();
+        const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
+        modify(*a, {projectRecord(kept, asset, {})});
+        const QString zoneDir = cloud.cloudFolder() + QStringLiteral("/Corvane/");
+        const auto keptFile = FolderCloudDatabase::decodeRecord(
+            readAll(zoneDir + QStringLiteral("records/") + kept + QStringLiteral(".json")), kept);
+        QVERIFY(keptFile);
+
+        // The refused entry would read as a record of its own name, or as the marker of the kept one.
+        const QString name = folder == QStringLiteral("records") ? newName() : kept;
+        const QString path = zoneDir + folder + u'/' + name + QStringLiteral(".json");
+        FolderCloudDatabase::RecordFile other = *keptFile;
+        other.record.recordName = name;
+        const QByteArray marker =
+            "{\"format\":1,\"recordName\":\"" + kept.toUtf8() + "\",\"tag\":\"" + keptFile->tag.toUtf8() + "\"}";
+        if (kind == QStringLiteral("record"))
+            QVERIFY(QFile::link(
+                writeFile(cloud.scratch(QStringLiteral("outside.json")), FolderCloudDatabase::encodeRecord(other)),
+                path));
+        else if (kind == QStringLiteral("marker"))
+            QVERIFY(QFile::link(writeFile(cloud.scratch(QStringLiteral("outside.json")), marker), path));
+        else if (kind == QStringLiteral("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        else if (kind == QStringLiteral("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else {
+            // Sparse: it takes no room on the disk.
+            QFile huge(writeFile(path, FolderCloudDatabase::encodeRecord(other)));
+            QVERIFY(huge.resize(coding::largestFile + 1));
+        }
+
+        const CloudChanges c = await(cloud.device()->recordZoneChanges(zone, std::nullopt));
+        QVERIFY(c.deleted.isEmpty());
+        QStringList errors;
+        bool keptCame = false;
+        for (const CloudFetched &f : c.modified) {
+            keptCame = keptCame || (f.recordName == kept && f.record);
+            if (f.error)
+                errors.append(f.recordName + QStringLiteral(": ") + f.error->description());
+        }
+        QVERIFY(keptCame);
+        const QStringList expected{name + QStringLiteral(": Corvane/records/") + name
+                                   + QStringLiteral(".json in the sync folder ") + reason};
+        QCOMPARE(errors, reason.isEmpty() ? QStringList() : expected);
     }
 
     void folderMadeAnewExpiresOldTokens()

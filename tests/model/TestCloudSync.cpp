@@ -902,6 +902,65 @@ private slots:
         QVERIFY(a.sync->dirty().isEmpty());
     }
 
+    // A record that another machine named after one project while it holds another would replace
+    // that project and then go up under its name; it is left out, and both projects stay as they are.
+    void aRecordHoldingAnotherProjectIsSkipped()
+    {
+        MemoryCloudServer server;
+        Device a;
+        a.start(server);
+        const Project acme = a.add(QStringLiteral("Acme"));
+        a.pass();
+        const QByteArray uploaded = *server.asset(zone, nameOf(acme));
+        Project forged = acme;
+        forged.brand = QStringLiteral("Forged");
+        forged.editedAt = t0.addDays(1);
+        const QString elsewhere = text::formatUuid(QUuid::createUuid());
+        server.put(zone, elsewhere, coding::encode(forged, false));
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(a.store.projects(), QList<Project>{acme});
+        QVERIFY(a.sync->dirty().isEmpty());
+        QCOMPARE(server.asset(zone, nameOf(acme)), std::optional(uploaded));
+    }
+
+    // The records the cloud couldn't give are named in the status line after the date, and the
+    // others sync.
+    void recordsThatCouldntBeReadAreNamedInTheStatus_data()
+    {
+        QTest::addColumn<int>("unreadable");
+        QTest::addColumn<QString>("status");
+        const QString first =
+            QStringLiteral("Synced just now. Corvane/records/X.json in the sync folder is a link, so it wasn't read.");
+        QTest::newRow("none") << 0 << QStringLiteral("Synced just now");
+        QTest::newRow("one") << 1 << first;
+        QTest::newRow("two") << 2 << first + QStringLiteral(" 1 more record wasn't read either.");
+        QTest::newRow("three") << 3 << first + QStringLiteral(" 2 more records weren't read either.");
+    }
+    void recordsThatCouldntBeReadAreNamedInTheStatus()
+    {
+        QFETCH(int, unreadable);
+        QFETCH(QString, status);
+        MemoryCloudServer server;
+        Device a;
+        a.start(server);
+        Project good;
+        good.name = good.brand = QStringLiteral("Acme");
+        server.put(zone, nameOf(good), coding::encode(good, false));
+        for (int i = 0; i < unreadable; ++i) {
+            const QString name = text::formatUuid(QUuid::createUuid());
+            server.put(zone, name, QByteArray("{}"));
+            server.failFetch(
+                name,
+                CloudError(CloudError::Code::Other,
+                           QStringLiteral("Corvane/records/X.json in the sync folder is a link, so it wasn't read.")));
+        }
+        a.pass();
+        QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(a.sync->state().text(), status);
+        QCOMPARE(a.store.projects(), QList<Project>{good});
+    }
+
     void singleRecordFailuresStayQueued()
     {
         MemoryCloudServer server;
