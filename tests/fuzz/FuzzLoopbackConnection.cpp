@@ -71,10 +71,15 @@ QByteArray exchange(quint16 port, const QByteArray &request, bool halfClose = fa
     return reply;
 }
 
+const QString state = QStringLiteral("s");
+
+// A listener expecting `state`.
 std::unique_ptr<LoopbackServer> openServer()
 {
     try {
-        return LoopbackServer::open(0);
+        auto server = LoopbackServer::open(0);
+        server->expectState(state);
+        return server;
     } catch (const AppError &e) {
         broken("a loopback listener opens", e.description());
     }
@@ -87,7 +92,7 @@ void checkAnyRequest(const QByteArray &input)
     const QString shown = QString::fromUtf8(request);
     const auto server = openServer();
     const QByteArray reply = exchange(server->port(), request);
-    const LoopbackServer::Reply expected = LoopbackServer::replyTo(request);
+    const LoopbackServer::Reply expected = LoopbackServer::replyTo(request, state);
     check(reply == expected.message, "a request gets the reply it gets without a connection",
           shown + QStringLiteral("\n→ ") + QString::fromUtf8(reply));
     check(server->hasOutcome() == expected.callback.has_value(), "a callback is recorded once its page arrived", shown);
