@@ -435,6 +435,8 @@ QCoro::Task<> ChatGPTAuth::signIn()
         const QString state = randomBase64URL(stateBytes);
         const QString nonce = randomBase64URL(stateBytes);
         const QString verifier = randomBase64URL(verifierBytes);
+        // Any local program can call the listener: only the redirect carrying this state ends the wait.
+        server->expectState(state);
         const std::optional<QString> registered = m_defaults.string(clientIDKey);
 
         QUrl url = authorizeEndpoint();

@@ -6,10 +6,13 @@
 #include "base/AppError.h"
 #include "base/Text.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 namespace corvane::BrandResearch {
@@ -64,16 +67,22 @@ bool nonePublic(const QList<QHostAddress> &addresses)
 // http, and never from a public site into this machine or a local network
 // (a name that cannot be looked up counts as such). A site typed with a local
 // address may move within local addresses.
-QCoro::Task<bool> followsRedirect(QUrl from, QUrl to, QPointer<QNetworkAccessManager> session)
+// A lookup takes no longer than what is left of the fetch's deadline.
+QCoro::Task<bool> followsRedirect(QUrl from, QUrl to, QPointer<QNetworkAccessManager> session, QDeadlineTimer deadline)
 {
     if (from.scheme() == QStringLiteral("https") && to.scheme() != QStringLiteral("https"))
         co_return false;
     if (from.host().compare(to.host(), Qt::CaseInsensitive) == 0)
         co_return true;
-    const QList<QHostAddress> target = co_await addressesOf(to.host(), session.data());
+    const auto left = [&deadline] {
+        return std::min<std::chrono::milliseconds>(
+            hostLookupTimeout,
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
+    };
+    const QList<QHostAddress> target = co_await addressesOf(to.host(), session.data(), left());
     if (allPublic(target))
         co_return true;
-    const QList<QHostAddress> source = co_await addressesOf(from.host(), session.data());
+    const QList<QHostAddress> source = co_await addressesOf(from.host(), session.data(), left());
     co_return nonePublic(source);
 }
 
@@ -121,43 +130,64 @@ std::optional<QUrl> homepageURL(const QString &website)
     return url;
 }
 
-QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session, CancelToken cancel)
+QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session, CancelToken cancel,
+                                std::chrono::milliseconds deadline)
 {
     const auto address = homepageURL(website);
     if (!address)
         throw AppError(QStringLiteral("That doesn't look like a website address."));
 
+    // The fetch's own token: the caller's cancels it, and so does the deadline.
+    const CancelToken work = cancel.child();
+    const QDeadlineTimer due(deadline, Qt::PreciseTimer);
+    QTimer overdue;
+    overdue.setSingleShot(true);
+    // Cancelled from the event loop, not from inside the timer: the abort resumes and
+    // may end this coroutine, and the timer with it.
+    QObject::connect(&overdue, &QTimer::timeout, &overdue, [work] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [work] { work.cancel(); }, Qt::QueuedConnection);
+    });
+    overdue.start(deadline);
+
     const QPointer<QNetworkAccessManager> network(session);
     QUrl url = *address;
-    for (int redirects = 0;; ++redirects) {
-        cancel.throwIfCancelled();
-        if (!network)
-            throw TransportError(QNetworkReply::RemoteHostClosedError);
-        ReplyReader reader(network->get(pageRequest(url)), cancel);
-        QByteArray body = co_await reader.next();
-        const std::optional<int> status = reader.status();
+    try {
+        for (int redirects = 0;; ++redirects) {
+            work.throwIfCancelled();
+            if (!network)
+                throw TransportError(QNetworkReply::RemoteHostClosedError);
+            ReplyReader reader(network->get(pageRequest(url)), work);
+            QByteArray body = co_await reader.next();
+            const std::optional<int> status = reader.status();
 
-        if (isRedirect(status)) {
-            const auto target = redirectTarget(reader.rawHeader(QByteArrayLiteral("Location")), url);
-            if (target && co_await followsRedirect(url, *target, network)) {
-                if (redirects == maxRedirects)
-                    throw TransportError(QNetworkReply::TooManyRedirectsError);
-                url = *target;
-                continue;
+            if (isRedirect(status)) {
+                const auto target = redirectTarget(reader.rawHeader(QByteArrayLiteral("Location")), url);
+                if (target && co_await followsRedirect(url, *target, network, due)) {
+                    if (redirects == maxRedirects)
+                        throw TransportError(QNetworkReply::TooManyRedirectsError);
+                    url = *target;
+                    continue;
+                }
             }
-        }
-        if (status && (*status < 200 || *status > 399))
-            throw refusedStatus(*address, *status);
+            if (status && (*status < 200 || *status > 399))
+                throw refusedStatus(*address, *status);
 
-        // Read what arrives, piece by piece, and stop the transfer at the cap,
-        // so a huge or endless page never fills memory.
-        while (body.size() < maxPageBytes && !reader.atEnd())
-            body += co_await reader.next();
-        if (body.size() >= maxPageBytes)
-            body.truncate(maxPageBytes);
-        else
-            reader.throwIfFailed();
-        co_return SitePage(QString::fromUtf8(body), url);
+            // Read what arrives, piece by piece, and stop the transfer at the cap,
+            // so a huge or endless page never fills memory.
+            while (body.size() < maxPageBytes && !reader.atEnd())
+                body += co_await reader.next();
+            if (body.size() >= maxPageBytes)
+                body.truncate(maxPageBytes);
+            else
+                reader.throwIfFailed();
+            co_return SitePage(QString::fromUtf8(body), url);
+        }
+    } catch (const CancelledError &) {
+        // Stopped by the deadline rather than by the caller.
+        if (!cancel.isCancelled())
+            throw TransportError(QNetworkReply::TimeoutError);
+        throw;
     }
 }
 

@@ -18,6 +18,10 @@ namespace corvane::BrandResearch {
 
 // The transfer time-out of each request of the fetch.
 inline constexpr std::chrono::seconds pageTimeout{12};
+// How long the whole fetch may take, redirects and name lookups included: the
+// transfer time-out starts again with every byte, so a site that sends a byte
+// now and then would otherwise hold the fetch for ever.
+inline constexpr std::chrono::seconds fetchDeadline{30};
 // The most of a page's body that is read.
 inline constexpr qsizetype maxPageBytes = 1'500'000;
 // The most redirects followed before the fetch fails.
@@ -32,8 +36,10 @@ std::optional<QUrl> homepageURL(const QString &website);
 // (at most maxRedirects) except from https to http and from a public address
 // to one of this machine or a local network, and a redirect not followed is
 // read as the page. Throws AppError for an unusable address or a status outside
-// 200...399, CancelledError when `cancel` stops it, and transport failures as
-// they are (a deleted session as a lost connection).
-QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session, CancelToken cancel = CancelToken());
+// 200...399, CancelledError when `cancel` stops it, a time-out once `deadline`
+// has passed, and transport failures as they are (a deleted session as a lost
+// connection).
+QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session, CancelToken cancel = CancelToken(),
+                                std::chrono::milliseconds deadline = fetchDeadline);
 
 } // namespace corvane::BrandResearch

@@ -71,7 +71,8 @@ bool isPublicAddress(const QHostAddress &given)
              || inSubnet(address, "fec0::/10"));
 }
 
-QCoro::Task<QList<QHostAddress>> addressesOf(QString host, QNetworkAccessManager *session)
+QCoro::Task<QList<QHostAddress>> addressesOf(QString host, QNetworkAccessManager *session,
+                                             std::chrono::milliseconds timeout)
 {
     const QString name = host.toLower();
     if (auto known = knownAddresses(name, session))
@@ -79,7 +80,7 @@ QCoro::Task<QList<QHostAddress>> addressesOf(QString host, QNetworkAccessManager
     Lookup lookup;
     lookup.start(name);
     if (!lookup.done)
-        co_await qCoro(&lookup, &Lookup::finished, hostLookupTimeout);
+        co_await qCoro(&lookup, &Lookup::finished, timeout);
     co_return QList<QHostAddress>(lookup.addresses);
 }
 

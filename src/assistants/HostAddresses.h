@@ -25,7 +25,8 @@ bool isPublicAddress(const QHostAddress &address);
 // The addresses `host` stands for: an address written as the host is itself,
 // "localhost" and names under it are loopback, the stub network gives those
 // of its own hosts, and any other name is looked up. Empty when nothing is
-// known within the lookup time-out.
-QCoro::Task<QList<QHostAddress>> addressesOf(QString host, QNetworkAccessManager *session);
+// known within `timeout`.
+QCoro::Task<QList<QHostAddress>> addressesOf(QString host, QNetworkAccessManager *session,
+                                             std::chrono::milliseconds timeout = hostLookupTimeout);
 
 } // namespace corvane

@@ -24,12 +24,12 @@ bool requestLineComplete(const QByteArray &received)
     return received.contains('\n');
 }
 
-// The target of the request line: its second space-separated piece.
-QString requestTarget(const QByteArray &received)
+// The method and the target of the request line: its first two space-separated pieces.
+std::pair<QString, QString> methodAndTarget(const QByteArray &received)
 {
     const QString text = QString::fromUtf8(received);
     const QStringList pieces = text.split(u' ', Qt::SkipEmptyParts);
-    return pieces.size() < 2 ? QString() : pieces.at(1);
+    return {pieces.value(0), pieces.value(1)};
 }
 
 LoopbackServer::QueryItems queryItems(const QUrl &url)
@@ -50,6 +50,17 @@ QByteArray httpMessage(const QByteArray &status, const QByteArray &body)
 {
     return "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// A page of the listener: its heading, then what follows it.
+QByteArray page(const QByteArray &heading, const QByteArray &rest = {})
+{
+    return "<!doctype html><meta charset=utf-8><title>Corvane</title><body style=\""
+           "margin:0;padding:64px;background:#EAF4FB;color:#1B2A38;font:17px -apple-system,sans-serif"
+           "\"><h1 style=\""
+           "font-size:34px;margin:0 0 8px"
+           "\">"
+        + heading + "</h1>" + rest;
 }
 
 } // namespace
@@ -77,6 +88,13 @@ std::unique_ptr<LoopbackServer> LoopbackServer::open(quint16 firstPort)
 
 void LoopbackServer::accept(QTcpSocket *socket)
 {
+    // Connections held open without a request must not crowd out the browser's:
+    // the oldest of them makes room. Only when all are being answered is the new one refused.
+    if (m_open >= maxConnections && !m_waiting.isEmpty()) {
+        QTcpSocket *oldest = m_waiting.takeFirst();
+        oldest->abort();
+        delete oldest;
+    }
     if (m_open >= maxConnections) {
         socket->abort();
         socket->deleteLater();
@@ -84,9 +102,14 @@ void LoopbackServer::accept(QTcpSocket *socket)
     }
     socket->setParent(this);
     ++m_open;
-    connect(socket, &QObject::destroyed, this, [this] { --m_open; });
+    m_waiting.append(socket);
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        --m_open;
+        m_waiting.removeOne(socket);
+    });
 
-    // Closed when it sends or takes nothing for a while, whatever state it is in.
+    // Closed when its request has not arrived in time, sent however slowly, and
+    // then when it takes nothing of the reply for a while.
     auto *idle = new QTimer(socket);
     idle->setSingleShot(true);
     connect(idle, &QTimer::timeout, socket, [socket] {
@@ -101,16 +124,16 @@ void LoopbackServer::accept(QTcpSocket *socket)
         bool answered = false;
     };
     auto pending = std::make_shared<Pending>();
-    const auto respond = [this, socket, pending] {
+    const auto respond = [this, socket, pending, idle] {
         if (pending->answered)
             return;
         pending->answered = true;
+        idle->start();
         answer(socket, pending->request.received());
     };
     // Browsers may send the request line and headers in several packets: read until
     // the headers are complete, up to the limit, rather than trusting one read.
-    connect(socket, &QTcpSocket::readyRead, this, [socket, pending, respond, idle] {
-        idle->start();
+    connect(socket, &QTcpSocket::readyRead, this, [socket, pending, respond] {
         if (pending->answered) {
             socket->readAll();
             return;
@@ -128,34 +151,54 @@ bool LoopbackServer::Request::take(const QByteArray &bytes)
     return headersComplete(m_received) || room() == 0;
 }
 
-LoopbackServer::Reply LoopbackServer::replyTo(const QByteArray &received)
+LoopbackServer::Reply LoopbackServer::replyTo(const QByteArray &received, const QString &state)
 {
-    // Only the path and query are looked at, and nothing of the request is echoed.
-    const QUrl url(QStringLiteral("http://127.0.0.1") + requestTarget(received), QUrl::StrictMode);
-    if (!requestLineComplete(received) || !url.isValid()
+    // Only the method, path and query are looked at, and nothing of the request is echoed.
+    const auto [method, target] = methodAndTarget(received);
+    const QUrl url(QStringLiteral("http://127.0.0.1") + target, QUrl::StrictMode);
+    if (!requestLineComplete(received) || method != QStringLiteral("GET") || !url.isValid()
         || url.path(QUrl::FullyDecoded) != QStringLiteral("/auth/callback"))
         return {httpMessage("404 Not Found", notFoundBody()), std::nullopt};
-    return {httpMessage("200 OK", signedInPage()), queryItems(url)};
+    QueryItems items = queryItems(url);
+    // A callback not carrying the state this sign-in sent did not come from its browser.
+    const auto given = items.constFind(QStringLiteral("state"));
+    if (state.isEmpty() || given == items.constEnd() || *given != state)
+        return {httpMessage("400 Bad Request", unexpectedStatePage()), std::nullopt};
+    return {httpMessage("200 OK", signedInPage()), std::move(items)};
 }
 
 void LoopbackServer::answer(QTcpSocket *socket, const QByteArray &received)
 {
-    const Reply reply = replyTo(received);
+    m_waiting.removeOne(socket);
+    Reply reply = replyTo(received, m_state);
+    // One callback is taken: a repeat of it, once it is on its way or recorded, is turned away.
+    if (reply.callback && (m_result || m_taking))
+        reply = {httpMessage("400 Bad Request", unexpectedStatePage()), std::nullopt};
     if (reply.callback) {
         // The callback counts once the browser has been given the whole page;
-        // a connection that fails before that records nothing.
+        // a connection that fails before that records nothing and lets another be taken.
+        m_taking = socket;
         auto written = std::make_shared<qint64>(0);
         connect(socket, &QTcpSocket::bytesWritten, this,
-                [this, written, total = reply.message.size(), items = *reply.callback](qint64 bytes) {
+                [this, socket, written, total = reply.message.size(), items = *reply.callback](qint64 bytes) {
                     *written += bytes;
-                    if (*written == total)
+                    if (*written == total && m_taking == socket) {
+                        m_taking = nullptr;
                         finish(items);
+                    }
                 });
     }
     socket->write(reply.message);
     socket->disconnectFromHost();
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->deleteLater();
+}
+
+void LoopbackServer::expectState(QString state)
+{
+    m_state = std::move(state);
+    m_taking = nullptr;
+    m_result.reset();
 }
 
 void LoopbackServer::finish(Outcome outcome)
@@ -194,12 +237,13 @@ QCoro::Task<LoopbackServer::QueryItems> LoopbackServer::waitForCallback(std::chr
 
 QByteArray LoopbackServer::signedInPage()
 {
-    return QByteArrayLiteral(
-        "<!doctype html><meta charset=utf-8><title>Corvane</title><body style=\""
-        "margin:0;padding:64px;background:#EAF4FB;color:#1B2A38;font:17px -apple-system,sans-serif"
-        "\"><h1 style=\""
-        "font-size:34px;margin:0 0 8px"
-        "\">You're signed in.</h1><p>Corvane can now check ChatGPT on your plan. Close this tab and head back to the app.</p>");
+    return page("You're signed in.",
+                "<p>Corvane can now check ChatGPT on your plan. Close this tab and head back to the app.</p>");
+}
+
+QByteArray LoopbackServer::unexpectedStatePage()
+{
+    return page("Sign-in returned an unexpected state. Try again.");
 }
 
 } // namespace corvane

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <chrono>
@@ -17,11 +19,14 @@ namespace corvane {
 
 // The one-shot HTTP listener on 127.0.0.1 that receives the browser's redirect
 // at the end of the ChatGPT sign-in. Every connection gets one fixed reply and
-// is closed; the query of the first request for "/auth/callback" (or the
-// timeout, whichever comes first) is the outcome, and later ones change nothing.
+// is closed. Any local program or web page can reach the port, so only a GET of
+// "/auth/callback" carrying the sign-in's own state is taken: the first one (or
+// the timeout, whichever comes first) is the outcome and alone gets the
+// signed-in page; every other callback gets an error page and changes nothing.
 // A callback counts only once its page has gone out whole, and only when its
-// request line arrived whole. A connection that stays idle is closed, and
-// connections beyond a few open at once are closed at once.
+// request line arrived whole. A connection that does not send its request in
+// time, or then stops taking the reply, is closed; when too many are open, the
+// oldest still waiting for its request makes room for a new one.
 class LoopbackServer : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +36,9 @@ public:
     static constexpr quint16 preferredPort = 1455;
     // The most a request may send before it is answered from what arrived.
     static constexpr qsizetype maxRequestBytes = 16384;
-    // How long a connection may send or take nothing before it is closed.
-    static constexpr std::chrono::seconds idleTimeout{10};
+    // How long a connection may take to send its whole request (sending it a
+    // byte at a time gains nothing), and then to take each piece of the reply.
+    static constexpr std::chrono::seconds idleTimeout{5};
     // The most connections open at once; a browser needs one or two.
     static constexpr int maxConnections = 16;
 
@@ -50,6 +56,10 @@ public:
     // recorded before the wait begins is delivered at once.
     QCoro::Task<QueryItems> waitForCallback(std::chrono::milliseconds timeout);
 
+    // From now on the callback taken is the first one whose "state" item is
+    // `state` (an empty one matches none); a callback taken before is forgotten.
+    void expectState(QString state);
+
     // Records an outcome unless one is already recorded.
     void finish(Outcome outcome);
     bool hasOutcome() const { return m_result.has_value(); }
@@ -57,8 +67,9 @@ public:
     // Stops accepting connections; replies already under way still go out.
     void cancel();
 
-    // The page and the not-found body, exactly as sent.
+    // The pages and the not-found body, exactly as sent.
     static QByteArray signedInPage();
+    static QByteArray unexpectedStatePage();
     static QByteArray notFoundBody() { return QByteArrayLiteral("Not found"); }
 
     // What has arrived of one request over however many reads. It is answered
@@ -76,13 +87,14 @@ public:
         QByteArray m_received;
     };
 
-    // What a request of which `received` arrived gets: the message sent back
-    // and, when it is the callback, the items of its query.
+    // What a request of which `received` arrived gets while the sign-in expects
+    // `state` and has taken no callback yet: the message sent back and, when it
+    // is the callback to take, the items of its query.
     struct Reply {
         QByteArray message;
         std::optional<QueryItems> callback;
     };
-    static Reply replyTo(const QByteArray &received);
+    static Reply replyTo(const QByteArray &received, const QString &state);
 
 Q_SIGNALS:
     void outcomeRecorded();
@@ -95,7 +107,12 @@ private:
     QTcpServer m_listener;
     quint16 m_port = 0;
     int m_open = 0;
+    // The connections that have not sent their request yet, oldest first.
+    QList<QTcpSocket *> m_waiting;
     std::chrono::milliseconds m_idleTimeout = idleTimeout;
+    QString m_state;
+    // The connection whose callback is being taken while its page goes out.
+    QPointer<QTcpSocket> m_taking;
     std::optional<Outcome> m_result;
 };
 

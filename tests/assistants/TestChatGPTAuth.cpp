@@ -130,6 +130,10 @@ class TestChatGPTAuth : public QObject {
     QList<ChatGPTAuth::BrowserRefused> m_refusals;
     // Builds the redirect's query from the authorize query the browser was given.
     std::function<QString(const QMap<QString, QString> &)> m_redirect;
+    // A call to the listener that another program makes before the browser's own: its method
+    // and its query (%1 is the right state), and the status it got.
+    std::optional<std::pair<QByteArray, QString>> m_forged;
+    int m_forgedStatus = 0;
     std::function<StubNetwork::Response(const QMap<QString, QString> &)> m_tokenEndpoint;
     std::function<StubNetwork::Response()> m_discovery;
     QString m_lastNonce;
@@ -159,9 +163,25 @@ class TestChatGPTAuth : public QObject {
             return;
         QUrl redirect(query.value(QStringLiteral("redirect_uri")));
         redirect.setQuery(m_redirect(query), QUrl::StrictMode);
-        QTimer::singleShot(0, this, [this, redirect] {
+        const auto callBack = [this, redirect] {
             QNetworkReply *reply = m_browserNetwork.get(QNetworkRequest(redirect));
             connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        };
+        if (!m_forged) {
+            QTimer::singleShot(0, this, callBack);
+            return;
+        }
+        QUrl forged = redirect;
+        QString forgedQuery = m_forged->second;
+        forgedQuery.replace(QStringLiteral("%1"), query.value(QStringLiteral("state")));
+        forged.setQuery(forgedQuery, QUrl::StrictMode);
+        QTimer::singleShot(0, this, [this, forged, method = m_forged->first, callBack] {
+            QNetworkReply *reply = m_browserNetwork.sendCustomRequest(QNetworkRequest(forged), method);
+            connect(reply, &QNetworkReply::finished, this, [this, reply, callBack] {
+                m_forgedStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                reply->deleteLater();
+                callBack();
+            });
         });
     }
 
@@ -222,6 +242,8 @@ private slots:
         m_browserRefuses = Refusal::never;
         m_refusals.clear();
         m_redirect = defaultRedirect;
+        m_forged.reset();
+        m_forgedStatus = 0;
         m_tokenEndpoint = [this](const QMap<QString, QString> &form) { return defaultToken(form); };
         m_discovery = [] {
             return StubNetwork::Response::json(200, JSON::object({{QStringLiteral("revocation_endpoint"),
@@ -370,12 +392,8 @@ private slots:
         QTest::addColumn<bool>("registered");
         QTest::addColumn<QString>("redirect"); // %1 is the right state
         QTest::addColumn<QString>("message");
-        const QString state = QStringLiteral("Sign-in returned an unexpected state. Try again.");
         const QString registration =
             QStringLiteral("ChatGPT did not issue a client ID, so registration is incomplete. Try again.");
-        QTest::newRow("no state") << false << "code=c&client_id=revczz_eieu" << state;
-        QTest::newRow("other state") << false << "code=c&state=x%1&client_id=revczz_eieu" << state;
-        QTest::newRow("state before error") << false << "error=access_denied&state=wrong" << state;
         QTest::newRow("cancelled") << false << "error=access_denied&state=%1"
                                    << QStringLiteral("ChatGPT sign-in was cancelled.");
         QTest::newRow("error with description")
@@ -410,6 +428,34 @@ private slots:
         QVERIFY(tokenRequests().isEmpty());
         QVERIFY(!auth->signingIn());
         QCOMPARE(auth->pendingServer(), nullptr);
+    }
+
+    // Another program calling the listener first, whatever it sends, neither ends the sign-in
+    // nor is told it went through; the browser's redirect still completes it.
+    void callbackFromElsewhereLeavesTheSignInToTheBrowser_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no state") << QByteArray("GET") << "code=c&client_id=revczz_eieu" << 400;
+        QTest::newRow("other state") << QByteArray("GET") << "code=c&state=x%1&client_id=revczz_eieu" << 400;
+        QTest::newRow("denial with another state") << QByteArray("GET") << "error=access_denied&state=wrong" << 400;
+        QTest::newRow("posted with the state") << QByteArray("POST") << "code=c&state=%1&client_id=revczz_eieu" << 404;
+    }
+
+    void callbackFromElsewhereLeavesTheSignInToTheBrowser()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, query);
+        QFETCH(int, status);
+        m_forged = {method, query};
+        auto auth = makeAuth();
+        const auto result = outcome(auth->signIn());
+        QVERIFY2(!result.error, qPrintable(result.description()));
+        QCOMPARE(m_forgedStatus, status);
+        QCOMPARE(tokenRequests().size(), 1);
+        QCOMPARE(decoded(encodedPairs(QString::fromUtf8(tokenRequests()[0].body)))["code"], QStringLiteral("auth-947"));
+        QVERIFY(auth->account());
     }
 
     void idTokenChecks_data()

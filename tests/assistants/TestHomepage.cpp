@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -72,25 +73,44 @@ QStringList hostsAsked(const StubNetwork &network)
 
 // A plain HTTP server on the loopback interface that the real network stack
 // reaches as its proxy, so a made-up host name can be served: each request
-// line's address picks the canned response.
+// line's address picks the canned response. With a pace, each response goes
+// out `piece` bytes at a time, a piece every `pace`.
 class LoopbackSite : public QObject {
 public:
-    explicit LoopbackSite(std::function<QByteArray(const QByteArray &address)> respond)
+    explicit LoopbackSite(std::function<QByteArray(const QByteArray &address)> respond,
+                          std::chrono::milliseconds pace = {}, qsizetype piece = 1)
         : m_respond(std::move(respond))
     {
         QVERIFY(m_server.listen(QHostAddress::LocalHost));
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        connect(&m_server, &QTcpServer::newConnection, this, [this, pace, piece] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pace, piece] {
                     m_pending[socket] += socket->readAll();
                     const QByteArray &request = m_pending[socket];
                     if (!request.contains("\r\n\r\n"))
                         return;
                     const QByteArray address = request.split(' ').value(1);
                     m_pending.remove(socket);
-                    socket->write(m_respond(address));
-                    socket->disconnectFromHost();
+                    const QByteArray response = m_respond(address);
+                    if (pace == std::chrono::milliseconds{}) {
+                        socket->write(response);
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                    auto *trickle = new QTimer(socket);
+                    trickle->setTimerType(Qt::PreciseTimer);
+                    connect(trickle, &QTimer::timeout, socket,
+                            [socket, response, piece, sent = qsizetype(0)]() mutable {
+                                if (sent < response.size()) {
+                                    socket->write(response.mid(sent, piece));
+                                    sent += piece;
+                                } else {
+                                    socket->disconnectFromHost();
+                                }
+                            });
+                    trickle->start(pace);
                 });
             }
         });
@@ -258,6 +278,37 @@ private slots:
 
         QCOMPARE(outcome(BrandResearch::fetchPage(QStringLiteral("http://gone-pebble.com"), site.network())).description(),
                  QStringLiteral("gone-pebble.com returned HTTP 404."));
+    }
+
+    // The transfer time-out starts again with every byte; the whole fetch still ends at its deadline.
+    void slowSiteTimesOutAtTheDeadline_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("pace");
+        QTest::addColumn<int>("piece");
+        QTest::newRow("a page a byte at a time") << "http://slow-pebble.com" << 20 << 1;
+        QTest::newRow("redirect after redirect, each in time") << "http://hopping-pebble.com" << 10 << 40;
+    }
+
+    void slowSiteTimesOutAtTheDeadline()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, pace);
+        QFETCH(int, piece);
+        LoopbackSite site(
+            [hops = 0](const QByteArray &address) mutable {
+                if (address.startsWith("http://hopping-pebble.com/"))
+                    return httpResponse("302 Found", "", "Location: /" + QByteArray::number(++hops) + "\r\n");
+                return httpResponse("200 OK", "<title>" + QByteArray(1000, 'x') + "</title>");
+            },
+            std::chrono::milliseconds(pace), piece);
+        auto fetching = captured(BrandResearch::fetchPage(typed, site.network(), CancelToken(), 300ms));
+        QTRY_VERIFY_WITH_TIMEOUT(fetching.isReady(), 10000);
+        const auto ended = QCoro::waitFor(std::move(fetching));
+        const auto error = ended.errorAs<TransportError>();
+        QVERIFY2(error, qPrintable(ended.description()));
+        QCOMPARE(error->code(), QNetworkReply::TimeoutError);
+        QCOMPARE(ended.description(), QStringLiteral("The request timed out."));
     }
 
     void bodyThatIsNotUtf8StillReads()

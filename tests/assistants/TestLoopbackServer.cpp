@@ -57,6 +57,26 @@ QByteArray message(const QByteArray &status, const QByteArray &body)
         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
+QByteArray signedIn()
+{
+    return message("200 OK", LoopbackServer::signedInPage());
+}
+
+QByteArray unexpectedState()
+{
+    return message("400 Bad Request", LoopbackServer::unexpectedStatePage());
+}
+
+// The state every listener of these tests expects.
+const QString state = QStringLiteral("s");
+
+std::unique_ptr<LoopbackServer> listener(quint16 firstPort = LoopbackServer::preferredPort)
+{
+    auto server = LoopbackServer::open(firstPort);
+    server->expectState(state);
+    return server;
+}
+
 QString failureOf(QCoro::Task<LoopbackServer::QueryItems> task)
 {
     const auto ended = testing::outcome(std::move(task));
@@ -70,15 +90,16 @@ class TestLoopbackServer : public QObject {
 private slots:
     void callbackGetsThePageAndDeliversItsQuery()
     {
-        const auto server = LoopbackServer::open();
+        const auto server = listener();
         QVERIFY(server->port() != 0);
-        const Exchange e = get(server->port(), "/auth/callback?code=x&state=y");
+        const Exchange e = get(server->port(), "/auth/callback?code=x&state=s");
         QCOMPARE(LoopbackServer::signedInPage().size(), 316);
-        QCOMPARE(e.reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(e.reply, signedIn());
         QVERIFY(e.closedByServer);
         const auto items = QCoro::waitFor(server->waitForCallback(5s));
-        QCOMPARE(items, (LoopbackServer::QueryItems{{QStringLiteral("code"), QStringLiteral("x")},
-                                                    {QStringLiteral("state"), QStringLiteral("y")}}));
+        QCOMPARE(items,
+                 (LoopbackServer::QueryItems{{QStringLiteral("code"), QStringLiteral("x")},
+                                             {QStringLiteral("state"), QStringLiteral("s")}}));
     }
 
     void otherRequestsGetNotFoundAndTheWaitGoesOn_data()
@@ -89,12 +110,18 @@ private slots:
         QTest::newRow("markup in target") << QList<QByteArray>{"GET /<script>alert(1)</script> HTTP/1.1\r\n\r\n"};
         QTest::newRow("no target") << QList<QByteArray>{"GET\r\n\r\n"};
         QTest::newRow("nothing sent") << QList<QByteArray>{};
+        QTest::newRow("callback posted") << QList<QByteArray>{
+            "POST /auth/callback?code=x&state=s HTTP/1.1\r\nContent-Length: 0\r\n\r\n"};
+        QTest::newRow("callback asked with HEAD")
+            << QList<QByteArray>{"HEAD /auth/callback?code=x&state=s HTTP/1.1\r\n\r\n"};
+        QTest::newRow("method in lower case")
+            << QList<QByteArray>{"get /auth/callback?code=x&state=s HTTP/1.1\r\n\r\n"};
     }
 
     void otherRequestsGetNotFoundAndTheWaitGoesOn()
     {
         QFETCH(QList<QByteArray>, request);
-        const auto server = LoopbackServer::open();
+        const auto server = listener();
         // With nothing sent the client hangs up itself; everything else is answered and closed.
         QTcpSocket idle;
         if (request.isEmpty()) {
@@ -109,50 +136,89 @@ private slots:
             QVERIFY(e.closedByServer);
         }
         QVERIFY(!server->hasOutcome());
-        QCOMPARE(get(server->port(), "/auth/callback?state=s").reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(get(server->port(), "/auth/callback?state=s").reply, signedIn());
         QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("state")), QStringLiteral("s"));
+    }
+
+    // Any local program or web page can call the listener; only the sign-in's own browser knows the state.
+    void callbackWithoutTheStateIsTurnedAwayAndTheWaitGoesOn_data()
+    {
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("another state") << QByteArray("code=x&state=wrong");
+        QTest::newRow("no state") << QByteArray("code=x");
+        QTest::newRow("empty state") << QByteArray("code=x&state=");
+        QTest::newRow("state differing in case") << QByteArray("code=x&state=S");
+        QTest::newRow("state as a prefix") << QByteArray("code=x&state=ss");
+        QTest::newRow("right state overwritten") << QByteArray("state=s&code=x&state=t");
+        QTest::newRow("state in the fragment") << QByteArray("code=x#state=s");
+        QTest::newRow("denial with another state") << QByteArray("error=access_denied&state=wrong");
+    }
+
+    void callbackWithoutTheStateIsTurnedAwayAndTheWaitGoesOn()
+    {
+        QFETCH(QByteArray, query);
+        const auto server = listener();
+        const Exchange forged = get(server->port(), "/auth/callback?" + query);
+        QCOMPARE(forged.reply, unexpectedState());
+        QVERIFY(forged.closedByServer);
+        QVERIFY(!server->hasOutcome());
+        QCOMPARE(get(server->port(), "/auth/callback?code=real&state=s").reply, signedIn());
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("real"));
+    }
+
+    void listenerExpectingNoStateTakesNoCallback()
+    {
+        const auto server = LoopbackServer::open();
+        QCOMPARE(get(server->port(), "/auth/callback?code=x").reply, unexpectedState());
+        QCOMPARE(get(server->port(), "/auth/callback?code=x&state=").reply, unexpectedState());
+        QVERIFY(!server->hasOutcome());
     }
 
     void queryItemsAreDecoded_data()
     {
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<LoopbackServer::QueryItems>("items");
-        QTest::newRow("percent and plus") << QByteArray("code=a%20b%2Fc&scope=x+y")
-                                          << LoopbackServer::QueryItems{{QStringLiteral("code"), QStringLiteral("a b/c")},
-                                                                        {QStringLiteral("scope"), QStringLiteral("x+y")}};
-        QTest::newRow("no value") << QByteArray("flag&code=1")
+        const std::pair<QString, QString> expected{QStringLiteral("state"), state};
+        QTest::newRow("percent and plus")
+            << QByteArray("code=a%20b%2Fc&scope=x+y&state=s")
+            << LoopbackServer::QueryItems{{QStringLiteral("code"), QStringLiteral("a b/c")},
+                                          {QStringLiteral("scope"), QStringLiteral("x+y")},
+                                          expected};
+        QTest::newRow("no value") << QByteArray("flag&code=1&state=s")
                                   << LoopbackServer::QueryItems{{QStringLiteral("flag"), QString()},
-                                                                {QStringLiteral("code"), QStringLiteral("1")}};
-        QTest::newRow("last one wins") << QByteArray("state=1&state=2")
-                                       << LoopbackServer::QueryItems{{QStringLiteral("state"), QStringLiteral("2")}};
-        QTest::newRow("utf-8") << QByteArray("error_description=Zo%C3%AB%20said%20no")
-                               << LoopbackServer::QueryItems{{QStringLiteral("error_description"), QStringLiteral("Zoë said no")}};
-        QTest::newRow("fragment left out") << QByteArray("code=1#state=2")
-                                           << LoopbackServer::QueryItems{{QStringLiteral("code"), QStringLiteral("1")}};
+                                                                {QStringLiteral("code"), QStringLiteral("1")},
+                                                                expected};
+        QTest::newRow("last one wins") << QByteArray("state=1&state=2&state=s") << LoopbackServer::QueryItems{expected};
+        QTest::newRow("utf-8") << QByteArray("error_description=Zo%C3%AB%20said%20no&state=s")
+                               << LoopbackServer::QueryItems{
+                                      {QStringLiteral("error_description"), QStringLiteral("Zoë said no")}, expected};
+        QTest::newRow("fragment left out")
+            << QByteArray("code=1&state=s#state=2")
+            << LoopbackServer::QueryItems{{QStringLiteral("code"), QStringLiteral("1")}, expected};
     }
 
     void queryItemsAreDecoded()
     {
         QFETCH(QByteArray, query);
         QFETCH(LoopbackServer::QueryItems, items);
-        const auto server = LoopbackServer::open();
+        const auto server = listener();
         get(server->port(), "/auth/callback?" + query);
         QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)), items);
     }
 
     void requestInPiecesIsReadToTheEndOfItsHeaders()
     {
-        const auto server = LoopbackServer::open();
+        const auto server = listener();
         const Exchange e = exchange(QStringLiteral("127.0.0.1"), server->port(),
                                     {"GET /auth/cal", "lback?code=late&state=s HTTP/1.1\r\n", "Host: 127.0.0.1\r\n", "\r\n"},
                                     60);
-        QCOMPARE(e.reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(e.reply, signedIn());
         QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("late"));
     }
 
     void oversizedRequestIsAnsweredFromWhatArrived()
     {
-        const auto server = LoopbackServer::open();
+        const auto server = listener();
         const QByteArray request =
             "GET /auth/callback?code=big&state=s HTTP/1.1\r\nX-Filler: " + QByteArray(40000, 'a');
         const Exchange e = exchange(QStringLiteral("127.0.0.1"), server->port(), {request});
@@ -197,19 +263,22 @@ private slots:
     void connectionGetsTheReplyOfItsReadsWithoutOne_data()
     {
         QTest::addColumn<QList<QByteArray>>("pieces");
-        QTest::newRow("callback in pieces")
-            << QList<QByteArray>{"GET /auth/cal", "lback?code=a%20b&state=s+t HTTP/1.1\r\n", "Host: 127.0.0.1\r\n\r\n"};
-        QTest::newRow("bare line feeds") << QList<QByteArray>{"GET /auth/callback?code=x HTTP/1.1\n", "\n"};
-        QTest::newRow("bare line feeds and no version") << QList<QByteArray>{"GET /auth/callback?code=x\n\n"};
+        QTest::newRow("callback in pieces") << QList<QByteArray>{"GET /auth/cal", "lback?code=a%20b&scope=s+t&sta",
+                                                                 "te=s HTTP/1.1\r\n", "Host: 127.0.0.1\r\n\r\n"};
+        QTest::newRow("bare line feeds") << QList<QByteArray>{"GET /auth/callback?code=x&state=s HTTP/1.1\n", "\n"};
+        QTest::newRow("bare line feeds and no version") << QList<QByteArray>{"GET /auth/callback?code=x&state=s\n\n"};
         QTest::newRow("blank line split between reads")
-            << QList<QByteArray>{"GET /auth/callback?code=x HTTP/1.1\r\n\r", "\n"};
-        QTest::newRow("target on a later line") << QList<QByteArray>{"GET\r\n /auth/callback?code=x HTTP/1.1\r\n\r\n"};
+            << QList<QByteArray>{"GET /auth/callback?code=x&state=s HTTP/1.1\r\n\r", "\n"};
+        QTest::newRow("target on a later line")
+            << QList<QByteArray>{"GET\r\n /auth/callback?code=x&state=s HTTP/1.1\r\n\r\n"};
         QTest::newRow("UTF-8 and a name alone in the query")
-            << QList<QByteArray>{"GET /auth/callback?n=%C3%AB&code HTTP/1.1\r\n\r\n"};
-        QTest::newRow("markup in the query") << QList<QByteArray>{"GET /auth/callback?<b>=1 HTTP/1.1\r\n\r\n"};
-        QTest::newRow("not the callback") << QList<QByteArray>{"GET /auth/callback/ HTTP/1.1\r\n\r\n"};
-        QTest::newRow("past the limit")
-            << QList<QByteArray>{"GET /auth/callback?code=big HTTP/1.1\r\nX-Filler: " + QByteArray(40000, 'a')};
+            << QList<QByteArray>{"GET /auth/callback?n=%C3%AB&code&state=s HTTP/1.1\r\n\r\n"};
+        QTest::newRow("markup in the query") << QList<QByteArray>{"GET /auth/callback?<b>=1&state=s HTTP/1.1\r\n\r\n"};
+        QTest::newRow("another state") << QList<QByteArray>{"GET /auth/callback?code=x&state=t HTTP/1.1\r\n\r\n"};
+        QTest::newRow("not the callback") << QList<QByteArray>{"GET /auth/callback/?state=s HTTP/1.1\r\n\r\n"};
+        QTest::newRow("posted") << QList<QByteArray>{"POST /auth/callback?state=s HTTP/1.1\r\n\r\n"};
+        QTest::newRow("past the limit") << QList<QByteArray>{
+            "GET /auth/callback?code=big&state=s HTTP/1.1\r\nX-Filler: " + QByteArray(40000, 'a')};
     }
 
     void connectionGetsTheReplyOfItsReadsWithoutOne()
@@ -220,9 +289,9 @@ private slots:
             if (request.take(piece))
                 break;
         }
-        const LoopbackServer::Reply expected = LoopbackServer::replyTo(request.received());
+        const LoopbackServer::Reply expected = LoopbackServer::replyTo(request.received(), state);
 
-        const auto server = LoopbackServer::open();
+        const auto server = listener();
         const Exchange e = exchange(QStringLiteral("127.0.0.1"), server->port(), pieces, 40);
         QCOMPARE(e.reply, expected.message);
         QVERIFY(e.closedByServer);
@@ -231,11 +300,12 @@ private slots:
             QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)), *expected.callback);
     }
 
-    void firstCallbackWins()
+    // Only the callback taken is told the sign-in went through.
+    void firstCallbackWinsAndAloneGetsThePage()
     {
-        const auto server = LoopbackServer::open();
-        QCOMPARE(get(server->port(), "/auth/callback?code=first").reply, message("200 OK", LoopbackServer::signedInPage()));
-        QCOMPARE(get(server->port(), "/auth/callback?code=second").reply, message("200 OK", LoopbackServer::signedInPage()));
+        const auto server = listener();
+        QCOMPARE(get(server->port(), "/auth/callback?code=first&state=s").reply, signedIn());
+        QCOMPARE(get(server->port(), "/auth/callback?code=second&state=s").reply, unexpectedState());
         QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("first"));
         // The outcome stays for a later wait too.
         QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("first"));
@@ -243,16 +313,16 @@ private slots:
 
     void timeoutFailsTheWaitAndLaterCallbacksChangeNothing()
     {
-        const auto server = LoopbackServer::open();
+        const auto server = listener();
         QCOMPARE(failureOf(server->waitForCallback(50ms)), QStringLiteral("Timed out waiting for ChatGPT sign-in."));
-        QCOMPARE(get(server->port(), "/auth/callback?code=late").reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(get(server->port(), "/auth/callback?code=late&state=s").reply, unexpectedState());
         QCOMPARE(failureOf(server->waitForCallback(1s)), QStringLiteral("Timed out waiting for ChatGPT sign-in."));
     }
 
     void callbackDuringTheWaitEndsItBeforeTheTimeout()
     {
-        const auto server = LoopbackServer::open();
-        QTimer::singleShot(0, server.get(), [port = server->port()] { get(port, "/auth/callback?code=now"); });
+        const auto server = listener();
+        QTimer::singleShot(0, server.get(), [port = server->port()] { get(port, "/auth/callback?code=now&state=s"); });
         // A wait that ran into its time-out would fail instead.
         QCOMPARE(QCoro::waitFor(server->waitForCallback(1h)).value(QStringLiteral("code")), QStringLiteral("now"));
     }
@@ -260,66 +330,70 @@ private slots:
     void idleConnectionIsClosed_data()
     {
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("nothing") << QByteArray();
-        QTest::newRow("half a request line") << QByteArray("GET /auth/callback?code=x");
-        QTest::newRow("headers never ended") << QByteArray("GET /auth/callback?code=x HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QTest::addColumn<bool>("trickling"); // then one more byte of a header that never ends, every 20 ms
+        QTest::newRow("nothing") << QByteArray() << false;
+        QTest::newRow("half a request line") << QByteArray("GET /auth/callback?code=x") << false;
+        QTest::newRow("headers never ended")
+            << QByteArray("GET /auth/callback?code=x&state=s HTTP/1.1\r\nHost: 127.0.0.1\r\n") << false;
+        QTest::newRow("a header sent a byte at a time")
+            << QByteArray("GET /auth/callback?code=x&state=s HTTP/1.1\r\nX-Filler: ") << true;
     }
 
     void idleConnectionIsClosed()
     {
         QFETCH(QByteArray, sent);
-        const auto server = LoopbackServer::open();
+        QFETCH(bool, trickling);
+        const auto server = listener();
         server->setIdleTimeout(100ms);
         QTcpSocket client;
         QSignalSpy closed(&client, &QTcpSocket::disconnected);
         client.connectToHost(QStringLiteral("127.0.0.1"), server->port());
         QVERIFY(client.waitForConnected());
         client.write(sent);
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, &client, [&client] { client.write("a"); });
+        if (trickling)
+            trickle.start(20ms);
         QVERIFY(closed.wait());
         QCOMPARE(client.readAll(), QByteArray());
         QTRY_COMPARE(server->openConnections(), 0);
         QVERIFY(!server->hasOutcome());
     }
 
-    void connectionsBeyondTheCapAreClosedAtOnce()
+    // Connections held open without a request, as many as the listener keeps, still let the browser in.
+    void idleConnectionsDoNotCrowdOutTheBrowser()
     {
-        const auto server = LoopbackServer::open();
-        std::vector<std::unique_ptr<QTcpSocket>> open;
+        const auto server = listener();
+        std::vector<std::unique_ptr<QTcpSocket>> held;
         for (int i = 0; i < LoopbackServer::maxConnections; ++i) {
-            open.push_back(std::make_unique<QTcpSocket>());
-            open.back()->connectToHost(QStringLiteral("127.0.0.1"), server->port());
-            QVERIFY(open.back()->waitForConnected());
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QStringLiteral("127.0.0.1"), server->port());
+            QVERIFY(held.back()->waitForConnected());
+            QTRY_COMPARE(server->openConnections(), i + 1);
         }
-        QTRY_COMPARE(server->openConnections(), LoopbackServer::maxConnections);
 
-        QTcpSocket extra;
-        QSignalSpy closed(&extra, &QTcpSocket::disconnected);
-        extra.connectToHost(QStringLiteral("127.0.0.1"), server->port());
-        QVERIFY(closed.wait());
-        QCOMPARE(server->openConnections(), LoopbackServer::maxConnections);
-        for (const auto &socket : open)
-            QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
-
-        // Once one goes, the browser gets through again.
-        open.front()->disconnectFromHost();
-        QTRY_COMPARE(server->openConnections(), LoopbackServer::maxConnections - 1);
-        QCOMPARE(get(server->port(), "/auth/callback?code=x").reply, message("200 OK", LoopbackServer::signedInPage()));
+        QCOMPARE(get(server->port(), "/auth/callback?code=x&state=s").reply, signedIn());
         QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("x"));
+        // The oldest held one made room; the others are still open.
+        QTRY_COMPARE(held.front()->state(), QAbstractSocket::UnconnectedState);
+        for (std::size_t i = 1; i < held.size(); ++i)
+            QCOMPARE(held[i]->state(), QAbstractSocket::ConnectedState);
+        QVERIFY(server->openConnections() <= LoopbackServer::maxConnections);
     }
 
     void connectionEndingBeforeThePageRecordsNothing_data()
     {
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("inside the request line") << QByteArray("GET /auth/callback?code=x&state=y");
+        QTest::newRow("inside the request line") << QByteArray("GET /auth/callback?code=x&state=s");
         // The request line is whole, but the connection is over before the page can go out.
         QTest::newRow("before the headers end")
-            << QByteArray("GET /auth/callback?code=x&state=y HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+            << QByteArray("GET /auth/callback?code=x&state=s HTTP/1.1\r\nHost: 127.0.0.1\r\n");
     }
 
     void connectionEndingBeforeThePageRecordsNothing()
     {
         QFETCH(QByteArray, sent);
-        const auto server = LoopbackServer::open();
+        const auto server = listener();
         QTcpSocket client;
         client.connectToHost(QStringLiteral("127.0.0.1"), server->port());
         QVERIFY(client.waitForConnected());
@@ -335,8 +409,9 @@ private slots:
 
     void listensOnlyOn127001()
     {
-        const auto server = LoopbackServer::open();
-        const Exchange other = exchange(QStringLiteral("127.0.0.2"), server->port(), {"GET /auth/callback?code=x HTTP/1.1\r\n\r\n"});
+        const auto server = listener();
+        const Exchange other = exchange(QStringLiteral("127.0.0.2"), server->port(),
+                                        {"GET /auth/callback?code=x&state=s HTTP/1.1\r\n\r\n"});
         QVERIFY(other.reply.isEmpty());
         QVERIFY(!server->hasOutcome());
     }
@@ -347,10 +422,10 @@ private slots:
         const bool held = squatter.listen(QHostAddress::LocalHost, LoopbackServer::preferredPort);
         // Either this test holds 1455 or something else does; both leave it busy.
         Q_UNUSED(held);
-        const auto server = LoopbackServer::open();
+        const auto server = listener();
         QVERIFY(server->port() != 0);
         QVERIFY(server->port() != LoopbackServer::preferredPort);
-        QCOMPARE(get(server->port(), "/auth/callback?code=x").reply.left(15), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(get(server->port(), "/auth/callback?code=x&state=s").reply.left(15), QByteArray("HTTP/1.1 200 OK"));
     }
 
     void freePreferredPortIsTaken()
@@ -364,9 +439,9 @@ private slots:
 
     void cancelledListenerTakesNoNewConnections()
     {
-        const auto server = LoopbackServer::open();
+        const auto server = listener();
         server->cancel();
-        QVERIFY(get(server->port(), "/auth/callback?code=x").reply.isEmpty());
+        QVERIFY(get(server->port(), "/auth/callback?code=x&state=s").reply.isEmpty());
         QVERIFY(!server->hasOutcome());
     }
 };

@@ -11,6 +11,12 @@
 // out whole would be a sign-in the browser never saw. Counting the callback
 // before writing the page breaks a rule here on the seeds alone, and never in
 // the target without a connection.
+//
+// One listener serves the whole run, expecting the state afresh for each
+// request, so no port is bound per input. A client connection ends with a
+// reset rather than in TIME_WAIT; only the one that closes its sending half
+// first is left in TIME_WAIT, on a port that later connections to the same
+// listener may take again. A long run so never runs out of local ports.
 
 #include "Fuzzing.h"
 #include "assistants/LoopbackServer.h"
@@ -49,6 +55,9 @@ QByteArray exchange(quint16 port, const QByteArray &request, bool halfClose = fa
     };
     QObject::connect(&socket, &QTcpSocket::connected, [&] {
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Closed with a reset: the connection leaves nothing behind that holds a port.
+        const linger reset{1, 0};
+        ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         socket.write(request);
         socket.flush();
         endSending();
@@ -71,13 +80,20 @@ QByteArray exchange(quint16 port, const QByteArray &request, bool halfClose = fa
     return reply;
 }
 
-std::unique_ptr<LoopbackServer> openServer()
+const QString state = QStringLiteral("s");
+
+// The run's one listener, expecting `state` with no callback taken yet.
+LoopbackServer &listener()
 {
-    try {
-        return LoopbackServer::open(0);
-    } catch (const AppError &e) {
-        broken("a loopback listener opens", e.description());
-    }
+    static LoopbackServer *const server = [] {
+        try {
+            return LoopbackServer::open(0).release();
+        } catch (const AppError &e) {
+            broken("a loopback listener opens", e.description());
+        }
+    }();
+    server->expectState(state);
+    return *server;
 }
 
 // The input as the start of a request whose headers end after it.
@@ -85,9 +101,9 @@ void checkAnyRequest(const QByteArray &input)
 {
     const QByteArray request = input.left(LoopbackServer::maxRequestBytes - 4) + "\r\n\r\n";
     const QString shown = QString::fromUtf8(request);
-    const auto server = openServer();
+    LoopbackServer *const server = &listener();
     const QByteArray reply = exchange(server->port(), request);
-    const LoopbackServer::Reply expected = LoopbackServer::replyTo(request);
+    const LoopbackServer::Reply expected = LoopbackServer::replyTo(request, state);
     check(reply == expected.message, "a request gets the reply it gets without a connection",
           shown + QStringLiteral("\n→ ") + QString::fromUtf8(reply));
     check(server->hasOutcome() == expected.callback.has_value(), "a callback is recorded once its page arrived", shown);
@@ -103,7 +119,7 @@ void checkAnyRequest(const QByteArray &input)
 void checkHalfClosedRequest(const QByteArray &input)
 {
     const QByteArray request = input.left(LoopbackServer::maxRequestBytes);
-    const auto server = openServer();
+    LoopbackServer *const server = &listener();
     const QByteArray reply = exchange(server->port(), request, true);
     if (server->hasOutcome())
         check(reply == message("200 OK", LoopbackServer::signedInPage()), "a recorded callback got the page",

@@ -1,9 +1,11 @@
 // The request a browser sends to the sign-in's loopback listener, read as the
 // listener reads it from a connection, without one. Whatever arrives gets one
-// of the two fixed replies and nothing of the request echoed; only the page goes
-// with a callback, and only when the request line arrived whole. A callback
-// request built from the input's "name=value" lines, percent-encoded, delivers
-// exactly those items (the last of a name wins).
+// of the three fixed replies and nothing of the request echoed; only the page
+// goes with a callback, and only for a GET whose request line arrived whole and
+// whose query carries the expected state. A callback request built from the
+// input's "name=value" lines, percent-encoded, delivers exactly those items (the
+// last of a name wins) when its state is the one expected, and is turned away
+// when it is another or there is none.
 
 #include "Fuzzing.h"
 #include "assistants/LoopbackServer.h"
@@ -25,14 +27,18 @@ QByteArray message(const QByteArray &status, const QByteArray &body)
 
 const QByteArray page = message("200 OK", LoopbackServer::signedInPage());
 const QByteArray notFound = message("404 Not Found", LoopbackServer::notFoundBody());
+const QByteArray unexpectedState = message("400 Bad Request", LoopbackServer::unexpectedStatePage());
+
+// The state the listener expects while it reads arbitrary requests.
+const QString expectedState = QStringLiteral("s");
 
 // The request as the listener takes it in one read, and its reply once the
 // request says so or the browser stops sending.
-Reply answered(const QByteArray &read)
+Reply answered(const QByteArray &read, const QString &state = expectedState)
 {
     LoopbackServer::Request request;
     request.take(read);
-    return LoopbackServer::replyTo(request.received());
+    return LoopbackServer::replyTo(request.received(), state);
 }
 
 QString shownItems(const std::optional<LoopbackServer::QueryItems> &items)
@@ -49,13 +55,17 @@ QString shownItems(const std::optional<LoopbackServer::QueryItems> &items)
 void checkAnyRequest(const QByteArray &request)
 {
     const Reply reply = answered(request);
-    if (reply.message != page && reply.message != notFound)
-        broken("a request gets one of the two fixed replies",
+    if (reply.message != page && reply.message != notFound && reply.message != unexpectedState)
+        broken("a request gets one of the three fixed replies",
                QString::fromUtf8(request) + QStringLiteral("\n→ ") + QString::fromUtf8(reply.message));
     if (reply.callback.has_value() != (reply.message == page))
         broken("the page goes with a callback and only with one", QString::fromUtf8(request));
     if (reply.callback && !request.left(LoopbackServer::maxRequestBytes).contains('\n'))
         broken("a request line cut short is no callback", QString::fromUtf8(request));
+    if (reply.callback && !request.startsWith("GET "))
+        broken("only a GET is a callback", QString::fromUtf8(request));
+    if (reply.callback && reply.callback->value(QStringLiteral("state")) != expectedState)
+        broken("a callback carries the expected state", QString::fromUtf8(request));
 }
 
 void checkCallback(const QByteArray &input)
@@ -75,9 +85,18 @@ void checkCallback(const QByteArray &input)
     if (request.size() > LoopbackServer::maxRequestBytes)
         return;
 
-    const Reply reply = answered(request);
+    const QString state = expected.value(QStringLiteral("state"));
+    const Reply other = answered(request, state + u'x');
+    if (other.message != unexpectedState || other.callback)
+        broken("a callback carrying another state is turned away", QString::fromUtf8(request));
+    const Reply reply = answered(request, state);
+    if (state.isEmpty()) {
+        if (reply.message != unexpectedState || reply.callback)
+            broken("a callback without a state is turned away", QString::fromUtf8(request));
+        return;
+    }
     if (reply.message != page)
-        broken("a callback request gets the page", QString::fromUtf8(request));
+        broken("a callback request with the expected state gets the page", QString::fromUtf8(request));
     if (reply.callback != expected)
         broken("a callback delivers the items of its query",
                QString::fromUtf8(request) + QStringLiteral("\n→ ") + shownItems(reply.callback));
