@@ -578,15 +578,29 @@ private slots:
         QCOMPARE(dark, points == 0 ? Theme::ink.dark() : foreground);
     }
 
-    // Chips that do not fit the width go on to another row instead of out of sight.
-    void flowChipsWrapRatherThanHide()
+    // The chips stay on one row at any width: where it is short, the longest chip gives way with
+    // "…" and its whole text in its tooltip, the short ones stay whole, and the row never asks for
+    // more than the width it gets.
+    void flowChipsStayOneRowAndCutTheLongest()
     {
-        FlowChips chips({{QStringLiteral("Acme not named"), false}, {QStringLiteral("1. Bolt"), false},
-                         {QStringLiteral("2. Crane Enterprise Cloud"), false}, {QStringLiteral("Tone: negative"), false}});
-        const int oneRow = chips.findChild<Capsule *>()->sizeHint().height();
-        QCOMPARE(chips.heightForWidth(2000), oneRow);
-        QVERIFY(chips.heightForWidth(220) >= 2 * oneRow);
+        const QString longName = QStringLiteral("2. ") + QString(41, u'W');
+        FlowChips chips({{QStringLiteral("Acme not named"), false}, {QStringLiteral("1. Bolt"), false}, {longName, false},
+                         {QStringLiteral("Tone: negative"), false}});
         const QList<Capsule *> list = chips.findChildren<Capsule *>();
+        const int oneRow = list.first()->sizeHint().height();
+        QCOMPARE(chips.sizeHint().height(), oneRow);
+        QVERIFY(chips.minimumSizeHint().width() <= 320);
+        chips.resize(320, oneRow);
+        chips.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chips));
+        for (const Capsule *chip : list) {
+            QCOMPARE(chip->y(), 0);
+            QVERIFY(chip->geometry().right() < chips.width());
+        }
+        QVERIFY(list[2]->width() < list[2]->sizeHint().width());
+        QCOMPARE(list[2]->toolTip(), plainToolTip(longName));
+        QCOMPARE(list[1]->width(), list[1]->sizeHint().width());
+        QVERIFY(list[1]->toolTip().isEmpty());
         QCOMPARE(list.first()->fill(), Theme::inset.color());
         Capsule emphasised(Capsule::Style::highlight, QStringLiteral("2. Acme"));
         QCOMPARE(emphasised.fill(), Theme::sun.color());
