@@ -887,6 +887,39 @@ private slots:
                  QStringLiteral("May 15, 9:05 AM \u00B7 Claude Sonnet 4 5"));
     }
 
+    // A check row too short for its answers' marks at their full size narrows them: every answer
+    // keeps its mark, none is cut off by the count.
+    void aShortCheckRowKeepsAMarkForEveryAnswer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("full size") << 320;
+        QTest::newRow("narrowed") << 200;
+    }
+    void aShortCheckRowKeepsAMarkForEveryAnswer()
+    {
+        QFETCH(int, width);
+        CheckList list({checkOf(QStringList(5, QStringLiteral("Acme.")))}, std::nullopt, {});
+        list.resize(width, 80);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QRect row = list.visualRect(list.model()->index(0, 0));
+        QImage image(list.viewport()->size(), QImage::Format_ARGB32);
+        image.fill(Theme::card.color());
+        list.viewport()->render(&image);
+        // Each answer's sun disc is one run of columns holding sun-coloured pixels.
+        int discs = 0;
+        bool inDisc = false;
+        for (int x = row.left(); x <= row.right(); ++x) {
+            bool sun = false;
+            for (int y = row.top(); y <= row.bottom() && !sun; ++y)
+                sun = near(image.pixelColor(x, y), Theme::sun.color(), 12);
+            if (sun && !inDisc)
+                ++discs;
+            inDisc = sun;
+        }
+        QCOMPARE(discs, 5);
+    }
+
     // One check: no bars; one answer: a mark and no buttons; five answers: five buttons, one ringed.
     void samplesAndBarsFollowTheChecks()
     {
