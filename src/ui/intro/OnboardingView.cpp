@@ -339,7 +339,7 @@ void OnboardingView::refresh()
     m_connectContinue->setEnabled(m_model->billingPath().has_value());
 
     if (m_step == Step::researching) {
-        m_readingTitle = retext(m_readingTitle, QStringLiteral("Reading ") + isolated(host()) + QStringLiteral("\u2026"));
+        m_readingTitle->setText(QStringLiteral("Reading ") + isolated(host()) + QStringLiteral("\u2026"));
         std::shared_ptr<const AnswerProvider> provider = m_model->makeProvider(QStringLiteral("chatgpt"), true);
         if (!provider)
             provider = m_model->makeProvider(QStringLiteral("claude"), true);
@@ -515,7 +515,10 @@ QWidget *OnboardingView::researchingPage()
     reading->addWidget(new ProgressRing(RingStyle::spinner(32, Theme::ink), content), 0, Qt::AlignVCenter);
     m_readingTitle = title(QString(), 26, -0.6, content);
     m_readingTitle->setObjectName(QStringLiteral("readingTitle"));
-    reading->addWidget(m_readingTitle, 1, Qt::AlignVCenter);
+    // The site's host is one long word when its labels are long; it breaks rather than being cut.
+    m_readingTitle->setWordsMayBreak(true);
+    // Without an alignment of its own the title takes the height its wrapped lines need.
+    reading->addWidget(m_readingTitle, 1);
     column->addLayout(reading);
     m_readingText = lead(QString(), content);
     m_readingText->setObjectName(QStringLiteral("readingText"));
