@@ -440,9 +440,6 @@ QWidget *OnboardingView::connectPage()
     connect(m_signIn, &QPushButton::clicked, this, &OnboardingView::signIn);
     column->addWidget(m_signIn, 0, Qt::AlignLeft);
 
-    m_notice = noticeLabel(QString(), content);
-    column->addWidget(m_notice);
-
     auto *keyGroup = new QWidget(content);
     auto *keyGroupColumn = new QVBoxLayout(keyGroup);
     keyGroupColumn->setContentsMargins(0, 0, 0, 0);
@@ -465,6 +462,10 @@ QWidget *OnboardingView::connectPage()
                                        Theme::textFont(TextStyle::caption), Theme::muted, TextFit::wrapped, m_keyBox));
     keyGroupColumn->addWidget(m_keyBox);
     column->addWidget(keyGroup);
+    // The model's notice comes and goes while the key is typed (a keyring that refuses it): under
+    // the key, it moves nothing the user is pointing at.
+    m_notice = noticeLabel(QString(), content);
+    column->addWidget(m_notice);
     m_keyBox->setVisible(false);
     connect(m_keyToggle, &QAbstractButton::toggled, this, [this](bool open) {
         m_keyBox->setVisible(open);

@@ -597,6 +597,33 @@ private slots:
         writeLightAndDark(view, QStringLiteral("onboarding-view-researching-long-host"));
     }
 
+    // A notice that arrives while the key is being typed (the keyring refusing it) shows under the
+    // key: the field under the pointer stays where it is.
+    void aNoticeMovesNotTheKeyField()
+    {
+        SheetFixture f;
+        AppModel &model = f.makeModel();
+        OnboardingView view(model);
+        Theme::applyPalette(&view);
+        view.setWebsite(QStringLiteral("acme.example"));
+        view.submitWebsite();
+        view.findChild<QAbstractButton *>(QStringLiteral("keyToggle"))->setChecked(true);
+        view.resize(view.sizeHint());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *key = view.findChild<QLineEdit *>(QStringLiteral("openAIKey"));
+        key->setFocus();
+        QTest::keyClicks(key, QStringLiteral("sk-"));
+        settle();
+        const QRect before(key->mapTo(&view, QPoint()), key->size());
+        model.setNotice(QStringLiteral("Couldn't store the OpenAI API key in your keyring. It works until Corvane quits."));
+        settle();
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("notice"))->isVisible());
+        QCOMPARE(QRect(key->mapTo(&view, QPoint()), key->size()), before);
+        QVERIFY(key->hasFocus());
+        verifyNoTextCut(view);
+    }
+
     void rendersEachStep_data()
     {
         QTest::addColumn<QString>("name");
