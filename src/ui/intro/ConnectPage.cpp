@@ -48,9 +48,6 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
                                                   "to help you get set up and say what's new; unsubscribe from any of them."),
                                    Theme::textFont(TextStyle::footnote), Theme::muted));
 
-    m_noticeLine = columnWidget(0);
-    stack->addWidget(m_noticeLine);
-
     auto *disclosure = new DisclosureButton(DisclosureDress::callout, QStringLiteral("Use an OpenAI API key instead"));
     disclosure->setChecked(showKey);
     connect(disclosure, &QAbstractButton::toggled, this, &ConnectPage::showKeyToggled);
@@ -67,6 +64,11 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
     m_keyField = fieldCard(key, 12, 12);
     m_keyField->setVisible(showKey);
     stack->addWidget(m_keyField);
+
+    // The model's notice comes and goes while the key is typed (a keyring that refuses it): under
+    // the field, it moves nothing the user is pointing at.
+    m_noticeLine = columnWidget(0);
+    stack->addWidget(m_noticeLine);
 
     QPushButton *button = makePrimary(QStringLiteral("Continue"));
     compose(QStringLiteral("Start with ChatGPT"), QStringLiteral("Connect the ChatGPT plan you already pay for."),

@@ -339,7 +339,7 @@ void OnboardingView::refresh()
     m_connectContinue->setEnabled(m_model->billingPath().has_value());
 
     if (m_step == Step::researching) {
-        m_readingTitle = retext(m_readingTitle, QStringLiteral("Reading ") + isolated(host()) + QStringLiteral("\u2026"));
+        m_readingTitle->setText(QStringLiteral("Reading ") + isolated(host()) + QStringLiteral("\u2026"));
         std::shared_ptr<const AnswerProvider> provider = m_model->makeProvider(QStringLiteral("chatgpt"), true);
         if (!provider)
             provider = m_model->makeProvider(QStringLiteral("claude"), true);
@@ -440,9 +440,6 @@ QWidget *OnboardingView::connectPage()
     connect(m_signIn, &QPushButton::clicked, this, &OnboardingView::signIn);
     column->addWidget(m_signIn, 0, Qt::AlignLeft);
 
-    m_notice = noticeLabel(QString(), content);
-    column->addWidget(m_notice);
-
     auto *keyGroup = new QWidget(content);
     auto *keyGroupColumn = new QVBoxLayout(keyGroup);
     keyGroupColumn->setContentsMargins(0, 0, 0, 0);
@@ -465,6 +462,10 @@ QWidget *OnboardingView::connectPage()
                                        Theme::textFont(TextStyle::caption), Theme::muted, TextFit::wrapped, m_keyBox));
     keyGroupColumn->addWidget(m_keyBox);
     column->addWidget(keyGroup);
+    // The model's notice comes and goes while the key is typed (a keyring that refuses it): under
+    // the key, it moves nothing the user is pointing at.
+    m_notice = noticeLabel(QString(), content);
+    column->addWidget(m_notice);
     m_keyBox->setVisible(false);
     connect(m_keyToggle, &QAbstractButton::toggled, this, [this](bool open) {
         m_keyBox->setVisible(open);
@@ -515,7 +516,10 @@ QWidget *OnboardingView::researchingPage()
     reading->addWidget(new ProgressRing(RingStyle::spinner(32, Theme::ink), content), 0, Qt::AlignVCenter);
     m_readingTitle = title(QString(), 26, -0.6, content);
     m_readingTitle->setObjectName(QStringLiteral("readingTitle"));
-    reading->addWidget(m_readingTitle, 1, Qt::AlignVCenter);
+    // The site's host is one long word when its labels are long; it breaks rather than being cut.
+    m_readingTitle->setWordsMayBreak(true);
+    // Without an alignment of its own the title takes the height its wrapped lines need.
+    reading->addWidget(m_readingTitle, 1);
     column->addLayout(reading);
     m_readingText = lead(QString(), content);
     m_readingText->setObjectName(QStringLiteral("readingText"));

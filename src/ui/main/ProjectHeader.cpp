@@ -28,6 +28,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace corvane {
 
 // ElidedLine -------------------------------------------------------------------------------
@@ -101,11 +103,24 @@ void CheckProgressButton::setProgress(std::optional<double> progress, const QStr
     update();
 }
 
+namespace {
+constexpr int textLeft = 4 + ringSize + 8;
+constexpr int textRightMargin = 8 + chevronWidth + 8;
+} // namespace
+
+// The status is a sentence to read whole: the button is as wide as it, and the brand's title beside
+// it gives way instead.
 QSize CheckProgressButton::sizeHint() const
 {
-    const QFontMetrics metrics(statusFont());
-    const int textWidth = std::min(metrics.horizontalAdvance(text()), 260);
-    return QSize(ringSize + 8 + textWidth + 8 + chevronWidth + 8, std::max(metrics.height(), ringSize) + 12);
+    const QFontMetricsF metrics(statusFont());
+    // A pixel to spare, so that rounding never has the whole text elided.
+    const int textWidth = int(std::ceil(metrics.horizontalAdvance(text()))) + 1;
+    return QSize(textLeft + textWidth + textRightMargin, std::max(int(std::ceil(metrics.height())), ringSize) + 12);
+}
+
+QString CheckProgressButton::shownText() const
+{
+    return QFontMetrics(statusFont()).elidedText(text(), Qt::ElideRight, width() - textLeft - textRightMargin);
 }
 
 void CheckProgressButton::paintEvent(QPaintEvent *)
@@ -120,13 +135,9 @@ void CheckProgressButton::paintEvent(QPaintEvent *)
     const qreal middle = height() / 2.0;
     ProgressRing::paint(p, QRectF(4, middle - ringSize / 2.0, ringSize, ringSize), RingStyle::check(ringSize),
                         m_progress, 0);
-    const QFontMetrics metrics(statusFont());
-    const int textLeft = 4 + ringSize + 8;
-    const int textWidth = width() - textLeft - 8 - chevronWidth - 8;
     p.setFont(statusFont());
     p.setPen(Theme::muted.color());
-    p.drawText(QRect(textLeft, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               metrics.elidedText(text(), Qt::ElideRight, textWidth));
+    p.drawText(QRect(textLeft, 0, width() - textLeft - textRightMargin, height()), Qt::AlignVCenter | Qt::AlignLeft, shownText());
     const qreal x = width() - 8 - chevronWidth;
     QPainterPath chevron;
     chevron.moveTo(x, middle - 4);

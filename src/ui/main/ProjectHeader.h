@@ -55,6 +55,8 @@ public:
     explicit CheckProgressButton(QWidget *parent = nullptr);
     void setProgress(std::optional<double> progress, const QString &status);
     std::optional<double> progress() const { return m_progress; }
+    // The status as drawn at the current width.
+    QString shownText() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -583,8 +583,21 @@ void SettingsView::buildSync()
     line->addWidget(choose);
     rows->addWidget(folderRow);
 
-    if (cloud.available() && !folder.isEmpty() && cloud.enabled())
-        rows->addWidget(row(QStringLiteral("Status"), value(cloud.text(), Theme::muted, QStringLiteral("syncStatus"))));
+    if (cloud.available() && !folder.isEmpty() && cloud.enabled()) {
+        // The status may be a failure sentence to act on: it wraps beside its label rather than
+        // being cut.
+        auto *statusRow = new QWidget;
+        auto *statusLine = new QHBoxLayout(statusRow);
+        statusLine->setContentsMargins(0, 0, 0, 0);
+        statusLine->setSpacing(12);
+        statusLine->addWidget(text(QStringLiteral("Status"), TextStyle::body, Theme::ink, TextFit::line), 0, Qt::AlignTop);
+        auto *status = text(cloud.text(), TextStyle::body, Theme::muted, TextFit::wrapped);
+        status->setObjectName(QStringLiteral("syncStatus"));
+        status->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        status->setWordsMayBreak(true);
+        statusLine->addWidget(status, 1);
+        rows->addWidget(statusRow);
+    }
     if (hadFocus)
         choose->setFocus(Qt::OtherFocusReason);
 }

@@ -178,13 +178,15 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
         setBorder(Theme::sun, 1.5);
 
     auto *top = new QHBoxLayout;
-    auto *label = new TextBlock(ChangeCard::label(m_change), Theme::monoFont(11, true), bad ? Theme::amber : Theme::muted, TextFit::elided);
+    // A narrow card wraps the label rather than cut the brand or the assistant from it.
+    auto *label = new TextBlock(ChangeCard::label(m_change), Theme::monoFont(11, true), bad ? Theme::amber : Theme::muted);
     label->setObjectName(QStringLiteral("changeLabel"));
+    label->setWordsMayBreak(true);
     top->addWidget(label, 1);
     if (const QString numbers = figures(m_change); !numbers.isEmpty()) {
         auto *figure = new TextBlock(numbers, Theme::monoFont(11), Theme::muted, TextFit::line);
         figure->setObjectName(QStringLiteral("changeFigures"));
-        top->addWidget(figure);
+        top->addWidget(figure, 0, Qt::AlignTop);
     }
     stack()->addLayout(top);
 

@@ -35,6 +35,8 @@ constexpr int spacing = 10;
 constexpr int dateWidth = 48;
 constexpr int gap = 4;
 constexpr qreal markSize = 16;
+// Where the row is short the marks narrow down to this, so that every answer keeps its mark.
+constexpr qreal leastMarkSize = 9;
 
 int ceilInt(qreal v)
 {
@@ -154,13 +156,14 @@ public:
         const int countWidth = ceilInt(QFontMetricsF(count).horizontalAdvance(row.count));
         const QRect countBox(content.right() + 1 - countWidth, content.top(), countWidth, content.height());
         const QRect dateBox(content.left(), content.top(), dateWidth, content.height());
-        const QSize marks = MarkStrip::stripSize(row.positions.size(), markSize);
-        // The marks give way to the count where a check has more answers than the row has room for.
+        // The marks narrow where the row is short; only past their least size do they give way to
+        // the count.
         const int marksLeft = dateBox.right() + 1 + spacing;
-        const QRect marksBox(
-            marksLeft, content.top() + (content.height() - marks.height()) / 2,
-            std::min(marks.width(), std::max(0, countBox.left() - spacing - gap - spacing - marksLeft)),
-            marks.height());
+        const int room = std::max(0, countBox.left() - spacing - gap - spacing - marksLeft);
+        const qreal size = MarkStrip::fittedSize(row.positions.size(), room, markSize, leastMarkSize);
+        const QSize marks = MarkStrip::stripSize(row.positions.size(), size);
+        const QRect marksBox(marksLeft, content.top() + (content.height() - marks.height()) / 2,
+                             std::min(marks.width(), room), marks.height());
 
         const QFont date = dateFont(option.font);
         p->setPen(Theme::muted.color());
@@ -171,7 +174,7 @@ public:
         const QRect shownMarks = QStyle::visualRect(direction, content, marksBox);
         p->setClipRect(shownMarks, Qt::IntersectClip);
         MarkStrip::paint(*p, QRectF(shownMarks.left(), shownMarks.top(), marks.width(), marks.height()), row.positions,
-                         markSize);
+                         size);
         p->restore();
     }
 

@@ -151,7 +151,10 @@ Card *ForecastCards::fogWarningsCard(const Report &report)
         const QString none = everyPromptNames
             ? QStringLiteral("None. Every prompt names ") + isolated(report.brand) + QStringLiteral(" at least once.")
             : QStringLiteral("None.");
-        card->addWidget(new TextBlock(none, Theme::textFont(TextStyle::callout), Theme::muted));
+        auto *noneText = new TextBlock(none, Theme::textFont(TextStyle::callout), Theme::muted);
+        // A brand's name may be one word wider than the card.
+        noneText->setWordsMayBreak(true);
+        card->addWidget(noneText);
         return card;
     }
     for (const Report::PromptRow &row : gaps.mid(0, shownFogWarnings)) {
@@ -171,8 +174,10 @@ Card *ForecastCards::fogWarningsCard(const Report &report)
         QStringList instead;
         for (const QString &name : row.competitors)
             instead.append(isolated(name));
-        stack->addWidget(new TextBlock(QStringLiteral("Visible instead: ") + instead.join(QStringLiteral(", ")),
-                                       Theme::monoFont(11), Theme::muted));
+        auto *insteadText = new TextBlock(QStringLiteral("Visible instead: ") + instead.join(QStringLiteral(", ")),
+                                          Theme::monoFont(11), Theme::muted);
+        insteadText->setWordsMayBreak(true);
+        stack->addWidget(insteadText);
         card->addWidget(entry);
     }
     return card;
@@ -192,13 +197,18 @@ Card *ForecastCards::whosVisibleCard(const Report &report)
     rows->setColumnStretch(1, 1);
     int row = 0;
     for (const Report::Voice &voice : std::as_const(report.shareOfVoice)) {
-        rows->addWidget(new TextBlock(voice.name, Theme::textFont(TextStyle::body, voice.isBrand ? QFont::DemiBold : QFont::Normal),
-                                      Theme::ink, TextFit::elided),
-                        row, 0, Qt::AlignVCenter);
+        auto *name = new TextBlock(voice.name, Theme::textFont(TextStyle::body, voice.isBrand ? QFont::DemiBold : QFont::Normal),
+                                   Theme::ink, TextFit::elided);
+        name->setObjectName(QStringLiteral("voiceName"));
+        name->setToolTip(plainToolTip(voice.name));
+        rows->addWidget(name, row, 0, Qt::AlignVCenter);
         auto *bar = new Bar(voice.visibility, 100, voice.latest ? std::optional<double>(*voice.latest) : std::nullopt,
                             voice.isBrand ? Theme::sun : Theme::fog);
-        // A 14-point bar; its frame keeps room above and below for the tick.
+        bar->setObjectName(QStringLiteral("voiceBar"));
+        // A 14-point bar; its frame keeps room above and below for the tick. A long name gives way
+        // before the bar does.
         bar->setFixedHeight(14 + 2 * Bar::overhang);
+        bar->setMinimumWidth(bar->sizeHint().width());
         rows->addWidget(bar, row, 1, Qt::AlignVCenter);
         rows->addWidget(new TextBlock(percent(voice.visibility), Theme::monoFont(13, voice.isBrand), Theme::ink, TextFit::line), row, 2,
                         Qt::AlignRight | Qt::AlignVCenter);
@@ -266,6 +276,8 @@ Card *ForecastCards::clearingAheadCard(const Report &report)
         line->addLayout(numberBox);
         auto *text = new TextBlock(recommendation, textFont, Theme::ink);
         text->setObjectName(QStringLiteral("recommendation"));
+        // It names brands and sites, any of which may be one word wider than the card.
+        text->setWordsMayBreak(true);
         line->addWidget(text, 1, Qt::AlignTop);
         card->content()->addLayout(line);
     }

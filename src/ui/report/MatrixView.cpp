@@ -142,10 +142,9 @@ QColor MatrixCell::fill(int rate, bool brandColumn)
 
 QColor MatrixCell::textColor(int rate, bool brandColumn)
 {
-    // The brand's number stays dark on its sun fill, except where the fill is too faint to carry it:
-    // below 50 on a dark card, where it takes the appearance's ink.
+    // The brand's number stays dark on its sun fill in both appearances.
     if (brandColumn)
-        return Theme::appearance() == Appearance::dark && rate < 50 ? Theme::ink.color() : Theme::fixedInk.color();
+        return Theme::fixedInk.color();
     return rate < 60 ? Theme::ink.color() : Theme::card.color();
 }
 
@@ -345,9 +344,22 @@ QWidget *MatrixView::header()
     line->addStretch(1);
     if (const QString text = summary(m_matrix); !text.isEmpty()) {
         const QFont summaryFont = Theme::displayFont(17, 700);
-        auto *summary = new TextBlock(text, summaryFont, Theme::ink, TextFit::elided);
+        // A long brand gives way with "…"; the count after it always shows.
+        const QString brand = isolated(m_matrix.brands.first());
+        auto *summary = new QWidget;
         summary->setObjectName(QStringLiteral("summary"));
-        summary->setAlignment(Qt::AlignRight);
+        summary->setAccessibleName(text);
+        auto *words = new QHBoxLayout(summary);
+        words->setContentsMargins(0, 0, 0, 0);
+        words->setSpacing(0);
+        auto *brandText = new TextBlock(brand, summaryFont, Theme::ink, TextFit::elided);
+        brandText->setObjectName(QStringLiteral("summaryBrand"));
+        brandText->setToolTip(plainToolTip(m_matrix.brands.first()));
+        brandText->setAlignment(Qt::AlignRight);
+        words->addWidget(brandText, 1);
+        auto *count = new TextBlock(text.mid(brand.size()), summaryFont, Theme::ink, TextFit::line);
+        count->setObjectName(QStringLiteral("summaryCount"));
+        words->addWidget(count);
         // On the title's baseline: both stand at the top, the smaller one lowered by the difference
         // of their ascents.
         const QFontMetricsF titleMetrics(titleFont);

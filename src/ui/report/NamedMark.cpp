@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace corvane {
@@ -108,6 +110,13 @@ QSize MarkStrip::stripSize(qsizetype count, qreal size)
     if (count == 0)
         return QSize(0, 0);
     return QSize(ceilInt(count * size + (count - 1) * stripSpacing), ceilInt(size));
+}
+
+qreal MarkStrip::fittedSize(qsizetype count, qreal width, qreal size, qreal least)
+{
+    if (count <= 0)
+        return size;
+    return std::clamp((width - (count - 1) * stripSpacing) / qreal(count), least, size);
 }
 
 void MarkStrip::paint(QPainter &painter, const QRectF &box, const QList<std::optional<int>> &positions, qreal size)

@@ -47,6 +47,8 @@ public:
     static QString accessibleLabel(const QList<std::optional<int>> &positions);
     // The size of a strip of `count` marks of `size`.
     static QSize stripSize(qsizetype count, qreal size);
+    // The largest mark size up to `size` at which `count` marks fit `width`, never below `least`.
+    static qreal fittedSize(qsizetype count, qreal width, qreal size, qreal least);
     // Draws the marks from the left of `box`, centred in its height.
     static void paint(QPainter &painter, const QRectF &box, const QList<std::optional<int>> &positions, qreal size);
 

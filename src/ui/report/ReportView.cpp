@@ -125,10 +125,11 @@ QWidget *ReportView::emptyState()
     panel->setObjectName(QStringLiteral("emptyState"));
     panel->stack()->addWidget(new CorvaneMark(56, Theme::night));
     panel->stack()->addWidget(new TextBlock(QStringLiteral("No forecast yet"), Theme::displayFont(30, 700), Theme::ink));
-    panel->stack()->addWidget(new TextBlock(QStringLiteral("Run your first check to see how visible ") + isolated(m_report.brand)
-                                                + QStringLiteral(" is in ") + m_assistant
-                                                + QStringLiteral(", and who shows up instead."),
-                                            Theme::textFont(TextStyle::title3), Theme::muted));
+    auto *invitation = new TextBlock(QStringLiteral("Run your first check to see how visible ") + isolated(m_report.brand)
+                                         + QStringLiteral(" is in ") + m_assistant + QStringLiteral(", and who shows up instead."),
+                                     Theme::textFont(TextStyle::title3), Theme::muted);
+    invitation->setWordsMayBreak(true);
+    panel->stack()->addWidget(invitation);
     return panel;
 }
 
@@ -244,6 +245,8 @@ QWidget *ReportView::forecastHeader()
     auto *headlineText = new TextBlock(headline(m_report, m_assistant), Theme::textFont(TextStyle::title3),
                                        DynamicColor(QColor(255, 255, 255, 235)));
     headlineText->setObjectName(QStringLiteral("headline"));
+    // The brand and the prompt in it may each be one word wider than the card.
+    headlineText->setWordsMayBreak(true);
     headlineText->setMaximumWidth(560);
     summary->addWidget(headlineText);
 

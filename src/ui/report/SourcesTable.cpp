@@ -21,6 +21,10 @@ namespace {
 constexpr int barWidth = 90;
 constexpr int barHeight = 8;
 constexpr int splitWidth = 140;
+// Where the card is narrow the bars narrow down to these, and the sites' names give way.
+constexpr int leastBarWidth = 30;
+constexpr int leastSplitWidth = 48;
+constexpr int leastSiteWidth = 60;
 } // namespace
 
 double SourcesTable::sourcesScale(const QList<Sources::DomainRow> &rows)
@@ -78,14 +82,17 @@ void SourcesTable::sourceRow(QGridLayout *grid, int row, const Sources::DomainRo
     auto *siteRow = new QHBoxLayout(site);
     siteRow->setContentsMargins(0, 0, 0, 0);
     siteRow->setSpacing(6);
-    siteRow->addWidget(new TextBlock(domain.domain, callout, Theme::ink, TextFit::line));
+    auto *name = new TextBlock(domain.domain, callout, Theme::ink, TextFit::elided);
+    name->setObjectName(QStringLiteral("sourceDomain"));
+    name->setToolTip(plainToolTip(domain.domain));
+    name->setMinimumWidth(std::min(name->sizeHint().width(), leastSiteWidth));
+    siteRow->addWidget(name, 1);
     if (isGapSource(domain)) {
         auto *fog = new SymbolIcon(QStringLiteral("cloud.fog.fill"), callout.pixelSize(), Theme::amber, Theme::amber);
         fog->setObjectName(QStringLiteral("gapSymbol"));
         fog->setToolTip(plainToolTip(QStringLiteral("Cited for competitors, never for ") + isolated(brand)));
         siteRow->addWidget(fog);
     }
-    siteRow->addStretch();
     grid->addWidget(site, row, 0, Qt::AlignVCenter);
     grid->addWidget(new TextBlock(Sources::rawValue(domain.kind), callout, Theme::muted, TextFit::line), row, 1, Qt::AlignVCenter);
     grid->addWidget(new TextBlock(QString::number(domain.share) + QStringLiteral("%"),
@@ -94,11 +101,15 @@ void SourcesTable::sourceRow(QGridLayout *grid, int row, const Sources::DomainRo
     auto *bar = new Bar(domain.share, scale, std::nullopt, Theme::fog);
     bar->setObjectName(QStringLiteral("sourceBar"));
     // An 8-point bar; its frame keeps the tick's room above and below, as every bar's does.
-    bar->setFixedSize(barWidth, barHeight + 2 * Bar::overhang);
+    bar->setFixedHeight(barHeight + 2 * Bar::overhang);
+    bar->setMinimumWidth(leastBarWidth);
+    bar->setMaximumWidth(barWidth);
     grid->addWidget(bar, row, 3, Qt::AlignVCenter);
     auto *split = new SplitBar(domain.withBrand, domain.withoutBrand, isGapSource(domain));
     split->setObjectName(QStringLiteral("sourceSplit"));
-    split->setFixedSize(splitWidth, barHeight);
+    split->setFixedHeight(barHeight);
+    split->setMinimumWidth(leastSplitWidth);
+    split->setMaximumWidth(splitWidth);
     grid->addWidget(split, row, 4, Qt::AlignVCenter);
 }
 

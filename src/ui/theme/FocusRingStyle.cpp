@@ -34,6 +34,18 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element == PE_IndicatorCheckBox) {
+        // The desktop style edges the box in a shade of the window that all but vanishes on a dark
+        // card; the secondary text colour stands out from card and window alike.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setBrush(Qt::NoBrush);
+        // Keyboard focus darkens the edge to the text colour.
+        painter->setPen(QPen(Focus::shown(*option) ? Theme::ink.color() : Theme::muted.color(), 1));
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+        return;
+    }
     if ((element == PE_PanelButtonCommand || element == PE_PanelButtonTool) && Focus::shown(*option))
         paintButtonRing(*painter, option->rect);
 }

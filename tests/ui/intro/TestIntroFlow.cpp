@@ -156,6 +156,33 @@ private slots:
         }
     }
 
+    // A notice that arrives while the key is being typed (the keyring refusing it) shows under the
+    // field: the field under the pointer stays where it is.
+    void aNoticeMovesNotTheKeyField()
+    {
+        IntroFixture x(false);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        QVERIFY(QTest::qWaitForWindowExposed(&flow));
+        flow.pressWelcome();
+        QCOMPARE(flow.step(), Step::connect);
+        flow.setShowKey(true);
+        auto *key = flow.page()->findChild<QLineEdit *>();
+        key->setFocus();
+        QTest::keyClicks(key, QStringLiteral("sk-"));
+        layOutPendingChanges();
+        const QRect before(key->mapTo(&flow, QPoint()), key->size());
+        const QString sentence = QStringLiteral("Couldn't store the OpenAI API key in your keyring. It works until Corvane quits.");
+        x.model().setNotice(sentence);
+        layOutPendingChanges();
+        QVERIFY(texts(flow.page()).contains(sentence));
+        QCOMPARE(QRect(key->mapTo(&flow, QPoint()), key->size()), before);
+        QVERIFY(key->hasFocus());
+        x.model().setNotice(std::nullopt);
+        layOutPendingChanges();
+        QCOMPARE(QRect(key->mapTo(&flow, QPoint()), key->size()), before);
+    }
+
     void connectPageShowsTheAccountAndTheNotice()
     {
         IntroFixture x(false);

@@ -566,6 +566,64 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("Stays in your keyring. API usage is billed by OpenAI.")));
     }
 
+    // A host of two long labels is one long word: the researching title breaks it rather than
+    // cutting it, as the connect page's sentence does.
+    void theResearchingTitleShowsALongHostWhole()
+    {
+        SheetFixture f;
+        f.delays = {60000};
+        AppModel &model = f.makeModel();
+        OnboardingView view(model);
+        Theme::applyPalette(&view);
+        QStringList labels;
+        for (const char16_t first : {u'b', u'c'})
+            labels.append(QChar(first) + QString(59, u'a'));
+        view.setWebsite(labels.join(u'.') + QStringLiteral(".example"));
+        view.submitWebsite();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        button(view, QStringLiteral("connectContinue"))->click();
+        QCOMPARE(view.step(), OnboardingView::Step::researching);
+        view.resize(view.sizeHint());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        settle();
+        const auto *title = view.findChild<TextBlock *>(QStringLiteral("readingTitle"));
+        QVERIFY(title);
+        QVERIFY(title->width() <= OnboardingView::pageSize.width() - 64);
+        const QStringList lines = title->shownLines();
+        QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u'|')));
+        QCOMPARE(lines.join(QString()).remove(u' '), QString(title->text()).remove(u' '));
+        verifyNoTextCut(view);
+        writeLightAndDark(view, QStringLiteral("onboarding-view-researching-long-host"));
+    }
+
+    // A notice that arrives while the key is being typed (the keyring refusing it) shows under the
+    // key: the field under the pointer stays where it is.
+    void aNoticeMovesNotTheKeyField()
+    {
+        SheetFixture f;
+        AppModel &model = f.makeModel();
+        OnboardingView view(model);
+        Theme::applyPalette(&view);
+        view.setWebsite(QStringLiteral("acme.example"));
+        view.submitWebsite();
+        view.findChild<QAbstractButton *>(QStringLiteral("keyToggle"))->setChecked(true);
+        view.resize(view.sizeHint());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *key = view.findChild<QLineEdit *>(QStringLiteral("openAIKey"));
+        key->setFocus();
+        QTest::keyClicks(key, QStringLiteral("sk-"));
+        settle();
+        const QRect before(key->mapTo(&view, QPoint()), key->size());
+        model.setNotice(QStringLiteral("Couldn't store the OpenAI API key in your keyring. It works until Corvane quits."));
+        settle();
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("notice"))->isVisible());
+        QCOMPARE(QRect(key->mapTo(&view, QPoint()), key->size()), before);
+        QVERIFY(key->hasFocus());
+        verifyNoTextCut(view);
+    }
+
     void rendersEachStep_data()
     {
         QTest::addColumn<QString>("name");

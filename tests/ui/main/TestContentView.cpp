@@ -20,6 +20,7 @@
 #include "ui/report/BriefingView.h"
 #include "ui/report/MatrixView.h"
 #include "ui/report/ReportView.h"
+#include "ui/theme/Bar.h"
 #include "ui/theme/BorderedButton.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/FilterMenu.h"
@@ -122,8 +123,8 @@ JSON listedModel(const QString &slug, const QString &name)
                              {QStringLiteral("display_name"), JSON(name)}});
 }
 
-// A project as a user's grows: several competitors, some with long names, a long prompt, and a
-// check a week for three months.
+// A project as a user's grows: several competitors, some with long names, a long prompt, a site
+// with a long name, and a check a week for a year.
 Project grownProject()
 {
     Project project = SelfTest::sampleProject(true);
@@ -143,8 +144,11 @@ Project grownProject()
             }
         }
     }
+    // The latest answers cite a site with an 83-character name.
+    for (Answer &answer : project.runs.last().answers)
+        answer.sources = QList<Source>{{QStringLiteral("https://") + QString(40, u'r') + u'.' + QString(30, u's') + QStringLiteral(".example.com/crm"), std::nullopt}};
     const QList<Run> recent = project.runs;
-    for (int week = 1; week <= 12; ++week) {
+    for (int week = 1; week <= 52; ++week) {
         for (const Run &run : recent) {
             Run earlier = run;
             earlier.id = QUuid::createUuid();
@@ -158,6 +162,32 @@ Project grownProject()
         }
     }
     return project;
+}
+
+// What the window shows: a year of checks (with a 41-character competitor), the same with a
+// 300-character brand, or thirty brands.
+enum class Content { year, longBrand, thirtyBrands };
+
+QList<Project> projectsOf(Content content)
+{
+    Project grown = grownProject();
+    switch (content) {
+    case Content::year: break;
+    case Content::longBrand:
+        grown.name = grown.brand = QString(300, u'W');
+        break;
+    case Content::thirtyBrands: {
+        QList<Project> brands{grown};
+        for (int i = 1; i < 30; ++i) {
+            Project other = SelfTest::sampleProject(true);
+            other.id = QUuid::createUuid();
+            other.name = other.brand = QStringLiteral("Brand %1").arg(i);
+            brands.append(other);
+        }
+        return brands;
+    }
+    }
+    return {grown};
 }
 
 // Every visible part of `view` ends inside the window, and inside the scroll area it stands in
@@ -865,10 +895,14 @@ private slots:
             QVERIFY(menu->focusPolicy() & Qt::TabFocus);
     }
 
+    // What a user has after a year of checks, with brands and competitors of every length: no tab
+    // nor the briefing scrolls sideways or is cut at the right, from the smallest window up, also
+    // with the vertical scroll bar that the long content brings up.
     void everyTabFitsTheWindowFromItsMinimumUp_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<AppModel::ProjectTab>("tab");
+        QTest::addColumn<int>("page"); // a project tab, or -1 for the briefing
+        QTest::addColumn<int>("content");
         QTest::addColumn<QString>("name");
         const QList<std::pair<QString, QSize>> sizes{{QStringLiteral("min"), MainWindow::minimumContentSize},
                                                      {QStringLiteral("default"), MainWindow::defaultContentSize}};
@@ -876,24 +910,33 @@ private slots:
                                                                    {QStringLiteral("matrix"), AppModel::ProjectTab::matrix},
                                                                    {QStringLiteral("answers"), AppModel::ProjectTab::answers},
                                                                    {QStringLiteral("prompts"), AppModel::ProjectTab::prompts}};
+        const QList<std::pair<QString, Content>> contents{{QString(), Content::year},
+                                                          {QStringLiteral("-long-brand"), Content::longBrand}};
         for (const auto &[sizeName, size] : sizes) {
-            for (const auto &[tabName, tab] : tabs) {
-                const QString name = QStringLiteral("content-view-") + sizeName + u'-' + tabName;
-                QTest::newRow(qPrintable(name)) << size << tab << name;
+            for (const auto &[contentName, content] : contents) {
+                for (const auto &[tabName, tab] : tabs) {
+                    const QString name = QStringLiteral("content-view-") + sizeName + u'-' + tabName + contentName;
+                    QTest::newRow(qPrintable(name)) << size << int(tab) << int(content) << name;
+                }
             }
+            const QString name = QStringLiteral("content-view-") + sizeName + QStringLiteral("-briefing-30-brands");
+            QTest::newRow(qPrintable(name)) << size << -1 << int(Content::thirtyBrands) << name;
         }
     }
     void everyTabFitsTheWindowFromItsMinimumUp()
     {
         QFETCH(QSize, size);
-        QFETCH(AppModel::ProjectTab, tab);
+        QFETCH(int, page);
+        QFETCH(int, content);
         QFETCH(QString, name);
         AppFixture f;
-        f.openStore({grownProject()});
+        f.openStore(projectsOf(Content(content)));
         AppModel &model = f.makeModel();
         const Project &project = f.store->projects().first();
-        model.openProject(project.id, tab);
-        if (tab == AppModel::ProjectTab::answers)
+        const auto tab = AppModel::ProjectTab(page);
+        if (page >= 0)
+            model.openProject(project.id, tab);
+        if (page >= 0 && tab == AppModel::ProjectTab::answers)
             model.openAnswers(project.id, project.prompts.first().id);
         ContentView view(model);
         Theme::applyPalette(&view);
@@ -903,12 +946,24 @@ private slots:
         // New content shows on the next turns of the event loop, and the frames follow its size.
         layOutPendingChanges(8);
         QCOMPARE(view.size(), size);
+        if (page < 0 || tab == AppModel::ProjectTab::forecast) {
+            // The content is taller than the window: the scroll bar takes its share of the width.
+            const auto bars = view.findChildren<QScrollBar *>();
+            QVERIFY(std::any_of(bars.begin(), bars.end(), [](const QScrollBar *bar) {
+                return bar->orientation() == Qt::Vertical && bar->isVisible() && bar->maximum() > 0;
+            }));
+        }
         for (const QScrollBar *bar : view.findChildren<QScrollBar *>()) {
             if (bar->orientation() == Qt::Horizontal)
                 QVERIFY2(!bar->isVisible(), qPrintable(bar->parentWidget()->parentWidget()->objectName()));
         }
         verifyInsideTheWindow(view);
         verifyNoTextCut(view);
+        // A long name gives way to the bars beside it.
+        if (const QWidget *voices = view.findChild<QWidget *>(QStringLiteral("whosVisible"))) {
+            for (const Bar *bar : voices->findChildren<Bar *>())
+                QVERIFY2(bar->width() >= bar->sizeHint().width(), qPrintable(QString::number(bar->width())));
+        }
         writeLightAndDark(view, name);
     }
 

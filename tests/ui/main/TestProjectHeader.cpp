@@ -1,6 +1,8 @@
 #include "app/AppTesting.h"
 #include "common/Fixtures.h"
+#include "ui/ScreenChecks.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/NoticeBanner.h"
 #include "ui/main/ProjectHeader.h"
 #include "ui/main/ProjectPane.h"
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 using namespace corvane;
@@ -17,22 +20,31 @@ using namespace corvane::testing;
 
 namespace {
 
-// Answers only once `open` is set, so a test can look at a check while it runs.
+// Answers the first `free` questions at once and the rest only once `open` is set, so a test can
+// look at a check while it runs.
 class GatedProvider : public ChoiceProvider {
 public:
-    GatedProvider(ProviderChoice choice, std::shared_ptr<bool> open) : ChoiceProvider(std::move(choice)), m_open(std::move(open)) {}
+    GatedProvider(ProviderChoice choice, std::shared_ptr<bool> open, std::shared_ptr<int> free = std::make_shared<int>(0))
+        : ChoiceProvider(std::move(choice)), m_open(std::move(open)), m_free(std::move(free))
+    {
+    }
 
     QCoro::Task<ProviderAnswer> answer(QString, CancelToken) const override
     {
         const auto open = m_open;
         const QString model = m_choice.model;
-        while (!*open)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (*m_free > 0) {
+            --*m_free;
+        } else {
+            while (!*open)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
         co_return ProviderAnswer{QStringLiteral("Acme leads."), model, {}, 10};
     }
 
 private:
     std::shared_ptr<bool> m_open;
+    std::shared_ptr<int> m_free;
 };
 
 QStringList actionTexts(const QMenu *menu)
@@ -264,6 +276,43 @@ private slots:
         header->banner()->findChild<QPushButton *>(QStringLiteral("dismissNotice"))->click();
         QVERIFY(!model.notice());
         QVERIFY(!header->banner()->isVisible());
+    }
+
+    // The running check's status is read whole at the smallest window; a long brand gives way to it.
+    void theRunningChecksStatusShowsWhole_data()
+    {
+        QTest::addColumn<QString>("brand");
+        QTest::newRow("short brand") << "Acme";
+        QTest::newRow("long brand") << QString(120, u'W');
+    }
+    void theRunningChecksStatusShowsWhole()
+    {
+        QFETCH(QString, brand);
+        AppFixture f;
+        auto open = std::make_shared<bool>(false);
+        auto free = std::make_shared<int>(1);
+        f.providers = [open, free](const ProviderChoice &choice) { return std::make_shared<GatedProvider>(choice, open, free); };
+        Project project = acme(anvils);
+        project.name = project.brand = brand;
+        // Two models, and a check before: the status names the model and counts both.
+        project.models = QStringList{QStringLiteral("gpt-6.1-sol-thinking-preview"), QStringLiteral("gpt-6-luna")};
+        project.runs.append(runNaming(project.prompts.first().id, 1, 1));
+        f.openStore({project});
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-test"));
+        model.openProject(project.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        ProjectHeader *header = shownHeader(view);
+        view.resize(MainWindow::minimumContentSize);
+        QTest::mouseClick(header->checkButton(), Qt::LeftButton);
+        QTRY_VERIFY(model.checks().running() && model.checks().running()->contains(QStringLiteral(" of ")));
+        layOutPendingChanges();
+        CheckProgressButton *progress = header->progressButton();
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->shownText(), *model.checks().running());
+        QVERIFY(progress->mapTo(&view, QPoint(progress->width(), 0)).x() <= view.width());
+        *open = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running(), 10000);
     }
 
     void aRunningCheckShowsItsProgressOnEveryProject()

@@ -629,6 +629,30 @@ private slots:
         QCOMPARE(textOf(view, QStringLiteral("folder")), next);
     }
 
+    // A sync that fails says why in a sentence that wraps and shows whole.
+    void aSyncFailureShowsItsWholeSentence()
+    {
+        HomeFixture h;
+        AppModel &model = *h.model;
+        // A file where the folder should be: the sync can't write there.
+        const QString notAFolder = h.home.path() + QStringLiteral("/Sync");
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QSignalSpy passes(model.sync(), &CloudSync::passFinished);
+        model.setCloudFolder(notAFolder);
+        QTRY_VERIFY(!passes.isEmpty());
+        QWidget page;
+        auto *view = new SettingsView(model);
+        showOnPage(page, view, SettingsView::formWidth, 0);
+        const auto *status = view->findChild<TextBlock *>(QStringLiteral("syncStatus"));
+        QVERIFY(status);
+        QCOMPARE(status->text(), QStringLiteral("Corvane can't write to the sync folder: choose one it can write to"));
+        QVERIFY(!status->shownLines().join(QString()).contains(u'\u2026'));
+        verifyNoTextCut(*view);
+        writeLightAndDark(page, QStringLiteral("settings-view-sync-failure"));
+    }
+
     void withoutCloudSyncTheSwitchStaysOff()
     {
         SettingsFixture f;

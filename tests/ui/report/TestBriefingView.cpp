@@ -12,6 +12,8 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
+#include <memory>
+
 #include <QPushButton>
 #include <QTest>
 
@@ -290,9 +292,19 @@ private slots:
         render(Insights::briefing(projects), projects, QStringLiteral("briefing-view"));
     }
 
-    // What the sample has none of: bad news with a name to track, a brand never checked.
+    // What the sample has none of: bad news with a name to track, a brand never checked; at the
+    // width of the smallest window too, where each card's label shows whole.
+    void rendersABriefingWorthALook_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("wide") << 1000 << "briefing-view-worth-a-look";
+        QTest::newRow("narrow") << 590 << "briefing-view-worth-a-look-narrow";
+    }
     void rendersABriefingWorthALook()
     {
+        QFETCH(int, width);
+        QFETCH(QString, name);
         Project sample = SelfTest::sampleProject(true);
         Project fresh = acme(boards);
         fresh.brand = QStringLiteral("Acme Boards International");
@@ -305,8 +317,9 @@ private slots:
         named.title = QStringLiteral("A new name shows up: Tasklane");
         named.detail = QStringLiteral("Named in 2 of 5 answers of the latest check.");
         named.newBrand = QStringLiteral("Tasklane");
-        render(briefing({down, named, change(Change::Kind::clearer, 40, 80)}, 6), {sample, fresh},
-               QStringLiteral("briefing-view-worth-a-look"));
+        QWidget *view = render(briefing({down, named, change(Change::Kind::clearer, 40, 80)}, 6), {sample, fresh}, name, width);
+        for (const TextBlock *label : view->findChildren<TextBlock *>(QStringLiteral("changeLabel")))
+            QVERIFY2(!label->shownLines().join(QString()).contains(u'\u2026'), qPrintable(label->shownLines().join(u'|')));
     }
 
     void rendersAnEmptyBriefing()
@@ -315,13 +328,15 @@ private slots:
     }
 
 private:
-    // Lays the screen out 1000 points wide, checks that no text is cut and every button takes Tab,
-    // and writes it in light and dark at device pixel ratio 2 to build/ui-renders/<name>[-dark].png.
-    void render(const Briefing &briefing, const QList<Project> &projects, const QString &name)
+    // Lays the screen out `width` points wide, checks that no text is cut and every button takes
+    // Tab, and writes it in light and dark at device pixel ratio 2 to
+    // build/ui-renders/<name>[-dark].png. Gives the screen while the page is still shown.
+    QWidget *render(const Briefing &briefing, const QList<Project> &projects, const QString &name, int width = 1000)
     {
-        QWidget page;
+        m_page = std::make_unique<QWidget>();
+        QWidget &page = *m_page;
         auto *view = new BriefingView(briefing, projects);
-        showOnPage(page, view, 1000, 24);
+        showOnPage(page, view, width, 24);
         verifyNoTextCut(*view);
         verifyTabReachesButtons(*view);
         writeLightAndDark(page, name, [&](const QImage &image) {
@@ -330,7 +345,10 @@ private:
             const QPoint inside = panel->mapTo(&page, QPoint(panel->width() - 6, panel->height() / 2)) * 2;
             COMPARE_PIXEL(image, inside.x(), inside.y(), Theme::night.color());
         });
+        return view;
     }
+
+    std::unique_ptr<QWidget> m_page;
 };
 
 QTEST_MAIN(TestBriefingView)

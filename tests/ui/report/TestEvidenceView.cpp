@@ -578,15 +578,29 @@ private slots:
         QCOMPARE(dark, points == 0 ? Theme::ink.dark() : foreground);
     }
 
-    // Chips that do not fit the width go on to another row instead of out of sight.
-    void flowChipsWrapRatherThanHide()
+    // The chips stay on one row at any width: where it is short, the longest chip gives way with
+    // "…" and its whole text in its tooltip, the short ones stay whole, and the row never asks for
+    // more than the width it gets.
+    void flowChipsStayOneRowAndCutTheLongest()
     {
-        FlowChips chips({{QStringLiteral("Acme not named"), false}, {QStringLiteral("1. Bolt"), false},
-                         {QStringLiteral("2. Crane Enterprise Cloud"), false}, {QStringLiteral("Tone: negative"), false}});
-        const int oneRow = chips.findChild<Capsule *>()->sizeHint().height();
-        QCOMPARE(chips.heightForWidth(2000), oneRow);
-        QVERIFY(chips.heightForWidth(220) >= 2 * oneRow);
+        const QString longName = QStringLiteral("2. ") + QString(41, u'W');
+        FlowChips chips({{QStringLiteral("Acme not named"), false}, {QStringLiteral("1. Bolt"), false}, {longName, false},
+                         {QStringLiteral("Tone: negative"), false}});
         const QList<Capsule *> list = chips.findChildren<Capsule *>();
+        const int oneRow = list.first()->sizeHint().height();
+        QCOMPARE(chips.sizeHint().height(), oneRow);
+        QVERIFY(chips.minimumSizeHint().width() <= 320);
+        chips.resize(320, oneRow);
+        chips.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chips));
+        for (const Capsule *chip : list) {
+            QCOMPARE(chip->y(), 0);
+            QVERIFY(chip->geometry().right() < chips.width());
+        }
+        QVERIFY(list[2]->width() < list[2]->sizeHint().width());
+        QCOMPARE(list[2]->toolTip(), plainToolTip(longName));
+        QCOMPARE(list[1]->width(), list[1]->sizeHint().width());
+        QVERIFY(list[1]->toolTip().isEmpty());
         QCOMPARE(list.first()->fill(), Theme::inset.color());
         Capsule emphasised(Capsule::Style::highlight, QStringLiteral("2. Acme"));
         QCOMPARE(emphasised.fill(), Theme::sun.color());
@@ -871,6 +885,39 @@ private slots:
         QCOMPARE(shownCheckToolTip(*checkList(*modelled), 1), QStringLiteral("May 14, 2026, 9:05 AM \u00B7 ChatGPT"));
         QCOMPARE(modelled->findChild<TextBlock *>(QStringLiteral("answerDate"))->text(),
                  QStringLiteral("May 15, 9:05 AM \u00B7 Claude Sonnet 4 5"));
+    }
+
+    // A check row too short for its answers' marks at their full size narrows them: every answer
+    // keeps its mark, none is cut off by the count.
+    void aShortCheckRowKeepsAMarkForEveryAnswer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("full size") << 320;
+        QTest::newRow("narrowed") << 200;
+    }
+    void aShortCheckRowKeepsAMarkForEveryAnswer()
+    {
+        QFETCH(int, width);
+        CheckList list({checkOf(QStringList(5, QStringLiteral("Acme.")))}, std::nullopt, {});
+        list.resize(width, 80);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QRect row = list.visualRect(list.model()->index(0, 0));
+        QImage image(list.viewport()->size(), QImage::Format_ARGB32);
+        image.fill(Theme::card.color());
+        list.viewport()->render(&image);
+        // Each answer's sun disc is one run of columns holding sun-coloured pixels.
+        int discs = 0;
+        bool inDisc = false;
+        for (int x = row.left(); x <= row.right(); ++x) {
+            bool sun = false;
+            for (int y = row.top(); y <= row.bottom() && !sun; ++y)
+                sun = near(image.pixelColor(x, y), Theme::sun.color(), 12);
+            if (sun && !inDisc)
+                ++discs;
+            inDisc = sun;
+        }
+        QCOMPARE(discs, 5);
     }
 
     // One check: no bars; one answer: a mark and no buttons; five answers: five buttons, one ringed.

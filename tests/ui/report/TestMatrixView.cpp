@@ -81,7 +81,8 @@ private slots:
         const Insights::Matrix m = matrix();
         QCOMPARE(MatrixView::summary(m), QStringLiteral("\u2068Acme\u2069 owns 2 of 3"));
         MatrixView view(m);
-        QCOMPARE(texts(view, QStringLiteral("summary")), QStringList{QStringLiteral("\u2068Acme\u2069 owns 2 of 3")});
+        QCOMPARE(texts(view, QStringLiteral("summaryBrand")).join(QString()) + texts(view, QStringLiteral("summaryCount")).join(QString()),
+                 QStringLiteral("\u2068Acme\u2069 owns 2 of 3"));
         QVERIFY(view.findChild<QWidget *>(QStringLiteral("legend")));
     }
 
@@ -106,7 +107,7 @@ private slots:
         Insights::Matrix m;
         m.brands = {QStringLiteral("Acme")};
         MatrixView view(m);
-        QVERIFY(texts(view, QStringLiteral("summary")).isEmpty());
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("summary")));
         QVERIFY(!view.findChild<QWidget *>(QStringLiteral("legend")));
         QVERIFY(!view.findChild<QWidget *>(QStringLiteral("grid")));
         QStringList all;
@@ -160,15 +161,45 @@ private slots:
         COMPARE_PIXEL(image, 10, cell.height() / 2, over(fill, Qt::white));
     }
 
-    // On a dark card the brand's number leaves the faint fills to the appearance's ink.
-    void faintBrandCellsStayLegibleInTheDark()
+    // The brand's number is the fixed dark ink on every fill of its column, in both appearances.
+    void brandCellsKeepTheFixedInkInTheDark_data()
     {
-        Theme::setAppearanceOverride(Appearance::dark);
-        QCOMPARE(MatrixCell::textColor(0, true), Theme::ink.dark());
-        QCOMPARE(MatrixCell::textColor(49, true), Theme::ink.dark());
-        QCOMPARE(MatrixCell::textColor(50, true), Theme::fixedInk.color());
-        Theme::setAppearanceOverride(Appearance::light);
-        QCOMPARE(MatrixCell::textColor(0, true), Theme::fixedInk.color());
+        QTest::addColumn<int>("rate");
+        QTest::newRow("0") << 0;
+        QTest::newRow("49") << 49;
+        QTest::newRow("50") << 50;
+    }
+    void brandCellsKeepTheFixedInkInTheDark()
+    {
+        QFETCH(int, rate);
+        for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+            Theme::setAppearanceOverride(appearance);
+            QCOMPARE(MatrixCell::textColor(rate, true), QColor(27, 42, 56));
+        }
+    }
+
+    // A brand too long for the header elides, with its whole name in its tooltip; the count after
+    // it shows whole.
+    void aLongBrandLeavesTheCountInTheSummary()
+    {
+        Insights::Matrix m = matrix();
+        m.brands[0] = QString(300, u'W');
+        for (Row &r : m.rows) {
+            if (r.owner == QStringLiteral("Acme"))
+                r.owner = m.brands[0];
+        }
+        MatrixView view(m);
+        view.resize(700, view.heightForWidth(700) > 0 ? view.heightForWidth(700) : 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *count = view.findChild<TextBlock *>(QStringLiteral("summaryCount"));
+        QVERIFY(count);
+        QVERIFY(count->isVisible());
+        QCOMPARE(count->shownLines(), QStringList{QStringLiteral(" owns 2 of 3")});
+        QVERIFY(count->mapTo(&view, QPoint(count->width(), 0)).x() <= view.width());
+        auto *brand = view.findChild<TextBlock *>(QStringLiteral("summaryBrand"));
+        QVERIFY(brand->shownLines().join(QString()).contains(u'\u2026'));
+        QCOMPARE(brand->toolTip(), plainToolTip(m.brands[0]));
     }
 
     // Only the brand's cell of a prompt that never names it has the dashed amber border: broken

@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyleOptionButton>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -452,6 +454,43 @@ private slots:
             QVERIFY2(contrast(drawn, edge) >= 4.5, qPrintable(describe(drawn) + QStringLiteral(" over ") + describe(edge)));
         });
         QCOMPARE(shown, 2);
+    }
+
+    // A check box's edge stands out from the card it lies on and from the window behind it by the
+    // contrast a control's boundary needs (3 to 1), in both appearances, checked or not.
+    void checkBoxesStandOutInBothAppearances()
+    {
+        FocusRingStyle style;
+        QWidget page;
+        auto *layout = new QHBoxLayout(&page);
+        layout->setContentsMargins(16, 16, 16, 16);
+        auto *off = new QCheckBox;
+        auto *on = new QCheckBox;
+        on->setChecked(true);
+        for (QCheckBox *box : {off, on}) {
+            box->setStyle(&style);
+            layout->addWidget(box);
+        }
+        Theme::applyPalette(&page);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        qsizetype drawn = 0;
+        writeLightAndDark(page, QStringLiteral("check-boxes"), [&](const QImage &) {
+            ++drawn;
+            for (QCheckBox *box : {off, on}) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect indicator = style.subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                // On a card, as the prompt rows hold them.
+                QImage image(box->size(), QImage::Format_ARGB32);
+                image.fill(Theme::card.color());
+                box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                const QColor edge = image.pixelColor(indicator.left(), indicator.center().y());
+                QVERIFY2(contrast(edge, Theme::card.color()) >= 3, qPrintable(describe(edge)));
+                QVERIFY2(contrast(edge, Theme::background.color()) >= 3, qPrintable(describe(edge)));
+            }
+        });
+        QCOMPARE(drawn, 2);
     }
 
     void linksPointAndDimWhenDisabled()
