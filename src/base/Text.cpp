@@ -126,6 +126,12 @@ QString graphemePrefix(const QString &s, qsizetype count)
     }
 }
 
+QString truncated(const QString &s, qsizetype count)
+{
+    const QString prefix = graphemePrefix(s, count);
+    return prefix.size() < s.size() ? prefix + QChar(0x2026) : s;
+}
+
 QStringList graphemes(const QString &s)
 {
     QStringList out;

@@ -44,12 +44,7 @@ QString showablePart(const QString &text, const QFont &font, qreal width, int li
         most = qsizetype(std::min<qreal>(qreal(lines) * perLine, mostLaidOut));
     }
     // A user-perceived character is one UTF-16 unit or more.
-    if (text.size() <= most)
-        return text;
-    const QString part = text::graphemePrefix(text, most);
-    if (part.size() == text.size())
-        return text;
-    return part + QChar(0x2026);
+    return text.size() <= most ? text : text::truncated(text, most);
 }
 
 QString elided(const QString &text, const QFont &font, qreal width)
@@ -70,9 +65,7 @@ QString plainToolTip(const QString &given)
 {
     if (given.isEmpty())
         return given;
-    QString text = text::graphemePrefix(given, longestToolTip);
-    if (text.size() < given.size())
-        text += QChar(0x2026);
+    const QString text = text::truncated(given, longestToolTip);
     // Rich text with every character escaped: a tooltip otherwise guesses whether text is markup.
     // A tooltip lays wrapped rich text out in a narrow column, three or four lines for a short
     // sentence; so a text that fits a readable width keeps its lines whole, and a longer one

@@ -622,6 +622,7 @@ private slots:
         project.brand = name;
         f.openStore({project});
         AppModel &model = f.makeModel();
+        model.setNotice(QStringLiteral("Couldn't check ") + name);
         ContentView view(model);
         showAt(view, QSize(900, 620));
         for (const AppModel::ProjectTab tab :
@@ -640,6 +641,8 @@ private slots:
             }
             for (const QWidget *widget : view.findChildren<QWidget *>())
                 QVERIFY2(widget->toolTip().size() < 2000, qPrintable(widget->objectName()));
+            for (const QLabel *label : view.findChildren<QLabel *>())
+                QVERIFY2(label->text().size() < 10000, qPrintable(label->objectName()));
         }
     }
 
