@@ -574,13 +574,15 @@ private slots:
     void aCutNameEndsWithTheMarkInReadingOrder_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("Hebrew") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ").repeated(12);
+        QTest::addColumn<QString>("render");
+        QTest::newRow("Hebrew") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ").repeated(12) << "content-view-hebrew-name";
         QTest::newRow("Arabic")
-            << QStringLiteral("\u0634\u0631\u0643\u0629 \u0627\u0644\u0623\u0645\u0644 ").repeated(12);
+            << QStringLiteral("\u0634\u0631\u0643\u0629 \u0627\u0644\u0623\u0645\u0644 ").repeated(12) << "content-view-arabic-name";
     }
     void aCutNameEndsWithTheMarkInReadingOrder()
     {
         QFETCH(QString, name);
+        QFETCH(QString, render);
         const int left = -1;
         AppFixture f;
         f.openStore({brand(name)});
@@ -597,6 +599,7 @@ private slots:
         QAbstractButton *row = nullptr;
         QTRY_VERIFY((row = view.findChild<QAbstractButton *>(QStringLiteral("brandRow"))) && row->isVisible());
         QCOMPARE(sideIn(row, row->rect()), left);
+        writeLightAndDark(view, render + QStringLiteral("-briefing"));
 
         model.openProject(f.store->projects().first().id, AppModel::ProjectTab::forecast);
         view.refreshNow();
@@ -604,6 +607,7 @@ private slots:
         auto *title = const_cast<ElidedLine *>(view.projectPane()->header()->titleLine());
         QVERIFY(title->isVisible());
         QCOMPARE(sideIn(title, title->rect()), left);
+        writeLightAndDark(view, render);
     }
 
     // A brand of a million letters, as a record or an import may bring, shows what fits of it and
