@@ -1,11 +1,16 @@
 #include "DBusNotifier.h"
 
+#include "base/Text.h"
+
 #include <QDBusMessage>
 #include <QVariantMap>
 
 namespace corvane {
 
 namespace {
+
+// The most user-perceived characters a title or a body takes along.
+constexpr qsizetype longestText = 300;
 
 QVariantMap hints()
 {
@@ -27,8 +32,10 @@ void DBusNotifier::post(const QString &title, const QString &body)
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     // app_name, replaces_id (0: a new notification), app_icon, summary, body,
     // actions, hints, expire_timeout (-1: the server's default).
-    call << QStringLiteral("Corvane") << uint(0) << QStringLiteral("corvane") << title << escapedBody(body)
-         << QStringList() << hints() << int(-1);
+    // A brand's name may be of any length: the desktop shows a few lines at most, and lays out what
+    // it is sent.
+    call << QStringLiteral("Corvane") << uint(0) << QStringLiteral("corvane") << text::truncated(title, longestText)
+         << escapedBody(text::truncated(body, longestText)) << QStringList() << hints() << int(-1);
     m_connection.send(call);
 }
 

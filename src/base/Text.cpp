@@ -104,16 +104,32 @@ QString graphemePrefix(const QString &s, qsizetype count)
 {
     if (count <= 0)
         return QString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    qsizetype seen = 0;
-    qsizetype pos = 0;
-    while (seen < count) {
-        pos = finder.toNextBoundary();
-        if (pos == -1)
+    // The boundaries are found in a window of the text's start, widened while it holds too few: a
+    // short prefix of a long text costs as much as the prefix. A boundary inside the window is one
+    // of the whole text too, as a boundary depends only on what comes before it and the character
+    // after it; the window's own end is not, unless it is the text's.
+    for (qsizetype window = std::min(s.size(), 2 * count + 16);; window = std::min(s.size(), 2 * window)) {
+        const bool whole = window == s.size();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s.constData(), window);
+        qsizetype seen = 0;
+        qsizetype pos = 0;
+        while (seen < count) {
+            pos = finder.toNextBoundary();
+            if (pos == -1 || (pos == window && !whole))
+                break;
+            ++seen;
+        }
+        if (seen == count)
+            return s.left(pos);
+        if (whole)
             return s;
-        ++seen;
     }
-    return s.left(pos);
+}
+
+QString truncated(const QString &s, qsizetype count)
+{
+    const QString prefix = graphemePrefix(s, count);
+    return prefix.size() < s.size() ? prefix + QChar(0x2026) : s;
 }
 
 QStringList graphemes(const QString &s)

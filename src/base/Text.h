@@ -33,6 +33,8 @@ QString folded(const QString &s);
 qsizetype graphemeCount(const QString &s);
 QString graphemePrefix(const QString &s, qsizetype count);
 QStringList graphemes(const QString &s);
+// The first `count` user-perceived characters of `s` and "…" when `s` goes on; `s` when it does not.
+QString truncated(const QString &s, qsizetype count);
 
 // Case of one user-perceived character: a single code point by its Unicode
 // Lowercase/Uppercase property; a cluster of several when lower-casing (or

@@ -372,6 +372,12 @@ private slots:
         QCOMPARE(call.body, QStringLiteral("Named in &lt;i&gt;50%&lt;/i&gt; &amp; more"));
         QCOMPARE(call.hints.value(QStringLiteral("suppress-sound")), QVariant(true));
         QCOMPARE(call.timeout, -1);
+
+        // A name of any length goes as its first few hundred characters.
+        notifier.post(QString(1000000, u'W') + QStringLiteral(" clearer"), QString(1000000, u'&'));
+        QTRY_COMPARE(service->calls.size(), 2);
+        QCOMPARE(service->calls.last().summary, QString(300, u'W') + QChar(0x2026));
+        QCOMPARE(service->calls.last().body, QStringLiteral("&amp;").repeated(300) + QChar(0x2026));
         QDBusConnection::disconnectFromPeer(QStringLiteral("notify"));
     }
 };

@@ -60,6 +60,19 @@ private slots:
         QCOMPARE(text::graphemePrefix(s, 10), s);
         QCOMPARE(text::graphemePrefix(s, 0), QString());
         QCOMPARE(text::graphemeCount(QString()), 0);
+        // A cluster longer than many characters stays whole, however far it runs.
+        const QString longCluster = u'e' + QString(100, QChar(0x0301));
+        QCOMPARE(text::graphemePrefix(longCluster + u'x' + longCluster, 2), longCluster + u'x');
+        QCOMPARE(text::graphemePrefix(longCluster, 1), longCluster);
+        const QString flags = QString::fromUcs4(U"🇫🇷🇩🇪").repeated(10);
+        QCOMPARE(text::graphemePrefix(flags, 3), flags.left(12));
+    }
+
+    void truncatedTextsEndWithTheMark()
+    {
+        QCOMPARE(text::truncated(QStringLiteral("e\u0301xy"), 3), QStringLiteral("e\u0301xy"));
+        QCOMPARE(text::truncated(QStringLiteral("e\u0301xy"), 2), QStringLiteral("e\u0301x\u2026"));
+        QCOMPARE(text::truncated(QString(1000000, u'W'), 300), QString(300, u'W') + QChar(0x2026));
     }
 
     void dates_data()

@@ -1,10 +1,16 @@
 #pragma once
 
-// Helpers of the view tests: draw a widget into an image and compare colours.
+// Helpers of the view tests: draw a widget into an image, compare colours and keep the texts drawn.
 
 #include <QColor>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextLayout>
 #include <QWidget>
+
+#include <algorithm>
+#include <limits>
 
 namespace corvane::testing {
 
@@ -40,6 +46,141 @@ inline bool near(const QColor &actual, const QColor &expected, int tolerance = 4
 inline QString describe(const QColor &c)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// A paint device that keeps every text drawn on it with the box the text takes in the device
+// and the widget that drew it, and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        QRectF box;
+        const QWidget *widget;
+    };
+
+    explicit TextRecorder(QSize size) : m_size(size), m_engine(this) {}
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<Drawn> &drawn() const { return m_drawn; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        // As a QImage has them, so fonts come out as on screen.
+        constexpr int dpi = 96;
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return qRound(m_size.width() * 25.4 / dpi);
+        case PdmHeightMM:
+            return qRound(m_size.height() * 25.4 / dpi);
+        case PdmNumColors:
+            return std::numeric_limits<int>::max();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return dpi;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder *device) : QPaintEngine(AllFeatures), m_device(device) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawTextItem(const QPointF &origin, const QTextItem &item) override
+        {
+            const QRectF box(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            m_device->m_drawn.append({item.text(), painter()->deviceTransform().mapRect(box),
+                                      dynamic_cast<const QWidget *>(painter()->device())});
+        }
+
+    private:
+        TextRecorder *m_device;
+    };
+
+    QSize m_size;
+    mutable Engine m_engine;
+    QList<Drawn> m_drawn;
+};
+
+// Where the "…" drawn within `area` of `recorder` stands against the letters drawn there on its
+// line: -1 left of every one, 1 right of every one, 0 among them or with nothing to stand against.
+inline int drawnMarkSide(const TextRecorder &recorder, const QRectF &area)
+{
+    const QChar mark(0x2026);
+    QList<QRectF> marks;
+    QList<QRectF> letters;
+    for (const TextRecorder::Drawn &d : recorder.drawn()) {
+        if (!area.contains(d.box.center()))
+            continue;
+        if (d.text.trimmed() == mark)
+            marks.append(d.box);
+        else if (std::any_of(d.text.begin(), d.text.end(), [](QChar c) { return c.isLetter(); }))
+            letters.append(d.box);
+    }
+    if (marks.size() != 1)
+        return 0;
+    const QRectF at = marks.first();
+    int left = 0;
+    int right = 0;
+    int beside = 0;
+    for (const QRectF &box : std::as_const(letters)) {
+        if (box.bottom() < at.top() || box.top() > at.bottom())
+            continue;
+        ++beside;
+        left += box.right() <= at.left() + 0.5 ? 1 : 0;
+        right += box.left() >= at.right() - 0.5 ? 1 : 0;
+    }
+    if (beside == 0)
+        return 0;
+    return right == beside ? -1 : left == beside ? 1 : 0;
+}
+
+// Where the "…" of `shown` stands against its letters laid out in `font` on a left-to-right line, as
+// a window draws its lines: -1 left of every one, 1 right of every one, 0 among them.
+inline int markSideOnALeftToRightLine(const QString &shown, const QFont &font)
+{
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int at = int(shown.indexOf(QChar(0x2026)));
+    const qreal markLeft = std::min(line.cursorToX(at), line.cursorToX(at + 1));
+    const qreal markRight = std::max(line.cursorToX(at), line.cursorToX(at + 1));
+    int letters = 0;
+    int left = 0;
+    int right = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        if (!shown.at(i).isLetter())
+            continue;
+        ++letters;
+        const qreal x = (line.cursorToX(i) + line.cursorToX(i + 1)) / 2;
+        left += x < markLeft ? 1 : 0;
+        right += x > markRight ? 1 : 0;
+    }
+    return right == letters ? -1 : left == letters ? 1 : 0;
 }
 
 } // namespace corvane::testing

@@ -28,8 +28,10 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(Theme::textFont(TextStyle::body));
-        return QSize(34 + metrics.horizontalAdvance(m_text), std::max(22, metrics.height()));
+        const QFont font = Theme::textFont(TextStyle::body);
+        const QFontMetrics metrics(font);
+        return QSize(34 + metrics.horizontalAdvance(showablePart(m_text, font, QWIDGETSIZE_MAX)),
+                     std::max(22, metrics.height()));
     }
     QSize minimumSizeHint() const override { return QSize(60, sizeHint().height()); }
 
@@ -44,7 +46,7 @@ protected:
         painter.setPen(m_ticker->indicator(m_line) == ResearchTicker::Indicator::waiting ? Theme::muted.color()
                                                                                         : Theme::ink.color());
         painter.drawText(QRectF(34, 0, width() - 34, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         metrics.elidedText(m_text, Qt::ElideRight, width() - 34));
+                         elided(m_text, font, width() - 34));
         painter.translate(0, (height() - 22) / 2.0);
         switch (m_ticker->indicator(m_line)) {
         case ResearchTicker::Indicator::done:

@@ -152,17 +152,17 @@ public:
             const QFontMetricsF detailMetrics(detail);
             const qreal height = titleMetrics.height() + 1 + detailMetrics.height();
             const qreal top = middle - height / 2;
-            // The brand is outside text: drawn as written, left to right within its cell, cut short.
+            // The brand is outside text: drawn as written, left to right within its cell, cut short at
+            // its end in reading order.
             QTextOption plain(Qt::AlignLeft | Qt::AlignVCenter);
             plain.setWrapMode(QTextOption::NoWrap);
             p->setFont(title);
             p->setPen(Theme::ink.color());
-            p->drawText(QRectF(textLeft, top, width, titleMetrics.height()),
-                        titleMetrics.elidedText(row.title, Qt::ElideRight, width), plain);
+            p->drawText(QRectF(textLeft, top, width, titleMetrics.height()), elided(row.title, title, width), plain);
             p->setFont(detail);
             p->setPen(Theme::muted.color());
             p->drawText(QRectF(textLeft, top + titleMetrics.height() + 1, width, detailMetrics.height()),
-                        detailMetrics.elidedText(row.detail, Qt::ElideRight, width), plain);
+                        elided(row.detail, detail, width), plain);
             break;
         }
         }

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "ui/theme/ProminentStyle.h"
 #include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
 
@@ -94,7 +95,8 @@ bool NoticeBanner::offersManageUsage(const QString &notice)
 void NoticeBanner::follow()
 {
     const QString notice = m_model.notice().value_or(QString());
-    m_text->setText(notice);
+    // A notice may carry a name of any length: the banner lays out what a few screens hold.
+    m_text->setText(showablePart(notice, m_text->font(), 0, 0));
     m_manageUsage->setVisible(offersManageUsage(notice));
     setVisible(m_model.notice().has_value());
 }

@@ -52,12 +52,13 @@ void ElidedLine::setText(const QString &text)
 
 QString ElidedLine::shownText() const
 {
-    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+    return elided(m_text, font(), width());
 }
 
 QSize ElidedLine::sizeHint() const
 {
-    return QSize(std::min(fontMetrics().horizontalAdvance(m_text), 200), fontMetrics().height());
+    return QSize(std::min(fontMetrics().horizontalAdvance(showablePart(m_text, font(), 200)), 200),
+                 fontMetrics().height());
 }
 
 QSize ElidedLine::minimumSizeHint() const

@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -98,7 +99,7 @@ public:
         names->setSpacing(1);
         auto *brand = new TextBlock(project.brand, Theme::displayFont(15, 650), Theme::ink, TextFit::elided, this);
         brand->setObjectName(QStringLiteral("brand"));
-        brand->setToolTip(plainToolTip(project.brand));
+        m_brand = brand;
         brand->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         brand->setMinimumWidth(40);
         names->addWidget(brand);
@@ -139,6 +140,19 @@ public:
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        // The parts take no pointer, so the row answers for the name: over it, the whole name.
+        if (event->type() == QEvent::ToolTip) {
+            const auto *help = static_cast<QHelpEvent *>(event);
+            if (m_brand->geometry().contains(help->pos()))
+                QToolTip::showText(help->globalPos(), plainToolTip(m_brand->text()), this, m_brand->geometry());
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QAbstractButton::event(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -177,6 +191,7 @@ protected:
 
 private:
     bool m_drop = false;
+    TextBlock *m_brand = nullptr;
 };
 
 // The brand rows' place: as tall as the panel gives it, showing its rows on the panel's own

@@ -128,7 +128,7 @@ protected:
         const qreal left = 24 + 10;
         p.setFont(nameFont());
         p.drawText(QPointF(left, centre - nameMetrics.height() / 2 + nameMetrics.ascent()),
-                   nameMetrics.elidedText(m_brand, Qt::ElideRight, std::max(0.0, width() - valueWidth - 10 - left)));
+                   elided(m_brand, nameFont(), std::max(0.0, width() - valueWidth - 10 - left)));
     }
 
 private:

@@ -50,7 +50,7 @@ protected:
         QPainter p(this);
         p.setPen(m_colour.color());
         const QFontMetricsF metrics(font());
-        p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(m_text, Qt::ElideRight, width()));
+        p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, elided(m_text, font(), width()));
     }
 
 private:
@@ -82,7 +82,7 @@ protected:
         p.setPen(Theme::ink.color());
         const QFontMetricsF metrics(font());
         p.drawText(QRectF(rect()).adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                   metrics.elidedText(m_name, Qt::ElideRight, width() - 8));
+                   elided(m_name, font(), width() - 8));
     }
 
 private:

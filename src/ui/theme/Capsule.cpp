@@ -2,6 +2,7 @@
 
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -109,7 +110,7 @@ QColor Capsule::textColor() const
 QSize Capsule::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    qreal width = metrics.horizontalAdvance(m_text);
+    qreal width = metrics.horizontalAdvance(showablePart(m_text, font(), QWIDGETSIZE_MAX));
     qreal height = metrics.height();
     if (!m_symbol.isEmpty()) {
         const QSizeF symbol = Symbols::size(symbolPoints(m_style, font()));
@@ -140,7 +141,7 @@ void Capsule::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.setPen(ink);
     p.drawText(QPointF(left, centre - metrics.height() / 2 + metrics.ascent()),
-               metrics.elidedText(m_text, Qt::ElideRight, std::max<qreal>(0, width() - pad.width() - left)));
+               elided(m_text, font(), std::max<qreal>(0, width() - pad.width() - left)));
 }
 
 } // namespace corvane

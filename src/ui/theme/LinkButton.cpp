@@ -2,6 +2,7 @@
 
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QFontMetricsF>
@@ -26,7 +27,8 @@ LinkButton::LinkButton(QString text, QWidget *parent) : QAbstractButton(parent),
 QSize LinkButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_label))), int(std::ceil(metrics.height())));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(showablePart(m_label, font(), QWIDGETSIZE_MAX)))),
+                 int(std::ceil(metrics.height())));
 }
 
 QSize LinkButton::minimumSizeHint() const
@@ -41,15 +43,14 @@ void LinkButton::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font());
     if (Focus::shown(this)) {
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal text = std::min<qreal>(metrics.horizontalAdvance(m_label), width());
+        const qreal text = std::min<qreal>(metrics.horizontalAdvance(showablePart(m_label, font(), width())), width());
         p.fillPath(roundedRect(QRectF(0, 0, text, height()), 3), Theme::selection.color());
     }
     if (isDown())
         p.setOpacity(0.6);
     p.setFont(font());
     p.setPen(Theme::ink.color());
-    p.drawText(QPointF(0, (height() - metrics.height()) / 2 + metrics.ascent()),
-               metrics.elidedText(m_label, Qt::ElideRight, width()));
+    p.drawText(QPointF(0, (height() - metrics.height()) / 2 + metrics.ascent()), elided(m_label, font(), width()));
 }
 
 void LinkButton::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 #include "ui/theme/SymbolViews.h"
 
 #include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -31,7 +32,8 @@ QSizeF SymbolLabel::contentSize(const QString &text, const QFont &font)
 {
     const QFontMetricsF metrics(font);
     const QSizeF symbol = Symbols::size(symbolPoints(font));
-    return QSizeF(symbol.width() + symbolSpacing(font) + metrics.horizontalAdvance(text),
+    return QSizeF(symbol.width() + symbolSpacing(font)
+                      + metrics.horizontalAdvance(showablePart(text, font, QWIDGETSIZE_MAX)),
                   std::max(symbol.height(), metrics.height()));
 }
 
@@ -46,7 +48,7 @@ void SymbolLabel::paint(QPainter &painter, const QRectF &box, const QString &sym
     painter.setPen(textColor);
     const qreal left = box.left() + symbolSize.width() + symbolSpacing(font);
     painter.drawText(QPointF(left, centre - metrics.height() / 2 + metrics.ascent()),
-                     metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, box.right() - left)));
+                     elided(text, font, std::max<qreal>(0, box.right() - left)));
 }
 
 SymbolLabel::SymbolLabel(QString symbol, QString text, QFont font, DynamicColor textColor, DynamicColor primary,

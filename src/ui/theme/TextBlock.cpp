@@ -4,6 +4,7 @@
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLayout>
@@ -18,10 +19,53 @@
 
 namespace corvane {
 
-QString plainToolTip(const QString &text)
+namespace {
+
+// No character the screens draw advances less than this share of its font's size, but those that
+// advance nothing (marks of direction, joiners), of which a line is allowed a few besides.
+constexpr qreal narrowestAdvance = 1.0 / 8;
+constexpr qsizetype invisiblesPerLine = 16;
+// The most user-perceived characters laid out for one block: pages of any text the screens show.
+constexpr qsizetype mostLaidOut = 5000;
+// Wider than any screen.
+constexpr qreal widerThanAnyScreen = 16384;
+
+} // namespace
+
+QString showablePart(const QString &text, const QFont &font, qreal width, int lines)
 {
-    if (text.isEmpty())
+    qsizetype most = mostLaidOut;
+    if (lines > 0) {
+        const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+        const qreal advance = std::max<qreal>(1, size * narrowestAdvance);
+        // One more than fits, and the line break that may end the line.
+        const qreal perLine =
+            std::ceil(std::clamp<qreal>(width, 0, widerThanAnyScreen) / advance) + 2 + invisiblesPerLine;
+        most = qsizetype(std::min<qreal>(qreal(lines) * perLine, mostLaidOut));
+    }
+    // A user-perceived character is one UTF-16 unit or more.
+    return text.size() <= most ? text : text::truncated(text, most);
+}
+
+QString elided(const QString &text, const QFont &font, qreal width)
+{
+    const QString part = showablePart(text, font, width);
+    const QString shown = QFontMetricsF(font).elidedText(part, Qt::ElideRight, width);
+    if (part.size() == text.size() && shown.size() == part.size())
         return text;
+    // The mark follows the text's last character shown; drawn on a left-to-right line after a
+    // right-to-left name, it would stand at the name's right, its start. A right-to-left mark after
+    // it keeps it inside the name's run, at the run's end.
+    if (part.isRightToLeft())
+        return shown + QChar(0x200F);
+    return shown;
+}
+
+QString plainToolTip(const QString &given)
+{
+    if (given.isEmpty())
+        return given;
+    const QString text = text::truncated(given, longestToolTip);
     // Rich text with every character escaped: a tooltip otherwise guesses whether text is markup.
     // A tooltip lays wrapped rich text out in a narrow column, three or four lines for a short
     // sentence; so a text that fits a readable width keeps its lines whole, and a longer one
@@ -113,7 +157,7 @@ qreal TextBlock::wrappedHeight(const QString &text, const QFont &font, qreal wid
 {
     if (text.isEmpty())
         return QFontMetricsF(font).height();
-    QTextLayout layout(laidOut(text), font);
+    QTextLayout layout(laidOut(showablePart(text, font, width, maximumLines)), font);
     const Wrapped wrapped = wrap(layout, std::max<qreal>(1, width), maximumLines);
     if (wrapped.lines.isEmpty())
         return QFontMetricsF(font).height();
@@ -124,7 +168,7 @@ qreal TextBlock::wrappedHeight(const QString &text, const QFont &font, qreal wid
 void TextBlock::paintWrapped(QPainter &painter, const QString &given, const QFont &font, const QRectF &box, int maximumLines,
                              Qt::Alignment alignment)
 {
-    const QString text = laidOut(given);
+    const QString text = laidOut(showablePart(given, font, box.width(), maximumLines));
     QTextLayout layout(text, font);
     const Wrapped wrapped = wrap(layout, std::max<qreal>(1, box.width()), maximumLines, box.height());
     painter.setFont(font);
@@ -141,7 +185,7 @@ void TextBlock::paintWrapped(QPainter &painter, const QString &given, const QFon
         const QTextLine &line = wrapped.lines[i];
         if (wrapped.truncated && i == wrapped.lines.size() - 1) {
             // The last line kept takes the rest of the text, cut to fit.
-            const QString rest = metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
+            const QString rest = elided(text.mid(line.textStart()).simplified(), font, box.width());
             painter.drawText(QPointF(box.left() + indent(metrics.horizontalAdvance(rest)), box.top() + line.y() + line.ascent()),
                              rest);
         } else {
@@ -155,7 +199,7 @@ qreal TextBlock::longestWord(const QString &text, const QFont &font)
     const QFontMetricsF metrics(font);
     qreal widest = 0;
     static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    for (const QString &word : text.split(space, Qt::SkipEmptyParts))
+    for (const QString &word : showablePart(text, font, widerThanAnyScreen, 0).split(space, Qt::SkipEmptyParts))
         widest = std::max(widest, metrics.horizontalAdvance(word));
     return widest;
 }
@@ -246,14 +290,14 @@ QStringList TextBlock::shownLines() const
     const QFontMetricsF metrics(font);
     const QString text = shownText();
     if (m_fit != TextFit::wrapped)
-        return {m_fit == TextFit::elided ? metrics.elidedText(text, Qt::ElideRight, width()) : text};
+        return {m_fit == TextFit::elided ? elided(text, font, width()) : text};
     QTextLayout layout(text, font);
     const Wrapped wrapped = wrap(layout, std::max(1, width()), m_maximumLines, height());
     QStringList lines;
     for (qsizetype i = 0; i < wrapped.lines.size(); ++i) {
         const QTextLine &line = wrapped.lines[i];
         if (wrapped.truncated && i == wrapped.lines.size() - 1)
-            lines.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width()));
+            lines.append(elided(text.mid(line.textStart()).simplified(), font, width()));
         else
             lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
@@ -284,7 +328,9 @@ qreal lineWidth(const QString &text, const QFont &font)
 
 QString TextBlock::shownText() const
 {
-    return m_fit == TextFit::wrapped ? laidOut(m_text) : text::withLineBreaksAs(m_text, u' ');
+    // Wrapped, what its lines could show at the widest; on one line, what the widest line could.
+    const QString part = showablePart(m_text, font(), maximumWidth(), m_fit == TextFit::wrapped ? m_maximumLines : 1);
+    return m_fit == TextFit::wrapped ? laidOut(part) : text::withLineBreaksAs(part, u' ');
 }
 
 QSize TextBlock::sizeHint() const
@@ -315,7 +361,7 @@ QSize TextBlock::minimumSizeHint() const
     // room the layout hands out again as height for the width it really gets.
     const QSize natural = sizeHint();
     if (!m_measures.minimumSizeHint.isValid()) {
-        const int width = m_wordsMayBreak ? 0 : std::min(ceilInt(longestWord(m_text, font())), maximumWidth());
+        const int width = m_wordsMayBreak ? 0 : std::min(ceilInt(longestWord(shownText(), font())), maximumWidth());
         m_measures.minimumSizeHint = QSize(width, heightForWidth(natural.width()));
     }
     return m_measures.minimumSizeHint;
@@ -351,7 +397,7 @@ void TextBlock::paintEvent(QPaintEvent *)
     p.setFont(font);
     const QFontMetricsF metrics(font);
     const QString text = shownText();
-    const QString shown = m_fit == TextFit::elided ? metrics.elidedText(text, Qt::ElideRight, width()) : text;
+    const QString shown = m_fit == TextFit::elided ? elided(text, font, width()) : text;
     qreal left = 0;
     if (m_alignment & Qt::AlignRight)
         left = std::max<qreal>(0, width() - metrics.horizontalAdvance(shown));
@@ -385,7 +431,9 @@ TextButton::TextButton(QString text, QFont font, DynamicColor color, QWidget *pa
 QSize TextButton::sizeHint() const
 {
     const auto advance = [](const QString &line, const QFont &font) { return QFontMetricsF(font).horizontalAdvance(line); };
-    const int width = std::min(ceilInt(widestLine(laidOut(m_label), font(), advance)), maximumWidth());
+    const int width =
+        std::min(ceilInt(widestLine(laidOut(showablePart(m_label, font(), widerThanAnyScreen, 0)), font(), advance)),
+                 maximumWidth());
     return QSize(width, heightForWidth(width));
 }
 

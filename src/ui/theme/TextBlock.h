@@ -19,6 +19,19 @@ namespace corvane {
 QString plainToolTip(const QString &text);
 // The width, in pixels of the tooltip font, at which a tooltip wraps.
 int toolTipReadableWidth();
+// The most user-perceived characters a tooltip shows; a longer text is cut there with "…".
+inline constexpr qsizetype longestToolTip = 300;
+
+// The part of `text` that `lines` lines `width` wide in `font` could show (0 lines: as much as a
+// block without a line limit lays out, pages of it), ending in "…" where the text goes on beyond
+// it, cut between user-perceived characters. Whatever measures, lays out or draws outside text
+// takes this part rather than the whole: a name of any length then costs no more than what fits.
+QString showablePart(const QString &text, const QFont &font, qreal width, int lines = 1);
+
+// `text` on one line `width` wide in `font`, cut with "…" at its end in reading order: at the
+// right of a left-to-right text and at the left of one that runs right to left (by its first
+// strong character), whatever the direction of the line it is drawn in.
+QString elided(const QString &text, const QFont &font, qreal width);
 
 // How a block of text takes its width.
 enum class TextFit {

@@ -602,6 +602,87 @@ private slots:
         QVERIFY2(view.detailBanner()->text().contains(store.loadProblem()), qPrintable(view.detailBanner()->text()));
     }
 
+    // A right-to-left name cut short ends with "…" in its own reading order, at its left: in the
+    // sidebar, the briefing's brands and the project's header alike.
+    void aCutNameEndsWithTheMarkInReadingOrder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("render");
+        QTest::newRow("Hebrew") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ").repeated(12) << "content-view-hebrew-name";
+        QTest::newRow("Arabic")
+            << QStringLiteral("\u0634\u0631\u0643\u0629 \u0627\u0644\u0623\u0645\u0644 ").repeated(12) << "content-view-arabic-name";
+    }
+    void aCutNameEndsWithTheMarkInReadingOrder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, render);
+        const int left = -1;
+        AppFixture f;
+        f.openStore({brand(name)});
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view, QSize(900, 620));
+        const auto sideIn = [](QWidget *widget, const QRect &area) {
+            TextRecorder recorder(widget->size());
+            widget->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
+            return drawnMarkSide(recorder, area);
+        };
+        QListWidget *list = view.sidebar()->list();
+        QCOMPARE(sideIn(list->viewport(), list->visualItemRect(list->item(2))), left);
+        QAbstractButton *row = nullptr;
+        QTRY_VERIFY((row = view.findChild<QAbstractButton *>(QStringLiteral("brandRow"))) && row->isVisible());
+        QCOMPARE(sideIn(row, row->rect()), left);
+        writeLightAndDark(view, render + QStringLiteral("-briefing"));
+
+        model.openProject(f.store->projects().first().id, AppModel::ProjectTab::forecast);
+        view.refreshNow();
+        layOutPendingChanges();
+        auto *title = const_cast<ElidedLine *>(view.projectPane()->header()->titleLine());
+        QVERIFY(title->isVisible());
+        QCOMPARE(sideIn(title, title->rect()), left);
+        writeLightAndDark(view, render);
+    }
+
+    // A brand of a million letters, as a record or an import may bring, shows what fits of it and
+    // lays out no more: every text and tooltip of its screens holds a few thousand characters at most.
+    void aBrandOfAMillionLettersShowsOnlyWhatFits_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one word") << QString(1000000, u'W');
+        QTest::newRow("words") << QStringLiteral("Acme ").repeated(200000);
+    }
+    void aBrandOfAMillionLettersShowsOnlyWhatFits()
+    {
+        QFETCH(QString, name);
+        AppFixture f;
+        Project project = acme(anvils);
+        project.brand = name;
+        f.openStore({project});
+        AppModel &model = f.makeModel();
+        model.setNotice(QStringLiteral("Couldn't check ") + name);
+        ContentView view(model);
+        showAt(view, QSize(900, 620));
+        for (const AppModel::ProjectTab tab :
+             {AppModel::ProjectTab::forecast, AppModel::ProjectTab::answers, AppModel::ProjectTab::matrix}) {
+            model.openProject(project.id, tab);
+            view.refreshNow();
+            layOutPendingChanges();
+            QVERIFY(view.projectPane()->header()->titleLine()->shownText().endsWith(QChar(0x2026)));
+            for (const TextBlock *block : view.findChildren<TextBlock *>()) {
+                if (!block->isVisible())
+                    continue;
+                qsizetype shown = 0;
+                for (const QString &line : block->shownLines())
+                    shown += line.size();
+                QVERIFY2(shown < 10000, qPrintable(QString::number(shown)));
+            }
+            for (const QWidget *widget : view.findChildren<QWidget *>())
+                QVERIFY2(widget->toolTip().size() < 2000, qPrintable(widget->objectName()));
+            for (const QLabel *label : view.findChildren<QLabel *>())
+                QVERIFY2(label->text().size() < 10000, qPrintable(label->objectName()));
+        }
+    }
+
     void outsideTextStaysPlainAndLongNamesNeverWidenTheWindow_data()
     {
         QTest::addColumn<QString>("name");

@@ -5,6 +5,7 @@
 #include "app/AppTesting.h"
 #include "model/Coroutines.h"
 #include "ui/ProjectFixtures.h"
+#include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "ui/main/TrayIcon.h"
 #include "ui/main/TrayPanel.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <malloc.h>
 
@@ -76,6 +78,18 @@ QString textIn(const QWidget &parent, const QString &name)
 {
     const auto *block = parent.findChild<TextBlock *>(name);
     return block ? block->text() : QStringLiteral("<none>");
+}
+
+// The tooltip shown while the pointer rests over the part `name` of `row`, as the row receives it.
+QString tipOver(const QWidget &row, const QString &name)
+{
+    QToolTip::hideText();
+    const auto *part = row.findChild<QWidget *>(name);
+    const QPoint at = part->mapTo(&row, part->rect().center());
+    QWidget *under = row.childAt(at) ? row.childAt(at) : const_cast<QWidget *>(&row);
+    QHelpEvent help(QEvent::ToolTip, under->mapFrom(&row, at), row.mapToGlobal(at));
+    QCoreApplication::sendEvent(under, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 Change change(Change::Kind kind, std::optional<int> from, std::optional<int> to, const QString &title)
@@ -363,7 +377,7 @@ private slots:
         TrayPanel panel(model);
         const QWidget &row = *rows(panel).first();
         QCOMPARE(textIn(row, QStringLiteral("brand")), name);
-        QCOMPARE(row.findChild<TextBlock *>(QStringLiteral("brand"))->toolTip(), plainToolTip(name));
+        QCOMPARE(tipOver(row, QStringLiteral("brand")), plainToolTip(name));
         auto *featured = panel.findChild<TextButton *>(QStringLiteral("featured"));
         QVERIFY(featured && featured->label().contains(name));
 
@@ -476,6 +490,34 @@ private slots:
 
     // With more brands than the screen holds, the panel keeps to the room its host gives it: the
     // rows scroll between the header and the commands, which stay in sight.
+    // A name cut short in its row ends with "…" in its own reading order, and hovering it shows
+    // the whole name.
+    void aCutNameShowsWholeWhenHovered_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("300 characters") << 1 << false;
+        QTest::newRow("right to left") << 2 << true;
+    }
+    void aCutNameShowsWholeWhenHovered()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, rightToLeft);
+        PanelFixture f(manyBrands());
+        AppModel &model = f.makeModel();
+        TrayPanel panel(model);
+        panel.resize(300, panel.sizeHint().height());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QWidget &row = *rows(panel).at(index);
+        const auto *brand = row.findChild<TextBlock *>(QStringLiteral("brand"));
+        const QString shown = brand->shownLines().first();
+        QVERIFY2(shown != brand->text(), qPrintable(shown));
+        QCOMPARE(markSideOnALeftToRightLine(shown, brand->shownFont()), rightToLeft ? -1 : 1);
+        QCOMPARE(tipOver(row, QStringLiteral("brand")), plainToolTip(brand->text()));
+        QToolTip::hideText();
+    }
+
     void manyBrandsScrollInsideTheRoom()
     {
         PanelFixture f(manyBrands());

@@ -1,4 +1,5 @@
 #include "common/LineBreaks.h"
+#include "ui/Rendering.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -44,6 +45,20 @@ QLabel *shownTip(QWidget &anchor, const QString &text)
             return label;
     }
     return nullptr;
+}
+
+const QChar mark(0x2026);
+
+// A name of a million letters, as a record or an import may bring, in one word or in many.
+QString millionLetters(bool words)
+{
+    return words ? QStringLiteral("Acme ").repeated(200000) : QString(1000000, u'W');
+}
+
+// The first `count` user-perceived characters of `text`: here each is a letter and a mark.
+QString accented(int count)
+{
+    return QStringLiteral("e\u0301").repeated(count);
 }
 
 } // namespace
@@ -181,6 +196,129 @@ private slots:
         block.resize(block.sizeHint());
         QCOMPARE(block.shownLines(), QStringList{first + u' ' + second});
         QCOMPARE(paintedLines(block), 1);
+    }
+
+    // Whatever the length of its text, a block measures and draws what could show and no more: a
+    // name of a million letters measures as its first few thousand do, ends its last line shown
+    // with "…", and takes no longer than they would.
+    void aTextOfAnyLengthIsLaidOutOnlyAsFarAsItCanShow_data()
+    {
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("words");
+        for (const bool words : {false, true}) {
+            const char *kind = words ? "words" : "one word";
+            QTest::addRow("on one line, %s", kind) << int(TextFit::line) << 0 << words;
+            QTest::addRow("elided, %s", kind) << int(TextFit::elided) << 0 << words;
+            QTest::addRow("wrapped in two lines, %s", kind) << int(TextFit::wrapped) << 2 << words;
+            QTest::addRow("wrapped without a limit, %s", kind) << int(TextFit::wrapped) << 0 << words;
+        }
+    }
+    void aTextOfAnyLengthIsLaidOutOnlyAsFarAsItCanShow()
+    {
+        QFETCH(int, fit);
+        QFETCH(int, lines);
+        QFETCH(bool, words);
+        const QFont font = Theme::textFont(TextStyle::body);
+        const QString name = millionLetters(words);
+        // Far more than a screen shows of it, and still a small share of it.
+        const QString start = name.left(20000);
+        const auto measured = [&](const QString &text) {
+            TextBlock block(text, font, Theme::ink, TextFit(fit));
+            block.setMaximumLines(lines);
+            const int width = 300;
+            const int height = block.hasHeightForWidth() ? block.heightForWidth(width) : block.sizeHint().height();
+            block.resize(fit == int(TextFit::line) ? block.sizeHint().width() : width, height);
+            return std::tuple{block.sizeHint(), block.minimumSizeHint(), height, block.shownLines()};
+        };
+        const auto [size, minimum, height, shown] = measured(name);
+        QCOMPARE(measured(start), std::tuple(size, minimum, height, shown));
+        QVERIFY2(height < 10000, qPrintable(QString::number(height)));
+        QVERIFY(shown.last().endsWith(mark));
+        qsizetype laidOut = 0;
+        for (const QString &line : shown)
+            laidOut += line.size();
+        QVERIFY2(laidOut < 10000, qPrintable(QString::number(laidOut)));
+    }
+
+    // The part of a text that could show is cut between user-perceived characters, holds more
+    // than fits and ends with "…" only where the text goes on.
+    void theShowablePartOfATextIsCutBetweenCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("a short name") << QStringLiteral("Acme Boards") << 1 << false;
+        QTest::newRow("letters with marks") << accented(100000) << 1 << true;
+        QTest::newRow("letters with marks, three lines") << accented(100000) << 3 << true;
+        QTest::newRow("letters with marks, no limit") << accented(100000) << 0 << true;
+        QTest::newRow("a million letters") << millionLetters(false) << 1 << true;
+    }
+    void theShowablePartOfATextIsCutBetweenCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        const QFont font = Theme::textFont(TextStyle::body);
+        const qreal width = 300;
+        const QString part = showablePart(text, font, width, lines);
+        if (!cut) {
+            QCOMPARE(part, text);
+            return;
+        }
+        QVERIFY(part.endsWith(mark));
+        const QString kept = part.chopped(1);
+        QVERIFY(text.startsWith(kept));
+        QVERIFY(kept.size() < 20000);
+        QVERIFY(!QChar(text.at(kept.size())).isMark());
+        // More than its lines could hold.
+        QVERIFY(TextBlock::wrappedHeight(kept, font, width, 0)
+                > TextBlock::wrappedHeight(QStringLiteral("W"), font, width, 0) * std::max(lines, 1));
+    }
+
+    // The mark of a cut line stands at the end of the text in reading order: at the left of a name
+    // in a right-to-left script, drawn on a left-to-right line as the screens draw.
+    void anElidedTextEndsWithTheMarkInReadingOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("side");
+        const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ");
+        const QString arabic = QStringLiteral("\u0634\u0631\u0643\u0629 \u0627\u0644\u0623\u0645\u0644 ");
+        QTest::newRow("Latin") << QStringLiteral("Acme Boards ").repeated(10) << 1;
+        QTest::newRow("Hebrew") << hebrew.repeated(10) << -1;
+        QTest::newRow("Arabic") << arabic.repeated(10) << -1;
+        QTest::newRow("Arabic with figures") << (arabic + QStringLiteral("2024 ")).repeated(10) << -1;
+        QTest::newRow("a million Hebrew letters") << QString(1000000, QChar(0x05D0)) << -1;
+    }
+    void anElidedTextEndsWithTheMarkInReadingOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, side);
+        const QFont font = Theme::textFont(TextStyle::body);
+        const qreal width = 160;
+        const QString shown = elided(text, font, width);
+        QVERIFY(shown.contains(mark));
+        QVERIFY(QFontMetricsF(font).horizontalAdvance(shown) <= width);
+        QCOMPARE(markSideOnALeftToRightLine(shown, font), side);
+        // A text that fits is shown as it is.
+        QCOMPARE(elided(text.left(4), font, width), text.left(4));
+    }
+
+    // A tooltip shows a few hundred characters of a text at most, cut between characters.
+    void aToolTipShowsTheStartOfALongText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("as long as it may be") << accented(int(longestToolTip)) << accented(int(longestToolTip));
+        QTest::newRow("one character more")
+            << accented(int(longestToolTip) + 1) << accented(int(longestToolTip)) + mark;
+        QTest::newRow("a million letters") << millionLetters(false) << QString(longestToolTip, u'W') + mark;
+    }
+    void aToolTipShowsTheStartOfALongText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(plainToolTip(text), plainToolTip(shown));
     }
 
     void aToolTipKeepsItsLinesWholeUpToAReadableWidth_data()

@@ -3,6 +3,7 @@
 // itself, and that a change of appearance repaints each of them with the other values.
 
 #include "common/Renders.h"
+#include "ui/Rendering.h"
 #include "ui/theme/Bar.h"
 #include "ui/theme/BulletGraph.h"
 #include "ui/theme/Card.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -32,6 +32,7 @@
 #include <limits>
 
 using namespace corvane;
+using corvane::testing::TextRecorder;
 
 namespace {
 
@@ -63,70 +64,6 @@ struct Entry {
     bool focused = false;   // drawn with keyboard focus
     QStringList texts = {}; // texts it draws, each in one piece
     bool empty = false;     // shows no data, so draws nothing at all
-};
-
-// A paint device that keeps every text drawn on it with the box the text takes in the device
-// and the widget that drew it, and draws nothing.
-class TextRecorder : public QPaintDevice {
-public:
-    struct Drawn {
-        QString text;
-        QRectF box;
-        const QWidget *widget;
-    };
-
-    explicit TextRecorder(QSize size) : m_size(size), m_engine(this) {}
-
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-    const QList<Drawn> &drawn() const { return m_drawn; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        // As a QImage has them, so fonts come out as on screen.
-        constexpr int dpi = 96;
-        switch (metric) {
-        case PdmWidth: return m_size.width();
-        case PdmHeight: return m_size.height();
-        case PdmWidthMM: return qRound(m_size.width() * 25.4 / dpi);
-        case PdmHeightMM: return qRound(m_size.height() * 25.4 / dpi);
-        case PdmNumColors: return std::numeric_limits<int>::max();
-        case PdmDepth: return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return dpi;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return QPaintDevice::metric(metric);
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine {
-    public:
-        explicit Engine(TextRecorder *device) : QPaintEngine(AllFeatures), m_device(device) {}
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        Type type() const override { return User; }
-        void updateState(const QPaintEngineState &) override {}
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawPath(const QPainterPath &) override {}
-        void drawTextItem(const QPointF &origin, const QTextItem &item) override
-        {
-            const QRectF box(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-            m_device->m_drawn.append({item.text(), painter()->deviceTransform().mapRect(box),
-                                      dynamic_cast<const QWidget *>(painter()->device())});
-        }
-
-    private:
-        TextRecorder *m_device;
-    };
-
-    QSize m_size;
-    mutable Engine m_engine;
-    QList<Drawn> m_drawn;
 };
 
 // A dark panel in the night colour, as the forecast hero and the widget have.
