@@ -29,6 +29,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractAnimation;
 
 namespace corvane {
 
@@ -130,6 +131,11 @@ protected:
 
 private:
     void showPage(bool animate);
+    // Ends the page change under way at once: the page that left goes and the new one stands in
+    // place, taking input; with `focus`, it takes the keyboard too.
+    void endSlide(bool focus);
+    // The shown page takes the keyboard.
+    void focusPage();
     // The page of the step, connected to what the flow does.
     IntroPage *makePage();
     ConnectPage *makeConnectPage();
@@ -169,6 +175,9 @@ private:
     ProgressDots *m_dots = nullptr;
     QWidget *m_pageArea = nullptr;
     QPointer<IntroPage> m_page;
+    // The page change under way, and the picture of the page that left, sliding out.
+    QPointer<QAbstractAnimation> m_slide;
+    QPointer<QWidget> m_leaving;
 };
 
 } // namespace corvane
