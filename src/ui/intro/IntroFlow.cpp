@@ -121,6 +121,8 @@ IntroFlow::IntroFlow(AppModel &model, bool returning, QWidget *parent)
     connect(&m_model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model.chatGPTConnection(), &ChatGPTConnection::signingInChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model, &AppModel::openAIKeyChanged, this, &IntroFlow::refreshConnect);
+    connect(&m_model, &AppModel::planAvailableChanged, this, &IntroFlow::followBillingPath);
+    connect(&m_model, &AppModel::openAIKeyChanged, this, &IntroFlow::followBillingPath);
     connect(&m_model, &AppModel::noticeChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model.checks(), &CheckSession::checkProgressChanged, this, [this] {
         if (auto *page = qobject_cast<FirstCheckPage *>(m_page.data()))
@@ -236,6 +238,12 @@ void IntroFlow::followPlanAvailability()
         finish();
     else
         go(Step::shift);
+}
+
+void IntroFlow::followBillingPath()
+{
+    if (auto *page = qobject_cast<FoundPage *>(m_page.data()))
+        page->setCanCheck(m_model.billingPath().has_value());
 }
 
 void IntroFlow::signIn()

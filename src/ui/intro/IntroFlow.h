@@ -146,6 +146,8 @@ private:
     void refreshConnect();
     void refreshConnectPage(ConnectPage *page);
     void followPlanAvailability();
+    // The found page's button follows whether a check can run.
+    void followBillingPath();
     void startResearch();
     void researchReturned(const BrandProfile &profile);
     // Removes every entry equal to `entry` from `list`, and keeps the keyboard on the entry that

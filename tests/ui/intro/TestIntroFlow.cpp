@@ -665,6 +665,47 @@ private slots:
         QCOMPARE(x.f.notifier.permissionRequests(), 1);
     }
 
+    // The found page's button follows the credentials as they change, and pressing it checks only
+    // when a check can run.
+    void theFoundPagesButtonFollowsTheCredentials_data()
+    {
+        QTest::addColumn<bool>("plan"); // through the ChatGPT plan, else an OpenAI key
+        QTest::newRow("OpenAI key") << false;
+        QTest::newRow("ChatGPT plan") << true;
+    }
+    void theFoundPagesButtonFollowsTheCredentials()
+    {
+        QFETCH(bool, plan);
+        IntroFixture x(false);
+        const auto connect = [&] {
+            if (plan)
+                x.f.auth->setAccount(signedInAccount());
+            else
+                x.model().setOpenAIKey(QStringLiteral("sk-intro"));
+        };
+        connect();
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::found);
+        flow.setDraft(draftWith({QStringLiteral("Brightlane")}, {QStringLiteral("tide chart")}));
+        QCOMPARE(primary(flow)->text(), QStringLiteral("Run my first check"));
+        if (plan)
+            x.f.auth->setAccount(std::nullopt);
+        else
+            x.model().setOpenAIKey(QString());
+        QCOMPARE(primary(flow)->text(), QStringLiteral("Save brand"));
+        connect();
+        QCOMPARE(primary(flow)->text(), QStringLiteral("Run my first check"));
+        if (plan)
+            x.f.auth->setAccount(std::nullopt);
+        else
+            x.model().setOpenAIKey(QString());
+        primary(flow)->click();
+        QTRY_COMPARE(flow.step(), Step::email);
+        QCOMPARE(x.f.store->projects().size(), 1);
+        QVERIFY(x.asked->isEmpty());
+    }
+
     void aSecondResearchReplacesTheFirst()
     {
         IntroFixture x(true);
