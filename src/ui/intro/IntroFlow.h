@@ -165,9 +165,11 @@ private:
     std::optional<QUuid> m_projectID;
     bool m_showKey = false;
     std::optional<CancelToken> m_research;
-    // A brand's write is awaited; the sentence of the last one refused.
+    // A brand's write is awaited; the sentence of the last one refused, as the found page shows
+    // it, and as the notice holds it until a save succeeds.
     bool m_saving = false;
     QString m_saveFailure;
+    QString m_refusedSave;
     // What went wrong in the research the draft came from; empty when nothing did.
     QString m_researchProblem;
     // The list entry that takes the keyboard when the found page is next built: the list (a

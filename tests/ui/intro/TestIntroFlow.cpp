@@ -866,6 +866,33 @@ private slots:
         QVERIFY(!x.model().notice());
     }
 
+    // A refused save's sentence on the page is its own, whatever else the notice tells, and the
+    // retry that stores the brand takes it out of the notice.
+    void aRefusedSavesSentenceIsItsOwnAndGoesWithTheRetry()
+    {
+        IntroFixture x(true);
+        // Left by a sign-in that found no browser.
+        const QString earlier = QStringLiteral("Couldn't open a web browser for the ChatGPT sign-in.");
+        x.model().setNotice(earlier);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::found);
+        flow.setDraft(draftWith({QStringLiteral("Brightlane")}, {QStringLiteral("tide chart")}));
+        x.f.blockSaves();
+        primary(flow)->click();
+        QTRY_VERIFY(!pageText(flow, "saveFailure").isEmpty());
+        const QString failure = pageText(flow, "saveFailure");
+        QVERIFY2(failure.startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(failure));
+        QVERIFY2(!failure.contains(earlier), qPrintable(failure));
+        QVERIFY(x.model().notice()->contains(failure));
+
+        x.f.unblockSaves();
+        primary(flow)->click();
+        QTRY_COMPARE(flow.step(), Step::firstCheck);
+        QCOMPARE(x.f.store->projects().size(), 1);
+        QVERIFY2(!x.model().notice() || !x.model().notice()->contains(failure), qPrintable(*x.model().notice()));
+    }
+
     void researchAndTheWebsiteAreShownAsPlainText()
     {
         IntroFixture x(true);
