@@ -342,6 +342,15 @@ void AppModel::dismissNotice()
     setNotice(std::nullopt);
 }
 
+void AppModel::withdrawFailure(const QString &sentence)
+{
+    m_heldFailures.removeAll(sentence);
+    if (m_latestNotice == sentence)
+        setNotice(std::nullopt);
+    else
+        showNotice();
+}
+
 void AppModel::showNotice()
 {
     QStringList shown = m_heldFailures;

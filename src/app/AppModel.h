@@ -248,6 +248,9 @@ public:
     void setNotice(const std::optional<QString> &notice, const QList<QUuid> &about = {});
     // The user's Dismiss: clears the notice, a failure held in it included.
     void dismissNotice();
+    // Takes one failure's sentence out of the notice, once a retry of what failed has succeeded;
+    // every other failure held and the latest notice stay.
+    void withdrawFailure(const QString &sentence);
 
     // Whether the desktop opens the app at login. Changing it writes or
     // removes the autostart entry; a failure shows "Couldn't change Open at
@@ -309,10 +312,11 @@ public:
     // Cleans the draft into the project being edited (none: a new one),
     // stores it, awaits its write, then selects it and, when it is to be
     // checked on a schedule, asks for leave to post notifications. False when
-    // nothing was stored, with the reason in `notice`: the write failed (a new
+    // nothing was stored, with the reason in `notice`, and in `*reason` when
+    // given (it must last until the call returns): the write failed (a new
     // project then leaves the list again, so a retry adds one copy), or the
     // project edited is no longer there.
-    QCoro::Task<bool> save(ProjectDraft draft, std::optional<QUuid> editing = std::nullopt);
+    QCoro::Task<bool> save(ProjectDraft draft, std::optional<QUuid> editing = std::nullopt, QString *reason = nullptr);
     // Deletes the project, awaits the write and moves the selection off it; a
     // failed write shows in `notice` and leaves both the project and the
     // selection as they were. A deletion or import started meanwhile waits.

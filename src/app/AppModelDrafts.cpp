@@ -54,7 +54,7 @@ void takeDraft(Project &project, const ProjectDraft &draft)
 
 } // namespace
 
-QCoro::Task<bool> AppModel::save(ProjectDraft draft, std::optional<QUuid> editing)
+QCoro::Task<bool> AppModel::save(ProjectDraft draft, std::optional<QUuid> editing, QString *reason)
 {
     QPointer<AppModel> self(this);
     Project project;
@@ -63,7 +63,10 @@ QCoro::Task<bool> AppModel::save(ProjectDraft draft, std::optional<QUuid> editin
         // Deleted here or through sync while the editor was open: storing the
         // edit as a new project would surprise, and dropping it silently would lose it.
         if (!stored) {
-            setNotice(QStringLiteral("That project no longer exists."));
+            const QString gone = QStringLiteral("That project no longer exists.");
+            if (reason)
+                *reason = gone;
+            setNotice(gone);
             co_return false;
         }
         project = *stored;
@@ -86,6 +89,8 @@ QCoro::Task<bool> AppModel::save(ProjectDraft draft, std::optional<QUuid> editin
     if (failure) {
         if (!editing)
             dropUnsavedProject(project.id);
+        if (reason)
+            *reason = *failure;
         holdFailure(*failure);
         co_return false;
     }

@@ -403,6 +403,30 @@ private slots:
         QVERIFY(!model.notice());
     }
 
+    // A refused save tells its caller its own reason, whatever else the notice holds, and a retry
+    // that succeeded takes just that reason out of the notice.
+    void aRefusedSaveGivesItsOwnReasonToWithdrawAfterTheRetry()
+    {
+        AppFixture f;
+        f.openStore({});
+        AppModel &model = f.makeModel();
+        const QString earlier = QStringLiteral("Check stopped before any answers came back.");
+        model.setNotice(earlier);
+        f.blockSaves();
+        QString reason;
+        QVERIFY(!await(model.save(acmeDraft(), std::nullopt, &reason)));
+        QVERIFY2(reason.startsWith(QStringLiteral("Couldn't save your projects (")), qPrintable(reason));
+        QCOMPARE(model.notice(), std::optional(reason + u' ' + earlier));
+        model.withdrawFailure(reason);
+        QCOMPARE(model.notice(), std::optional(earlier));
+
+        QString gone;
+        QVERIFY(!await(model.save(acmeDraft(), QUuid::createUuid(), &gone)));
+        QCOMPARE(gone, QStringLiteral("That project no longer exists."));
+        model.withdrawFailure(gone);
+        QVERIFY(!model.notice());
+    }
+
     void trackingACompetitorAgainStillMarksTheProjectEdited()
     {
         AppFixture f;

@@ -497,7 +497,15 @@ void PromptsEditor::tagSelected(const std::optional<QString> &tag)
         else
             lines.append(line);
     }
-    edit(lines);
+    // Under a filter the lines tagged may leave the view, and the menu with the selection: the
+    // keyboard then goes to the line now standing where the first of them stood.
+    const QStringList texts = visibleTexts();
+    const auto first = std::find_if(texts.cbegin(), texts.cend(),
+                                    [this](const QString &text) { return m_state.selected.contains(text); });
+    const qsizetype firstTagged = first - texts.cbegin();
+    keepFocusThrough(
+        m_tagAs, [&] { edit(lines); },
+        [this, firstTagged]() -> QWidget * { return m_tagAs->isVisible() ? m_tagAs : listFocus(firstTagged); });
 }
 
 void PromptsEditor::deleteSelected()
@@ -585,29 +593,86 @@ QCoro::Task<> PromptsEditor::runSuggestions(QPointer<PromptsEditor> self, QCoro:
 
 void PromptsEditor::trackSuggestion(const QString &suggestion)
 {
-    m_state.suggestions.removeAll(suggestion);
-    QStringList lines = m_lines;
-    lines.append(suggestion);
-    edit(lines);
+    const qsizetype at = m_state.suggestions.indexOf(suggestion);
+    keepFocusThrough(
+        m_suggestionsBox,
+        [&] {
+            m_state.suggestions.removeAll(suggestion);
+            QStringList lines = m_lines;
+            lines.append(suggestion);
+            edit(lines);
+        },
+        [this, at] { return suggestionFocus(at, true); });
 }
 
 void PromptsEditor::dismissSuggestion(const QString &suggestion)
 {
-    m_state.suggestions.removeAll(suggestion);
-    refreshSuggestions();
+    const qsizetype at = m_state.suggestions.indexOf(suggestion);
+    keepFocusThrough(
+        m_suggestionsBox,
+        [&] {
+            m_state.suggestions.removeAll(suggestion);
+            refreshSuggestions();
+        },
+        [this, at] { return suggestionFocus(at, false); });
 }
 
 void PromptsEditor::addAllSuggestions()
 {
-    QStringList lines = m_lines + m_state.suggestions;
-    m_state.suggestions.clear();
-    edit(lines);
+    keepFocusThrough(
+        m_suggestionsBox,
+        [this] {
+            QStringList lines = m_lines + m_state.suggestions;
+            m_state.suggestions.clear();
+            edit(lines);
+        },
+        [this] { return listFocus(); });
 }
 
 void PromptsEditor::clearSuggestions()
 {
-    m_state.suggestions.clear();
-    refreshSuggestions();
+    keepFocusThrough(
+        m_suggestionsBox,
+        [this] {
+            m_state.suggestions.clear();
+            refreshSuggestions();
+        },
+        [this] { return listFocus(); });
+}
+
+void PromptsEditor::keepFocusThrough(QWidget *region, const std::function<void()> &change,
+                                     const std::function<QWidget *()> &next)
+{
+    // The window's, which it keeps while a menu of its own has taken the keyboard.
+    QWidget *focus = window()->focusWidget();
+    if (!focus || (focus != region && !region->isAncestorOf(focus))) {
+        change();
+        return;
+    }
+    // A control that hides hands the keyboard on along the tab chain, to wherever that leads, and
+    // the scroll area around scrolls there: the editor itself holds it meanwhile.
+    setFocus(Qt::OtherFocusReason);
+    change();
+    if (m_tearingDown)
+        return;
+    if (QWidget *target = next())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *PromptsEditor::listFocus(qsizetype row) const
+{
+    if (!m_rows.isEmpty())
+        return m_rows[std::clamp<qsizetype>(row, 0, m_rows.size() - 1)]->checkBox();
+    return m_list->isVisibleTo(this) ? static_cast<QWidget *>(m_selectAll) : m_suggestButton;
+}
+
+QWidget *PromptsEditor::suggestionFocus(qsizetype index, bool track) const
+{
+    if (m_suggestionButtons.isEmpty())
+        return listFocus();
+    const auto &[trackButton, dismissButton] =
+        m_suggestionButtons[std::clamp<qsizetype>(index, 0, m_suggestionButtons.size() - 1)];
+    return track ? trackButton : dismissButton;
 }
 
 void PromptsEditor::setFilter(const std::optional<QString> &tag)
@@ -688,6 +753,7 @@ void PromptsEditor::refreshSuggestions()
 {
     if (m_shownSuggestions != m_state.suggestions) {
         clearLayout(m_suggestionEntries);
+        m_suggestionButtons.clear();
         for (const QString &suggestion : std::as_const(m_state.suggestions)) {
             m_suggestionEntries->addWidget(new Divider(1.0, m_suggestionsBox));
             auto *entry = new QWidget(m_suggestionsBox);
@@ -704,6 +770,7 @@ void PromptsEditor::refreshSuggestions()
                                                 QStringLiteral("Not this one"), entry, paintEditorGlyph);
             connect(dismiss, &QAbstractButton::clicked, this, [this, suggestion] { dismissSuggestion(suggestion); });
             line->addWidget(dismiss, 0, Qt::AlignVCenter);
+            m_suggestionButtons.append(std::pair<QAbstractButton *, QAbstractButton *>(track, dismiss));
             m_suggestionEntries->addWidget(entry);
         }
         m_shownSuggestions = m_state.suggestions;

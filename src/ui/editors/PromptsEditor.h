@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -148,6 +149,15 @@ private:
     // The line of a row's id, or -1 when it has gone.
     qsizetype positionOf(quint64 id) const { return m_ids.indexOf(id); }
     void pruneSelection(const QStringList &lines);
+    // Makes `change`, which may hide the control in `region` that has the keyboard, and then hands
+    // the keyboard to what `next` names: it stays where the user acted, and nothing scrolls.
+    void keepFocusThrough(QWidget *region, const std::function<void()> &change, const std::function<QWidget *()> &next);
+    // The list's control at the row shown at `row` (the last when there are fewer), else its
+    // header, else the Suggest button above it.
+    QWidget *listFocus(qsizetype row = 0) const;
+    // After a suggestion went from `index`: the same button of the suggestion now there (the last
+    // when there are fewer), else the list.
+    QWidget *suggestionFocus(qsizetype index, bool track) const;
     void refresh();
     void refreshSuggestRow();
     void refreshFilter();
@@ -182,6 +192,8 @@ private:
     RoundedPanel *m_suggestionsBox = nullptr;
     QVBoxLayout *m_suggestionEntries = nullptr;
     QStringList m_shownSuggestions;
+    // The track and dismiss buttons of each suggestion shown.
+    QList<std::pair<QAbstractButton *, QAbstractButton *>> m_suggestionButtons;
     RoundedPanel *m_list = nullptr;
     QCheckBox *m_selectAll = nullptr;
     FilterMenu *m_tagAs = nullptr;

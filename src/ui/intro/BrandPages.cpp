@@ -122,7 +122,8 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
     // scrolled out of sight.
     QLayout *foot = nullptr;
     QWidget *actions = columnWidget(12, &foot);
-    QPushButton *button = makePrimary(canCheck ? QStringLiteral("Run my first check") : QStringLiteral("Save brand"));
+    QPushButton *button = makePrimary(QString());
+    setCanCheck(canCheck);
     button->setEnabled(!saving && !draft.brand.isEmpty() && !draft.promptLines.isEmpty());
     if (!saveFailure.isEmpty()) {
         auto *failure = new TextBlock(saveFailure, Theme::textFont(TextStyle::footnote), Theme::amber);
@@ -147,6 +148,11 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
         setFocusTarget(again);
     compose(QStringLiteral("Here's what Corvane found"), draft.brand.isEmpty() ? host : draft.brand,
             QStringLiteral("Remove anything that's wrong. You can change all of it later."), content, actions);
+}
+
+void FoundPage::setCanCheck(bool canCheck)
+{
+    primary()->setText(canCheck ? QStringLiteral("Run my first check") : QStringLiteral("Save brand"));
 }
 
 void FoundPage::focusEntry(List list, int index)

@@ -55,6 +55,8 @@ public:
     // The keyboard goes to the entry at `index` of `list` (the last one when there are fewer),
     // else to the other list's first entry, else to the page itself.
     void focusEntry(List list, int index);
+    // Whether saving runs the first check, as the credentials now allow: the button says so.
+    void setCanCheck(bool canCheck);
 
 Q_SIGNALS:
     // `index`: where the entry removed stands in its list.

@@ -121,6 +121,8 @@ IntroFlow::IntroFlow(AppModel &model, bool returning, QWidget *parent)
     connect(&m_model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model.chatGPTConnection(), &ChatGPTConnection::signingInChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model, &AppModel::openAIKeyChanged, this, &IntroFlow::refreshConnect);
+    connect(&m_model, &AppModel::planAvailableChanged, this, &IntroFlow::followBillingPath);
+    connect(&m_model, &AppModel::openAIKeyChanged, this, &IntroFlow::followBillingPath);
     connect(&m_model, &AppModel::noticeChanged, this, &IntroFlow::refreshConnect);
     connect(&m_model.checks(), &CheckSession::checkProgressChanged, this, [this] {
         if (auto *page = qobject_cast<FirstCheckPage *>(m_page.data()))
@@ -236,6 +238,12 @@ void IntroFlow::followPlanAvailability()
         finish();
     else
         go(Step::shift);
+}
+
+void IntroFlow::followBillingPath()
+{
+    if (auto *page = qobject_cast<FoundPage *>(m_page.data()))
+        page->setCanCheck(m_model.billingPath().has_value());
 }
 
 void IntroFlow::signIn()
@@ -375,21 +383,25 @@ QCoro::Task<> IntroFlow::storeBrand()
 {
     QPointer<IntroFlow> self(this);
     QPointer<AppModel> model(&m_model);
-    const bool stored = co_await m_model.save(m_draft);
+    // The save's own reason: the notice may tell of other things as well.
+    QString reason;
+    const bool stored = co_await m_model.save(m_draft, std::nullopt, &reason);
     if (!self || !model)
         co_return;
     m_saving = false;
     if (!stored) {
         // The page says why and its button tries again; nothing is checked.
-        m_saveFailure = m_model.notice().value_or(QString());
+        m_saveFailure = reason;
+        m_refusedSave = reason;
         if (m_step == Step::found)
             showPage(false);
         co_return;
     }
     // The failure the page showed was seen there, and the retry stored the brand.
-    if (!m_saveFailure.isEmpty() && m_model.notice() == m_saveFailure)
-        m_model.dismissNotice();
+    if (!m_refusedSave.isEmpty())
+        m_model.withdrawFailure(m_refusedSave);
     m_saveFailure.clear();
+    m_refusedSave.clear();
     m_projectID = m_model.selectedProjectID();
     go(m_model.billingPath() ? Step::firstCheck : Step::email);
 }

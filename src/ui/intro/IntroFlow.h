@@ -29,6 +29,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractAnimation;
 
 namespace corvane {
 
@@ -130,6 +131,11 @@ protected:
 
 private:
     void showPage(bool animate);
+    // Ends the page change under way at once: the page that left goes and the new one stands in
+    // place, taking input; with `focus`, it takes the keyboard too.
+    void endSlide(bool focus);
+    // The shown page takes the keyboard.
+    void focusPage();
     // The page of the step, connected to what the flow does.
     IntroPage *makePage();
     ConnectPage *makeConnectPage();
@@ -140,6 +146,8 @@ private:
     void refreshConnect();
     void refreshConnectPage(ConnectPage *page);
     void followPlanAvailability();
+    // The found page's button follows whether a check can run.
+    void followBillingPath();
     void startResearch();
     void researchReturned(const BrandProfile &profile);
     // Removes every entry equal to `entry` from `list`, and keeps the keyboard on the entry that
@@ -157,9 +165,11 @@ private:
     std::optional<QUuid> m_projectID;
     bool m_showKey = false;
     std::optional<CancelToken> m_research;
-    // A brand's write is awaited; the sentence of the last one refused.
+    // A brand's write is awaited; the sentence of the last one refused, as the found page shows
+    // it, and as the notice holds it until a save succeeds.
     bool m_saving = false;
     QString m_saveFailure;
+    QString m_refusedSave;
     // What went wrong in the research the draft came from; empty when nothing did.
     QString m_researchProblem;
     // The list entry that takes the keyboard when the found page is next built: the list (a
@@ -169,6 +179,9 @@ private:
     ProgressDots *m_dots = nullptr;
     QWidget *m_pageArea = nullptr;
     QPointer<IntroPage> m_page;
+    // The page change under way, and the picture of the page that left, sliding out.
+    QPointer<QAbstractAnimation> m_slide;
+    QPointer<QWidget> m_leaving;
 };
 
 } // namespace corvane

@@ -11,13 +11,40 @@
 #include "ui/intro/EmailPage.h"
 #include "ui/intro/ExplainerPages.h"
 #include "ui/intro/FirstCheckPages.h"
+#include "ui/theme/ClearLayout.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
 
 namespace corvane {
+
+namespace {
+
+// The page that left, as it looked, sliding out: a picture, so nothing of it takes input or speaks
+// to assistive tools any more.
+class LeavingPage : public QWidget {
+public:
+    LeavingPage(QPixmap picture, QWidget *parent) : QWidget(parent), m_picture(std::move(picture))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+} // namespace
 
 IntroPage *IntroFlow::makePage()
 {
@@ -151,58 +178,89 @@ IntroPage *IntroFlow::makeEndPage()
 
 void IntroFlow::showPage(bool animate)
 {
+    // A change that comes while the last one still slides ends that one first.
+    endSlide(false);
     QPointer<IntroPage> old = m_page;
+    const bool slide = old && animate && DemoClock::instance().animates() && isVisible();
+    QWidget *leaving = slide ? new LeavingPage(old->grab(), m_pageArea) : nullptr;
+    if (old) {
+        // The keyboard waits on the area rather than running along the tab chain from a page that
+        // goes; the page leaves input and assistive tools at once.
+        m_pageArea->setFocus(Qt::OtherFocusReason);
+        retireWidget(old);
+    }
 
     IntroPage *page = makePage();
     page->setParent(m_pageArea);
     page->setGeometry(m_pageArea->rect());
     page->show();
     m_page = page;
-    if (old) {
-        old->setEnabled(false);
-        if (animate && DemoClock::instance().animates() && isVisible()) {
-            // The new page comes in from the trailing edge while the old one leaves towards the
-            // leading edge, both fading; they overlap while they move.
-            const int shift = 48;
-            auto *group = new QParallelAnimationGroup(page);
-            for (auto [widget, from, to, fade] :
-                 {std::tuple<QWidget *, int, int, bool>{page, shift, 0, true}, {old.data(), 0, -shift, false}}) {
-                widget->setProperty("sliding", true);
-                auto *effect = new QGraphicsOpacityEffect(widget);
-                effect->setOpacity(fade ? 0.0 : 1.0);
-                widget->setGraphicsEffect(effect);
-                auto *move = new QPropertyAnimation(widget, "pos");
-                move->setStartValue(QPoint(from, 0));
-                move->setEndValue(QPoint(to, 0));
-                auto *opacity = new QPropertyAnimation(effect, "opacity");
-                opacity->setStartValue(fade ? 0.0 : 1.0);
-                opacity->setEndValue(fade ? 1.0 : 0.0);
-                for (QPropertyAnimation *animation : {move, opacity}) {
-                    animation->setDuration(450);
-                    animation->setEasingCurve(QEasingCurve::OutCubic);
-                    group->addAnimation(animation);
-                }
-            }
-            QPointer<IntroPage> incoming = page;
-            connect(group, &QAbstractAnimation::finished, this, [this, incoming, old] {
-                if (old)
-                    old->deleteLater();
-                if (incoming) {
-                    incoming->setProperty("sliding", false);
-                    incoming->setGraphicsEffect(nullptr);
-                    incoming->setGeometry(m_pageArea->rect());
-                }
-            });
-            group->start(QAbstractAnimation::DeleteWhenStopped);
-        } else {
-            old->hide();
-            old->deleteLater();
+    if (!leaving) {
+        focusPage();
+        return;
+    }
+    // The new page comes in from the trailing edge while the old one leaves towards the leading
+    // edge, both fading; they overlap while they move. The new page takes input once it is in
+    // place, so a second click or key meant for the page that left finds nothing on it.
+    leaving->setGeometry(m_pageArea->rect());
+    leaving->show();
+    leaving->stackUnder(page);
+    page->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const int shift = 48;
+    auto *group = new QParallelAnimationGroup(this);
+    for (auto [widget, from, to, fade] :
+         {std::tuple<QWidget *, int, int, bool>{page, shift, 0, true}, {leaving, 0, -shift, false}}) {
+        widget->setProperty("sliding", true);
+        auto *effect = new QGraphicsOpacityEffect(widget);
+        effect->setOpacity(fade ? 0.0 : 1.0);
+        widget->setGraphicsEffect(effect);
+        auto *move = new QPropertyAnimation(widget, "pos");
+        move->setStartValue(QPoint(from, 0));
+        move->setEndValue(QPoint(to, 0));
+        auto *opacity = new QPropertyAnimation(effect, "opacity");
+        opacity->setStartValue(fade ? 0.0 : 1.0);
+        opacity->setEndValue(fade ? 1.0 : 0.0);
+        for (QPropertyAnimation *animation : {move, opacity}) {
+            animation->setDuration(450);
+            animation->setEasingCurve(QEasingCurve::OutCubic);
+            group->addAnimation(animation);
         }
     }
-    if (QWidget *target = page->focusTarget())
+    m_slide = group;
+    m_leaving = leaving;
+    connect(group, &QAbstractAnimation::finished, this, [this] { endSlide(true); });
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void IntroFlow::endSlide(bool focus)
+{
+    if (!m_slide)
+        return;
+    QAbstractAnimation *slide = m_slide;
+    m_slide = nullptr;
+    slide->disconnect(this);
+    // Stopped, it deletes itself.
+    slide->stop();
+    retireWidget(m_leaving);
+    m_leaving = nullptr;
+    if (m_page) {
+        m_page->setProperty("sliding", false);
+        m_page->setGraphicsEffect(nullptr);
+        m_page->setGeometry(m_pageArea->rect());
+        m_page->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
+    if (focus)
+        focusPage();
+}
+
+void IntroFlow::focusPage()
+{
+    if (!m_page)
+        return;
+    if (QWidget *target = m_page->focusTarget())
         target->setFocus(Qt::OtherFocusReason);
     else
-        page->setFocus(Qt::OtherFocusReason);
+        m_page->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace corvane

@@ -8,6 +8,7 @@
 #include "ui/editors/PromptsEditor.h"
 #include "ui/theme/Switch.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDialog>
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -491,6 +494,51 @@ private slots:
         QCOMPARE(f.store->projects().size(), 1);
         QTest::qWait(20);
         QCOMPARE(providersMade, 0);
+    }
+
+    // Typing after a suggestion was tracked or dismissed goes on where the user acted, never into
+    // the brand's field, and the sheet stays where it was.
+    void typingAfterActingOnASuggestionLeavesTheBrand_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Not this one") << "Not this one";
+        QTest::newRow("Track this prompt") << "Track this prompt";
+    }
+    void typingAfterActingOnASuggestionLeavesTheBrand()
+    {
+        QFETCH(QString, button);
+        AppFixture f;
+        auto asked = std::make_shared<QStringList>();
+        f.providers = [asked](const ProviderChoice &choice) {
+            return std::make_shared<ReplyingProvider>(choice, asked, [] {
+                return QStringLiteral(R"({"prompts": [{"kind": "price", "text": "what a forged anvil costs"},)"
+                                      R"( {"kind": "best", "text": "sturdiest anvil for a farrier"}]})");
+            });
+        };
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        Sheet sheet(model, ProjectEditor::Target::newProject(), acmeDraft());
+        PromptsEditor *prompts = sheet.editor->promptsEditor();
+        QSignalSpy settled(prompts, &PromptsEditor::suggestionsSettled);
+        prompts->suggestButton()->click();
+        QVERIFY(settled.wait(5000));
+        QCOMPARE(prompts->state().suggestions.size(), 2);
+        QList<QWidget *> pressed;
+        for (auto *control : prompts->suggestionsBox()->findChildren<QAbstractButton *>()) {
+            if (control->accessibleName() == button)
+                pressed.append(control);
+        }
+        QCOMPARE(pressed.size(), 2);
+        auto *scroll = sheet.editor->findChild<QScrollArea *>();
+        scroll->ensureWidgetVisible(pressed.first());
+        const int scrolled = scroll->verticalScrollBar()->value();
+        pressed.first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pressed.first(), Qt::Key_Space);
+        QCOMPARE(prompts->state().suggestions.size(), 1);
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+        QCOMPARE(sheet.editor->brandField()->text(), QStringLiteral("Acme"));
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
     }
 
     void escCancelsAndReturnNeverSubmitsABlankBrand()

@@ -306,20 +306,52 @@ private slots:
         QCOMPARE(shownCounts(), QStringList{"3 prompts"});
     }
 
+    // Each action on a sheet scrolled down: the keyboard stays where the user acted, on the control
+    // used or the one taking its place, and the sheet stays where it was.
     void focusStaysWhereTheUserActedAndTheSheetKeepsItsPlace_data()
     {
-        QTest::addColumn<bool>("suggest");
-        QTest::newRow("Suggest Prompts") << true;
-        QTest::newRow("Delete 2") << false;
+        QTest::addColumn<QString>("used");        // the control pressed, by its name
+        QTest::addColumn<int>("suggestions");     // how many are shown
+        QTest::addColumn<QString>("focus");       // "used", "row N" (its checkbox), or a suggestion's button "name N"
+        QTest::addColumn<QString>("focusedText"); // the prompt of the row that takes the keyboard
+        QTest::newRow("Suggest Prompts") << "Suggest Prompts" << 0 << "used"
+                                         << "";
+        QTest::newRow("Delete 2") << "Delete 2" << 0 << "row 10"
+                                  << "question 12";
+        QTest::newRow("Not this one") << "Not this one" << 3 << "Not this one 0"
+                                      << "";
+        QTest::newRow("Track this prompt") << "Track this prompt" << 3 << "Track this prompt 0"
+                                           << "";
+        QTest::newRow("Not this one, the last suggestion") << "Not this one" << 1 << "row 0"
+                                                           << "question 0";
+        QTest::newRow("Track this prompt, the last suggestion") << "Track this prompt" << 1 << "row 0"
+                                                                << "question 0";
+        QTest::newRow("Add All") << "Add All" << 3 << "row 0"
+                                 << "question 0";
+        QTest::newRow("Clear") << "Clear" << 3 << "row 0"
+                               << "question 0";
+        // Every third line is a price question, and the price filter is on: the two selected ones
+        // leave the view when they are tagged otherwise.
+        QTest::newRow("Tag as under a filter") << "#best" << 0 << "row 3"
+                                               << "question 15";
     }
     void focusStaysWhereTheUserActedAndTheSheetKeepsItsPlace()
     {
-        QFETCH(bool, suggest);
+        QFETCH(QString, used);
+        QFETCH(int, suggestions);
+        QFETCH(QString, focus);
+        QFETCH(QString, focusedText);
+        const bool tagging = used.startsWith(u'#');
         QStringList lines;
-        for (int i = 0; i < 30; ++i)
-            lines << QStringLiteral("question %1").arg(i);
+        for (int i = 0; i < (tagging ? 60 : 30); ++i)
+            lines << QStringLiteral("question %1").arg(i)
+                    + (tagging && i % 3 == 0 ? QStringLiteral(" #price") : QString());
         IdeaSource source{{QStringLiteral("a new idea")}, {}, 20ms};
-        auto *editor = new PromptsEditor(lines, {}, source.suggest(), selectedState({"question 10", "question 11"}));
+        PromptsEditor::State state = tagging ? selectedState({"question 9", "question 12"}, QStringLiteral("price"))
+                                             : selectedState({"question 10", "question 11"});
+        for (int i = 0; i < suggestions; ++i)
+            state.suggestions << QStringLiteral("idea %1").arg(i);
+        auto *editor = new PromptsEditor(lines, {}, source.suggest(), state);
         QScrollArea sheet;
         sheet.setWidgetResizable(true);
         sheet.setWidget(editor);
@@ -330,26 +362,59 @@ private slots:
         QScrollBar *scroll = sheet.verticalScrollBar();
         QVERIFY(scroll->maximum() > 60);
         scroll->setValue(30);
-        QPushButton *used = suggest ? editor->suggestButton() : editor->deleteButton();
-        used->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), used);
+        // The button named `name` of the suggestion at `index`, or null.
+        const auto suggestionButton = [editor](const QString &name, qsizetype index) -> QWidget * {
+            QList<QWidget *> named;
+            for (auto *button : editor->suggestionsBox()->findChildren<PictogramButton *>()) {
+                if (button->accessibleName() == name)
+                    named.append(button);
+            }
+            return index < named.size() ? named.at(index) : nullptr;
+        };
+        QWidget *control = nullptr;
+        if (tagging)
+            control = editor->tagAsButton();
+        else if (used == QStringLiteral("Suggest Prompts"))
+            control = editor->suggestButton();
+        else if (used == QStringLiteral("Delete 2"))
+            control = editor->deleteButton();
+        else
+            control = suggestionButton(used, 0);
+        // "Add All" and "Clear", over the suggestions.
+        for (auto *button : editor->suggestionsBox()->findChildren<QPushButton *>()) {
+            if (button->text() == used)
+                control = button;
+        }
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control);
         QSignalSpy settled(editor, &PromptsEditor::suggestionsSettled);
-        QTest::keyClick(used, Qt::Key_Space);
+        if (tagging)
+            pickFromTagMenu(editor->tagAsButton(), used, false);
+        else
+            QTest::keyClick(control, Qt::Key_Space);
         QCoreApplication::processEvents();
-        if (suggest) {
+        if (used == QStringLiteral("Suggest Prompts")) {
             QCOMPARE(*source.asked, 1);
-            QCOMPARE(QApplication::focusWidget(), used);
+            QCOMPARE(QApplication::focusWidget(), control);
             // A second press while the ideas are on their way asks nothing more.
-            QTest::keyClick(used, Qt::Key_Space);
+            QTest::keyClick(control, Qt::Key_Space);
             QCOMPARE(*source.asked, 1);
             QVERIFY(settled.wait(5000));
-            QCOMPARE(QApplication::focusWidget(), used);
-        } else {
-            QCOMPARE(editor->lines().size(), 28);
-            // The line now standing where the first deleted one stood.
-            QCOMPARE(QApplication::focusWidget(), editor->rows().at(10)->checkBox());
-            QCOMPARE(editor->rows().at(10)->line(), QStringLiteral("question 12"));
         }
+        QWidget *expected = control;
+        if (focus.startsWith(QStringLiteral("row "))) {
+            const int row = focus.mid(4).toInt();
+            QVERIFY(row < editor->rows().size());
+            expected = editor->rows().at(row)->checkBox();
+            QCOMPARE(editor->rows().at(row)->text(), focusedText);
+        } else if (focus != QStringLiteral("used")) {
+            const qsizetype split = focus.lastIndexOf(u' ');
+            expected = suggestionButton(focus.left(split), focus.mid(split + 1).toInt());
+            QVERIFY(expected);
+        }
+        // The window's, which takes the keyboard when the window is active again after a menu.
+        QCOMPARE(sheet.focusWidget(), expected);
         QCOMPARE(scroll->value(), 30);
     }
 

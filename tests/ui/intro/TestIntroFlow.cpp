@@ -9,8 +9,10 @@
 #include "ui/intro/RevealCard.h"
 #include "ui/main/MainWindow.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -70,6 +72,22 @@ ProjectDraft draftWith(QStringList competitors, QStringList prompts)
     draft.competitors = std::move(competitors);
     draft.promptLines = std::move(prompts);
     return draft;
+}
+
+// The pages assistive tools find in the flow: those of its accessible tree that are not invisible.
+QList<QObject *> accessiblePages(IntroFlow &flow)
+{
+    QList<QObject *> pages;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        if (!node || node->state().invisible)
+            return;
+        if (qobject_cast<IntroPage *>(node->object()))
+            pages.append(node->object());
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&flow));
+    return pages;
 }
 
 QStringList texts(const QWidget *page)
@@ -674,6 +692,47 @@ private slots:
         QCOMPARE(x.f.notifier.permissionRequests(), 1);
     }
 
+    // The found page's button follows the credentials as they change, and pressing it checks only
+    // when a check can run.
+    void theFoundPagesButtonFollowsTheCredentials_data()
+    {
+        QTest::addColumn<bool>("plan"); // through the ChatGPT plan, else an OpenAI key
+        QTest::newRow("OpenAI key") << false;
+        QTest::newRow("ChatGPT plan") << true;
+    }
+    void theFoundPagesButtonFollowsTheCredentials()
+    {
+        QFETCH(bool, plan);
+        IntroFixture x(false);
+        const auto connect = [&] {
+            if (plan)
+                x.f.auth->setAccount(signedInAccount());
+            else
+                x.model().setOpenAIKey(QStringLiteral("sk-intro"));
+        };
+        connect();
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::found);
+        flow.setDraft(draftWith({QStringLiteral("Brightlane")}, {QStringLiteral("tide chart")}));
+        QCOMPARE(primary(flow)->text(), QStringLiteral("Run my first check"));
+        if (plan)
+            x.f.auth->setAccount(std::nullopt);
+        else
+            x.model().setOpenAIKey(QString());
+        QCOMPARE(primary(flow)->text(), QStringLiteral("Save brand"));
+        connect();
+        QCOMPARE(primary(flow)->text(), QStringLiteral("Run my first check"));
+        if (plan)
+            x.f.auth->setAccount(std::nullopt);
+        else
+            x.model().setOpenAIKey(QString());
+        primary(flow)->click();
+        QTRY_COMPARE(flow.step(), Step::email);
+        QCOMPARE(x.f.store->projects().size(), 1);
+        QVERIFY(x.asked->isEmpty());
+    }
+
     void aSecondResearchReplacesTheFirst()
     {
         IntroFixture x(true);
@@ -832,6 +891,33 @@ private slots:
         QTRY_COMPARE(flow.step(), Step::firstCheck);
         QCOMPARE(x.f.store->projects().size(), 1);
         QVERIFY(!x.model().notice());
+    }
+
+    // A refused save's sentence on the page is its own, whatever else the notice tells, and the
+    // retry that stores the brand takes it out of the notice.
+    void aRefusedSavesSentenceIsItsOwnAndGoesWithTheRetry()
+    {
+        IntroFixture x(true);
+        // Left by a sign-in that found no browser.
+        const QString earlier = QStringLiteral("Couldn't open a web browser for the ChatGPT sign-in.");
+        x.model().setNotice(earlier);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.go(Step::found);
+        flow.setDraft(draftWith({QStringLiteral("Brightlane")}, {QStringLiteral("tide chart")}));
+        x.f.blockSaves();
+        primary(flow)->click();
+        QTRY_VERIFY(!pageText(flow, "saveFailure").isEmpty());
+        const QString failure = pageText(flow, "saveFailure");
+        QVERIFY2(failure.startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(failure));
+        QVERIFY2(!failure.contains(earlier), qPrintable(failure));
+        QVERIFY(x.model().notice()->contains(failure));
+
+        x.f.unblockSaves();
+        primary(flow)->click();
+        QTRY_COMPARE(flow.step(), Step::firstCheck);
+        QCOMPARE(x.f.store->projects().size(), 1);
+        QVERIFY2(!x.model().notice() || !x.model().notice()->contains(failure), qPrintable(*x.model().notice()));
     }
 
     void researchAndTheWebsiteAreShownAsPlainText()
@@ -1027,11 +1113,61 @@ private slots:
         QPointer<IntroPage> old = shown.flow.page();
         primary(shown.flow)->click();
         QCOMPARE(shown.flow.step(), Step::shift);
-        QVERIFY(old);
+        // The new page fades in while the old one's picture fades out.
+        QVERIFY(shown.flow.page()->graphicsEffect());
         QTRY_VERIFY(!old);
+        QTRY_VERIFY(!shown.flow.page()->graphicsEffect());
         QCOMPARE(shown.flow.page()->geometry(), shown.flow.page()->parentWidget()->rect());
-        QVERIFY(!shown.flow.page()->graphicsEffect());
         DemoClock::setInstance(manual);
+    }
+
+    // Two page changes within one slide (a double-click, a research or a first check that ends at
+    // once): the first change ends at once, the page it left goes, and only the page shown takes
+    // input and is found by assistive tools.
+    void aChangeDuringASlideEndsTheFirstAtOnce_data()
+    {
+        QTest::addColumn<Step>("from");
+        QTest::addColumn<Step>("to");
+        QTest::newRow("a double-click on an answer") << Step::sell << Step::tracking;
+        QTest::newRow("a research that answers at once") << Step::website << Step::found;
+        QTest::newRow("a first check that ends at once") << Step::found << Step::reveal;
+    }
+    void aChangeDuringASlideEndsTheFirstAtOnce()
+    {
+        QFETCH(Step, from);
+        QFETCH(Step, to);
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        QVERIFY(QTest::qWaitForWindowExposed(&flow));
+        flow.go(from);
+        // The real clock plays the page changes out over time.
+        DemoClock *manual = DemoClock::setInstance(nullptr);
+        const auto restore = qScopeGuard([manual] { DemoClock::setInstance(manual); });
+        if (from == Step::sell) {
+            QWidget *answer = flow.page()->findChild<Choices *>()->button(QStringLiteral("software"));
+            QTest::mouseDClick(flow.windowHandle(), Qt::LeftButton, {}, answer->mapTo(&flow, answer->rect().center()));
+        } else if (from == Step::website) {
+            flow.setWebsite(QStringLiteral("tidewell.com"));
+            flow.submitWebsite();
+        } else {
+            // No brand was stored, so the check cannot start and the flow moves on at once.
+            flow.go(Step::firstCheck);
+        }
+        QTRY_COMPARE(flow.step(), to);
+        QCOMPARE(accessiblePages(flow), QList<QObject *>{flow.page()});
+        if (from == Step::sell) {
+            QCOMPARE(flow.sell(), QStringLiteral("software"));
+            QCOMPARE(flow.tracking(), QString());
+        }
+        QWidget *area = flow.page()->parentWidget();
+        QTRY_COMPARE(area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly), QList<QWidget *>{flow.page()});
+        QCOMPARE(flow.page()->geometry(), area->rect());
+        QVERIFY(!flow.page()->graphicsEffect());
+        QCOMPARE(accessiblePages(flow), QList<QObject *>{flow.page()});
+        // In place, the page takes the keyboard.
+        QWidget *target = flow.page()->focusTarget();
+        QCOMPARE(flow.focusWidget(), target ? target : flow.page());
     }
 
     void rendersEveryPage_data()
