@@ -365,6 +365,9 @@ public:
     // The browser sign-in; a failure shows in `notice`, an account without
     // plan use gets a warning there. Then reloads the model list.
     QCoro::Task<> signInWithChatGPT();
+    // Opens the plan's usage page in the browser the sign-in uses. When no browser opens, the
+    // reason shows in `notice` and goes to `refused`, for a sheet that covers the notice.
+    void openUsagePage(std::function<void(const QString &)> refused = {});
     // Signs the ChatGPT account out, then empties the model list.
     QCoro::Task<> signOutOfChatGPT();
     // Loads the models the signed-in account may use (empty without an

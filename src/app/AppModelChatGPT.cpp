@@ -79,6 +79,18 @@ QCoro::Task<> AppModel::signInWithChatGPT()
     co_await refreshModels();
 }
 
+void AppModel::openUsagePage(std::function<void(const QString &)> refused)
+{
+    m_chatGPT.openUsagePage([self = QPointer<AppModel>(this), refused = std::move(refused)] {
+        if (!self)
+            return;
+        const QString sentence = ChatGPTAuth::noBrowserForUsageSentence();
+        self->setNotice(sentence);
+        if (refused)
+            refused(sentence);
+    });
+}
+
 QCoro::Task<> AppModel::signOutOfChatGPT()
 {
     QPointer<AppModel> self(this);

@@ -23,9 +23,4 @@ bool ChatGPTConnection::signingIn() const
     return m_auth.signingIn();
 }
 
-QUrl ChatGPTConnection::usageURL()
-{
-    return ChatGPTAuth::usageURL();
-}
-
 } // namespace corvane

@@ -29,8 +29,6 @@ public:
     // None while nobody is signed in.
     std::optional<Account> account() const;
     bool signingIn() const;
-    // Where the user sees and limits the plan's usage, in the browser.
-    static QUrl usageURL();
 
 Q_SIGNALS:
     void accountChanged();

@@ -266,6 +266,17 @@ QString ChatGPTAuth::noBrowserSentence()
                           "again.");
 }
 
+QString ChatGPTAuth::noBrowserForUsageSentence()
+{
+    return QStringLiteral("Couldn't open a web browser for the ChatGPT usage page. Set a default web browser, then "
+                          "try again.");
+}
+
+void ChatGPTAuth::openUsagePage(const BrowserRefused &refused)
+{
+    m_openBrowser(usageURL(), refused);
+}
+
 ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults,
                          OpenBrowser openBrowser, CloseBrowser closeBrowser, QObject *parent)
     : ChatGPTAuth(

@@ -88,6 +88,10 @@ public:
     static constexpr std::chrono::seconds revocationTimeout{60};
     // Why a sign-in ended when its browser refused.
     static QString noBrowserSentence();
+    // Why the usage page didn't open.
+    static QString noBrowserForUsageSentence();
+    // Opens the usage page in the browser the sign-in uses; `refused` is called when none opened.
+    void openUsagePage(const BrowserRefused &refused);
 
     // Reads (or creates once) the host identifier in `defaults`; the saved
     // account is read by `loadAccount`. `store` and `defaults` must outlive it;

@@ -2,6 +2,8 @@
 
 #include "base/AppError.h"
 #include "model/Defaults.h"
+#include "ui/theme/AppIcon.h"
+#include "ui/theme/Theme.h"
 #include "widget/ForecastProvider.h"
 #include "widget/ForecastWidget.h"
 #include "widget/WidgetTimeline.h"
@@ -16,21 +18,43 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <array>
 
 namespace corvane {
 
 namespace {
 constexpr int screenMargin = 24;
 constexpr int saveDelay = 400;
+
+// The controls of `tile` that Tab reaches, in the order it reaches them.
+QList<QWidget *> focusParts(QWidget *tile)
+{
+    QList<QWidget *> parts;
+    for (QWidget *w = tile->nextInFocusChain(); w && w != tile; w = w->nextInFocusChain()) {
+        if (tile->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled())
+            parts.append(w);
+    }
+    return parts;
+}
 } // namespace
 
-WidgetWindow::WidgetWindow(Defaults &settings, std::optional<WidgetFamily> family, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint),
+// A tool window: it belongs on the desktop, not in the taskbar, the pager or the window switcher.
+WidgetWindow::WidgetWindow(Defaults &settings, std::optional<WidgetFamily> family, Memory memory, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint),
       m_settings(settings),
+      m_memory(memory),
       m_family(family.value_or(parseFamily(settings.string(familyKey(), QString())).value_or(WidgetFamily::medium))),
       m_snapshot(ForecastProvider::emptySnapshot())
 {
     setWindowTitle(ForecastWidget::displayName());
+    setWindowIcon(AppIcon::icon());
+    // The tile draws its own night colours; the palette is for the context menu and the tooltip,
+    // which follow the desktop's light or dark appearance.
+    Theme::applyPalette(this);
     setAccessibleDescription(ForecastWidget::description());
     // The tile's rounded corners show the desktop behind them.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -68,9 +92,19 @@ void WidgetWindow::setFamily(WidgetFamily family)
     rebuild();
 }
 
+std::optional<int> WidgetWindow::focusedPart() const
+{
+    if (!m_tile)
+        return std::nullopt;
+    const qsizetype index = focusParts(m_tile).indexOf(QApplication::focusWidget());
+    return index < 0 ? std::nullopt : std::optional<int>(int(index));
+}
+
 void WidgetWindow::rebuild()
 {
-    // The views hold no state, so a new forecast or size builds them afresh.
+    // The views hold no state, so a new forecast or size builds them afresh; the keyboard focus
+    // moves to the same place in them, so Return goes on working after a reload.
+    const std::optional<int> focused = focusedPart();
     auto *tile = new ForecastTile(m_snapshot, m_family, true, this);
     tile->installEventFilter(this);
     tile->view()->installEventFilter(this);
@@ -87,6 +121,13 @@ void WidgetWindow::rebuild()
     // Laid out at once, so the new forecast is what a click right after it meets.
     if (isVisible())
         tile->show();
+    if (focused) {
+        const QList<QWidget *> parts = focusParts(tile);
+        // A focus ring shown before stays shown.
+        const Qt::FocusReason reason = testAttribute(Qt::WA_KeyboardFocusChange) ? Qt::TabFocusReason : Qt::OtherFocusReason;
+        if (!parts.isEmpty())
+            parts.at(std::min<qsizetype>(*focused, parts.size() - 1))->setFocus(reason);
+    }
 }
 
 QPoint WidgetWindow::defaultPosition() const
@@ -119,20 +160,23 @@ void WidgetWindow::savePosition()
     m_saveTimer.stop();
     const QPoint position = pos();
     storeSettings([&] {
-        if (m_settings.integer(xKey()) != position.x())
-            m_settings.setInteger(xKey(), position.x());
-        if (m_settings.integer(yKey()) != position.y())
-            m_settings.setInteger(yKey(), position.y());
+        if (m_settings.integer(xKey()) == position.x() && m_settings.integer(yKey()) == position.y())
+            return;
+        // Both in one write: a failed one must not leave x stored without its y.
+        m_settings.setInteger(xKey(), position.x(), Defaults::Save::later);
+        m_settings.setInteger(yKey(), position.y());
     });
 }
 
 void WidgetWindow::storeSettings(const std::function<void()> &write)
 {
+    if (m_memory == Memory::thisRunOnly)
+        return;
     try {
         write();
     } catch (const AppError &error) {
         m_settingsProblem = error.message();
-        if (isVisible())
+        if (isVisible() && !m_inMenu)
             showSettingsProblem();
     }
 }
@@ -149,9 +193,45 @@ void WidgetWindow::showSettingsProblem()
     m_settingsProblem.reset();
 }
 
+void WidgetWindow::stayOffTheTaskbar()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const auto atom = [connection](const char *name) {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, uint16_t(strlen(name)), name);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const std::array<xcb_atom_t, 2> skip{atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!state || !skip[0] || !skip[1] || !screen)
+        return;
+    // A mapped window's state changes by a message to the root window, which the manager acts on.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(winId());
+    message.type = state;
+    message.data.data32[0] = 1; // add
+    message.data.data32[1] = skip[0];
+    message.data.data32[2] = skip[1];
+    message.data.data32[3] = 1; // asked by an ordinary application
+    xcb_send_event(connection, false, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+}
+
 void WidgetWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Once mapped: the manager only hears a mapped window's requests.
+    QTimer::singleShot(0, this, &WidgetWindow::stayOffTheTaskbar);
     // Once the window has settled: its activation would take a tooltip shown now straight down.
     if (m_settingsProblem)
         QTimer::singleShot(saveDelay, this, &WidgetWindow::showSettingsProblem);
@@ -225,7 +305,12 @@ void WidgetWindow::contextMenuEvent(QContextMenuEvent *event)
     }
     menu.addSeparator();
     connect(menu.addAction(tr("Close Widget")), &QAction::triggered, this, &QWidget::close);
+    m_inMenu = true;
     menu.exec(event->globalPos());
+    m_inMenu = false;
+    // Once the menu is gone and the window has its focus back: a size that wasn't stored says so.
+    if (m_settingsProblem)
+        QTimer::singleShot(saveDelay, this, &WidgetWindow::showSettingsProblem);
 }
 
 void WidgetWindow::keyPressEvent(QKeyEvent *event)
@@ -245,6 +330,7 @@ void WidgetWindow::closeEvent(QCloseEvent *event)
 {
     savePosition();
     QWidget::closeEvent(event);
+    emit closed();
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 // corvane-widget: the desktop widget showing the forecast the app leaves in the shared folder.
 
 #include "model/Defaults.h"
+#include "ui/theme/AppIcon.h"
 #include "ui/theme/Theme.h"
 #include "widget/WidgetCommand.h"
 #include "widget/WidgetTimeline.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("corvane-widget"));
     QApplication::setDesktopFileName(QStringLiteral("corvane-widget"));
     Theme::registerFonts();
+    QApplication::setWindowIcon(AppIcon::icon());
 
     if (command.renderFile) {
         if (const auto error = command.render()) {
@@ -46,7 +48,10 @@ int main(int argc, char **argv)
     }
 
     Defaults settings(Defaults::suitePath(QStringLiteral("corvane-widget")));
-    WidgetWindow window(settings, command.family);
+    // A preview shows the sample in a size of its own and leaves the real widget's size and place alone.
+    WidgetWindow window(settings, command.family,
+                        command.preview ? WidgetWindow::Memory::thisRunOnly : WidgetWindow::Memory::kept);
+    QObject::connect(&window, &WidgetWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&window, &WidgetWindow::linkActivated, &window, [](const QUrl &url) {
         // The app's desktop entry handles its own scheme; nothing else is ever opened from here.
         if (url.scheme() == QLatin1String("corvane"))

@@ -228,7 +228,10 @@ public:
         auth.reset();
         if (!store)
             openStore();
-        auth = std::make_unique<ChatGPTAuth>(*credentialStore, network, *defaults, openBrowser, [] {});
+        // The browser is looked up at each use, so a test may change it after the model is made.
+        auth = std::make_unique<ChatGPTAuth>(
+            *credentialStore, network, *defaults,
+            [this](const QUrl &url, const ChatGPTAuth::BrowserRefused &refused) { openBrowser(url, refused); }, [] {});
         model = std::make_unique<AppModel>(*store, *auth, services());
         return *model;
     }

@@ -9,6 +9,8 @@
 #include "widget/WidgetWindow.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSaveFile>
@@ -162,13 +164,15 @@ private slots:
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QWidget *view = window->tile()->view();
-        QVERIFY(view->focusPolicy() & Qt::TabFocus);
         view->setFocus(Qt::ActiveWindowFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), view);
+        // The large widget's rows take the focus themselves, the first one first.
+        QTRY_VERIFY(QApplication::focusWidget() == view || view->isAncestorOf(QApplication::focusWidget()));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused->focusPolicy() & Qt::TabFocus);
 
         QSignalSpy opened(window.get(), &WidgetWindow::linkActivated);
-        QTest::keyClick(view, Qt::Key_Return);
-        QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTest::keyClick(focused, Qt::Key_Space);
         const QUrl first = brandLink(WidgetSnapshot::sample().brands[0].id);
         QCOMPARE(opened.size(), 2);
         QCOMPARE(opened[0][0].toUrl(), first);
@@ -191,11 +195,175 @@ private slots:
             if (QWidget *popup = QApplication::activePopupWidget())
                 popup->close();
         });
-        QTest::keyClick(view, Qt::Key_Menu);
+        QTest::keyClick(focused, Qt::Key_Menu);
         QVERIFY2(shown.contains(QStringLiteral("Close Widget")), qPrintable(shown.join(u'|')));
         QVERIFY(closedByEscape);
         QVERIFY(!QApplication::activePopupWidget());
         QVERIFY(window->isVisible());
+    }
+
+    // Every row of the large widget is a stop of its own for Tab, named for assistive tools, and
+    // Return opens the brand of the row it is on.
+    void everyRowOfTheLargeWidgetOpensFromTheKeyboard()
+    {
+        Defaults settings(settingsFile());
+        const auto window = shownWindow(settings, WidgetFamily::large);
+        const WidgetSnapshot sample = WidgetSnapshot::sample();
+        window->setSnapshot(sample);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->tile()->view()->setFocus(Qt::TabFocusReason);
+        QSignalSpy opened(window.get(), &WidgetWindow::linkActivated);
+        for (qsizetype row = 0; row < sample.brands.size(); ++row) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused && window->tile()->isAncestorOf(focused));
+            QVERIFY2(focused->accessibleName().startsWith(sample.brands[row].brand), qPrintable(focused->accessibleName()));
+            QTest::keyClick(focused, Qt::Key_Return);
+            QCOMPARE(opened.size(), row + 1);
+            QCOMPARE(opened.last()[0].toUrl(), brandLink(sample.brands[row].id));
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+    }
+
+    // A new forecast or another size builds the tile anew; the keyboard focus stays on it, in the
+    // same place, so Return goes on opening the brand without a Tab first.
+    void keyboardFocusOutlivesReloadsAndSizeChanges_data()
+    {
+        QTest::addColumn<WidgetFamily>("before");
+        QTest::addColumn<WidgetFamily>("after");
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("reload, small") << WidgetFamily::small << WidgetFamily::small << 0 << 0;
+        QTest::newRow("reload, large, second row") << WidgetFamily::large << WidgetFamily::large << 1 << 1;
+        QTest::newRow("small to large") << WidgetFamily::small << WidgetFamily::large << 0 << 0;
+        QTest::newRow("large, third row, to medium") << WidgetFamily::large << WidgetFamily::medium << 2 << 0;
+    }
+    void keyboardFocusOutlivesReloadsAndSizeChanges()
+    {
+        QFETCH(WidgetFamily, before);
+        QFETCH(WidgetFamily, after);
+        QFETCH(int, tabs);
+        QFETCH(int, opened);
+        Defaults settings(settingsFile());
+        const auto window = shownWindow(settings, before);
+        const WidgetSnapshot sample = WidgetSnapshot::sample();
+        window->setSnapshot(sample);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->tile()->view()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+
+        if (after == before)
+            window->setSnapshot(sample);
+        else
+            window->setFamily(after);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && window->tile()->isAncestorOf(focused));
+        QSignalSpy links(window.get(), &WidgetWindow::linkActivated);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links[0][0].toUrl(), brandLink(sample.brands[opened].id));
+    }
+
+    // A write that fails while the widget is dragged keeps x and y together: the next write that
+    // works stores the whole place, never x alone.
+    void aPlaceIsStoredWholeOrNotAtAll()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("settings"));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Defaults settings(folder + QStringLiteral("/corvane-widget.json"));
+        WidgetWindow window(settings, WidgetFamily::small);
+        window.move(70, 90);
+        window.savePosition();
+
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("settings")));
+        window.setFamily(WidgetFamily::large);
+        Defaults stored(folder + QStringLiteral("/corvane-widget.json"));
+        QCOMPARE(stored.string(WidgetWindow::familyKey()), std::optional<QString>(QStringLiteral("large")));
+        QCOMPARE(stored.integer(WidgetWindow::xKey()), std::optional<qint64>(70));
+        QCOMPARE(stored.integer(WidgetWindow::yKey()), std::optional<qint64>(90));
+        QDir(folder).removeRecursively();
+    }
+
+    // A size chosen in the menu that can't be stored says so once the menu has closed.
+    void aSizeFromTheMenuThatIsntStoredSaysSo()
+    {
+        QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Defaults settings(blocker.fileName() + QStringLiteral("/corvane-widget.json"));
+        const auto window = shownWindow(settings, std::nullopt);
+        const QString sentence = QStringLiteral("Couldn't create the folder for your settings.");
+        QTRY_VERIFY(QToolTip::text().isEmpty());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+        QTimer::singleShot(0, window.get(), [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == QStringLiteral("Large"))
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(window->tile()->view(), Qt::Key_Menu);
+        QCOMPARE(window->family(), WidgetFamily::large);
+        QTRY_VERIFY2(QToolTip::text().contains(sentence), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+    }
+
+    // A preview shows the size it is given and may be moved, but the real widget's remembered
+    // size and place stay as they were.
+    void aPreviewLeavesTheRememberedSizeAndPlaceAlone()
+    {
+        {
+            Defaults settings(settingsFile());
+            settings.setString(WidgetWindow::familyKey(), QStringLiteral("small"));
+            settings.setInteger(WidgetWindow::xKey(), 40, Defaults::Save::later);
+            settings.setInteger(WidgetWindow::yKey(), 30);
+        }
+        const QByteArray before = [&] {
+            QFile file(settingsFile());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        {
+            Defaults settings(settingsFile());
+            WidgetWindow preview(settings, WidgetFamily::large, WidgetWindow::Memory::thisRunOnly);
+            QCOMPARE(preview.family(), WidgetFamily::large);
+            preview.show();
+            preview.setFamily(WidgetFamily::medium);
+            preview.move(300, 200);
+            preview.close();
+        }
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    // The menu and the tooltips follow the desktop's dark appearance, like the app's.
+    void theMenuFollowsTheAppearance()
+    {
+        Defaults settings(settingsFile());
+        const auto window = shownWindow(settings, WidgetFamily::small);
+        Theme::setAppearanceOverride(Appearance::dark);
+        QColor menuBackground;
+        QTimer::singleShot(0, window.get(), [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                menuBackground = menu->palette().color(QPalette::Window);
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), window->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(window.get(), &event);
+        Theme::setAppearanceOverride(std::nullopt);
+        QVERIFY(menuBackground.isValid());
+        QVERIFY2(menuBackground.lightness() < 100, qPrintable(menuBackground.name()));
     }
 
     // Dragging moves the window and is no click; the place is kept.

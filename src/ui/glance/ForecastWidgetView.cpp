@@ -124,14 +124,22 @@ ForecastWidgetView::ForecastWidgetView(WidgetSnapshot snapshot, WidgetFamily fam
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
     setMouseTracking(true);
-    if (keyboardLink())
+    if (auto *large = qobject_cast<LargeForecast *>(m_content); large && large->firstLinkedRow()) {
+        // The rows take the focus themselves, one Tab at a time; focusing the view starts at the first.
+        setFocusProxy(large->firstLinkedRow());
+    } else if (keyboardLink()) {
         setFocusPolicy(Qt::StrongFocus);
+    }
 }
 
 std::optional<QUrl> ForecastWidgetView::keyboardLink() const
 {
     if (m_snapshot.brands.isEmpty() || (m_family == WidgetFamily::large && !m_links))
         return std::nullopt;
+    if (const auto *large = qobject_cast<const LargeForecast *>(m_content)) {
+        if (const auto id = large->focusedBrand())
+            return brandLink(*id);
+    }
     return brandLink(m_snapshot.brands.first().id);
 }
 

@@ -54,7 +54,8 @@ inline constexpr DynamicColor slate{qRgb(27, 42, 56)};
 // the snapshot holds no brand. It draws no background of its own; its texts are for the night
 // colour. A click on a linked part emits that brand's link: the whole small and medium widget
 // links to its brand, and with `links` on each row of the large widget links to its own. A view
-// with a link takes keyboard focus, and Return or Space opens its first brand.
+// with a link takes keyboard focus (in the large widget, each linked row in turn), and Return or
+// Space opens the focused brand.
 class ForecastWidgetView : public QWidget {
     Q_OBJECT
 public:
@@ -66,7 +67,8 @@ public:
 
     // The link a click at `pos` opens, if any.
     std::optional<QUrl> linkAt(const QPoint &pos) const;
-    // The link Return or Space opens: the first brand's, where it is linked.
+    // The link Return or Space opens: the focused row's in the large widget, else the first
+    // brand's, where it is linked.
     std::optional<QUrl> keyboardLink() const;
 
     // The room the content of a family has inside the widget's margins.

@@ -6,6 +6,7 @@
 #include "ui/glance/GlanceFonts.h"
 #include "ui/glance/WidgetSparkline.h"
 #include "ui/theme/ConditionIcon.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QHBoxLayout>
@@ -79,6 +80,12 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
         p.fillPath(shape, m_fill);
+        if (Focus::shown(this)) {
+            const qreal inset = Focus::ringWidth / 2;
+            QPainterPath ring;
+            ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
+            p.strokePath(ring, QPen(Theme::sun.color(), Focus::ringWidth));
+        }
     }
 
 private:
@@ -193,8 +200,13 @@ LargeForecast::LargeForecast(const WidgetSnapshot &snapshot, bool links, QWidget
     for (const WidgetSnapshot::Brand &brand : snapshot.brands.mid(0, maximumRows)) {
         QWidget *row = brandRow(brand);
         stack->addWidget(row);
-        if (links)
+        if (links) {
             m_links.append({row, brand.id});
+            // Each row opens its own brand from the keyboard too; Return reaches the view.
+            row->setFocusPolicy(Qt::TabFocus);
+            row->setAccessibleName(brand.brand + QStringLiteral(", ") + visibilityText(brand) + QStringLiteral(", ")
+                                   + conditionLabel(brand));
+        }
     }
     if (const auto warning = fogWarning(snapshot))
         stack->addWidget(fogCard(*warning));
@@ -205,6 +217,15 @@ std::optional<QUuid> LargeForecast::linkedBrandAt(const QPoint &pos) const
 {
     for (const auto &[row, id] : m_links) {
         if (row->geometry().contains(pos))
+            return id;
+    }
+    return std::nullopt;
+}
+
+std::optional<QUuid> LargeForecast::focusedBrand() const
+{
+    for (const auto &[row, id] : m_links) {
+        if (row->hasFocus())
             return id;
     }
     return std::nullopt;

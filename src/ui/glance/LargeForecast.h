@@ -9,7 +9,8 @@
 namespace corvane {
 
 // The large widget: a row for each of the first four brands and the first fog warning of any
-// brand, under the day's heading and the time of the latest check.
+// brand, under the day's heading and the time of the latest check. Rows that are links take
+// keyboard focus one after the other and carry their brand's name and forecast for assistive tools.
 class LargeForecast : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,10 @@ public:
 
     // The brand of the row at `pos`, when rows are links.
     std::optional<QUuid> linkedBrandAt(const QPoint &pos) const;
+    // The brand of the row that has keyboard focus, when rows are links.
+    std::optional<QUuid> focusedBrand() const;
+    // The first row that takes keyboard focus, if any.
+    QWidget *firstLinkedRow() const { return m_links.isEmpty() ? nullptr : m_links.first().first; }
 
 private:
     QList<std::pair<QWidget *, QUuid>> m_links;

@@ -3,15 +3,17 @@
 #include "analysis/Bidi.h"
 #include "ui/intro/IntroSymbol.h"
 #include "ui/theme/Switch.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace corvane {
 
-EmailPage::EmailPage(const QString &email, bool dailyEmail, QWidget *parent) : IntroPage(parent)
+EmailPage::EmailPage(const QString &email, bool dailyEmail, bool hasReportServer, QWidget *parent) : IntroPage(parent)
 {
     QLayout *stack = nullptr;
     QWidget *content = columnWidget(12, &stack);
@@ -19,10 +21,13 @@ EmailPage::EmailPage(const QString &email, bool dailyEmail, QWidget *parent) : I
                                             : QStringLiteral("Sign in with ChatGPT to get it");
     auto *toggle = new Switch(SwitchDress::card, QStringLiteral("Email me a daily report"));
     toggle->setDetail(detail);
-    toggle->setChecked(dailyEmail);
     connect(toggle, &QAbstractButton::toggled, this, &EmailPage::dailyEmailToggled);
     stack->addWidget(toggle);
     m_toggle = toggle;
+    m_serverNeeded = new TextBlock(reportServerNeeded(), Theme::textFont(TextStyle::callout), Theme::amber, TextFit::wrapped);
+    m_serverNeeded->setObjectName(QStringLiteral("reportServerNeeded"));
+    stack->addWidget(m_serverNeeded);
+    setDailyEmail(dailyEmail, hasReportServer);
 
     auto *notifyRow = new QWidget;
     auto *row = new QHBoxLayout(notifyRow);
@@ -45,9 +50,13 @@ EmailPage::EmailPage(const QString &email, bool dailyEmail, QWidget *parent) : I
             content, makePrimary(QStringLiteral("Continue")));
 }
 
-void EmailPage::setDailyEmail(bool on)
+void EmailPage::setDailyEmail(bool on, bool hasReportServer)
 {
-    m_toggle->setChecked(on);
+    // Quietly: showing the stored state is no choice of the user's.
+    const QSignalBlocker quiet(m_toggle);
+    m_toggle->setChecked(on && hasReportServer);
+    m_toggle->setEnabled(hasReportServer);
+    m_serverNeeded->setVisible(!hasReportServer);
 }
 
 } // namespace corvane

@@ -168,9 +168,12 @@ IntroPage *IntroFlow::makeEndPage()
     }
     const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account();
     Settings *settings = &m_model.settings();
-    auto *page = new EmailPage(account && account->email ? *account->email : QString(), settings->dailyEmail());
+    auto *page = new EmailPage(account && account->email ? *account->email : QString(), settings->dailyEmail(),
+                               settings->reportServer().has_value());
     connect(page, &EmailPage::dailyEmailToggled, settings, &Settings::setDailyEmail);
-    connect(settings, &Settings::dailyEmailChanged, page, [settings, page] { page->setDailyEmail(settings->dailyEmail()); });
+    const auto follow = [settings, page] { page->setDailyEmail(settings->dailyEmail(), settings->reportServer().has_value()); };
+    connect(settings, &Settings::dailyEmailChanged, page, follow);
+    connect(settings, &Settings::reportServerChanged, page, follow);
     connect(page, &EmailPage::notifyPressed, this, &IntroFlow::askForNotifications);
     connect(page, &IntroPage::primaryPressed, this, &IntroFlow::finish);
     return page;

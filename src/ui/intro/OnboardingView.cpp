@@ -19,7 +19,6 @@
 #include "ui/theme/Theme.h"
 
 #include <QCoroTask>
-#include <QDesktopServices>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -346,7 +345,8 @@ void OnboardingView::refresh()
         m_readingText = retext(m_readingText, provider ? provider->name()
                                               + QStringLiteral(" is looking up your competitors and writing the questions "
                                                                "your buyers ask. This can take a minute.")
-                                        : QStringLiteral("Corvane is reading your site on this computer to draft the brand."));
+                                        : QStringLiteral("Corvane is reading your brand's name from your site on this "
+                                                         "computer; you add its competitors and prompts next."));
         m_planRow->setVisible(m_model->planAvailable());
     }
 }
@@ -489,7 +489,8 @@ QWidget *OnboardingView::connectPage()
     QPushButton *skip = linkButton(QStringLiteral("Skip for now"), actions);
     skip->setObjectName(QStringLiteral("skip"));
     skip->setToolTip(plainToolTip(QStringLiteral(
-        "Research on this computer. Checks need ChatGPT, which you can connect later in Settings.")));
+        "Reads your brand's name from your site on this computer. Checks need ChatGPT, which you can connect later "
+        "in Settings.")));
     connect(skip, &QPushButton::clicked, this, &OnboardingView::startResearch);
     row->addWidget(skip);
     m_connectContinue = sunButton(QStringLiteral("Continue"), actions);
@@ -533,7 +534,7 @@ QWidget *OnboardingView::researchingPage()
                                   TextFit::line, m_planRow));
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planRow);
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
+    connect(manage, &LinkButton::clicked, this, [this] { m_model->openUsagePage(); });
     plan->addWidget(manage);
     plan->addStretch(1);
     column->addWidget(m_planRow);

@@ -14,7 +14,6 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -366,7 +365,7 @@ void forgetSizesIn(QWidget &content)
 
 // The widgets of the sheet that follow the check, built once for the check's shape.
 struct CheckSheet::Parts {
-    Parts(const LiveCheck &live, QVBoxLayout *column);
+    Parts(const LiveCheck &live, QVBoxLayout *column, AppModel &model);
 
     // Shows `live` in the widgets built for it: its phase, counts, progress, models, share,
     // failures, usage (with the plan's use `today`) and latest answers.
@@ -394,7 +393,7 @@ private:
     void addTitle(QVBoxLayout *column, const LiveCheck &live);
     void addProgress(QVBoxLayout *column, const LiveCheck &live);
     void addShare(QVBoxLayout *column, const LiveCheck &live);
-    void addUsage(QVBoxLayout *column, const LiveCheck &live);
+    void addUsage(QVBoxLayout *column, const LiveCheck &live, AppModel &model);
     void addLatest(QVBoxLayout *column);
     void fillShare(const LiveCheck &live);
     void fillLatest(const LiveCheck &live);
@@ -581,12 +580,12 @@ void CheckSheet::updateButtons(const LiveCheck &live)
         m_finish->setFocus(Qt::OtherFocusReason);
 }
 
-CheckSheet::Parts::Parts(const LiveCheck &live, QVBoxLayout *column) : shape(live)
+CheckSheet::Parts::Parts(const LiveCheck &live, QVBoxLayout *column, AppModel &model) : shape(live)
 {
     addTitle(column, live);
     addProgress(column, live);
     addShare(column, live);
-    addUsage(column, live);
+    addUsage(column, live, model);
     addLatest(column);
     column->addStretch(1);
 }
@@ -663,7 +662,7 @@ void CheckSheet::Parts::addShare(QVBoxLayout *column, const LiveCheck &live)
     column->addLayout(shareRow);
 }
 
-void CheckSheet::Parts::addUsage(QVBoxLayout *column, const LiveCheck &live)
+void CheckSheet::Parts::addUsage(QVBoxLayout *column, const LiveCheck &live, AppModel &model)
 {
     auto *usage = new RoundedPanel(Theme::card, 16, 16, 10);
     usage->setObjectName(QStringLiteral("usageCard"));
@@ -677,11 +676,24 @@ void CheckSheet::Parts::addUsage(QVBoxLayout *column, const LiveCheck &live)
         QFont linkFont = Theme::textFont(TextStyle::callout, QFont::DemiBold);
         linkFont.setUnderline(true);
         manage->setFont(linkFont);
-        QObject::connect(manage, &QAbstractButton::clicked, manage,
-                         [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
         heading->addWidget(manage);
     }
     usage->stack()->addLayout(heading);
+    // Why the usage page didn't open: the window's notice is under the sheet.
+    auto *problem = block(QString(), Theme::textFont(TextStyle::callout), DynamicColor(qRgb(230, 126, 0), qRgb(255, 159, 10)),
+                          QStringLiteral("usageProblem"));
+    problem->hide();
+    usage->stack()->addWidget(problem);
+    if (auto *manage = usage->findChild<QAbstractButton *>(QStringLiteral("manageUsage"))) {
+        QObject::connect(manage, &QAbstractButton::clicked, manage, [&model, shown = QPointer<TextBlock>(problem)] {
+            model.openUsagePage([shown](const QString &sentence) {
+                if (!shown)
+                    return;
+                shown->setText(sentence);
+                shown->show();
+            });
+        });
+    }
     thisCheck = usageRow(usage->stack(), QStringLiteral("This check"), QStringLiteral("thisCheck"));
     if (live.usesPlan)
         today = usageRow(usage->stack(), QStringLiteral("Corvane today"), QStringLiteral("today"));
@@ -799,7 +811,7 @@ void CheckSheet::build(const LiveCheck &live)
     const bool hadFocus = m_content->isAncestorOf(focusWidget());
     m_parts.reset();
     clearLayout(m_column);
-    m_parts = std::make_unique<Parts>(live, m_column);
+    m_parts = std::make_unique<Parts>(live, m_column, m_model);
     // The link that had focus went with the old content; the bar's way on takes it.
     if (hadFocus)
         (live.finishedAt ? m_finish : m_background)->setFocus(Qt::OtherFocusReason);

@@ -267,6 +267,7 @@ void ContentView::followPlanAvailability()
     if (editing() || m_planWelcome)
         return;
     auto *welcome = new PlanWelcome(this);
+    connect(welcome, &PlanWelcome::manageUsageRequested, this, [this] { m_model.openUsagePage(); });
     m_planWelcome = welcome;
     welcome->open();
 }

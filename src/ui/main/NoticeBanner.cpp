@@ -7,7 +7,6 @@
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +68,7 @@ NoticeBanner::NoticeBanner(AppModel &model, QWidget *parent)
     m_manageUsage->setObjectName(QStringLiteral("manageUsage"));
     m_manageUsage->setDefault(false);
     m_manageUsage->setAutoDefault(false);
-    connect(m_manageUsage, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
+    connect(m_manageUsage, &QPushButton::clicked, this, [this] { m_model.openUsagePage(); });
     row->addWidget(m_manageUsage, 0, Qt::AlignTop);
 
     auto *dismiss = new QPushButton(QStringLiteral("Dismiss"), this);

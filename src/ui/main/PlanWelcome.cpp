@@ -1,13 +1,11 @@
 #include "PlanWelcome.h"
 
-#include "app/ChatGPTConnection.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,7 +42,7 @@ PlanWelcome::PlanWelcome(QWidget *parent) : QDialog(parent)
     buttons->setContentsMargins(0, 6, 0, 0);
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), this);
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
+    connect(manage, &QAbstractButton::clicked, this, &PlanWelcome::manageUsageRequested);
     buttons->addWidget(manage, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     auto *gotIt = new QPushButton(QStringLiteral("Got it"), this);

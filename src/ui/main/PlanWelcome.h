@@ -13,6 +13,10 @@ public:
     explicit PlanWelcome(QWidget *parent = nullptr);
 
     static constexpr int sheetWidth = 420;
+
+signals:
+    // "Manage usage": the presenter opens the usage page and says so when it can't.
+    void manageUsageRequested();
 };
 
 } // namespace corvane

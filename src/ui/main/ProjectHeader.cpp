@@ -18,7 +18,6 @@
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -249,7 +248,7 @@ void ProjectHeader::addPlanLine(QVBoxLayout *right)
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planProper);
     manage->setObjectName(QStringLiteral("planManageUsage"));
     manage->setFont(Theme::textFont(TextStyle::caption));
-    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
+    connect(manage, &QAbstractButton::clicked, this, [this] { m_model.openUsagePage(); });
     proper->addWidget(manage, 0, Qt::AlignVCenter);
     planLayout->addWidget(m_planProper);
     m_continue = new QPushButton(QStringLiteral("Continue with ChatGPT"), m_planRow);

@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -396,7 +395,7 @@ QWidget *SettingsView::newPlanUsageLine()
     usageRow->addWidget(text(QStringLiteral("Using ChatGPT plan"), TextStyle::body, Theme::muted, TextFit::line));
     auto *manage = new LinkButton(QStringLiteral("Manage usage"));
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(ChatGPTConnection::usageURL()); });
+    connect(manage, &QAbstractButton::clicked, this, [this] { m_model.openUsagePage(); });
     usageRow->addWidget(manage);
     usageRow->addStretch(1);
     return usage;

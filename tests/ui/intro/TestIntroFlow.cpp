@@ -2,12 +2,15 @@
 #include "ui/ScreenChecks.h"
 #include "analysis/Bidi.h"
 #include "ui/intro/Choices.h"
+#include "ui/intro/EmailPage.h"
 #include "ui/intro/FirstCheckProgress.h"
 #include "ui/intro/IntroGate.h"
 #include "ui/intro/ProgressDots.h"
 #include "ui/intro/RemovableChip.h"
 #include "ui/intro/RevealCard.h"
 #include "ui/main/MainWindow.h"
+#include "ui/theme/Switch.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -987,6 +990,41 @@ private slots:
         QCOMPARE(dots->accessibleName(), QStringLiteral("Step 1 of 13"));
         fresh.flow.go(Step::email);
         QCOMPARE(dots->step(), 12);
+    }
+
+    // The daily report can't go out without a report server: the e-mail page shows the switch off,
+    // as Settings does, and says where to set one; once one is set the stored choice shows.
+    void theEmailPageShowsTheDailyReportAsSettingsDoes_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("no report server") << false;
+        QTest::newRow("a report server") << true;
+    }
+    void theEmailPageShowsTheDailyReportAsSettingsDoes()
+    {
+        QFETCH(bool, server);
+        IntroFixture x(false);
+        Settings &settings = x.model().settings();
+        settings.setDailyEmail(true);
+        if (server)
+            QVERIFY(settings.setReportServer(QStringLiteral("https://reports.example")));
+        ShownFlow shown(x.model(), false);
+        shown.flow.go(Step::email);
+        auto *page = shown.flow.findChild<EmailPage *>();
+        QVERIFY(page);
+        auto *toggle = page->findChild<Switch *>();
+        auto *note = page->findChild<TextBlock *>(QStringLiteral("reportServerNeeded"));
+        QVERIFY(toggle && note);
+        QCOMPARE(toggle->isChecked(), server);
+        QCOMPARE(toggle->isEnabled(), server);
+        QCOMPARE(note->isVisibleTo(page), !server);
+        if (server)
+            return;
+        QCOMPARE(note->text(), QStringLiteral("The daily report needs a report server: enter its https:// address in Settings."));
+        QVERIFY(settings.setReportServer(QStringLiteral("https://reports.example")));
+        QVERIFY(toggle->isChecked());
+        QVERIFY(toggle->isEnabled());
+        QVERIFY(!note->isVisibleTo(page));
     }
 
     void theGateCoversTheContentUntilTheIntroductionIsDone()

@@ -297,10 +297,14 @@ private slots:
         view.setWebsite(QStringLiteral("acme.example"));
         view.submitWebsite();
         QCOMPARE(view.step(), OnboardingView::Step::connect);
+        // Without a model on this computer, skipping gives the brand's name from the site, and says so.
+        QVERIFY(button(view, QStringLiteral("skip"))->toolTip().contains(
+            QStringLiteral("Reads your brand's name from your site on this computer.")));
         button(view, QStringLiteral("skip"))->click();
         QCOMPARE(view.step(), OnboardingView::Step::researching);
         QCOMPARE(textOf(view, QStringLiteral("readingText")),
-                 QStringLiteral("Corvane is reading your site on this computer to draft the brand."));
+                 QStringLiteral("Corvane is reading your brand's name from your site on this computer; you add its "
+                                "competitors and prompts next."));
         QTRY_COMPARE(view.step(), OnboardingView::Step::review);
         // Nobody could research the site: the editor is told why.
         QVERIFY(view.profile() && view.profile()->problem);

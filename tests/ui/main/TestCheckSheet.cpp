@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -420,6 +421,25 @@ private slots:
         QVERIFY(button(sheet, QStringLiteral("runInBackground"))->isEnabled());
         await(std::move(check));
         QCOMPARE(button(sheet, QStringLiteral("finish"))->text(), QStringLiteral("See the Forecast \u00B7 2 answers"));
+    }
+
+    // The usage page that doesn't open says why in the sheet, which covers the window's notice.
+    void manageUsageWithoutABrowserSaysWhyInTheSheet()
+    {
+        SheetFixture f(1, 1, firstNamed(1), true);
+        f.openBrowser = [](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) { QTimer::singleShot(0, refused); };
+        CheckSheet sheet(*f.model, f.model->checks());
+        await(f.model->startCheck(QStringLiteral("chatgpt")));
+        auto *problem = sheet.findChild<TextBlock *>(QStringLiteral("usageProblem"));
+        QVERIFY(problem && !problem->isVisibleTo(&sheet));
+        auto *manage = sheet.findChild<QAbstractButton *>(QStringLiteral("manageUsage"));
+        QVERIFY(manage);
+        manage->click();
+        const QString sentence = QStringLiteral("Couldn't open a web browser for the ChatGPT usage page. Set a default "
+                                                "web browser, then try again.");
+        QTRY_VERIFY(problem->isVisibleTo(&sheet));
+        QCOMPARE(problem->text(), sentence);
+        QCOMPARE(f.model->notice(), std::optional<QString>(sentence));
     }
 
     void usageCardFollowsHowTheCheckIsBilled_data()

@@ -252,6 +252,38 @@ private slots:
                                 "try again."));
     }
 
+    // "Manage usage" opens the usage page through the browser the sign-in uses, and says so when
+    // no browser opens, as the sign-in does.
+    void manageUsageOpensThePageOrSaysWhyNot_data()
+    {
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("a browser opens") << true;
+        QTest::newRow("no browser") << false;
+    }
+    void manageUsageOpensThePageOrSaysWhyNot()
+    {
+        QFETCH(bool, browser);
+        SettingsFixture f;
+        QList<QUrl> opened;
+        f.openBrowser = [&](const QUrl &url, const ChatGPTAuth::BrowserRefused &refused) {
+            opened.append(url);
+            if (!browser)
+                QTimer::singleShot(0, refused);
+        };
+        AppModel &model = f.makeModel();
+        SettingsView view(model);
+        f.auth->setAccount(signedInAccount(true, QStringLiteral("ana@example.com")));
+        child<QAbstractButton>(view, QStringLiteral("manageUsage"))->click();
+        QCOMPARE(opened, QList<QUrl>{ChatGPTAuth::usageURL()});
+        if (browser) {
+            QCOMPARE(textOf(view, QStringLiteral("notice")), QStringLiteral("<none>"));
+        } else {
+            QTRY_COMPARE(textOf(view, QStringLiteral("notice")),
+                         QStringLiteral("Couldn't open a web browser for the ChatGPT usage page. Set a default web "
+                                        "browser, then try again."));
+        }
+    }
+
     // A notice may arrive while a key is being typed: the field under the pointer stays where it is,
     // and so does everything else in the form.
     void aNoticeMovesNoField_data()
