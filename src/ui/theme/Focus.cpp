@@ -5,6 +5,8 @@
 
 #include <QLayout>
 #include <QPainter>
+#include <QPointer>
+#include <QVariant>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOption>
@@ -71,6 +73,25 @@ void chainInLayoutOrder(QWidget *container)
     collectChildren(container, controls);
     for (qsizetype i = 1; i < controls.size(); ++i)
         QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+void setEnabledKeepingFocus(QWidget *control, bool enabled)
+{
+    static const char passedTo[] = "focusPassedTo";
+    if (enabled == control->isEnabled())
+        return;
+    if (!enabled) {
+        const bool focused = control->window()->focusWidget() == control;
+        control->setEnabled(false);
+        if (focused)
+            control->setProperty(passedTo, QVariant::fromValue(QPointer<QWidget>(control->window()->focusWidget())));
+        return;
+    }
+    control->setEnabled(true);
+    const QPointer<QWidget> waiting = control->property(passedTo).value<QPointer<QWidget>>();
+    control->setProperty(passedTo, QVariant());
+    if (waiting && control->window()->focusWidget() == waiting)
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void scrollIntoView(QWidget *widget)

@@ -23,6 +23,11 @@ inline constexpr int linkPadding = 3;
 // built before it, so a row built after the screen opened would otherwise come last.
 void chainInLayoutOrder(QWidget *container);
 
+// Turns `control` on or off. Qt passes the focus of a control turned off to the next one; turned
+// on again while the focus still waits there, it takes the focus back, so a second key press acts
+// on the same control rather than on its neighbour.
+void setEnabledKeepingFocus(QWidget *control, bool enabled);
+
 // Scrolls every scroll area that holds `widget` until the widget shows inside it.
 void scrollIntoView(QWidget *widget);
 
