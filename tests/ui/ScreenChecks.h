@@ -105,7 +105,8 @@ inline QWidget *firstControl(QWidget &window)
 {
     QList<QWidget *> controls;
     for (QWidget *w : window.findChildren<QWidget *>()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window) && w->isEnabled() && !qobject_cast<QScrollArea *>(w))
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window) && w->isEnabled()
+            && !qobject_cast<QScrollArea *>(w))
             controls.append(w);
     }
     if (controls.isEmpty())
@@ -141,8 +142,9 @@ inline void verifyTabGoesTopToBottom(QWidget &window, QList<QWidget *> &reached,
         reached.append(focused);
         const auto name = [focused] {
             const auto *button = qobject_cast<const QAbstractButton *>(focused);
-            return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(focused->metaObject()->className()),
-                                                  button && !button->text().isEmpty() ? button->text() : focused->accessibleName());
+            return QStringLiteral("%1 \"%2\"")
+                .arg(QString::fromLatin1(focused->metaObject()->className()),
+                     button && !button->text().isEmpty() ? button->text() : focused->accessibleName());
         };
         QVERIFY2(window.isAncestorOf(focused), qPrintable(name()));
         // A scroll area draws no focus of its own.
@@ -153,8 +155,9 @@ inline void verifyTabGoesTopToBottom(QWidget &window, QList<QWidget *> &reached,
             auto *area = qobject_cast<QScrollArea *>(w);
             if (!area || !area->widget() || !area->widget()->isAncestorOf(focused))
                 continue;
-            QTRY_VERIFY2(area->viewport()->rect().contains(QRect(focused->mapTo(area->viewport(), QPoint()), focused->size())),
-                         qPrintable(name() + QStringLiteral(" out of view")));
+            QTRY_VERIFY2(
+                area->viewport()->rect().contains(QRect(focused->mapTo(area->viewport(), QPoint()), focused->size())),
+                qPrintable(name() + QStringLiteral(" out of view")));
         }
     }
     QFAIL("Tab never came back to the first control");

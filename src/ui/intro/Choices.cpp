@@ -125,8 +125,8 @@ void ChoiceButton::paintEvent(QPaintEvent *)
 
     if (showsMark()) {
         const QRectF mark(width() - sidePadding - markSize, (height() - markSize) / 2.0, markSize, markSize);
-        IntroSymbol::paint(painter, isChecked() ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), mark,
-                           isChecked() ? Theme::ink.color() : Theme::fog.color());
+        IntroSymbol::paint(painter, isChecked() ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                           mark, isChecked() ? Theme::ink.color() : Theme::fog.color());
     }
 }
 

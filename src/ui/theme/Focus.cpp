@@ -6,10 +6,10 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QVariant>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOption>
+#include <QVariant>
 #include <QWidget>
 
 namespace corvane::Focus {

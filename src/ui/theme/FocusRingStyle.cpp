@@ -64,6 +64,11 @@ bool FocusRingStyle::eventFilter(QObject *watched, QEvent *event)
         // Rows built since the window opened are chained where they show before Tab moves on.
         if (isTab(key))
             Focus::chainInLayoutOrder(widget->window());
+    } else if (event->type() == QEvent::WindowActivate) {
+        // A window opened with no control focused gives the focus to the first of its chain.
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (window && window->isWindow() && !window->focusWidget())
+            Focus::chainInLayoutOrder(window);
     } else if (event->type() == QEvent::FocusIn && toFocusedControl(watched, widget)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {

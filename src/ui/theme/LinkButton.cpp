@@ -26,7 +26,7 @@ QSize LinkButton::sizeHint() const
     // The label with room round it for the focus ring.
     const QFontMetricsF metrics(font());
     return QSize(int(std::ceil(metrics.horizontalAdvance(m_label))), int(std::ceil(metrics.height())))
-         + 2 * QSize(Focus::linkPadding, Focus::linkPadding);
+        + 2 * QSize(Focus::linkPadding, Focus::linkPadding);
 }
 
 QSize LinkButton::minimumSizeHint() const

@@ -148,16 +148,25 @@ void SelectableRow::moveFocus(int key)
                 rows.append(row);
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const SelectableRow *a, const SelectableRow *b) { return a->y() < b->y(); });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const SelectableRow *a, const SelectableRow *b) { return a->y() < b->y(); });
     const qsizetype at = rows.indexOf(this);
     if (at < 0)
         return;
     qsizetype next = at;
     switch (key) {
-    case Qt::Key_Up: next = std::max<qsizetype>(0, at - 1); break;
-    case Qt::Key_Down: next = std::min(rows.size() - 1, at + 1); break;
-    case Qt::Key_Home: next = 0; break;
-    default: next = rows.size() - 1; break;
+    case Qt::Key_Up:
+        next = std::max<qsizetype>(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        next = std::min(rows.size() - 1, at + 1);
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    default:
+        next = rows.size() - 1;
+        break;
     }
     if (next == at)
         return;

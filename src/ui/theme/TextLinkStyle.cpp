@@ -26,7 +26,8 @@ void TextLinkStyle::drawButton(QPainter *painter, const QStyleOptionButton &opti
         painter->setOpacity(0.6);
     painter->setPen(Theme::ink.color());
     painter->setFont(widget ? widget->font() : buttonFont());
-    painter->drawText(option.rect.adjusted(Focus::linkPadding, 0, -Focus::linkPadding, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, option.text);
+    painter->drawText(option.rect.adjusted(Focus::linkPadding, 0, -Focus::linkPadding, 0),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, option.text);
     painter->restore();
 }
 

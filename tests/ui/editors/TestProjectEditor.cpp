@@ -1,17 +1,17 @@
-#include "ui/Rendering.h"
-#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "model/Clock.h"
 #include "model/JSON.h"
+#include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "ui/editors/ProjectEditor.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoroTask>
-#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>

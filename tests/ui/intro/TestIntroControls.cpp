@@ -128,7 +128,9 @@ private slots:
                                         {}, kind == QLatin1String("several"), {});
             page.reset(choices);
             choice = choices->button(QStringLiteral("b"));
-            check = [choices](bool on) { choices->setSelected(on ? QSet<QString>{QStringLiteral("b")} : QSet<QString>{}); };
+            check = [choices](bool on) {
+                choices->setSelected(on ? QSet<QString>{QStringLiteral("b")} : QSet<QString>{});
+            };
         }
         QVERIFY(choice);
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(choice);

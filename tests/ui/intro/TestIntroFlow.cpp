@@ -1,6 +1,6 @@
 #include "IntroTesting.h"
-#include "ui/ScreenChecks.h"
 #include "analysis/Bidi.h"
+#include "ui/ScreenChecks.h"
 #include "ui/intro/Choices.h"
 #include "ui/intro/FirstCheckProgress.h"
 #include "ui/intro/IntroGate.h"
@@ -184,7 +184,9 @@ private slots:
     {
         ManualDemoClock clock;
         AppFixture f;
-        f.openBrowser = [](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) { QTimer::singleShot(0, refused); };
+        f.openBrowser = [](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) {
+            QTimer::singleShot(0, refused);
+        };
         f.openStore({});
         ShownFlow shown(f.makeModel(), false);
         IntroFlow &flow = shown.flow;
@@ -531,9 +533,10 @@ private slots:
                 removes.append(button);
         }
         QVERIFY(!removes.isEmpty());
-        QAbstractButton *lowest = *std::max_element(removes.cbegin(), removes.cend(), [](const QWidget *a, const QWidget *b) {
-            return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
-        });
+        QAbstractButton *lowest =
+            *std::max_element(removes.cbegin(), removes.cend(), [](const QWidget *a, const QWidget *b) {
+                return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+            });
         lowest->setFocus(Qt::TabFocusReason);
         QTest::keyClick(lowest, Qt::Key_Space);
         QTRY_COMPARE(flow.draft().promptLines.size(), prompts.size() - 1);

@@ -223,8 +223,8 @@ private slots:
         }
         QCOMPARE(QApplication::focusWidget(), first);
         // Every control of the form was reached.
-        for (const char *name : {"Manage usage", "Sign Out", "OpenAI API key", "Send Today's Report Now", "Choose\u2026",
-                                 "Open at login"})
+        for (const char *name :
+             {"Manage usage", "Sign Out", "OpenAI API key", "Send Today's Report Now", "Choose\u2026", "Open at login"})
             QVERIFY2(reached.contains(QString::fromUtf8(name)), name);
     }
 

@@ -22,16 +22,16 @@
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
 
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QHBoxLayout>
-#include <QMenu>
-#include <QPainter>
-#include <QPushButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -63,7 +63,8 @@ QAbstractButton *makeButton(const QString &kind)
     if (kind == QLatin1String("plain"))
         return new QPushButton(QStringLiteral("Choose\u2026"));
     if (kind == QLatin1String("pictogram"))
-        return new PictogramButton(PictogramDress::patch, QStringLiteral("xmark"), 12, Theme::ink, QStringLiteral("Remove"));
+        return new PictogramButton(PictogramDress::patch, QStringLiteral("xmark"), 12, Theme::ink,
+                                   QStringLiteral("Remove"));
     if (kind == QLatin1String("bordered"))
         return new BorderedButton(QStringLiteral("Start a forecast"));
     return new Switch(SwitchDress::row, QStringLiteral("Open at login"));
@@ -320,8 +321,9 @@ private slots:
         QCOMPARE(link.font().pixelSize(), 12);
         QCOMPARE(link.font().weight(), QFont::Medium);
         // The label with room round it for the focus ring.
-        QCOMPARE(link.sizeHint(), QFontMetrics(link.font()).size(Qt::TextShowMnemonic, link.text())
-                                      + 2 * QSize(Focus::linkPadding, Focus::linkPadding));
+        QCOMPARE(link.sizeHint(),
+                 QFontMetrics(link.font()).size(Qt::TextShowMnemonic, link.text())
+                     + 2 * QSize(Focus::linkPadding, Focus::linkPadding));
 
         const QImage normal = renderOn(link, link.sizeHint());
         link.setDown(true);
@@ -540,8 +542,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTRY_COMPARE(QApplication::focusWidget(), next);
             if (content->isAncestorOf(next)) {
-                QTRY_VERIFY2(area->viewport()->rect().contains(QRect(next->mapTo(area->viewport(), QPoint()), next->size())),
-                             qPrintable(next->objectName()));
+                QTRY_VERIFY2(
+                    area->viewport()->rect().contains(QRect(next->mapTo(area->viewport(), QPoint()), next->size())),
+                    qPrintable(next->objectName()));
             }
         }
     }
@@ -582,12 +585,14 @@ private slots:
         // At device pixel ratio 2: the middle of the link's top edge, above its letters.
         const QPoint ring = 2 * (link->geometry().topLeft() + QPoint(link->width() / 2, 1));
         qsizetype shown = 0;
-        writeLightAndDark(page, QStringLiteral("link-focused-") + QString(kind).replace(u' ', u'-'), [&](const QImage &image) {
-            ++shown;
-            const QColor page = Theme::background.color();
-            const QColor drawn = image.pixelColor(ring);
-            QVERIFY2(contrast(drawn, page) >= 3, qPrintable(describe(drawn) + QStringLiteral(" on ") + describe(page)));
-        });
+        writeLightAndDark(page, QStringLiteral("link-focused-") + QString(kind).replace(u' ', u'-'),
+                          [&](const QImage &image) {
+                              ++shown;
+                              const QColor page = Theme::background.color();
+                              const QColor drawn = image.pixelColor(ring);
+                              QVERIFY2(contrast(drawn, page) >= 3,
+                                       qPrintable(describe(drawn) + QStringLiteral(" on ") + describe(page)));
+                          });
         QCOMPARE(shown, 2);
     }
 
