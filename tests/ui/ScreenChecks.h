@@ -126,7 +126,7 @@ inline QWidget *firstControl(QWidget &window)
 
 // Presses Tab from the first control of `window` until the focus comes back to it: each control
 // reached lies below the last one or beside it on its row, and shows whole in every scroll area
-// holding it. `reached` gets the controls in turn.
+// holding it, the first one too when Tab comes back to it. `reached` gets the controls in turn.
 inline void verifyTabGoesTopToBottom(QWidget &window, QList<QWidget *> &reached, int limit = 600)
 {
     QWidget *first = firstControl(window);
@@ -137,9 +137,6 @@ inline void verifyTabGoesTopToBottom(QWidget &window, QList<QWidget *> &reached,
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);
-        if (focused == first)
-            return;
-        reached.append(focused);
         const auto name = [focused] {
             const auto *button = qobject_cast<const QAbstractButton *>(focused);
             return QStringLiteral("%1 \"%2\"")
@@ -149,8 +146,11 @@ inline void verifyTabGoesTopToBottom(QWidget &window, QList<QWidget *> &reached,
         QVERIFY2(window.isAncestorOf(focused), qPrintable(name()));
         // A scroll area draws no focus of its own.
         QVERIFY2(!qobject_cast<QScrollArea *>(focused), qPrintable(name()));
-        QVERIFY2(readsAfter(focused, last), qPrintable(name() + QStringLiteral(" above the last stop")));
-        last = focused;
+        if (focused != first) {
+            QVERIFY2(readsAfter(focused, last), qPrintable(name() + QStringLiteral(" above the last stop")));
+            reached.append(focused);
+            last = focused;
+        }
         for (QWidget *w = focused->parentWidget(); w && w != &window; w = w->parentWidget()) {
             auto *area = qobject_cast<QScrollArea *>(w);
             if (!area || !area->widget() || !area->widget()->isAncestorOf(focused))
@@ -159,6 +159,8 @@ inline void verifyTabGoesTopToBottom(QWidget &window, QList<QWidget *> &reached,
                 area->viewport()->rect().contains(QRect(focused->mapTo(area->viewport(), QPoint()), focused->size())),
                 qPrintable(name() + QStringLiteral(" out of view")));
         }
+        if (focused == first)
+            return;
     }
     QFAIL("Tab never came back to the first control");
 }
