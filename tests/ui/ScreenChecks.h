@@ -8,7 +8,9 @@
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -64,6 +66,103 @@ inline void verifyNoTextCut(const QWidget &view)
         if (button->isVisible())
             QVERIFY2(button->height() >= button->heightForWidth(button->width()), qPrintable(button->label()));
     }
+}
+
+// Where `widget` lies in `top` with every scroll area holding it scrolled to its start.
+inline QRect unscrolledPlace(const QWidget *widget, const QWidget *top)
+{
+    QPoint at;
+    for (const QWidget *w = widget; w && w != top; w = w->parentWidget()) {
+        const QWidget *viewport = w->parentWidget();
+        const auto *area = viewport ? qobject_cast<const QScrollArea *>(viewport->parentWidget()) : nullptr;
+        if (!area || area->widget() != w)
+            at += w->pos();
+    }
+    return QRect(at, widget->size());
+}
+
+// Whether `next` reads after `last`: where they part in the tree of widgets, the part holding
+// `next` is below the one holding `last` or beside it on its row (scrolling moves both alike).
+inline bool readsAfter(const QWidget *next, const QWidget *last)
+{
+    QList<const QWidget *> lastPath;
+    for (const QWidget *w = last; w; w = w->parentWidget())
+        lastPath.prepend(w);
+    QList<const QWidget *> nextPath;
+    for (const QWidget *w = next; w; w = w->parentWidget())
+        nextPath.prepend(w);
+    qsizetype at = 0;
+    while (at < lastPath.size() && at < nextPath.size() && lastPath[at] == nextPath[at])
+        ++at;
+    if (at == lastPath.size() || at == nextPath.size())
+        return true;
+    return nextPath[at]->geometry().center().y() >= lastPath[at]->geometry().top();
+}
+
+// The control Tab should start from in `window`: the leftmost on the top row (a scroll area is a
+// way to its controls, not one).
+inline QWidget *firstControl(QWidget &window)
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window) && w->isEnabled()
+            && !qobject_cast<QScrollArea *>(w))
+            controls.append(w);
+    }
+    if (controls.isEmpty())
+        return nullptr;
+    const auto top = *std::min_element(controls.cbegin(), controls.cend(), [&](QWidget *a, QWidget *b) {
+        return unscrolledPlace(a, &window).top() < unscrolledPlace(b, &window).top();
+    });
+    const int row = unscrolledPlace(top, &window).center().y();
+    QWidget *first = top;
+    for (QWidget *w : std::as_const(controls)) {
+        const QRect place = unscrolledPlace(w, &window);
+        if (place.top() <= row && place.bottom() >= row && place.left() < unscrolledPlace(first, &window).left())
+            first = w;
+    }
+    return first;
+}
+
+// Presses Tab from the first control of `window` until the focus comes back to it: each control
+// reached lies below the last one or beside it on its row, and shows whole in every scroll area
+// holding it, the first one too when Tab comes back to it. `reached` gets the controls in turn.
+inline void verifyTabGoesTopToBottom(QWidget &window, QList<QWidget *> &reached, int limit = 600)
+{
+    QWidget *first = firstControl(window);
+    QVERIFY(first);
+    first->setFocus(Qt::TabFocusReason);
+    const QWidget *last = first;
+    for (int step = 0; step < limit; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        const auto name = [focused] {
+            const auto *button = qobject_cast<const QAbstractButton *>(focused);
+            return QStringLiteral("%1 \"%2\"")
+                .arg(QString::fromLatin1(focused->metaObject()->className()),
+                     button && !button->text().isEmpty() ? button->text() : focused->accessibleName());
+        };
+        QVERIFY2(window.isAncestorOf(focused), qPrintable(name()));
+        // A scroll area draws no focus of its own.
+        QVERIFY2(!qobject_cast<QScrollArea *>(focused), qPrintable(name()));
+        if (focused != first) {
+            QVERIFY2(readsAfter(focused, last), qPrintable(name() + QStringLiteral(" above the last stop")));
+            reached.append(focused);
+            last = focused;
+        }
+        for (QWidget *w = focused->parentWidget(); w && w != &window; w = w->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(w);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(focused))
+                continue;
+            QTRY_VERIFY2(
+                area->viewport()->rect().contains(QRect(focused->mapTo(area->viewport(), QPoint()), focused->size())),
+                qPrintable(name() + QStringLiteral(" out of view")));
+        }
+        if (focused == first)
+            return;
+    }
+    QFAIL("Tab never came back to the first control");
 }
 
 // Every button of `view` takes focus from the Tab key.

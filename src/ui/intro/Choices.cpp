@@ -64,6 +64,7 @@ ChoiceButton::ChoiceButton(Choices::Option option, bool multiple, QWidget *paren
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    setCheckable(true);
     setAccessibleName(m_option.label);
     setFont(Theme::textFont(TextStyle::body, QFont::Medium));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -73,10 +74,7 @@ ChoiceButton::ChoiceButton(Choices::Option option, bool multiple, QWidget *paren
 
 void ChoiceButton::setSelected(bool selected)
 {
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    update();
+    setChecked(selected);
 }
 
 qreal ChoiceButton::labelWidth(int width) const
@@ -109,7 +107,7 @@ void ChoiceButton::paintEvent(QPaintEvent *)
     if (isDown())
         painter.setOpacity(0.8);
     const QRectF box(rect());
-    painter.fillPath(roundedRect(box, 16), m_selected ? Theme::sun.color(0.35) : Theme::card.color());
+    painter.fillPath(roundedRect(box, 16), isChecked() ? Theme::sun.color(0.35) : Theme::card.color());
     if (Focus::shown(this))
         paintFocusRing(painter, box.adjusted(1, 1, -1, -1), 15);
 
@@ -127,8 +125,8 @@ void ChoiceButton::paintEvent(QPaintEvent *)
 
     if (showsMark()) {
         const QRectF mark(width() - sidePadding - markSize, (height() - markSize) / 2.0, markSize, markSize);
-        IntroSymbol::paint(painter, m_selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), mark,
-                           m_selected ? Theme::ink.color() : Theme::fog.color());
+        IntroSymbol::paint(painter, isChecked() ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                           mark, isChecked() ? Theme::ink.color() : Theme::fog.color());
     }
 }
 

@@ -40,16 +40,17 @@ private:
 
 // One option of Choices: the symbol, the label that wraps, and a trailing mark (a check when
 // selected, an empty circle when unselected in a list of several), on a card or sun-tinted row.
+// Assistive tools read it as a choice that is checked or not; a press leaves that to the page.
 class ChoiceButton : public QAbstractButton {
     Q_OBJECT
 public:
     ChoiceButton(Choices::Option option, bool multiple, QWidget *parent = nullptr);
 
     const Choices::Option &option() const { return m_option; }
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return isChecked(); }
     void setSelected(bool selected);
     // Whether a trailing mark is drawn, and which.
-    bool showsMark() const { return m_multiple || m_selected; }
+    bool showsMark() const { return m_multiple || isChecked(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -58,13 +59,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void nextCheckState() override {}
 
 private:
     qreal labelWidth(int width) const;
 
     Choices::Option m_option;
     bool m_multiple;
-    bool m_selected = false;
 };
 
 } // namespace corvane

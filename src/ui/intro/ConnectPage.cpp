@@ -4,6 +4,7 @@
 #include "ui/intro/IntroSymbol.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/DisclosureButton.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/SignInButton.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
@@ -83,7 +84,8 @@ void ConnectPage::refresh(bool signingIn, const QString &email, const QString &n
 {
     m_signIn->setText(signingIn ? QStringLiteral("Waiting for ChatGPT\u2026") : QStringLiteral("Continue with ChatGPT"));
     m_signIn->setAccessibleName(m_signIn->text());
-    m_signIn->setEnabled(!signingIn);
+    // A browser that didn't open gives the button back with the keyboard on it, to try again.
+    Focus::setEnabledKeepingFocus(m_signIn, !signingIn);
     m_signIn->update();
 
     for (QWidget *child : m_connectedLine->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))

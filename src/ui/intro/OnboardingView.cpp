@@ -8,6 +8,7 @@
 #include "ui/editors/ProjectEditor.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/DisclosureButton.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/ProgressRing.h"
 #include "ui/theme/SignInButton.h"
@@ -329,7 +330,7 @@ void OnboardingView::refresh()
                                             "Pro plan, instead of paying for API usage."));
     m_signIn->setText(auth.signingIn() ? QStringLiteral("Waiting for your browser\u2026")
                                        : QStringLiteral("Continue with ChatGPT"));
-    m_signIn->setEnabled(!auth.signingIn());
+    Focus::setEnabledKeepingFocus(m_signIn, !auth.signingIn());
     m_signIn->updateGeometry();
     const std::optional<QString> &notice = m_model->notice();
     showNotice(notice.value_or(QString()));

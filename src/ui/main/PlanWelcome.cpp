@@ -52,6 +52,8 @@ PlanWelcome::PlanWelcome(QWidget *parent) : QDialog(parent)
     connect(gotIt, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(gotIt);
     stack->addLayout(buttons);
+    // The link comes first in the chain, but Return is meant to close the sheet, not open a page.
+    gotIt->setFocus();
 
     // A window is not given the height its text needs at its width: the sheet asks for it.
     setFixedHeight(stack->totalHeightForWidth(sheetWidth));

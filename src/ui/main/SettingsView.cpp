@@ -408,7 +408,7 @@ void SettingsView::updateSignInButtons()
         if (!button)
             continue;
         button->setText(waiting ? QStringLiteral("Waiting for your browser\u2026") : QStringLiteral("Continue with ChatGPT"));
-        button->setEnabled(!waiting);
+        Focus::setEnabledKeepingFocus(button, !waiting);
         button->updateGeometry();
     }
 }

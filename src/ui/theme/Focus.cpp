@@ -1,13 +1,108 @@
 #include "ui/theme/Focus.h"
 
 #include "ui/theme/Shapes.h"
+#include "ui/theme/Theme.h"
 
+#include <QLayout>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOption>
+#include <QVariant>
 #include <QWidget>
 
 namespace corvane::Focus {
+
+namespace {
+void collectControls(QWidget *widget, QList<QWidget *> &controls);
+
+// The widgets of `layout` and its inner layouts, in the layout's order.
+void layoutWidgets(QLayout *layout, QList<QWidget *> &widgets)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *widget = item->widget())
+            widgets.append(widget);
+        else if (QLayout *inner = item->layout())
+            layoutWidgets(inner, widgets);
+    }
+}
+
+// The controls inside `parent`, its children in layout order first and then any placed by hand.
+void collectChildren(QWidget *parent, QList<QWidget *> &controls)
+{
+    QList<QWidget *> children;
+    if (QLayout *layout = parent->layout())
+        layoutWidgets(layout, children);
+    for (QObject *child : parent->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && !children.contains(widget))
+            children.append(widget);
+    }
+    for (QWidget *child : std::as_const(children))
+        collectControls(child, controls);
+}
+
+void collectControls(QWidget *widget, QList<QWidget *> &controls)
+{
+    if (widget->isWindow())
+        return;
+    // A scroll area is a way to the controls in it, not a stop of its own that shows no focus:
+    // Tab scrolls to each of them, and the keys that scroll still reach it from them.
+    if (auto *area = qobject_cast<QScrollArea *>(widget); area && area->widget()) {
+        const qsizetype before = controls.size();
+        collectControls(area->widget(), controls);
+        if (controls.size() > before)
+            area->setFocusPolicy(Qt::NoFocus);
+        return;
+    }
+    if (widget->focusPolicy() & Qt::TabFocus) {
+        controls.append(widget);
+        // A compound control (a spin box and its field) keeps its parts' own order.
+        if (widget->focusProxy())
+            return;
+    }
+    collectChildren(widget, controls);
+}
+} // namespace
+
+void chainInLayoutOrder(QWidget *container)
+{
+    QList<QWidget *> controls;
+    collectChildren(container, controls);
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+void setEnabledKeepingFocus(QWidget *control, bool enabled)
+{
+    static const char passedTo[] = "focusPassedTo";
+    if (enabled == control->isEnabled())
+        return;
+    if (!enabled) {
+        const bool focused = control->window()->focusWidget() == control;
+        control->setEnabled(false);
+        if (focused)
+            control->setProperty(passedTo, QVariant::fromValue(QPointer<QWidget>(control->window()->focusWidget())));
+        return;
+    }
+    control->setEnabled(true);
+    const QPointer<QWidget> waiting = control->property(passedTo).value<QPointer<QWidget>>();
+    control->setProperty(passedTo, QVariant());
+    if (waiting && control->window()->focusWidget() == waiting)
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void scrollIntoView(QWidget *widget)
+{
+    // The innermost area first, so an outer one then scrolls to where the inner one left it.
+    for (QWidget *parent = widget->parentWidget(); parent && !parent->isWindow(); parent = parent->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(parent);
+        if (area && area->widget() && area->widget()->isAncestorOf(widget))
+            area->ensureWidgetVisible(widget, 0, 12);
+    }
+}
 
 bool shown(const QStyleOption &option)
 {
@@ -17,6 +112,17 @@ bool shown(const QStyleOption &option)
 bool shown(const QWidget *widget)
 {
     return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void drawRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Theme::ink.color(), ringWidth));
+    const qreal half = ringWidth / 2;
+    painter.drawPath(roundedRect(rect.adjusted(half, half, -half, -half), radius));
+    painter.restore();
 }
 
 void drawCapsuleRing(QPainter &painter, const QRectF &rect, const QColor &colour, qreal inset)

@@ -15,6 +15,25 @@ bool shown(const QStyleOption &option);
 bool shown(const QWidget *widget);
 
 inline constexpr qreal ringWidth = 2;
+// The room a link leaves round its label, where its ring goes.
+inline constexpr int linkPadding = 3;
+
+// Chains the controls inside `container` for Tab in the order its layouts hold them (top to bottom,
+// a row's controls in turn), the first staying where it is. Qt chains a control after everything
+// built before it, so a row built after the screen opened would otherwise come last.
+void chainInLayoutOrder(QWidget *container);
+
+// Turns `control` on or off. Qt passes the focus of a control turned off to the next one; turned
+// on again while the focus still waits there, it takes the focus back, so a second key press acts
+// on the same control rather than on its neighbour.
+void setEnabledKeepingFocus(QWidget *control, bool enabled);
+
+// Scrolls every scroll area that holds `widget` until the widget shows inside it.
+void scrollIntoView(QWidget *widget);
+
+// The solid ink ring, `ringWidth` wide, just inside the rounded rectangle `rect`: a plain button's
+// and a link's, which stands out in either appearance from the face or page under it.
+void drawRing(QPainter &painter, const QRectF &rect, qreal radius);
 
 // A ring `ringWidth` wide running `inset` points inside the edge of the capsule that fills `rect`.
 void drawCapsuleRing(QPainter &painter, const QRectF &rect, const QColor &colour, qreal inset = 0);

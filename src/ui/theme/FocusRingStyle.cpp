@@ -6,25 +6,86 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOption>
 
 namespace corvane {
 
 namespace {
-// A solid ink ring just inside the bevel: on the button's face it stands out in either
-// appearance, where the half-tone ring of the other controls barely showed.
-void paintButtonRing(QPainter &painter, const QRectF &rect)
+// Whether `event` goes to the control that has its window's focus, not to a parent it was passed
+// on to.
+bool toFocusedControl(QObject *watched, QWidget *&widget)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Theme::ink.color(), Focus::ringWidth));
-    const qreal half = Focus::ringWidth / 2;
-    painter.drawPath(roundedRect(rect.adjusted(half, half, -half, -half), 4));
-    painter.restore();
+    widget = qobject_cast<QWidget *>(watched);
+    return widget && widget->window()->focusWidget() == widget;
+}
+
+bool isReturn(const QKeyEvent &key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+        && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool isTab(const QKeyEvent &key)
+{
+    return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
+        && (key.modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
 }
 } // namespace
+
+void FocusRingStyle::polish(QApplication *application)
+{
+    QProxyStyle::polish(application);
+    application->installEventFilter(this);
+}
+
+void FocusRingStyle::unpolish(QApplication *application)
+{
+    application->removeEventFilter(this);
+    QProxyStyle::unpolish(application);
+}
+
+bool FocusRingStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *widget = nullptr;
+    if (event->type() == QEvent::KeyPress && toFocusedControl(watched, widget)) {
+        const auto &key = *static_cast<QKeyEvent *>(event);
+        // Outside a dialog a push button takes only Space, and Qt's other buttons never take Return.
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        if (button && button->isEnabled() && isReturn(key)) {
+            button->click();
+            return true;
+        }
+        // Rows built since the window opened are chained where they show before Tab moves on.
+        if (isTab(key))
+            Focus::chainInLayoutOrder(widget->window());
+    } else if (event->type() == QEvent::WindowActivate) {
+        // A window opened with no control focused gives the focus to the first of its chain.
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (window && window->isWindow() && !window->focusWidget())
+            Focus::chainInLayoutOrder(window);
+    } else if (event->type() == QEvent::FocusIn && toFocusedControl(watched, widget)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            // Once the layouts pending have placed it: a row focused as it is built has no place yet.
+            QMetaObject::invokeMethod(
+                this,
+                [control = QPointer<QWidget>(widget)] {
+                    if (!control || control->window()->focusWidget() != control)
+                        return;
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    Focus::scrollIntoView(control);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
 
 void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                    const QWidget *widget) const
@@ -47,7 +108,9 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
         return;
     }
     if ((element == PE_PanelButtonCommand || element == PE_PanelButtonTool) && Focus::shown(*option))
-        paintButtonRing(*painter, option->rect);
+        // On the button's face it stands out in either appearance, where the desktop's
+        // half-tone ring barely showed.
+        Focus::drawRing(*painter, option->rect, 4);
 }
 
 QSize FocusRingStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,

@@ -9,9 +9,20 @@ namespace corvane {
 // colour, and plain push buttons keep the theme's side padding around their label. The desktop style marks focus with the palette's highlight, which is the
 // theme's pale selection colour and all but vanishes on the app's backgrounds, and fits the
 // bevel close round the label.
+//
+// It also keeps the keyboard rules of the whole application: Return and Enter press a focused
+// button as Space does (a line edit's Return still goes to a dialog's default button); Tab goes
+// through a window's controls in the order its layouts show them, rows built later included; and
+// a control reached from the keyboard, or focused by the program, is scrolled into view.
 class FocusRingStyle : public QProxyStyle {
     Q_OBJECT
 public:
+    void polish(QApplication *application) override;
+    void unpolish(QApplication *application) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,

@@ -1,12 +1,10 @@
 #include "ui/theme/LinkButton.h"
 
 #include "ui/theme/Focus.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -26,9 +24,11 @@ LinkButton::LinkButton(QString text, QWidget *parent) : QAbstractButton(parent),
 
 QSize LinkButton::sizeHint() const
 {
+    // The label with room round it for the focus ring.
     const QFontMetricsF metrics(font());
     return QSize(int(std::ceil(metrics.horizontalAdvance(showablePart(m_label, font(), QWIDGETSIZE_MAX)))),
-                 int(std::ceil(metrics.height())));
+                 int(std::ceil(metrics.height())))
+        + 2 * QSize(Focus::linkPadding, Focus::linkPadding);
 }
 
 QSize LinkButton::minimumSizeHint() const
@@ -41,25 +41,17 @@ void LinkButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QFontMetricsF metrics(font());
+    const qreal room = width() - 2 * Focus::linkPadding;
     if (Focus::shown(this)) {
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal text = std::min<qreal>(metrics.horizontalAdvance(showablePart(m_label, font(), width())), width());
-        p.fillPath(roundedRect(QRectF(0, 0, text, height()), 3), Theme::selection.color());
+        const qreal text = std::min<qreal>(metrics.horizontalAdvance(showablePart(m_label, font(), room)), room);
+        Focus::drawRing(p, QRectF(0, 0, text + 2 * Focus::linkPadding, height()), 4);
     }
     if (isDown())
         p.setOpacity(0.6);
     p.setFont(font());
     p.setPen(Theme::ink.color());
-    p.drawText(QPointF(0, (height() - metrics.height()) / 2 + metrics.ascent()), elided(m_label, font(), width()));
-}
-
-void LinkButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    p.drawText(QPointF(Focus::linkPadding, (height() - metrics.height()) / 2 + metrics.ascent()),
+               elided(m_label, font(), room));
 }
 
 } // namespace corvane

@@ -6,8 +6,8 @@ namespace corvane {
 
 // An inline link on one line: the text as written (outside text, so an "&" is shown and never
 // becomes a mnemonic) in the callout style at medium weight, in ink, underlined, cut with "…" when
-// narrower than the text; dimmed while pressed, on the selection colour while it has keyboard
-// focus, under the pointing hand. With focus, Return and Enter follow the link as Space does.
+// narrower than the text; dimmed while pressed, in the theme's focus ring while it has keyboard
+// focus, under the pointing hand.
 class LinkButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -20,7 +20,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_label;

@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
@@ -120,9 +122,57 @@ void SelectableRow::keyPressEvent(QKeyEvent *event)
         if (m_action)
             m_action();
         return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            moveFocus(event->key());
+            return;
+        }
+        QWidget::keyPressEvent(event);
+        return;
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void SelectableRow::moveFocus(int key)
+{
+    // The rows of one list are the rows beside this one in its parent, in the order they show.
+    QList<SelectableRow *> rows;
+    if (QWidget *list = parentWidget()) {
+        for (QObject *child : list->children()) {
+            auto *row = qobject_cast<SelectableRow *>(child);
+            if (row && row->isVisible() && row->isEnabled())
+                rows.append(row);
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const SelectableRow *a, const SelectableRow *b) { return a->y() < b->y(); });
+    const qsizetype at = rows.indexOf(this);
+    if (at < 0)
+        return;
+    qsizetype next = at;
+    switch (key) {
+    case Qt::Key_Up:
+        next = std::max<qsizetype>(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        next = std::min(rows.size() - 1, at + 1);
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    default:
+        next = rows.size() - 1;
+        break;
+    }
+    if (next == at)
+        return;
+    // Moved by keys, so focus shows as it does after Tab.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    rows[next]->setFocus(Qt::OtherFocusReason);
 }
 
 void SelectableRow::enterEvent(QEnterEvent *event)

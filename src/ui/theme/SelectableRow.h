@@ -14,7 +14,8 @@ namespace corvane {
 // the selection colour with a 3-point bar in the mark colour at its leading edge when selected, on the inset
 // colour while hovered, with a hairline under it. Pressing an unselected row calls `action` at once,
 // before the button comes up; pressing the selected one does nothing. From the keyboard it is a
-// button: Tab reaches it and Space or Return calls `action`, selected or not. Assistive tools see a
+// button: Tab reaches it and Space or Return calls `action`, selected or not; the arrows, Home and
+// End move focus through the rows beside it, as through a list. Assistive tools see a
 // list item that can be selected, and whether it is.
 class SelectableRow : public QWidget {
     Q_OBJECT
@@ -49,6 +50,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Moves focus to the row above or below, or to the first or last, for an arrow, Home or End.
+    void moveFocus(int key);
+
     QWidget *m_content;
     bool m_selected;
     std::function<void()> m_action;

@@ -1,11 +1,12 @@
-#include "ui/Rendering.h"
-#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "model/Clock.h"
 #include "model/JSON.h"
+#include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "ui/editors/ProjectEditor.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
+#include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
 
 #include <QApplication>
@@ -100,7 +101,12 @@ class TestProjectEditor : public QObject {
     ScopedMockClock m_clock;
 
 private slots:
-    void initTestCase() { Theme::registerFonts(); }
+    void initTestCase()
+    {
+        Theme::registerFonts();
+        // The app's own style, with its keyboard rules.
+        QApplication::setStyle(new FocusRingStyle);
+    }
 
     void commaListsKeepTheNamesAsTyped_data()
     {
@@ -590,6 +596,40 @@ private slots:
                 || qobject_cast<const QAbstractSpinBox *>(control) || qobject_cast<const QPlainTextEdit *>(control))
                 QVERIFY2(control->focusPolicy() & Qt::TabFocus, control->metaObject()->className());
         }
+    }
+
+    // With suggestions shown and a list longer than the rows built at once, Tab goes through the
+    // sheet top to bottom, each stop scrolled into view, the rows built later and the suggestions'
+    // buttons in their places, and ends on Cancel and the confirm button before it starts again.
+    void tabGoesTopToBottomThroughTheSheet()
+    {
+        AppFixture f;
+        auto asked = std::make_shared<QStringList>();
+        f.providers = [asked](const ProviderChoice &choice) {
+            return std::make_shared<ReplyingProvider>(choice, asked, [] {
+                return QStringLiteral(R"({"prompts": [{"kind": "price", "text": "what a forged anvil costs"},)"
+                                      R"({"kind": "best", "text": "the best anvil for a smithy"}]})");
+            });
+        };
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        ProjectDraft draft = acmeDraft();
+        draft.website.clear();
+        for (int line = 0; line < PromptsEditor::rowBatch + 10; ++line)
+            draft.promptLines.append(QStringLiteral("anvil question %1").arg(line));
+        Sheet sheet(model, ProjectEditor::Target::newProject(), draft);
+        PromptsEditor *prompts = sheet.editor->promptsEditor();
+        QSignalSpy settled(prompts, &PromptsEditor::suggestionsSettled);
+        prompts->suggestButton()->click();
+        QVERIFY(settled.wait(5000));
+        QCOMPARE(prompts->state().suggestions.size(), 2);
+        QTRY_COMPARE(prompts->findChildren<PromptLineRow *>().size(), draft.promptLines.size());
+        QList<QWidget *> reached;
+        verifyTabGoesTopToBottom(*sheet.dialog, reached);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(reached.mid(reached.size() - 2),
+                 (QList<QWidget *>{sheet.editor->cancelButton(), sheet.editor->confirmButton()}));
     }
 
     void rendersNewEditedAndResearched_data()

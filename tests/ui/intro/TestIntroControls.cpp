@@ -4,6 +4,7 @@
 #include "ui/intro/Choices.h"
 #include "ui/intro/CoinFlips.h"
 #include "ui/intro/DemoClock.h"
+#include "ui/intro/EmailPage.h"
 #include "ui/intro/FirstCheckProgress.h"
 #include "ui/intro/IntroPage.h"
 #include "ui/intro/ProgressDots.h"
@@ -12,8 +13,10 @@
 #include "ui/intro/RevealCard.h"
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/IntroPrimary.h"
+#include "ui/theme/Switch.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -97,6 +100,47 @@ private slots:
         QCOMPARE(a->showsMark(), multiple);
         QVERIFY(a->focusPolicy() & Qt::TabFocus);
         QVERIFY(a->heightForWidth(400) >= 56);
+    }
+
+    // Assistive tools read whether each choice is checked: an option of one answer or several, and
+    // the e-mail page's switch, as the page shows them and after they change.
+    void choicesTellAssistiveToolsWhetherTheyAreChecked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("one answer") << QStringLiteral("one");
+        QTest::newRow("several answers") << QStringLiteral("several");
+        QTest::newRow("daily e-mail") << QStringLiteral("email");
+    }
+    void choicesTellAssistiveToolsWhetherTheyAreChecked()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<QWidget> page;
+        QAbstractButton *choice = nullptr;
+        std::function<void(bool)> check;
+        if (kind == QLatin1String("email")) {
+            auto *email = new EmailPage(QStringLiteral("ana@example.com"), false);
+            page.reset(email);
+            choice = email->findChild<Switch *>();
+            check = [email](bool on) { email->setDailyEmail(on); };
+        } else {
+            auto *choices = new Choices({{QStringLiteral("a"), QStringLiteral("star"), QStringLiteral("Alpha")},
+                                         {QStringLiteral("b"), QStringLiteral("bag"), QStringLiteral("Beta")}},
+                                        {}, kind == QLatin1String("several"), {});
+            page.reset(choices);
+            choice = choices->button(QStringLiteral("b"));
+            check = [choices](bool on) {
+                choices->setSelected(on ? QSet<QString>{QStringLiteral("b")} : QSet<QString>{});
+            };
+        }
+        QVERIFY(choice);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(choice);
+        QVERIFY(accessible);
+        QVERIFY(accessible->state().checkable);
+        QVERIFY(!accessible->state().checked);
+        check(true);
+        QVERIFY(accessible->state().checked);
+        check(false);
+        QVERIFY(!accessible->state().checked);
     }
 
     // In a flow a chip shows its whole text, on a row of its own when need be; one wider than the

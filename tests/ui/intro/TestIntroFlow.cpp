@@ -1,6 +1,6 @@
 #include "IntroTesting.h"
-#include "ui/ScreenChecks.h"
 #include "analysis/Bidi.h"
+#include "ui/ScreenChecks.h"
 #include "ui/intro/Choices.h"
 #include "ui/intro/EmailPage.h"
 #include "ui/intro/FirstCheckProgress.h"
@@ -9,6 +9,7 @@
 #include "ui/intro/RemovableChip.h"
 #include "ui/intro/RevealCard.h"
 #include "ui/main/MainWindow.h"
+#include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 
@@ -106,7 +107,12 @@ QStringList texts(const QWidget *page)
 class TestIntroFlow : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { Theme::registerFonts(); }
+    void initTestCase()
+    {
+        Theme::registerFonts();
+        // The app's own style, with its keyboard rules.
+        QApplication::setStyle(new FocusRingStyle);
+    }
 
     void welcomeLeadsOnByBillingAndReturning_data()
     {
@@ -218,6 +224,34 @@ private slots:
         const QString notice = QStringLiteral("Signed in, but ChatGPT plan use wasn't allowed. Sign in again and allow it, or add an OpenAI API key.");
         x.model().setNotice(notice);
         QVERIFY(texts(flow.page()).contains(notice));
+    }
+
+    // After a browser that doesn't open, the keyboard is back on "Continue with ChatGPT", so a
+    // second Space tries again rather than opening the API key's section.
+    void aRefusedBrowserGivesTheKeyboardBackToTheSignIn()
+    {
+        ManualDemoClock clock;
+        AppFixture f;
+        f.openBrowser = [](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) {
+            QTimer::singleShot(0, refused);
+        };
+        f.openStore({});
+        ShownFlow shown(f.makeModel(), false);
+        IntroFlow &flow = shown.flow;
+        flow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&flow));
+        flow.go(Step::connect);
+        QAbstractButton *signIn = nullptr;
+        for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
+            if (button->text() == QStringLiteral("Continue with ChatGPT"))
+                signIn = button;
+        }
+        QVERIFY(signIn);
+        signIn->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(signIn, Qt::Key_Space);
+        QVERIFY(!signIn->isEnabled());
+        QTRY_VERIFY(signIn->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), signIn);
     }
 
     void theConnectedWatchMovesOnlyFromConnectAndOnlyOnAChange_data()
@@ -515,6 +549,52 @@ private slots:
         QTRY_COMPARE((prompts ? flow.draft().promptLines : flow.draft().competitors).size(), 1);
         QCOMPARE(flow.step(), Step::found);
         QVERIFY(x.f.store->projects().isEmpty());
+    }
+
+    // On a found page longer than the window, Tab goes top to bottom, every chip and row scrolled
+    // into view, and after a removal far down the entry that has the focus is still in view.
+    void tabAndRemovalsKeepTheFocusInViewOnTheFoundPage()
+    {
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        flow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&flow));
+        flow.go(Step::found);
+        QStringList competitors;
+        QStringList prompts;
+        for (int entry = 0; entry < 14; ++entry) {
+            competitors.append(QStringLiteral("Rival number %1").arg(entry));
+            prompts.append(QStringLiteral("which tide app is best for question %1").arg(entry));
+        }
+        flow.setDraft(draftWith(competitors, prompts));
+        layOutPendingChanges();
+        QList<QWidget *> reached;
+        verifyTabGoesTopToBottom(flow, reached);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(reached.contains(primary(flow)));
+
+        QList<QAbstractButton *> removes;
+        for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Remove prompt") && button->isVisible())
+                removes.append(button);
+        }
+        QVERIFY(!removes.isEmpty());
+        QAbstractButton *lowest =
+            *std::max_element(removes.cbegin(), removes.cend(), [](const QWidget *a, const QWidget *b) {
+                return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+            });
+        lowest->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(lowest, Qt::Key_Space);
+        QTRY_COMPARE(flow.draft().promptLines.size(), prompts.size() - 1);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != lowest);
+        QWidget *now = QApplication::focusWidget();
+        auto *area = qobject_cast<QScrollArea *>(now->parentWidget());
+        for (QWidget *w = now->parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        QVERIFY(area);
+        QTRY_VERIFY(area->viewport()->rect().contains(QRect(now->mapTo(area->viewport(), QPoint()), now->size())));
     }
 
     // The found page with entries wider than its column: no chip is wider than the column or

@@ -5,6 +5,7 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -37,6 +38,20 @@ private slots:
         QVERIFY(gotIt);
         QCOMPARE(gotIt->mapTo(&sheet, QPoint(0, gotIt->height())).y() + 28, sheet.height());
         writeLightAndDark(sheet, QStringLiteral("plan-welcome"));
+    }
+
+    // The sheet opens with focus on its default button, so Return closes it rather than following
+    // the link beside it.
+    void returnClosesTheSheet()
+    {
+        PlanWelcome sheet;
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        const auto *gotIt = sheet.findChild<QPushButton *>(QStringLiteral("gotIt"));
+        QCOMPARE(QApplication::focusWidget(), gotIt);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        QVERIFY(sheet.isHidden());
     }
 };
 

@@ -185,6 +185,49 @@ private slots:
         }
     }
 
+    // Signed in with the plan and the daily report on, Tab goes through the window top to bottom
+    // and back to the first field, each control it reaches in view, rows rebuilt after the window
+    // opened (the model list, the account) included, and no stop shows no focus.
+    void tabGoesTopToBottomWithEveryStopInView()
+    {
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        model.settings().setDailyEmail(true);
+        SettingsWindow window(model);
+        window.resize(window.width(), 480);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        f.auth->setAccount(signedInAccount());
+        await(model.refreshModels());
+        // The plan's rows come first, built anew once the account and the model list arrived.
+        auto *first = child<QComboBox>(*window.view(), QStringLiteral("model"));
+        QVERIFY(first);
+        first->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        QRect last(first->mapTo(window.view(), QPoint()), first->size());
+        for (int step = 0; step < 20; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            if (focused == first)
+                break;
+            const auto *button = qobject_cast<QAbstractButton *>(focused);
+            reached << (button && !button->text().isEmpty() ? button->text() : focused->accessibleName());
+            QVERIFY2(window.view()->isAncestorOf(focused), qPrintable(reached.join(QStringLiteral(" > "))));
+            // Below the last stop, or beside it on its row.
+            const QRect place(focused->mapTo(window.view(), QPoint()), focused->size());
+            QVERIFY2(place.center().y() >= last.top(), qPrintable(reached.join(QStringLiteral(" > "))));
+            last = place;
+            QTRY_VERIFY2(window.rect().contains(QRect(focused->mapTo(&window, QPoint()), focused->size())),
+                         qPrintable(reached.last()));
+        }
+        QCOMPARE(QApplication::focusWidget(), first);
+        // Every control of the form was reached.
+        for (const char *name :
+             {"Manage usage", "Sign Out", "OpenAI API key", "Send Today's Report Now", "Choose\u2026", "Open at login"})
+            QVERIFY2(reached.contains(QString::fromUtf8(name)), name);
+    }
+
     void signOutEmptiesTheModelListAndShowsTheSignedOutState()
     {
         SettingsFixture f;

@@ -1108,6 +1108,33 @@ private slots:
         QCOMPARE(recorded.selections.size(), 2);
     }
 
+    // The arrow keys, Home and End move focus through the prompt list as through the checks,
+    // without picking a prompt; Return picks the one that has the focus.
+    void arrowKeysMoveThroughThePrompts()
+    {
+        const History h;
+        Recorded recorded;
+        auto view = recorded.view(h.project, h.first, std::nullopt, std::nullopt, true);
+        view->show();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const QList<SelectableRow *> prompts = rows(*view, QStringLiteral("promptRow"));
+        QVERIFY(prompts.size() >= 2);
+        prompts.first()->setFocus(Qt::TabFocusReason);
+        const QList<QPair<int, QWidget *>> moves{{Qt::Key_Down, prompts[1]},
+                                                 {Qt::Key_Up, prompts.first()},
+                                                 {Qt::Key_End, prompts.last()},
+                                                 {Qt::Key_Home, prompts.first()}};
+        for (const auto &[key, next] : moves) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        QVERIFY(recorded.selections.isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(recorded.selections.size(), 1);
+    }
+
     // Assistive tools read each check as a selectable item named by its date and its marks, and
     // selecting one picks its check.
     void assistiveToolsReadAndPickChecks()

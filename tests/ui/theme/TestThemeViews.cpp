@@ -2,33 +2,40 @@
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "ui/theme/AddButtonStyle.h"
+#include "ui/theme/BorderedButton.h"
 #include "ui/theme/BorderedStyle.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/MenuLabelStyle.h"
 #include "ui/theme/MoreMenuStyle.h"
+#include "ui/theme/PictogramButton.h"
 #include "ui/theme/ProminentStyle.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/SignInButton.h"
 #include "ui/theme/SunButtonStyle.h"
+#include "ui/theme/Switch.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QApplication>
 #include <QCheckBox>
-#include <QStyleOptionButton>
-#include <QDir>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -39,6 +46,31 @@ using namespace corvane::testing;
 
 namespace {
 const QColor white(Qt::white);
+
+// The app's style keeping its keyboard rules for the length of a test, as the app installs it.
+struct AppKeyboard {
+    FocusRingStyle style;
+    AppKeyboard() { style.polish(qApp); }
+    ~AppKeyboard() { style.unpolish(qApp); }
+};
+
+// One of the theme's button-like controls, as the screens make them.
+QAbstractButton *makeButton(const QString &kind)
+{
+    if (kind == QLatin1String("prominent")) {
+        auto *button = new QPushButton(QStringLiteral("Check ChatGPT now"));
+        ProminentStyle::apply(button);
+        return button;
+    }
+    if (kind == QLatin1String("plain"))
+        return new QPushButton(QStringLiteral("Choose\u2026"));
+    if (kind == QLatin1String("pictogram"))
+        return new PictogramButton(PictogramDress::patch, QStringLiteral("xmark"), 12, Theme::ink,
+                                   QStringLiteral("Remove"));
+    if (kind == QLatin1String("bordered"))
+        return new BorderedButton(QStringLiteral("Start a forecast"));
+    return new Switch(SwitchDress::row, QStringLiteral("Open at login"));
+}
 
 // How many opaque pixels of `image` are near each of `colours`, and how many near none.
 QList<int> countColours(const QImage &image, const QList<QColor> &colours)
@@ -290,7 +322,10 @@ private slots:
         QVERIFY(link.font().underline());
         QCOMPARE(link.font().pixelSize(), 12);
         QCOMPARE(link.font().weight(), QFont::Medium);
-        QCOMPARE(link.sizeHint(), QFontMetrics(link.font()).size(Qt::TextShowMnemonic, link.text()));
+        // The label with room round it for the focus ring.
+        QCOMPARE(link.sizeHint(),
+                 QFontMetrics(link.font()).size(Qt::TextShowMnemonic, link.text())
+                     + 2 * QSize(Focus::linkPadding, Focus::linkPadding));
 
         const QImage normal = renderOn(link, link.sizeHint());
         link.setDown(true);
@@ -309,7 +344,7 @@ private slots:
     }
 
     // Reached with Tab, the sun button and the filter pill draw a ring along their capsule and a
-    // link sits on a selection-coloured patch; the same control without focus shows none of it.
+    // link one round its label; the same control without focus shows none of it.
     void controlsShowKeyboardFocus_data()
     {
         QTest::addColumn<QString>("kind");
@@ -329,7 +364,7 @@ private slots:
         } else if (kind == QLatin1String("link")) {
             control = new QPushButton(QStringLiteral("Manage usage"));
             TextLinkStyle::apply(control);
-            mark = Theme::selection.color();
+            mark = Theme::ink.color();
         } else {
             control = new FilterMenu(QStringLiteral("All assistants"), false, {});
             mark = Theme::ink.color();
@@ -341,7 +376,7 @@ private slots:
             return;
 
         // Above the text: the pill's ring on its top edge, the sun button's 3 points inside it, the
-        // link's patch above its capitals.
+        // link's ring above its capitals.
         const QPoint probe(control->width() / 2, kind == QLatin1String("sun") ? 4 : 1);
         QVERIFY2(!near(unfocused.pixelColor(probe), mark, 12), qPrintable(describe(unfocused.pixelColor(probe))));
         COMPARE_PIXEL(focused, probe.x(), probe.y(), mark);
@@ -395,6 +430,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, key);
         QFETCH(bool, enabled);
+        AppKeyboard keyboard;
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
         QAbstractButton *link = nullptr;
@@ -412,6 +448,154 @@ private slots:
         QSignalSpy clicked(link, &QAbstractButton::clicked);
         QTest::keyClick(link, Qt::Key(key));
         QCOMPARE(clicked.count(), enabled ? 1 : 0);
+    }
+
+    // Return and Enter press whatever button has focus, as Space does, in a window or in a dialog,
+    // where the dialog's default button is left alone.
+    void focusedButtonsArePressedWithReturnAndEnter_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("inDialog");
+        for (const char *kind : {"prominent", "plain", "pictogram", "bordered", "switch"}) {
+            const QString name = QString::fromLatin1(kind);
+            QTest::addRow("%s, Return", kind) << name << int(Qt::Key_Return) << false;
+            QTest::addRow("%s, Enter", kind) << name << int(Qt::Key_Enter) << false;
+            QTest::addRow("%s, Return, in a dialog", kind) << name << int(Qt::Key_Return) << true;
+        }
+    }
+    void focusedButtonsArePressedWithReturnAndEnter()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(bool, inDialog);
+        AppKeyboard keyboard;
+        std::unique_ptr<QWidget> window(inDialog ? new QDialog : new QWidget);
+        auto *layout = new QHBoxLayout(window.get());
+        QAbstractButton *button = makeButton(kind);
+        layout->addWidget(button);
+        auto *save = new QPushButton(QStringLiteral("Save"));
+        save->setDefault(true);
+        layout->addWidget(save);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        button->setFocus();
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QSignalSpy saved(save, &QAbstractButton::clicked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(saved.count(), 0);
+    }
+
+    // Return in a dialog's field still presses the dialog's default button.
+    void returnInAFieldPressesTheDefaultButton()
+    {
+        AppKeyboard keyboard;
+        QDialog dialog;
+        auto *layout = new QHBoxLayout(&dialog);
+        auto *field = new QLineEdit;
+        layout->addWidget(field);
+        auto *save = new QPushButton(QStringLiteral("Save"));
+        save->setDefault(true);
+        layout->addWidget(save);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        field->setFocus();
+        QSignalSpy saved(save, &QAbstractButton::clicked);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(saved.count(), 1);
+    }
+
+    // Tab goes through a window's controls in the order its layout shows them, a row added after
+    // the window opened taking its place rather than coming last, and each control Tab reaches
+    // inside a scroll area is scrolled into view.
+    void tabGoesTopToBottomAndScrollsToWhatItReaches()
+    {
+        AppKeyboard keyboard;
+        QWidget window;
+        auto *outer = new QVBoxLayout(&window);
+        auto *first = new QPushButton(QStringLiteral("First"));
+        outer->addWidget(first);
+        auto *area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *rows = new QVBoxLayout(content);
+        auto *top = new QLineEdit;
+        rows->addWidget(top);
+        rows->addSpacing(900);
+        auto *bottom = new QLineEdit;
+        rows->addWidget(bottom);
+        area->setWidget(content);
+        outer->addWidget(area);
+        auto *last = new QPushButton(QStringLiteral("Last"));
+        outer->addWidget(last);
+        window.resize(300, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // Built after the window showed, so Qt alone would chain it after "Last".
+        auto *added = new QPushButton(QStringLiteral("Added"));
+        rows->insertWidget(1, added);
+        added->show();
+
+        first->setFocus(Qt::TabFocusReason);
+        const QList<QWidget *> expected{top, added, bottom, last, first};
+        for (QWidget *next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), next);
+            if (content->isAncestorOf(next)) {
+                QTRY_VERIFY2(
+                    area->viewport()->rect().contains(QRect(next->mapTo(area->viewport(), QPoint()), next->size())),
+                    qPrintable(next->objectName()));
+            }
+        }
+    }
+
+    // A link reached with Tab draws the theme's ring round its label, which stands out from the page
+    // as a control's edge must (3 to 1) in both appearances; a selection-coloured patch does not.
+    void focusedLinksAreRinged_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text link") << QStringLiteral("text link");
+        QTest::newRow("link button") << QStringLiteral("link button");
+    }
+    void focusedLinksAreRinged()
+    {
+        QFETCH(QString, kind);
+        QWidget page;
+        auto *layout = new QHBoxLayout(&page);
+        layout->setContentsMargins(16, 16, 16, 16);
+        auto *before = new QPushButton(QStringLiteral("Sign Out"));
+        layout->addWidget(before);
+        QAbstractButton *link = nullptr;
+        if (kind == QLatin1String("text link")) {
+            auto *button = new QPushButton(QStringLiteral("Dismiss"));
+            TextLinkStyle::apply(button);
+            link = button;
+        } else {
+            link = new LinkButton(QStringLiteral("Manage usage"));
+        }
+        layout->addWidget(link);
+        layout->addStretch(1);
+        page.setAutoFillBackground(true);
+        Theme::applyPalette(&page);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(link->hasFocus());
+        // At device pixel ratio 2: the middle of the link's top edge, above its letters.
+        const QPoint ring = 2 * (link->geometry().topLeft() + QPoint(link->width() / 2, 1));
+        qsizetype shown = 0;
+        writeLightAndDark(page, QStringLiteral("link-focused-") + QString(kind).replace(u' ', u'-'),
+                          [&](const QImage &image) {
+                              ++shown;
+                              const QColor page = Theme::background.color();
+                              const QColor drawn = image.pixelColor(ring);
+                              QVERIFY2(contrast(drawn, page) >= 3,
+                                       qPrintable(describe(drawn) + QStringLiteral(" on ") + describe(page)));
+                          });
+        QCOMPARE(shown, 2);
     }
 
     // A plain push button keeps the theme's side padding round its label, and reached with Tab it
