@@ -64,6 +64,9 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     if (m_store.isDefaultStore()) {
         m_cloudDatabase = std::make_shared<FolderCloudDatabase>(m_services.defaults);
         m_sync = std::make_unique<CloudSync>(m_store, m_cloudDatabase, m_services.defaults);
+        // The sync's keys go with the settings' one write, off the window's thread; the settings
+        // outlive the sync.
+        m_sync->setStagedWrite([settings = m_settings.get()] { settings->writeStaged(); });
         m_widgetConnection = WidgetHost::connectStore(m_store);
         // The app's own file is written off the GUI thread; the store waits
         // for the last write when it goes at quit.

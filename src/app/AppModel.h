@@ -402,11 +402,13 @@ public:
     // nothing selected, opens the first project afterwards. Waits for a
     // deletion or import started before it. Never throws.
     QCoro::Task<> importEarlierData(QString path);
-    // Writes every stored answer of the selected project as CSV to `path`,
-    // atomically, building and writing the text on a worker. False with the
-    // reason in `notice` when the write failed; false and nothing else without
-    // a selected project. Never throws.
-    QCoro::Task<bool> exportAnswersCSV(QString path);
+    // Writes every stored answer of project `projectID` as CSV to `path`,
+    // atomically, building and writing the text on a worker. The caller names
+    // the project it asked the path for, so a selection that changes while the
+    // save panel is open cannot put another brand's answers under that name.
+    // False with the reason in `notice` when the write failed; false and
+    // nothing else when the store has no such project. Never throws.
+    QCoro::Task<bool> exportAnswersCSV(QUuid projectID, QString path);
     // The name the save panel suggests: the brand followed by " answers.csv".
     static QString answersFileName(const Project &project);
     // The CSV text: a header line, then one line per stored answer in run and

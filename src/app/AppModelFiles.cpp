@@ -89,10 +89,10 @@ struct WriteAnswersCSV {
 
 } // namespace
 
-QCoro::Task<bool> AppModel::exportAnswersCSV(QString path)
+QCoro::Task<bool> AppModel::exportAnswersCSV(QUuid projectID, QString path)
 {
     QPointer<AppModel> self(this);
-    const std::optional<Project> project = m_store.project(m_selectedProjectID);
+    const std::optional<Project> project = m_store.project(projectID);
     if (!project)
         co_return false;
     const WriteAnswersCSV write{*project, path};

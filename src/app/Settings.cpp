@@ -237,8 +237,12 @@ void Settings::setSignupSent(const QString &email)
 
 void Settings::noteChange(quint64 generationBefore)
 {
-    if (m_defaults.generation() == generationBefore)
-        return;
+    if (m_defaults.generation() != generationBefore)
+        writeStaged();
+}
+
+void Settings::writeStaged()
+{
     m_behind = true;
     // Each change puts the write off a little, but never past the longest wait from the first.
     if (!m_timer.isActive())

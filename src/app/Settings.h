@@ -3,7 +3,7 @@
 // The app's settings and small state, every key in one place, as typed
 // properties over the settings file. The model and the screens read and write
 // them only here; the sign-in and cloud sync keep their own few keys in the
-// same file, through Defaults.
+// same file, through Defaults (the sync stages its changes for the write here).
 //
 // A change is in memory (and seen by everyone reading the file's values) at
 // once; the file follows in one write shortly after the last change, on a
@@ -134,6 +134,9 @@ public:
     bool writing() const { return m_writing; }
     // Starts writing what is pending at once; with a write under way, right after it.
     void writeNow();
+    // Takes changes staged in the file by someone else (Defaults::Save::later) into the next
+    // write, as a change of its own would be.
+    void writeStaged();
     // Writes what is pending now and returns once the file holds it, or once
     // the write failed (told through writeFailed()). Never throws.
     QCoro::Task<> flush();

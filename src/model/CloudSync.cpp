@@ -252,7 +252,7 @@ void CloudSync::setEnabled(bool enabled)
         emit enabledChanged();
     if (enabled)
         schedule();
-    m_defaults.setBool(enabledKey, enabled);
+    writeSettings([this, enabled](Defaults::Save save) { m_defaults.setBool(enabledKey, enabled, save); });
 }
 
 void CloudSync::setDebounce(std::chrono::milliseconds delay)
@@ -288,8 +288,22 @@ void CloudSync::schedule()
 
 void CloudSync::persistSets()
 {
-    m_defaults.setStringList(dirtyKey, idStrings(m_dirty));
-    m_defaults.setStringList(deletedKey, idStrings(m_deleted));
+    writeSettings([this](Defaults::Save save) {
+        m_defaults.setStringList(dirtyKey, idStrings(m_dirty), save);
+        m_defaults.setStringList(deletedKey, idStrings(m_deleted), save);
+    });
+}
+
+void CloudSync::writeSettings(const std::function<void(Defaults::Save)> &change)
+{
+    if (!m_stagedWrite) {
+        change(Defaults::Save::now);
+        return;
+    }
+    const quint64 before = m_defaults.generation();
+    change(Defaults::Save::later);
+    if (m_defaults.generation() != before)
+        m_stagedWrite();
 }
 
 std::optional<QByteArray> CloudSync::loadToken() const
@@ -302,10 +316,12 @@ std::optional<QByteArray> CloudSync::loadToken() const
 
 void CloudSync::saveToken(const QByteArray &token)
 {
-    if (token.isEmpty())
-        m_defaults.remove(tokenKey);
-    else
-        m_defaults.setData(tokenKey, token);
+    writeSettings([this, &token](Defaults::Save save) {
+        if (token.isEmpty())
+            m_defaults.remove(tokenKey, save);
+        else
+            m_defaults.setData(tokenKey, token, save);
+    });
 }
 
 QCoro::Task<void> CloudSync::sync()

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -84,9 +85,16 @@ public:
 
     const State &state() const { return m_state; }
     bool enabled() const { return m_enabled; }
-    // Writes "cloudSync" on every call; switching on schedules a pass. A
-    // failed write throws AppError after the switch has taken effect.
+    // Stores "cloudSync"; switching on schedules a pass. A failed write at
+    // once throws AppError after the switch has taken effect.
     void setEnabled(bool enabled);
+
+    // Hands the writing of its keys (the switch, the queues, the change token)
+    // to whoever writes the settings file: each change is only staged
+    // (Defaults::Save::later), and `write` is called when one changed the
+    // file's values, so the file follows in that writer's next write. Without
+    // it, every change saves the file at once.
+    void setStagedWrite(std::function<void()> write) { m_stagedWrite = std::move(write); }
 
     // The database now stands somewhere else (another sync folder): the next
     // pass makes sure of the zone there again.
@@ -133,6 +141,8 @@ private:
     void setState(State state);
     void schedule();
     void persistSets();
+    // Makes `change` in the settings file, saved at once or staged for the staged write.
+    void writeSettings(const std::function<void(Defaults::Save)> &change);
     std::optional<QByteArray> loadToken() const;
     void saveToken(const QByteArray &token);
     // Gives the sentence of a failed write of the settings (the token, the
@@ -148,6 +158,7 @@ private:
     QPointer<Store> m_store;
     std::shared_ptr<CloudDatabase> m_database;
     Defaults &m_defaults;
+    std::function<void()> m_stagedWrite;
     State m_state = State::idle();
     bool m_enabled = true;
     QSet<QUuid> m_dirty;

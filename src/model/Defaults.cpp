@@ -191,14 +191,14 @@ void Defaults::setBool(const QString &key, bool value, Save save) { set(key, val
 void Defaults::setInteger(const QString &key, qint64 value, Save save) { set(key, value, save); }
 void Defaults::setString(const QString &key, const QString &value, Save save) { set(key, value, save); }
 
-void Defaults::setStringList(const QString &key, const QStringList &value)
+void Defaults::setStringList(const QString &key, const QStringList &value, Save save)
 {
-    set(key, QJsonArray::fromStringList(value));
+    set(key, QJsonArray::fromStringList(value), save);
 }
 
-void Defaults::setData(const QString &key, const QByteArray &value)
+void Defaults::setData(const QString &key, const QByteArray &value, Save save)
 {
-    set(key, QJsonObject{{dataMarker, QString::fromLatin1(value.toBase64())}});
+    set(key, QJsonObject{{dataMarker, QString::fromLatin1(value.toBase64())}}, save);
 }
 
 void Defaults::set(const QString &key, const QJsonValue &value, Save save)
@@ -212,12 +212,13 @@ void Defaults::set(const QString &key, const QJsonValue &value, Save save)
         this->save();
 }
 
-void Defaults::remove(const QString &key)
+void Defaults::remove(const QString &key, Save save)
 {
     if (m_values.contains(key)) {
         m_values.remove(key);
         ++m_generation;
-        save();
+        if (save == Save::now)
+            this->save();
     }
 }
 

@@ -60,9 +60,9 @@ public:
     void setBool(const QString &key, bool value, Save save = Save::now);
     void setInteger(const QString &key, qint64 value, Save save = Save::now);
     void setString(const QString &key, const QString &value, Save save = Save::now);
-    void setStringList(const QString &key, const QStringList &value);
-    void setData(const QString &key, const QByteArray &value);
-    void remove(const QString &key);
+    void setStringList(const QString &key, const QStringList &value, Save save = Save::now);
+    void setData(const QString &key, const QByteArray &value, Save save = Save::now);
+    void remove(const QString &key, Save save = Save::now);
     // Forgets every value of this store (a suite's whole domain); throws
     // AppError when the file stays.
     void clear();

@@ -3,8 +3,10 @@
 #include "analysis/Report.h"
 #include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
+#include "base/Text.h"
 #include "app/Autostart.h"
 #include "common/Await.h"
+#include "common/SettingsWrites.h"
 #include "matching/Detector.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
@@ -552,6 +554,45 @@ private slots:
         QVERIFY(QFile::exists(*widget));
         // The save is queued for upload by the sync itself.
         QCOMPARE(model.sync()->dirty().size(), 1);
+    }
+
+    // The sync's upload queue and its switch live in the settings file: a project save (sync folder
+    // or not) stages them with the app's other settings, written once and off the window's thread,
+    // and a save or a switch that changes nothing there writes nothing.
+    void aProjectSaveWritesTheSettingsFileOnceOffTheWindowsThread()
+    {
+        const ScratchHome home;
+        AppFixture f;
+        Store store(Store::defaultStoreURL());
+        ChatGPTAuth auth(f.credentials, f.network, *f.defaults, [](const QUrl &) {}, [] {});
+        AppModel model(store, auth, f.services());
+        QVERIFY(model.sync());
+        Settings &settings = model.settings();
+        const CountingWriter counter(settings);
+
+        const Project added = store.add(acme(anvils));
+        store.waitForSaves();
+        const QStringList queued{text::formatUuid(added.id)};
+        QCOMPARE(Defaults(f.settingsPath()).stringList(CloudSync::dirtyKey), std::nullopt);
+        QVERIFY(settings.pending());
+        await(settings.flush());
+        QCOMPARE(counter.writes(), 1);
+        QCOMPARE(counter.writesOnGuiThread(), 0);
+        QCOMPARE(Defaults(f.settingsPath()).stringList(CloudSync::dirtyKey), std::optional(queued));
+
+        // Saved again while still queued: the file already says so.
+        store.update(added.id, [](Project &p) { p.schedule = QStringLiteral("daily"); });
+        store.waitForSaves();
+        QVERIFY(!settings.pending());
+
+        model.sync()->setEnabled(false);
+        QCOMPARE(Defaults(f.settingsPath()).boolValue(CloudSync::enabledKey), std::nullopt);
+        await(settings.flush());
+        QCOMPARE(counter.writes(), 2);
+        QCOMPARE(counter.writesOnGuiThread(), 0);
+        QCOMPARE(Defaults(f.settingsPath()).boolValue(CloudSync::enabledKey), std::optional(false));
+        model.sync()->setEnabled(false);
+        QVERIFY(!settings.pending());
     }
 
     void keyringThatDoesNotAnswerIsObservedUntilAWriteGoesThrough_data()

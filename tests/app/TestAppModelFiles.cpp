@@ -95,13 +95,12 @@ private slots:
         QCOMPARE(AppModel::answersCSV(acme(anvils)), header);
     }
 
-    void exportWritesTheSelectedProjectAtomically()
+    void exportWritesTheNamedProjectAtomically()
     {
         AppFixture f;
         f.openStore({acme(anvils), exported()});
         AppModel &model = f.makeModel();
         const Project &selected = f.store->projects().at(1);
-        model.setSelectedProjectID(selected.id);
         QCOMPARE(AppModel::answersFileName(selected), QStringLiteral("Acme answers.csv"));
         const QString path = f.dir.filePath(AppModel::answersFileName(selected));
         QFile earlier(path);
@@ -109,7 +108,7 @@ private slots:
         earlier.write("an earlier export that is much longer than the new one will be, and more");
         earlier.close();
 
-        QVERIFY(await(model.exportAnswersCSV(path)));
+        QVERIFY(await(model.exportAnswersCSV(selected.id, path)));
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -118,23 +117,23 @@ private slots:
         QVERIFY(!model.notice());
     }
 
-    void failedExportIsShownAndNoSelectionExportsNothing()
+    void failedExportIsShownAndAnUnknownProjectExportsNothing()
     {
         AppFixture f;
         f.openStore({exported()});
         AppModel &model = f.makeModel();
+        const QUuid stored = f.store->projects().first().id;
         const QString path = f.dir.filePath(QStringLiteral("missing folder/Acme answers.csv"));
 
-        QVERIFY(!await(model.exportAnswersCSV(path)));
+        QVERIFY(!await(model.exportAnswersCSV(stored, path)));
         QVERIFY(model.notice());
         QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save the answers as Acme answers.csv (")),
                  qPrintable(*model.notice()));
         QVERIFY(!QFile::exists(path));
 
         model.setNotice(std::nullopt);
-        model.setSelectedProjectID(std::nullopt);
         const QString elsewhere = f.dir.filePath(QStringLiteral("none.csv"));
-        QVERIFY(!await(model.exportAnswersCSV(elsewhere)));
+        QVERIFY(!await(model.exportAnswersCSV(QUuid::createUuid(), elsewhere)));
         QVERIFY(!QFile::exists(elsewhere));
         QVERIFY(!model.notice());
     }

@@ -474,10 +474,13 @@ void ProjectHeader::exportCSV()
     const std::optional<Project> project = m_model.projectList().project(m_model.selectedProjectID());
     if (!project)
         return;
+    // The panel runs its own event loop: a link handled meanwhile may select another brand, or
+    // take this header away, so the export names the brand the user asked for and uses no member.
+    AppModel &model = m_model;
     const QString path = FileChooser::saveFile(window(), AppModel::answersFileName(*project));
     // A write that fails shows in the model's notice.
     if (!path.isEmpty())
-        startForUser(m_model, m_model.exportAnswersCSV(path));
+        startForUser(model, model.exportAnswersCSV(project->id, path));
 }
 
 void ProjectHeader::followCheck()

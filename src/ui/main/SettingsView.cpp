@@ -453,8 +453,10 @@ void SettingsView::buildKeys(QVBoxLayout *stack)
     m_keyringLine->setObjectName(QStringLiteral("keyring"));
     stack->addWidget(m_keyringLine);
     stack->addWidget(row(QStringLiteral("Claude model"), m_claudeModel));
-    connect(m_openAIKey, &QLineEdit::textEdited, this, [this](const QString &key) { m_model.setOpenAIKey(key); });
-    connect(m_anthropicKey, &QLineEdit::textEdited, this, [this](const QString &key) { m_model.setAnthropicKey(key); });
+    // A key half typed is no key: it goes to the keyring, and becomes the one checks use, when its
+    // editing finishes.
+    connect(m_openAIKey, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
+    connect(m_anthropicKey, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
     connect(m_claudeModel, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
 }
 
@@ -468,15 +470,23 @@ void SettingsView::commitFields()
         m_claudeModel->setModified(false);
         m_settings.setAnthropicModel(m_claudeModel->text());
     }
+    if (m_openAIKey && m_openAIKey->isModified()) {
+        m_openAIKey->setModified(false);
+        m_model.setOpenAIKey(m_openAIKey->text());
+    }
+    if (m_anthropicKey && m_anthropicKey->isModified()) {
+        m_anthropicKey->setModified(false);
+        m_model.setAnthropicKey(m_anthropicKey->text());
+    }
 }
 
 void SettingsView::showKeys()
 {
-    // Only a change from elsewhere (the start-up read) is written into a field; the user's own
-    // typing is already there, with the cursor where it is.
-    if (m_openAIKey->text() != m_model.openAIKey())
+    // Only a change from elsewhere (the start-up read) is written into a field, and never over a
+    // key the user is still typing.
+    if (!m_openAIKey->isModified() && m_openAIKey->text() != m_model.openAIKey())
         m_openAIKey->setText(m_model.openAIKey());
-    if (m_anthropicKey->text() != m_model.anthropicKey())
+    if (!m_anthropicKey->isModified() && m_anthropicKey->text() != m_model.anthropicKey())
         m_anthropicKey->setText(m_model.anthropicKey());
     // The Claude model field shows the setting unless the user is editing it.
     if (!m_claudeModel->isModified() && m_claudeModel->text() != m_settings.anthropicModel())

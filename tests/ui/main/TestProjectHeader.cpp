@@ -2,6 +2,7 @@
 #include "common/Fixtures.h"
 #include "ui/ScreenChecks.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/FileChooser.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/NoticeBanner.h"
 #include "ui/main/ProjectHeader.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvane;
@@ -180,6 +182,39 @@ private slots:
         ContentView view(model);
         ProjectHeader *header = shownHeader(view);
         QCOMPARE(actionTexts(header->moreMenu()), items);
+    }
+
+    void exportWritesTheBrandItWasAskedForWhenTheSelectionMovesDuringThePanel()
+    {
+        AppFixture f;
+        Project asked = acme(anvils);
+        asked.runs.append(runNaming(asked.prompts.first().id, 1, 2));
+        Project other = brand(QStringLiteral("Globex"));
+        other.prompts.append(prompt(QStringLiteral("best anvils")));
+        other.runs.append(runNaming(other.prompts.first().id, 1, 3));
+        f.openStore({asked, other});
+        AppModel &model = f.makeModel();
+        model.openProject(asked.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        ProjectHeader *header = shownHeader(view);
+
+        // A link handled while the save panel is open selects the other brand.
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("answers.csv"));
+        QString suggested;
+        FileChooser::saveFile = [&](QWidget *, const QString &name) {
+            suggested = name;
+            model.openProject(other.id, AppModel::ProjectTab::forecast);
+            return path;
+        };
+        header->moreMenu()->actions().last()->trigger();
+        FileChooser::reset();
+
+        QCOMPARE(suggested, QStringLiteral("Acme answers.csv"));
+        QTRY_VERIFY(QFile::exists(path));
+        QFile csv(path);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(csv.readAll()), AppModel::answersCSV(*f.store->project(asked.id)));
     }
 
     void filterMenusShowWhatTheProjectCanBeNarrowedBy()

@@ -61,6 +61,18 @@ JSON modelEntry(const QString &slug, const QString &name)
 }
 
 // An app of test doubles whose network answers the model list and the report service.
+// A keyring that counts its writes.
+class CountingSecretStore : public MemorySecretStore {
+public:
+    QCoro::Task<KeychainStatus> write(QString value, QString account) override
+    {
+        ++writes;
+        return MemorySecretStore::write(std::move(value), std::move(account));
+    }
+
+    int writes = 0;
+};
+
 struct SettingsFixture : AppFixture {
     SettingsFixture()
     {
@@ -533,7 +545,9 @@ private slots:
         QTest::keyClicks(openAI, QStringLiteral("sk-one"));
         openAI->selectAll();
         QTest::keyClicks(openAI, QStringLiteral("sk-two"));
+        QTest::keyClick(openAI, Qt::Key_Return);
         QTest::keyClicks(anthropic, QStringLiteral("ant-1"));
+        QTest::keyClick(anthropic, Qt::Key_Return);
         QCOMPARE(model.openAIKey(), QStringLiteral("sk-two"));
         QTRY_COMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-two"));
         QTRY_COMPARE(f.secrets.value(AppModel::anthropicAccount), QStringLiteral("ant-1"));
@@ -593,6 +607,49 @@ private slots:
         QCOMPARE(f.storedSettings().string(key), std::optional(QStringLiteral("model-tens")));
     }
 
+    // A key typed letter by letter is neither stored nor used until its editing finishes (Return,
+    // the focus leaving, the window going); then the keyring is written once.
+    void aKeyFieldWritesTheKeyringOnceWhenEditingFinishes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("finish");
+        QTest::newRow("OpenAI, Return") << QStringLiteral("openAIKey") << AppModel::openAIAccount << QStringLiteral("return");
+        QTest::newRow("OpenAI, focus leaves") << QStringLiteral("openAIKey") << AppModel::openAIAccount << QStringLiteral("focus");
+        QTest::newRow("Anthropic, window hides") << QStringLiteral("anthropicKey") << AppModel::anthropicAccount
+                                                 << QStringLiteral("hide");
+    }
+    void aKeyFieldWritesTheKeyringOnceWhenEditingFinishes()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, account);
+        QFETCH(QString, finish);
+        SettingsFixture f;
+        CountingSecretStore secrets;
+        f.secretStore = &secrets;
+        AppModel &model = f.makeModel();
+        SettingsView view(model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *edit = child<QLineEdit>(view, field);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("sk-letters"));
+        QCOMPARE(model.openAIKey(), QString());
+        QCOMPARE(model.anthropicKey(), QString());
+        QCOMPARE(secrets.writes, 0);
+
+        if (finish == QStringLiteral("return"))
+            QTest::keyClick(edit, Qt::Key_Return);
+        else if (finish == QStringLiteral("focus"))
+            child<QLineEdit>(view, QStringLiteral("claudeModel"))->setFocus();
+        else
+            view.hide();
+        QCOMPARE(account == AppModel::openAIAccount ? model.openAIKey() : model.anthropicKey(), QStringLiteral("sk-letters"));
+        QTRY_COMPARE(secrets.value(account), QStringLiteral("sk-letters"));
+        QCOMPARE(secrets.writes, 1);
+        QCOMPARE(edit->text(), QStringLiteral("sk-letters"));
+    }
+
     void keyringThatDoesNotAnswerKeepsTypedKeysForThisRunAndSaysSo_data()
     {
         QTest::addColumn<bool>("atStart");
@@ -613,6 +670,7 @@ private slots:
         view.show();
         auto *openAI = child<QLineEdit>(view, QStringLiteral("openAIKey"));
         QTest::keyClicks(openAI, QStringLiteral("sk-only-now"));
+        QTest::keyClick(openAI, Qt::Key_Return);
         QTRY_VERIFY(model.keyringUnavailable());
         // Kept for this run, told under the key fields, and never written anywhere in clear.
         QCOMPARE(model.openAIKey(), QStringLiteral("sk-only-now"));
@@ -631,6 +689,7 @@ private slots:
         // The keyring back: the next key is stored, and the sentence goes.
         f.secrets.setStatus(KeychainStatus::done);
         QTest::keyClick(openAI, Qt::Key_X);
+        QTest::keyClick(openAI, Qt::Key_Return);
         QTRY_COMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-only-nowx"));
         QVERIFY(!model.keyringUnavailable());
         QCOMPARE(textOf(view, QStringLiteral("keyring")), QStringLiteral("<none>"));
