@@ -593,18 +593,20 @@ QCoro::Task<> ProjectEditor::saveDraft(ProjectDraft draft, bool checkAfter)
 {
     QPointer<ProjectEditor> self(this);
     QPointer<AppModel> model(&m_model);
-    const bool stored = co_await m_model.save(std::move(draft), m_target.project);
+    // This save's own sentence: the notice may hold older ones that aren't about this sheet.
+    QString reason;
+    const bool stored = co_await m_model.save(std::move(draft), m_target.project, &reason);
     if (!self || !model)
         co_return;
     m_saving = false;
     if (!stored) {
-        showFailure(m_model.notice().value_or(QStringLiteral("Couldn't save the project.")));
+        showFailure(reason.isEmpty() ? QStringLiteral("Couldn't save the project.") : reason);
         refreshConfirm();
         co_return;
     }
     // The failure this sheet showed was seen here, and the retry stored the project.
-    if (!m_failure->text().isEmpty() && m_model.notice() == m_failure->text())
-        m_model.dismissNotice();
+    if (!m_failure->text().isEmpty())
+        m_model.withdrawFailure(m_failure->text());
     m_saved = true;
     showFailure(QString());
     refreshConfirm();

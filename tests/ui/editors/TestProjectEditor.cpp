@@ -461,14 +461,19 @@ private slots:
         AppModel &model = f.makeModel();
         Sheet sheet(model, ProjectEditor::Target::edit(p.id));
         sheet.editor->competitorsField()->setText(QStringLiteral("Globex, Initech"));
+        // An earlier notice is the window's, not this save's: the sheet shows only its own failure.
+        const QString earlier = QStringLiteral("Couldn't open a web browser for the ChatGPT sign-in.");
+        model.setNotice(earlier);
         f.blockSaves();
 
         sheet.editor->confirmButton()->click();
         QTRY_VERIFY(!sheet.editor->failureText().isEmpty());
         QVERIFY(sheet.dialog->isVisible());
         QVERIFY(model.notice());
-        QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(*model.notice()));
-        QCOMPARE(sheet.editor->failureText(), *model.notice());
+        const QString failure = sheet.editor->failureText();
+        QVERIFY2(failure.startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(failure));
+        QVERIFY2(!failure.contains(earlier), qPrintable(failure));
+        QVERIFY2(model.notice()->contains(failure), qPrintable(*model.notice()));
         // The brand is as the file holds it; the sheet keeps what was typed for a retry.
         QCOMPARE(f.store->project(p.id)->competitors, p.competitors);
         QCOMPARE(sheet.editor->competitorsField()->text(), QStringLiteral("Globex, Initech"));
@@ -477,7 +482,8 @@ private slots:
         sheet.editor->confirmButton()->click();
         QTRY_VERIFY(!sheet.dialog->isVisible());
         QCOMPARE(Store(f.storePath()).project(p.id)->competitors, (QStringList{"Globex", "Initech"}));
-        QVERIFY(!model.notice());
+        // The retry that stored the brand takes its failure away, and only that.
+        QVERIFY(!model.notice() || !model.notice()->contains(failure));
     }
 
     void savingAnEditClosesTheSheetWithoutACheck()
