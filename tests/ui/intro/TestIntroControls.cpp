@@ -118,10 +118,10 @@ private slots:
         QAbstractButton *choice = nullptr;
         std::function<void(bool)> check;
         if (kind == QLatin1String("email")) {
-            auto *email = new EmailPage(QStringLiteral("ana@example.com"), false);
+            auto *email = new EmailPage(QStringLiteral("ana@example.com"), false, true);
             page.reset(email);
             choice = email->findChild<Switch *>();
-            check = [email](bool on) { email->setDailyEmail(on); };
+            check = [email](bool on) { email->setDailyEmail(on, true); };
         } else {
             auto *choices = new Choices({{QStringLiteral("a"), QStringLiteral("star"), QStringLiteral("Alpha")},
                                          {QStringLiteral("b"), QStringLiteral("bag"), QStringLiteral("Beta")}},
