@@ -716,9 +716,21 @@ void PromptsEditor::refreshSuggestRow()
 {
     m_suggestButton->setText(m_state.suggesting ? QStringLiteral("Thinking\u2026") : QStringLiteral("Suggest Prompts"));
     m_suggestButton->setIcon(glyphIcon(QStringLiteral("sparkles"), 14, Theme::ink.color()));
-    // The button stays enabled while the ideas are on their way (a second press asks nothing): a
-    // disabled button would hand its focus on to the next control and scroll the screen to it.
-    m_busy->setVisible(m_state.suggesting);
+    // The button is disabled while the ideas are on their way. A disabled button would hand its
+    // focus on to the next control, and the sheet around would scroll there: the busy ring beside
+    // it holds the keyboard meanwhile, and hands it back once the button takes input again.
+    QWidget *focus = window()->focusWidget();
+    if (m_state.suggesting) {
+        m_busy->setVisible(true);
+        if (focus == m_suggestButton)
+            m_busy->setFocus(Qt::OtherFocusReason);
+        m_suggestButton->setEnabled(false);
+    } else {
+        m_suggestButton->setEnabled(true);
+        if (focus == m_busy)
+            m_suggestButton->setFocus(Qt::OtherFocusReason);
+        m_busy->setVisible(false);
+    }
     // Both change in place: a block swapped for a new one would leave the old on screen until its
     // deletion, which waits while a menu's own event loop runs.
     const QString error = m_state.suggestError.value_or(QString());

@@ -396,11 +396,18 @@ private slots:
         QCoreApplication::processEvents();
         if (used == QStringLiteral("Suggest Prompts")) {
             QCOMPARE(*source.asked, 1);
-            QCOMPARE(QApplication::focusWidget(), control);
-            // A second press while the ideas are on their way asks nothing more.
+            // While the ideas are on their way the button takes no input, and the keyboard waits
+            // beside it, on no other control, with the sheet where it was.
+            QVERIFY(!control->isEnabled());
+            QWidget *waiting = QApplication::focusWidget();
+            QVERIFY(waiting);
+            QVERIFY(editor->isAncestorOf(waiting));
+            QVERIFY2(!(waiting->focusPolicy() & Qt::TabFocus), waiting->metaObject()->className());
+            QCOMPARE(scroll->value(), 30);
             QTest::keyClick(control, Qt::Key_Space);
             QCOMPARE(*source.asked, 1);
             QVERIFY(settled.wait(5000));
+            QVERIFY(control->isEnabled());
         }
         QWidget *expected = control;
         if (focus.startsWith(QStringLiteral("row "))) {
@@ -585,6 +592,7 @@ private slots:
         ticker.start(10);
         editor.suggestButton()->click();
         QCOMPARE(editor.suggestButton()->text(), QStringLiteral("Thinking\u2026"));
+        QVERIFY(!editor.suggestButton()->isEnabled());
         // One request at a time, however the button or the call come again while it runs.
         editor.suggestButton()->click();
         editor.askForSuggestions();
