@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtMath>
 
@@ -93,6 +94,23 @@ protected:
 private:
     std::function<void()> m_over;
 };
+
+// Where the caret at `caret` in `typed` stands once the text is `cleaned` (blanks collapsed, tags
+// taken out): after as many letters as before, and past the blank that followed them, if any; the
+// end at most.
+int caretAfterCleaning(const QString &typed, int caret, const QString &cleaned)
+{
+    qsizetype letters = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(caret, typed.size()); ++i)
+        letters += typed[i].isSpace() ? 0 : 1;
+    qsizetype at = 0;
+    for (; at < cleaned.size() && letters > 0; ++at)
+        letters -= cleaned[at].isSpace() ? 0 : 1;
+    if (caret > 0 && caret <= typed.size() && typed[caret - 1].isSpace() && at > 0 && at < cleaned.size()
+        && cleaned[at].isSpace())
+        ++at;
+    return int(at);
+}
 
 } // namespace
 
@@ -280,14 +298,26 @@ PromptLineRow::~PromptLineRow()
 
 void PromptLineRow::setLine(const QString &line, quint64 id)
 {
+    const bool sameLine = id == m_id;
     m_id = id;
     const bool first = m_line.isNull();
     if (!first && line == m_line)
         return;
     m_line = line.isNull() ? QStringLiteral("") : line;
     const ParsedPromptLine parsed = parsePromptLine(m_line);
-    if (m_field->toPlainText() != parsed.text)
+    if (m_field->toPlainText() != parsed.text) {
+        // The user's own line coming back cleaned (after Return, say) leaves the caret where they
+        // were typing, not at the start.
+        const bool typing = sameLine && m_field->hasFocus();
+        const int caret = typing ? caretAfterCleaning(m_field->toPlainText(), m_field->textCursor().position(), parsed.text)
+                                 : 0;
         m_field->setPlainText(parsed.text);
+        if (typing) {
+            QTextCursor cursor = m_field->textCursor();
+            cursor.setPosition(caret);
+            m_field->setTextCursor(cursor);
+        }
+    }
     m_tagMenu->setText(tagLabel());
     m_tagMenu->setAccessibleName(QStringLiteral("Tag: ") + m_tagMenu->text());
     MenuLabelStyle::apply(m_tagMenu, parsed.tags.isEmpty() ? MenuLabelDress::faint : MenuLabelDress::plain);
