@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
@@ -93,6 +94,54 @@ protected:
 
 private:
     std::function<void()> m_over;
+};
+
+// Keeps an open menu beside its button. The rows may move while it is open (a line above goes, or
+// grows), and a menu left where it opened would hang by another row.
+class MenuFollower : public QObject {
+public:
+    MenuFollower(QMenu *menu, QWidget *button) : QObject(menu), m_menu(menu), m_button(button)
+    {
+        connect(menu, &QMenu::aboutToShow, this, &MenuFollower::start);
+        connect(menu, &QMenu::aboutToHide, this, &MenuFollower::stop);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move) {
+            const QPoint at = m_button->mapToGlobal(QPoint());
+            if (m_menu->isVisible() && at != m_at)
+                m_menu->move(m_menu->pos() + at - m_at);
+            m_at = at;
+        }
+        return false;
+    }
+
+private:
+    void start()
+    {
+        stop();
+        m_at = m_button->mapToGlobal(QPoint());
+        // Whatever moves the button on screen: it, its row, the list and the page around.
+        for (QWidget *up = m_button; up && !up->isWindow(); up = up->parentWidget()) {
+            up->installEventFilter(this);
+            m_watched.append(up);
+        }
+    }
+    void stop()
+    {
+        for (const QPointer<QWidget> &watched : std::as_const(m_watched)) {
+            if (watched)
+                watched->removeEventFilter(this);
+        }
+        m_watched.clear();
+    }
+
+    QMenu *m_menu;
+    QWidget *m_button;
+    QPoint m_at;
+    QList<QPointer<QWidget>> m_watched;
 };
 
 // Where the caret at `caret` in `typed` stands once the text is `cleaned` (blanks collapsed, tags
@@ -274,6 +323,7 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
         menu->addSeparator();
         menu->addAction(QStringLiteral("No tag"), this, [this, id, line] { setTag(id, line, std::nullopt); });
     });
+    new MenuFollower(menu, m_tagMenu);
     m_tagMenu->setMenu(menu);
     row->addWidget(m_tagMenu, 0, Qt::AlignVCenter);
 

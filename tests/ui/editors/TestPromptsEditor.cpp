@@ -111,6 +111,30 @@ void pickFromTagMenu(QPushButton *button, const QString &item, bool asAUserClick
     QVERIFY(picked);
 }
 
+// Opens `button`'s menu with `change` made in the same turn, and gives where the menu stands from
+// the button once the list has shown the change.
+void openMenuAfter(QPushButton *button, const std::function<void()> &change, QPoint &offset)
+{
+    bool measured = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        QCoreApplication::processEvents();
+        offset = menu->pos() - button->mapToGlobal(QPoint());
+        measured = true;
+        menu->close();
+    });
+    QTimer::singleShot(0, button, [&] {
+        poll.start(5);
+        change();
+        button->showMenu();
+    });
+    QTRY_VERIFY(measured);
+}
+
 // `editor` alone in `window`, shown.
 void showInWindow(QWidget &window, PromptsEditor *editor)
 {
@@ -304,6 +328,39 @@ private slots:
         QTRY_VERIFY(checked);
         QCOMPARE(whileOpen, QStringList{"3 prompts"});
         QCOMPARE(shownCounts(), QStringList{"3 prompts"});
+    }
+
+    // The rows move while a row's tag menu is open: the menu stays by the row it tags.
+    void anOpenTagMenuStaysByItsRow_data()
+    {
+        QTest::addColumn<bool>("lineAboveGoes"); // else it grows to more lines
+        QTest::newRow("a line above goes") << true;
+        QTest::newRow("a line above grows") << false;
+    }
+    void anOpenTagMenuStaysByItsRow()
+    {
+        QFETCH(bool, lineAboveGoes);
+        QWidget page;
+        auto *editor = new PromptsEditor(tagged, {}, {});
+        showInWindow(page, editor);
+        PromptLineRow *row = editor->rows().at(2);
+        QPushButton *tagMenu = row->tagMenu();
+        QPoint opened;
+        openMenuAfter(tagMenu, [] {}, opened);
+        const QPoint before = tagMenu->mapToGlobal(QPoint());
+        QPoint moved;
+        openMenuAfter(
+            tagMenu,
+            [&] {
+                if (lineAboveGoes)
+                    editor->remove(0);
+                else
+                    editor->commit(QStringLiteral("a longer question ").repeated(12).trimmed(), 0);
+            },
+            moved);
+        QCOMPARE(row->line(), tagged.at(2));
+        QVERIFY(tagMenu->mapToGlobal(QPoint()).y() != before.y());
+        QCOMPARE(moved, opened);
     }
 
     // Each action on a sheet scrolled down: the keyboard stays where the user acted, on the control
