@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -463,6 +464,22 @@ void PromptsEditor::addPrompt()
     QStringList lines = m_lines;
     lines.prepend(line);
     edit(lines);
+    // The sheet around may have the new line below its edge, under the field it was typed in: it
+    // is brought into view once the list has made room for it.
+    QTimer::singleShot(0, this, [this, id = m_ids.value(0)] { bringIntoView(id); });
+}
+
+void PromptsEditor::bringIntoView(quint64 id)
+{
+    const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](PromptLineRow *r) { return r->id() == id; });
+    if (row == m_rows.cend() || !(*row)->isVisible())
+        return;
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(up)) {
+            area->ensureWidgetVisible(*row, 0, 0);
+            return;
+        }
+    }
 }
 
 void PromptsEditor::commit(const QString &line, int position)

@@ -170,6 +170,46 @@ private slots:
         QCOMPARE(PromptsEditor::allTags(editor.lines()), QStringList{"agency"});
     }
 
+    // The editor low in a sheet, scrolled so that the add field is at the sheet's bottom edge.
+    void aLineJustAddedIsScrolledIntoView_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("on top of a list") << tagged;
+        QTest::newRow("the first of an empty list") << QStringList();
+    }
+    void aLineJustAddedIsScrolledIntoView()
+    {
+        QFETCH(QStringList, lines);
+        QScrollArea sheet;
+        sheet.setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *stack = new QVBoxLayout(page);
+        auto *above = new QWidget(page);
+        above->setFixedHeight(500);
+        stack->addWidget(above);
+        auto *editor = new PromptsEditor(lines, {}, {});
+        stack->addWidget(editor);
+        sheet.setWidget(page);
+        sheet.resize(700, 300);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QLineEdit *field = editor->addField();
+        const int fieldBottom = field->mapTo(page, QPoint(0, field->height())).y();
+        sheet.verticalScrollBar()->setValue(fieldBottom - sheet.viewport()->height());
+        QCOMPARE(field->mapTo(sheet.viewport(), QPoint(0, field->height())).y(), sheet.viewport()->height());
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("a question just added"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(editor->lines().first(), QStringLiteral("a question just added"));
+        PromptLineRow *row = editor->rows().first();
+        QCOMPARE(row->text(), QStringLiteral("a question just added"));
+        const auto shown = [&] {
+            const QRect at(row->mapTo(sheet.viewport(), QPoint()), row->size());
+            return sheet.viewport()->rect().contains(at);
+        };
+        QTRY_VERIFY(shown());
+    }
+
     void aLineBreakInTheAddFieldFoldsLikeABlank_data() { addLineBreakRows(); }
     void aLineBreakInTheAddFieldFoldsLikeABlank()
     {
