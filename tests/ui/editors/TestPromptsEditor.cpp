@@ -899,6 +899,22 @@ private slots:
             COMPARE_PIXEL_WITHIN(image, inside.x(), inside.y(), over(Theme::selection.color(0.5), Theme::card.color()), 6);
         });
     }
+
+    // While more ideas are on their way: "Thinking…" on a button that takes no input, the ring beside
+    // it.
+    void rendersThinking()
+    {
+        PromptsEditor::State state;
+        state.suggesting = true;
+        state.suggestions = {QStringLiteral("which crm connects to my email inbox #usecase")};
+        QWidget page;
+        auto *editor = new PromptsEditor(tagged, {}, {}, state);
+        showOnPage(page, editor, 760, 24);
+        QCOMPARE(editor->suggestButton()->text(), QStringLiteral("Thinking\u2026"));
+        QVERIFY(!editor->suggestButton()->isEnabled());
+        verifyNoTextCut(page);
+        writeLightAndDark(page, QStringLiteral("prompts-editor-thinking"));
+    }
 };
 
 QTEST_MAIN(TestPromptsEditor)
