@@ -359,8 +359,8 @@ void PromptLineRow::setLine(const QString &line, quint64 id)
         // The user's own line coming back cleaned (after Return, say) leaves the caret where they
         // were typing, not at the start.
         const bool typing = sameLine && m_field->hasFocus();
-        const int caret = typing ? caretAfterCleaning(m_field->toPlainText(), m_field->textCursor().position(), parsed.text)
-                                 : 0;
+        const int caret =
+            typing ? caretAfterCleaning(m_field->toPlainText(), m_field->textCursor().position(), parsed.text) : 0;
         m_field->setPlainText(parsed.text);
         if (typing) {
             QTextCursor cursor = m_field->textCursor();
