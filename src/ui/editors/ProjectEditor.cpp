@@ -305,6 +305,9 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
         auto *edit = new QLineEdit(fields);
         edit->setPlaceholderText(placeholder);
         edit->setText(loaded);
+        // A name longer than the field opens showing how it begins, not the tail the caret left at
+        // its end would show.
+        edit->setCursorPosition(0);
         edit->setAccessibleName(label);
         grid->addRow(plainLabel(label, Theme::textFont(TextStyle::body), fields), edit);
         return edit;

@@ -18,9 +18,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtMath>
 
@@ -93,6 +95,71 @@ protected:
 private:
     std::function<void()> m_over;
 };
+
+// Keeps an open menu beside its button. The rows may move while it is open (a line above goes, or
+// grows), and a menu left where it opened would hang by another row.
+class MenuFollower : public QObject {
+public:
+    MenuFollower(QMenu *menu, QWidget *button) : QObject(menu), m_menu(menu), m_button(button)
+    {
+        connect(menu, &QMenu::aboutToShow, this, &MenuFollower::start);
+        connect(menu, &QMenu::aboutToHide, this, &MenuFollower::stop);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move) {
+            const QPoint at = m_button->mapToGlobal(QPoint());
+            if (m_menu->isVisible() && at != m_at)
+                m_menu->move(m_menu->pos() + at - m_at);
+            m_at = at;
+        }
+        return false;
+    }
+
+private:
+    void start()
+    {
+        stop();
+        m_at = m_button->mapToGlobal(QPoint());
+        // Whatever moves the button on screen: it, its row, the list and the page around.
+        for (QWidget *up = m_button; up && !up->isWindow(); up = up->parentWidget()) {
+            up->installEventFilter(this);
+            m_watched.append(up);
+        }
+    }
+    void stop()
+    {
+        for (const QPointer<QWidget> &watched : std::as_const(m_watched)) {
+            if (watched)
+                watched->removeEventFilter(this);
+        }
+        m_watched.clear();
+    }
+
+    QMenu *m_menu;
+    QWidget *m_button;
+    QPoint m_at;
+    QList<QPointer<QWidget>> m_watched;
+};
+
+// Where the caret at `caret` in `typed` stands once the text is `cleaned` (blanks collapsed, tags
+// taken out): after as many letters as before, and past the blank that followed them, if any; the
+// end at most.
+int caretAfterCleaning(const QString &typed, int caret, const QString &cleaned)
+{
+    qsizetype letters = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(caret, typed.size()); ++i)
+        letters += typed[i].isSpace() ? 0 : 1;
+    qsizetype at = 0;
+    for (; at < cleaned.size() && letters > 0; ++at)
+        letters -= cleaned[at].isSpace() ? 0 : 1;
+    if (caret > 0 && caret <= typed.size() && typed[caret - 1].isSpace() && at > 0 && at < cleaned.size()
+        && cleaned[at].isSpace())
+        ++at;
+    return int(at);
+}
 
 } // namespace
 
@@ -256,6 +323,7 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
         menu->addSeparator();
         menu->addAction(QStringLiteral("No tag"), this, [this, id, line] { setTag(id, line, std::nullopt); });
     });
+    new MenuFollower(menu, m_tagMenu);
     m_tagMenu->setMenu(menu);
     row->addWidget(m_tagMenu, 0, Qt::AlignVCenter);
 
@@ -280,14 +348,26 @@ PromptLineRow::~PromptLineRow()
 
 void PromptLineRow::setLine(const QString &line, quint64 id)
 {
+    const bool sameLine = id == m_id;
     m_id = id;
     const bool first = m_line.isNull();
     if (!first && line == m_line)
         return;
     m_line = line.isNull() ? QStringLiteral("") : line;
     const ParsedPromptLine parsed = parsePromptLine(m_line);
-    if (m_field->toPlainText() != parsed.text)
+    if (m_field->toPlainText() != parsed.text) {
+        // The user's own line coming back cleaned (after Return, say) leaves the caret where they
+        // were typing, not at the start.
+        const bool typing = sameLine && m_field->hasFocus();
+        const int caret =
+            typing ? caretAfterCleaning(m_field->toPlainText(), m_field->textCursor().position(), parsed.text) : 0;
         m_field->setPlainText(parsed.text);
+        if (typing) {
+            QTextCursor cursor = m_field->textCursor();
+            cursor.setPosition(caret);
+            m_field->setTextCursor(cursor);
+        }
+    }
     m_tagMenu->setText(tagLabel());
     m_tagMenu->setAccessibleName(QStringLiteral("Tag: ") + m_tagMenu->text());
     MenuLabelStyle::apply(m_tagMenu, parsed.tags.isEmpty() ? MenuLabelDress::faint : MenuLabelDress::plain);

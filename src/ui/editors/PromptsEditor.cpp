@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -463,6 +464,22 @@ void PromptsEditor::addPrompt()
     QStringList lines = m_lines;
     lines.prepend(line);
     edit(lines);
+    // The sheet around may have the new line below its edge, under the field it was typed in: it
+    // is brought into view once the list has made room for it.
+    QTimer::singleShot(0, this, [this, id = m_ids.value(0)] { bringIntoView(id); });
+}
+
+void PromptsEditor::bringIntoView(quint64 id)
+{
+    const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](PromptLineRow *r) { return r->id() == id; });
+    if (row == m_rows.cend() || !(*row)->isVisible())
+        return;
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(up)) {
+            area->ensureWidgetVisible(*row, 0, 0);
+            return;
+        }
+    }
 }
 
 void PromptsEditor::commit(const QString &line, int position)
@@ -716,9 +733,21 @@ void PromptsEditor::refreshSuggestRow()
 {
     m_suggestButton->setText(m_state.suggesting ? QStringLiteral("Thinking\u2026") : QStringLiteral("Suggest Prompts"));
     m_suggestButton->setIcon(glyphIcon(QStringLiteral("sparkles"), 14, Theme::ink.color()));
-    // The button stays enabled while the ideas are on their way (a second press asks nothing): a
-    // disabled button would hand its focus on to the next control and scroll the screen to it.
-    m_busy->setVisible(m_state.suggesting);
+    // The button is disabled while the ideas are on their way. A disabled button would hand its
+    // focus on to the next control, and the sheet around would scroll there: the busy ring beside
+    // it holds the keyboard meanwhile, and hands it back once the button takes input again.
+    QWidget *focus = window()->focusWidget();
+    if (m_state.suggesting) {
+        m_busy->setVisible(true);
+        if (focus == m_suggestButton)
+            m_busy->setFocus(Qt::OtherFocusReason);
+        m_suggestButton->setEnabled(false);
+    } else {
+        m_suggestButton->setEnabled(true);
+        if (focus == m_busy)
+            m_suggestButton->setFocus(Qt::OtherFocusReason);
+        m_busy->setVisible(false);
+    }
     // Both change in place: a block swapped for a new one would leave the old on screen until its
     // deletion, which waits while a menu's own event loop runs.
     const QString error = m_state.suggestError.value_or(QString());

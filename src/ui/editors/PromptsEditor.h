@@ -149,6 +149,8 @@ private:
     // The line of a row's id, or -1 when it has gone.
     qsizetype positionOf(quint64 id) const { return m_ids.indexOf(id); }
     void pruneSelection(const QStringList &lines);
+    // Scrolls the sheet around to the row of the line `id`, when it shows.
+    void bringIntoView(quint64 id);
     // Makes `change`, which may hide the control in `region` that has the keyboard, and then hands
     // the keyboard to what `next` names: it stays where the user acted, and nothing scrolls.
     void keepFocusThrough(QWidget *region, const std::function<void()> &change, const std::function<QWidget *()> &next);

@@ -211,6 +211,35 @@ private slots:
         QCOMPARE(fresh.scheduleBox()->currentText(), QStringLiteral("Daily"));
     }
 
+    // Names longer than their field, in a project being edited and in a draft from research.
+    void aLongNameOpensShowingItsStart_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("an edited project") << true;
+        QTest::newRow("a new project's draft") << false;
+    }
+    void aLongNameOpensShowingItsStart()
+    {
+        QFETCH(bool, stored);
+        const QString brand = QStringLiteral("Acme ") + QString(295, u'x');
+        const QString competitor = QStringLiteral("Globex ") + QString(293, u'y');
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils")});
+        p.brand = brand;
+        p.competitors = {competitor};
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        ProjectDraft draft = acmeDraft();
+        draft.brand = brand;
+        draft.competitors = {competitor};
+        Sheet sheet(model, stored ? ProjectEditor::Target::edit(p.id) : ProjectEditor::Target::newProject(),
+                    stored ? std::nullopt : std::optional(draft));
+        for (QLineEdit *field : {sheet.editor->brandField(), sheet.editor->competitorsField()}) {
+            QCOMPARE(field->text().size(), 300);
+            QCOMPARE(field->cursorPosition(), 0);
+        }
+    }
+
     void modelsDefaultToTheChosenOrTheOfferedOnes()
     {
         AppFixture f;

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -48,38 +49,54 @@ class TestPromptLineRow : public QObject {
 private slots:
     void initTestCase() { Theme::registerFonts(); }
 
-    void returnCommitsTheTextCleanedWithTheLinesTags_data()
+    void returnCommitsTheTextCleanedWithTheLinesTagsAndLeavesTheCaret_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("caret");            // where it stands at Return
         QTest::addColumn<QStringList>("expected"); // the lines afterwards
         QTest::addColumn<QString>("shown");        // the field afterwards
+        QTest::addColumn<int>("caretAfter");       // after the same letters as before
         QTest::newRow("spaces and breaks collapse, tags stay")
-            << "best crm #agency #smb" << "  best   crm\nfor\tteams " << QStringList{"best crm for teams #agency #smb"}
-            << "best crm for teams";
+            << "best crm #agency #smb" << "  best   crm\nfor\tteams " << 23 << QStringList{"best crm for teams #agency #smb"}
+            << "best crm for teams" << 18;
+        QTest::newRow("the caret after a collapsed blank stays ahead of the next word")
+            << "best crm" << "best   crm  for teams" << 12 << QStringList{"best crm for teams"} << "best crm for teams"
+            << 9;
+        QTest::newRow("the caret inside a word stays inside it")
+            << "best crm" << "  best crm  for teams" << 4 << QStringList{"best crm for teams"} << "best crm for teams"
+            << 2;
         QTest::newRow("typed tags come ahead of the line's")
-            << "cheap anvils #price" << "cheap anvils #new" << QStringList{"cheap anvils #new #price"} << "cheap anvils";
+            << "cheap anvils #price" << "cheap anvils #new" << 17 << QStringList{"cheap anvils #new #price"}
+            << "cheap anvils" << 12;
         QTest::newRow("an empty text removes the line, tags and all")
-            << "old question #best" << " \n " << QStringList{} << "";
+            << "old question #best" << " \n " << 1 << QStringList{} << "" << 0;
         QTest::newRow("the same line after cleaning saves nothing")
-            << "best crm" << "best  crm" << QStringList{"best crm"} << "best  crm";
+            << "best crm" << "best  crm" << 6 << QStringList{"best crm"} << "best  crm" << 6;
     }
-    void returnCommitsTheTextCleanedWithTheLinesTags()
+    void returnCommitsTheTextCleanedWithTheLinesTagsAndLeavesTheCaret()
     {
         QFETCH(QString, line);
         QFETCH(QString, typed);
+        QFETCH(int, caret);
         QFETCH(QStringList, expected);
         QFETCH(QString, shown);
+        QFETCH(int, caretAfter);
         Shown s({line});
         QSignalSpy edits(&s.editor, &PromptsEditor::linesEdited);
         PromptLineRow *row = s.row(0);
         row->field()->setFocus();
         row->field()->setPlainText(typed);
+        QTextCursor cursor = row->field()->textCursor();
+        cursor.setPosition(caret);
+        row->field()->setTextCursor(cursor);
         QTest::keyClick(row->field(), Qt::Key_Return);
         QCOMPARE(s.editor.lines(), expected);
         QCOMPARE(edits.size(), expected == QStringList{line} ? 0 : 1);
-        if (!expected.isEmpty())
+        if (!expected.isEmpty()) {
             QCOMPARE(s.row(0)->text(), shown);
+            QCOMPARE(s.row(0)->field()->textCursor().position(), caretAfter);
+        }
         // Return never breaks the line.
         QVERIFY(!s.editor.lines().join(QString()).contains(u'\n'));
     }

@@ -111,6 +111,30 @@ void pickFromTagMenu(QPushButton *button, const QString &item, bool asAUserClick
     QVERIFY(picked);
 }
 
+// Opens `button`'s menu with `change` made in the same turn, and gives where the menu stands from
+// the button once the list has shown the change.
+void openMenuAfter(QPushButton *button, const std::function<void()> &change, QPoint &offset)
+{
+    bool measured = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        QCoreApplication::processEvents();
+        offset = menu->pos() - button->mapToGlobal(QPoint());
+        measured = true;
+        menu->close();
+    });
+    QTimer::singleShot(0, button, [&] {
+        poll.start(5);
+        change();
+        button->showMenu();
+    });
+    QTRY_VERIFY(measured);
+}
+
 // `editor` alone in `window`, shown.
 void showInWindow(QWidget &window, PromptsEditor *editor)
 {
@@ -144,6 +168,46 @@ private slots:
         QCOMPARE(editor.addField()->text(), QString());
         // Its tag reads in lower case in the filter.
         QCOMPARE(PromptsEditor::allTags(editor.lines()), QStringList{"agency"});
+    }
+
+    // The editor low in a sheet, scrolled so that the add field is at the sheet's bottom edge.
+    void aLineJustAddedIsScrolledIntoView_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("on top of a list") << tagged;
+        QTest::newRow("the first of an empty list") << QStringList();
+    }
+    void aLineJustAddedIsScrolledIntoView()
+    {
+        QFETCH(QStringList, lines);
+        QScrollArea sheet;
+        sheet.setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *stack = new QVBoxLayout(page);
+        auto *above = new QWidget(page);
+        above->setFixedHeight(500);
+        stack->addWidget(above);
+        auto *editor = new PromptsEditor(lines, {}, {});
+        stack->addWidget(editor);
+        sheet.setWidget(page);
+        sheet.resize(700, 300);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QLineEdit *field = editor->addField();
+        const int fieldBottom = field->mapTo(page, QPoint(0, field->height())).y();
+        sheet.verticalScrollBar()->setValue(fieldBottom - sheet.viewport()->height());
+        QCOMPARE(field->mapTo(sheet.viewport(), QPoint(0, field->height())).y(), sheet.viewport()->height());
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("a question just added"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(editor->lines().first(), QStringLiteral("a question just added"));
+        PromptLineRow *row = editor->rows().first();
+        QCOMPARE(row->text(), QStringLiteral("a question just added"));
+        const auto shown = [&] {
+            const QRect at(row->mapTo(sheet.viewport(), QPoint()), row->size());
+            return sheet.viewport()->rect().contains(at);
+        };
+        QTRY_VERIFY(shown());
     }
 
     void aLineBreakInTheAddFieldFoldsLikeABlank_data() { addLineBreakRows(); }
@@ -306,6 +370,39 @@ private slots:
         QCOMPARE(shownCounts(), QStringList{"3 prompts"});
     }
 
+    // The rows move while a row's tag menu is open: the menu stays by the row it tags.
+    void anOpenTagMenuStaysByItsRow_data()
+    {
+        QTest::addColumn<bool>("lineAboveGoes"); // else it grows to more lines
+        QTest::newRow("a line above goes") << true;
+        QTest::newRow("a line above grows") << false;
+    }
+    void anOpenTagMenuStaysByItsRow()
+    {
+        QFETCH(bool, lineAboveGoes);
+        QWidget page;
+        auto *editor = new PromptsEditor(tagged, {}, {});
+        showInWindow(page, editor);
+        PromptLineRow *row = editor->rows().at(2);
+        QPushButton *tagMenu = row->tagMenu();
+        QPoint opened;
+        openMenuAfter(tagMenu, [] {}, opened);
+        const QPoint before = tagMenu->mapToGlobal(QPoint());
+        QPoint moved;
+        openMenuAfter(
+            tagMenu,
+            [&] {
+                if (lineAboveGoes)
+                    editor->remove(0);
+                else
+                    editor->commit(QStringLiteral("a longer question ").repeated(12).trimmed(), 0);
+            },
+            moved);
+        QCOMPARE(row->line(), tagged.at(2));
+        QVERIFY(tagMenu->mapToGlobal(QPoint()).y() != before.y());
+        QCOMPARE(moved, opened);
+    }
+
     // Each action on a sheet scrolled down: the keyboard stays where the user acted, on the control
     // used or the one taking its place, and the sheet stays where it was.
     void focusStaysWhereTheUserActedAndTheSheetKeepsItsPlace_data()
@@ -396,11 +493,18 @@ private slots:
         QCoreApplication::processEvents();
         if (used == QStringLiteral("Suggest Prompts")) {
             QCOMPARE(*source.asked, 1);
-            QCOMPARE(QApplication::focusWidget(), control);
-            // A second press while the ideas are on their way asks nothing more.
+            // While the ideas are on their way the button takes no input, and the keyboard waits
+            // beside it, on no other control, with the sheet where it was.
+            QVERIFY(!control->isEnabled());
+            QWidget *waiting = QApplication::focusWidget();
+            QVERIFY(waiting);
+            QVERIFY(editor->isAncestorOf(waiting));
+            QVERIFY2(!(waiting->focusPolicy() & Qt::TabFocus), waiting->metaObject()->className());
+            QCOMPARE(scroll->value(), 30);
             QTest::keyClick(control, Qt::Key_Space);
             QCOMPARE(*source.asked, 1);
             QVERIFY(settled.wait(5000));
+            QVERIFY(control->isEnabled());
         }
         QWidget *expected = control;
         if (focus.startsWith(QStringLiteral("row "))) {
@@ -585,6 +689,7 @@ private slots:
         ticker.start(10);
         editor.suggestButton()->click();
         QCOMPARE(editor.suggestButton()->text(), QStringLiteral("Thinking\u2026"));
+        QVERIFY(!editor.suggestButton()->isEnabled());
         // One request at a time, however the button or the call come again while it runs.
         editor.suggestButton()->click();
         editor.askForSuggestions();
@@ -795,6 +900,22 @@ private slots:
             const QPoint inside = row->mapTo(&page, QPoint(row->width() / 2, 3)) * 2;
             COMPARE_PIXEL_WITHIN(image, inside.x(), inside.y(), over(Theme::selection.color(0.5), Theme::card.color()), 6);
         });
+    }
+
+    // While more ideas are on their way: "Thinking…" on a button that takes no input, the ring beside
+    // it.
+    void rendersThinking()
+    {
+        PromptsEditor::State state;
+        state.suggesting = true;
+        state.suggestions = {QStringLiteral("which crm connects to my email inbox #usecase")};
+        QWidget page;
+        auto *editor = new PromptsEditor(tagged, {}, {}, state);
+        showOnPage(page, editor, 760, 24);
+        QCOMPARE(editor->suggestButton()->text(), QStringLiteral("Thinking\u2026"));
+        QVERIFY(!editor->suggestButton()->isEnabled());
+        verifyNoTextCut(page);
+        writeLightAndDark(page, QStringLiteral("prompts-editor-thinking"));
     }
 };
 
