@@ -621,6 +621,7 @@ private slots:
         f.openStore({brand(name)});
         AppModel &model = f.makeModel();
         ContentView view(model);
+        Theme::applyPalette(&view);
         showAt(view, QSize(900, 620));
         const auto sideIn = [](QWidget *widget, const QRect &area) {
             TextRecorder recorder(widget->size());
