@@ -81,11 +81,8 @@ QString snippet(const QString &text, const QStringList &names)
     const QString normalised = pieces.join(u' ');
 
     const auto at = firstOffset(names, normalised);
-    if (!at) {
-        if (text::graphemeCount(normalised) <= charactersWithoutMention)
-            return normalised;
-        return text::graphemePrefix(normalised, charactersWithoutMention) + QChar(0x2026);
-    }
+    if (!at)
+        return text::truncated(normalised, charactersWithoutMention);
     const QStringList before = normalised.left(*at).split(u' ', Qt::SkipEmptyParts);
     const QStringList after = normalised.mid(*at).split(u' ', Qt::SkipEmptyParts);
     QString excerpt;
