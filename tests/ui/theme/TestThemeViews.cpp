@@ -590,10 +590,10 @@ private slots:
         writeLightAndDark(page, QStringLiteral("link-focused-") + QString(kind).replace(u' ', u'-'),
                           [&](const QImage &image) {
                               ++shown;
-                              const QColor page = Theme::background.color();
+                              const QColor background = Theme::background.color();
                               const QColor drawn = image.pixelColor(ring);
-                              QVERIFY2(contrast(drawn, page) >= 3,
-                                       qPrintable(describe(drawn) + QStringLiteral(" on ") + describe(page)));
+                              QVERIFY2(contrast(drawn, background) >= 3,
+                                       qPrintable(describe(drawn) + QStringLiteral(" on ") + describe(background)));
                           });
         QCOMPARE(shown, 2);
     }
