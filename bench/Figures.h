@@ -95,15 +95,20 @@ public:
     {
         const double r = t.ms / reference.ms;
         const bool ok = r <= bound;
-        std::printf("  %-46s %8.1f ms (wall %8.1f)  %4.1f x %s, bound %.0f x  %s\n", label, t.ms, t.wallMs, r, name,
+        std::printf("  %-46s %8.1f ms (wall %8.1f)  %4.1f x %s, bound %g x  %s\n", label, t.ms, t.wallMs, r, name,
                     bound, ok ? "ok" : "MISSED");
         m_failed |= !ok;
+    }
+    // A ratio worked out beforehand (a median of rounds, a growth), for orientation.
+    void showRatio(const char *label, double r, const char *name)
+    {
+        std::printf("  %-46s %8.2f x %s\n", label, r, name);
     }
     // A ratio worked out beforehand (a median of rounds, a growth) within `bound`.
     void ratioOf(const char *label, double r, const char *name, double bound)
     {
         const bool ok = r <= bound;
-        std::printf("  %-46s %8.1f x %s, bound %.0f x  %s\n", label, r, name, bound, ok ? "ok" : "MISSED");
+        std::printf("  %-46s %8.2f x %s, bound %g x  %s\n", label, r, name, bound, ok ? "ok" : "MISSED");
         m_failed |= !ok;
     }
     void fail(const char *why)

@@ -1,7 +1,8 @@
 // The data layer over a year and over five years of daily checks of one
 // project, on one core:
-// loading and saving its projects file through the Store (as ratios to reading
-// and writing the file's bytes in the same run), the full and a filtered
+// loading its projects file through the Store (as a ratio to Qt's own reading
+// of the same file into a JSON document in the same run) and saving it (as a
+// ratio to writing the file's bytes), the full and a filtered
 // report, the briefing, the prompt-by-brand matrix and the widget snapshot
 // refresh that follows a save; and, over thirty brands, what the reads of the
 // sidebar and the briefing cost after a save of one. A year's figures have
@@ -24,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -43,8 +46,11 @@ constexpr int rounds = 7;
 constexpr double growthBound = 6; // five years over one, for what grows with the data
 constexpr double flatBound = 2;   // for what looks at the last 30 days only
 
-// The bounds: load and save against the bare file transfer, the rest in milliseconds.
-constexpr double loadPerRead = 10;
+// The bounds: the load against what a Qt program would do instead, reading the
+// file into a JSON document (a ratio to the bare read follows how fast the
+// machine copies memory more than the load's work); the save against the bare
+// write; the rest in milliseconds.
+constexpr double loadPerDocument = 0.25;
 constexpr double savePerWrite = 10;
 constexpr double fullReportMs = 100;
 constexpr double filteredReportMs = 10;
@@ -82,7 +88,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 
 // One data size: its file, and its figures over the rounds.
 struct Size {
-    Size(const char *n, int y, const QString &folder) : name(n), years(y), path(folder + QStringLiteral("/projects.json"))
+    Size(const char *n, int y, const QString &folder)
+        : name(n), years(y), path(folder + QStringLiteral("/projects.json"))
     {
         QDir().mkpath(folder);
     }
@@ -91,12 +98,14 @@ struct Size {
     QString path;
     qint64 answers = 0;
     double megabytes = 0;
-    Best read, load, write, save, filtered, briefing, matrix, fullFirst, fullAfterSave, snapshotFirst, snapshotAfterSave;
-    QList<double> loadPerRead, savePerWrite;
+    Best read, document, load, write, save, filtered, briefing, matrix, fullFirst, fullAfterSave, snapshotFirst,
+        snapshotAfterSave;
+    QList<double> loadPerRead, loadPerDocument, savePerWrite;
     int monthAnswers = 0;
     int visibility = 0;
     qint64 promptRows = 0, domains = 0, discovered = 0, reportAnswers = 0, matrixRows = 0;
     bool loadedAsWritten = true;
+    bool documentRead = true;
     bool ioFailed = false;
 };
 
@@ -114,10 +123,23 @@ void oneRound(Size &size)
     size.read.add(timer);
     const double readMs = timer.cpuMs();
 
+    // Qt's own reading of the file, as the load reads it: its bytes, then a
+    // document of them. The document is let go after the timing, as the store is.
+    double documentMs = 0;
+    {
+        timer.start();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(readBytes(size.path), &error);
+        size.document.add(timer);
+        documentMs = timer.cpuMs();
+        size.documentRead &= error.error == QJsonParseError::NoError && document.isArray();
+    }
+
     timer.start();
     Store store(size.path);
     size.load.add(timer);
     size.loadPerRead.append(timer.cpuMs() / readMs);
+    size.loadPerDocument.append(timer.cpuMs() / documentMs);
     // What the reports remember of the texts goes with the round's store, as in the app.
     QObject::connect(&store, &QObject::destroyed, &Metrics::Detector::forgetTextsLetGo);
     size.loadedAsWritten &= store.projects().size() == 1 && store.revision() == 0 && store.loadProblem().isEmpty();
@@ -279,7 +301,8 @@ int main(int argc, char **argv)
     for (Size &size : sizes) {
         std::printf("data layer, %s: %lld answers (%d prompts x %d samples x 2 assistants x %d days), file %.1f MB, "
                     "best of %d on one core, time on the thread\n",
-                    size.name, qlonglong(size.answers), promptCount, samples, days * size.years, size.megabytes, rounds);
+                    size.name, qlonglong(size.answers), promptCount, samples, days * size.years, size.megabytes,
+                    rounds);
         // A year's figure within its bound in milliseconds; a longer span's within its growth over a year's.
         const auto bounded = [&](const char *label, Best Size::*figure, double boundMs, double growth) {
             if (&size == &one)
@@ -288,8 +311,11 @@ int main(int argc, char **argv)
                 figures.ratio(label, size.*figure, one.*figure, "one year", growth);
         };
         figures.show("read the file's bytes into memory in use", size.read);
+        figures.show("read into a document (QJsonDocument::fromJson)", size.document);
         figures.show("load (read, decode, repair)", size.load);
-        figures.ratioOf("  load per read (median of the rounds)", median(size.loadPerRead), "read", loadPerRead);
+        figures.showRatio("  load per read (median of the rounds)", median(size.loadPerRead), "read");
+        figures.ratioOf("  load per document (median of the rounds)", median(size.loadPerDocument), "document",
+                        loadPerDocument);
         figures.show("write the file's bytes atomically", size.write);
         figures.show("save (encode, atomic write)", size.save);
         figures.ratioOf("  save per write (median of the rounds)", median(size.savePerWrite), "write", savePerWrite);
@@ -306,6 +332,8 @@ int main(int argc, char **argv)
                     size.monthAnswers, qlonglong(size.matrixRows));
         if (!size.loadedAsWritten)
             figures.fail("the file did not load as written");
+        if (!size.documentRead)
+            figures.fail("Qt did not read the file into a document");
         if (size.reportAnswers != size.answers)
             figures.fail("the report does not count every answer");
         if (size.matrixRows != promptCount)

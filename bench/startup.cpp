@@ -1,9 +1,11 @@
 // The start-up load as the app pays it: a fresh process, the default
-// allocator, the store made on the default projects file. Each round starts
-// one child process per data size (a year and five years of daily checks),
-// interleaved; the child reads the file's bytes into fresh memory, lets them
-// go, then makes the store, and reports both times. The median of the rounds
-// is taken. Prints every figure next to its bound and fails when one is missed.
+// allocator, the store made on the default projects file. Each round starts,
+// for each data size (a year and five years of daily checks), interleaved, a
+// child process that makes the store and one that reads the same file into a
+// JSON document with Qt's own reader, as a Qt program would instead; each
+// child first reads the file's bytes into fresh memory and lets them go, and
+// reports both times. The median of the rounds is taken. Prints every figure
+// next to its bound and fails when one is missed.
 
 #include "Figures.h"
 #include "YearOfChecks.h"
@@ -14,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -26,10 +30,11 @@ using namespace corvane::bench;
 namespace {
 
 constexpr int rounds = 7;
-// The bounds: the load against a read of the same bytes into fresh memory in
-// the same process, the growth from one year to five, and the time until the
-// window can show one year of data.
-constexpr double loadPerRead = 2.5;
+// The bounds: the load against Qt's reading of the same file into a document in
+// a fresh process of its own (a ratio to the bare read follows how fast the
+// machine sets up fresh memory more than the load's work), the growth from one
+// year to five, and the time until the window can show one year of data.
+constexpr double loadPerDocument = 0.4;
 constexpr double growthBound = 6;
 constexpr double yearLoadMs = 1000;
 
@@ -40,8 +45,8 @@ long minorFaults()
     return usage.ru_minflt;
 }
 
-// The child: one read, one load, one line of figures.
-int child()
+// The child: one read, then one load or one document, one line of figures.
+int child(bool document)
 {
     const QString path = Store::defaultStoreURL();
     Stopwatch watch;
@@ -57,6 +62,24 @@ int child()
     const double readWallMs = watch.wallMs();
     const long readFaults = minorFaults() - faults;
 
+    if (document) {
+        // Read as a Qt program would: the file's bytes, then the document, let go after the timing.
+        faults = minorFaults();
+        watch.start();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 2;
+        QJsonParseError error;
+        const QJsonDocument read = QJsonDocument::fromJson(file.readAll(), &error);
+        const double documentMs = watch.cpuMs();
+        const double documentWallMs = watch.wallMs();
+        const long documentFaults = minorFaults() - faults;
+        if (error.error != QJsonParseError::NoError || !read.isArray() || bytes == 0)
+            return 3;
+        std::printf("%f %f %ld %f %f %ld\n", readMs, readWallMs, readFaults, documentMs, documentWallMs,
+                    documentFaults);
+        return 0;
+    }
     faults = minorFaults();
     watch.start();
     const Store store(path);
@@ -76,17 +99,40 @@ struct Size {
     QTemporaryDir home;
     double megabytes = 0;
     qint64 answers = 0;
-    QList<double> read, readWall, load, loadWall, ratio;
-    QList<double> readFaults, loadFaults;
+    QList<double> read, readWall, load, loadWall, perRead;
+    QList<double> document, documentWall, perDocument;
+    QList<double> readFaults, loadFaults, documentFaults;
 };
+
+// Starts a child on the size's projects file; its six figures, or none when it failed.
+QList<double> childFigures(const Size &size, const QString &mode)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), size.home.path());
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationFilePath(), {mode});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        std::printf("FAIL: the %s child failed (%d)\n", qPrintable(mode), process.exitCode());
+        return {};
+    }
+    QList<double> figures;
+    for (const QByteArray &figure : process.readAllStandardOutput().trimmed().split(' '))
+        figures.append(figure.toDouble());
+    if (figures.size() != 6) {
+        std::printf("FAIL: the %s child said nothing readable\n", qPrintable(mode));
+        return {};
+    }
+    return figures;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 2 && QByteArray(argv[1]) == "--load") {
+    if (argc == 2 && (QByteArray(argv[1]) == "--load" || QByteArray(argv[1]) == "--document")) {
         QCoreApplication app(argc, argv);
-        return child();
+        return child(QByteArray(argv[1]) == "--document");
     }
     QCoreApplication app(argc, argv);
 
@@ -104,27 +150,21 @@ int main(int argc, char **argv)
     // The children take turns, so a busy spell of the machine falls on both sizes alike.
     for (int round = 0; round < rounds; ++round) {
         for (Size &size : sizes) {
-            QProcess process;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("XDG_DATA_HOME"), size.home.path());
-            process.setProcessEnvironment(environment);
-            process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load")});
-            if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-                std::printf("FAIL: the loading child failed (%d)\n", process.exitCode());
+            const QList<double> f = childFigures(size, QStringLiteral("--load"));
+            const QList<double> d = childFigures(size, QStringLiteral("--document"));
+            if (f.isEmpty() || d.isEmpty())
                 return 1;
-            }
-            const QList<QByteArray> f = process.readAllStandardOutput().trimmed().split(' ');
-            if (f.size() != 6) {
-                std::printf("FAIL: the loading child said nothing readable\n");
-                return 1;
-            }
-            size.read.append(f[0].toDouble());
-            size.readWall.append(f[1].toDouble());
-            size.readFaults.append(f[2].toDouble());
-            size.load.append(f[3].toDouble());
-            size.loadWall.append(f[4].toDouble());
-            size.loadFaults.append(f[5].toDouble());
-            size.ratio.append(f[3].toDouble() / f[0].toDouble());
+            size.read.append(f[0]);
+            size.readWall.append(f[1]);
+            size.readFaults.append(f[2]);
+            size.load.append(f[3]);
+            size.loadWall.append(f[4]);
+            size.loadFaults.append(f[5]);
+            size.perRead.append(f[3] / f[0]);
+            size.document.append(d[3]);
+            size.documentWall.append(d[4]);
+            size.documentFaults.append(d[5]);
+            size.perDocument.append(f[3] / d[3]);
         }
     }
 
@@ -142,19 +182,18 @@ int main(int argc, char **argv)
         std::printf(" %s: %lld answers, file %.1f MB\n", size.name, qlonglong(size.answers), size.megabytes);
         const Best read = best(size.read, size.readWall);
         const Best load = best(size.load, size.loadWall);
-        figures.show("read the file's bytes into fresh memory", read,
-                     QStringLiteral("%1 page faults").arg(median(size.readFaults), 0, 'f', 0));
-        figures.show("load (read, decode, repair)", load,
-                     QStringLiteral("%1 page faults").arg(median(size.loadFaults), 0, 'f', 0));
-        const double ratio = median(size.ratio);
-        const bool ok = ratio <= loadPerRead;
-        std::printf("  %-46s %8.1f x read (median of the rounds' ratios), bound %.1f x  %s\n", "  load per read",
-                    ratio, loadPerRead, ok ? "ok" : "MISSED");
-        if (!ok)
-            figures.fail("the load took too long against the read");
+        const Best document = best(size.document, size.documentWall);
+        const auto faults = [](const QList<double> &counts) {
+            return QStringLiteral("%1 page faults").arg(median(counts), 0, 'f', 0);
+        };
+        figures.show("read the file's bytes into fresh memory", read, faults(size.readFaults));
+        figures.show("read into a document (QJsonDocument::fromJson)", document, faults(size.documentFaults));
+        figures.show("load (read, decode, repair)", load, faults(size.loadFaults));
+        figures.showRatio("  load per read (median of the rounds)", median(size.perRead), "read");
+        figures.ratioOf("  load per document (median of the rounds)", median(size.perDocument), "document",
+                        loadPerDocument);
     }
-    figures.atMost("one year's load, until the window can show it", best(sizes[0].load, sizes[0].loadWall),
-                   yearLoadMs);
+    figures.atMost("one year's load, until the window can show it", best(sizes[0].load, sizes[0].loadWall), yearLoadMs);
     const double growth = median(sizes[1].load) / median(sizes[0].load);
     const bool linear = growth <= growthBound;
     std::printf("  %-46s %8.1f x, bound %.0f x  %s\n", "load growth, five years over one", growth, growthBound,
