@@ -261,6 +261,15 @@ public:
     void blockSaves() const { blockWrites(storePath()); }
     void unblockSaves() const { QVERIFY(QDir(storePath()).removeRecursively()); }
 
+    // Whether the projects file's writes came to an end; what their end posted has run by then,
+    // so whatever a save sets off has started.
+    bool savesSettled() const
+    {
+        const bool settled = QTest::qWaitFor([this] { return !store->isWriting(); });
+        QCoreApplication::processEvents();
+        return settled;
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
     MemorySecretStore secrets;

@@ -141,16 +141,9 @@ struct CheckingApp : AppFixture {
 
 } // namespace
 
-class TestCorvaneApp : public QObject {
+class TestCorvaneApp : public TrayTestCase {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        m_tray = std::make_unique<TrayHost>();
-        QVERIFY2(m_tray->isReady(), "the stand-in panel could not take the tray's name on the session bus");
-    }
-
     void linksOpenOnlyAStoredBrandsForecast_data()
     {
         QTest::addColumn<QString>("link");
@@ -355,7 +348,7 @@ private slots:
         QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
         QVERIFY(app.tray());
         QString registered;
-        QTRY_VERIFY(!(registered = registeredItem(QCoreApplication::applicationPid())).isEmpty());
+        QTRY_VERIFY(!(registered = m_tray->itemOf(QCoreApplication::applicationPid())).isEmpty());
         const QHash<QString, int> menu = m_tray->menu(registered);
         QVERIFY2(menu.contains(QStringLiteral("Quit")), qPrintable(QStringList(menu.keys()).join(u',')));
         QVERIFY(menu.contains(QStringLiteral("Open Corvane")));
@@ -575,7 +568,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 x %2").arg(size->width()).arg(size->height())));
 
         QString registered;
-        QTRY_VERIFY_WITH_TIMEOUT(!(registered = registeredItem(corvane.processId())).isEmpty(), stuck);
+        QTRY_VERIFY_WITH_TIMEOUT(!(registered = m_tray->itemOf(corvane.processId())).isEmpty(), stuck);
         const QHash<QString, int> menu = m_tray->menu(registered);
         QVERIFY(menu.contains(QStringLiteral("Quit")));
         QCOMPARE(corvane.state(), QProcess::Running);
@@ -584,20 +577,6 @@ private slots:
         QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
         QCOMPARE(corvane.exitCode(), 0);
     }
-
-private:
-    // The bus name of the tray icon the process `pid` registered last, or "".
-    QString registeredItem(qint64 pid) const
-    {
-        const auto items = m_tray->items();
-        for (auto it = items.crbegin(); it != items.crend(); ++it) {
-            if (it->second == pid)
-                return it->first;
-        }
-        return {};
-    }
-
-    std::unique_ptr<TrayHost> m_tray;
 };
 
 QTEST_MAIN(TestCorvaneApp)

@@ -12,7 +12,6 @@
 
 #include <QAbstractButton>
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QMenu>
@@ -56,16 +55,9 @@ QAction *trayAction(const CorvaneApp &app, const QString &text)
 
 } // namespace
 
-class TestTrayPanel : public QObject {
+class TestTrayPanel : public TrayTestCase {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        m_tray = std::make_unique<TrayHost>();
-        QVERIFY2(m_tray->isReady(), "the stand-in panel could not take the tray's name on the session bus");
-    }
-
     void thePanelOpensByItsAnchorInsideTheScreen_data()
     {
         QTest::addColumn<QRect>("anchor");
@@ -149,11 +141,12 @@ private slots:
     {
         AppFixture f;
         f.openStore({checkedBrand(QStringLiteral("Acme"), 50)});
-        m_known = m_tray->items().size();
+        const qsizetype known = m_tray->items().size();
         CorvaneApp app(f.makeModel(), {std::nullopt, [](const QList<Project> &) {}});
         QVERIFY(app.tray() && app.trayPanel());
-        const QString registered = newItem();
-        QVERIFY(!registered.isEmpty());
+        QString registered;
+        QTRY_VERIFY_WITH_TIMEOUT(!(registered = m_tray->itemOf(QCoreApplication::applicationPid(), known)).isEmpty(),
+                                 stuck);
 
         // This tray tells no icon place, so the panel opens by the pointer.
         QCursor::setPos(640, 12);
@@ -220,10 +213,11 @@ private slots:
                                                       [] { return QStringLiteral("Acme is sturdy."); });
         };
         AppModel &model = f.makeModel();
-        m_known = m_tray->items().size();
+        const qsizetype known = m_tray->items().size();
         CorvaneApp app(model, {std::nullopt, [](const QList<Project> &) {}});
-        const QString registered = newItem();
-        QVERIFY(!registered.isEmpty());
+        QString registered;
+        QTRY_VERIFY_WITH_TIMEOUT(!(registered = m_tray->itemOf(QCoreApplication::applicationPid(), known)).isEmpty(),
+                                 stuck);
         QHash<QString, int> menu = m_tray->menu(registered);
         const QStringList expected{QStringLiteral("Open Corvane"), QStringLiteral("Check all now"),
                                    QStringLiteral("Settings\u2026"), QStringLiteral("Quit")};
@@ -287,24 +281,6 @@ private slots:
         shown.setHtml(app.tray()->toolTip());
         QVERIFY2(shown.toPlainText().contains(name + QStringLiteral(": 80%")), qPrintable(shown.toPlainText()));
     }
-
-private:
-    // The bus name of the first icon this process registered since m_known was taken, or "".
-    QString newItem() const
-    {
-        QList<QPair<QString, qint64>> items;
-        QDeadlineTimer deadline(stuck);
-        while ((items = m_tray->items()).size() <= m_known && !deadline.hasExpired())
-            QTest::qWait(20);
-        for (qsizetype i = m_known; i < items.size(); ++i) {
-            if (items.at(i).second == QCoreApplication::applicationPid())
-                return items.at(i).first;
-        }
-        return {};
-    }
-
-    qsizetype m_known = 0;
-    std::unique_ptr<TrayHost> m_tray;
 };
 
 QTEST_MAIN(TestTrayPanel)

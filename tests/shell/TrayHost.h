@@ -14,11 +14,15 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <QTest>
 #include <QThread>
+
+#include <memory>
 
 namespace corvane::testing {
 
@@ -87,6 +91,18 @@ public:
     bool isReady() const { return m_ready; }
     QList<QPair<QString, qint64>> items() const { return m_watcher.items(); }
 
+    // The bus name of the icon the process `pid` registered last, leaving out the first `since`
+    // icons registered; "" when there is none.
+    QString itemOf(qint64 pid, qsizetype since = 0) const
+    {
+        const auto registered = items();
+        for (qsizetype i = registered.size() - 1; i >= since; --i) {
+            if (registered.at(i).second == pid)
+                return registered.at(i).first;
+        }
+        return {};
+    }
+
     // The labels of the item's menu entries with their ids; empty when the menu did not answer.
     QHash<QString, int> menu(const QString &item) const
     {
@@ -143,6 +159,22 @@ private:
     QThread m_thread;
     TrayWatcher m_watcher;
     bool m_ready = false;
+};
+
+// The tests of the tray: each runs on the virtual display, where the stand-in panel holds the
+// tray's name from the first test on.
+class TrayTestCase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        m_tray = std::make_unique<TrayHost>();
+        QVERIFY2(m_tray->isReady(), "the stand-in panel could not take the tray's name on the session bus");
+    }
+
+protected:
+    std::unique_ptr<TrayHost> m_tray;
 };
 
 } // namespace corvane::testing

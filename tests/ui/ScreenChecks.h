@@ -3,6 +3,7 @@
 // What every screen's render test checks and writes: no text cut short, every control reachable
 // with Tab, and the screen in both appearances at device pixel ratio 2 in build/ui-renders.
 
+#include "ui/theme/SectionTitle.h"
 #include "ui/theme/StyledTextLabel.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
@@ -45,8 +46,8 @@ inline void showOnPage(QWidget &page, QWidget *view, int width, int margin)
     QCOMPARE(page.height(), height);
 }
 
-// Every visible text block, styled text and text button of `view` is at least as large as its text
-// needs at the width it got.
+// Every visible text block, styled text, text button and section title of `view` is at least as
+// large as its text needs at the width it got.
 inline void verifyNoTextCut(const QWidget &view)
 {
     for (const TextBlock *block : view.findChildren<TextBlock *>()) {
@@ -65,6 +66,11 @@ inline void verifyNoTextCut(const QWidget &view)
     for (const TextButton *button : view.findChildren<TextButton *>()) {
         if (button->isVisible())
             QVERIFY2(button->height() >= button->heightForWidth(button->width()), qPrintable(button->label()));
+    }
+    for (const SectionTitle *title : view.findChildren<SectionTitle *>()) {
+        if (title->isVisible())
+            QVERIFY2(title->height() >= title->heightForWidth(title->width()),
+                     qPrintable(QStringLiteral("section title %1x%2").arg(title->width()).arg(title->height())));
     }
 }
 

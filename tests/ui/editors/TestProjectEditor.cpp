@@ -458,7 +458,7 @@ private slots:
         QCOMPARE(sheet.editor->failureText(), *checked.notice());
         QCOMPARE(f.store->projects().size(), 1);
         // No check follows a refused save.
-        QTest::qWait(20);
+        QVERIFY(f.savesSettled());
         QCOMPARE(providersMade, 0);
         QVERIFY(!checked.checks().running());
         QVERIFY(!checked.checks().hasTask());
@@ -533,7 +533,7 @@ private slots:
         QVERIFY(!sheet.dialog->isVisible());
         QCOMPARE(f.store->project(p.id)->competitors, (QStringList{"Globex", "Initech"}));
         QCOMPARE(f.store->projects().size(), 1);
-        QTest::qWait(20);
+        QVERIFY(f.savesSettled());
         QCOMPARE(providersMade, 0);
     }
 

@@ -33,10 +33,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Ideas that arrive after `wait`, or a failure with `failure`'s sentence.
-QCoro::Task<QStringList> ideasAfter(std::chrono::milliseconds wait, QStringList ideas, QString failure = {})
+// Ideas that arrive after `wait`, or a failure with `failure`'s sentence; `ended` counts the
+// requests answered.
+QCoro::Task<QStringList> ideasAfter(std::chrono::milliseconds wait, QStringList ideas, QString failure,
+                                    std::shared_ptr<int> ended)
 {
     co_await QCoro::sleepFor(wait);
+    ++*ended;
     if (!failure.isEmpty())
         throw AppError(failure);
     co_return ideas;
@@ -48,12 +51,13 @@ struct IdeaSource {
     QString failure;
     std::chrono::milliseconds wait = 1ms;
     std::shared_ptr<int> asked = std::make_shared<int>(0);
+    std::shared_ptr<int> ended = std::make_shared<int>(0);
 
     PromptsEditor::Suggest suggest()
     {
         return [this] {
             ++*asked;
-            return ideasAfter(wait, ideas, failure);
+            return ideasAfter(wait, ideas, failure, ended);
         };
     }
 };
@@ -749,7 +753,7 @@ private slots:
         editor->askForSuggestions();
         editor.reset();
         // The request ends with nobody to hear it.
-        QTest::qWait(150);
+        QTRY_COMPARE(*source.ended, 1);
         QCOMPARE(*source.asked, 1);
     }
 

@@ -18,17 +18,25 @@
 namespace corvane::testing {
 
 // A back end that answers after `delay` on the demonstrations' clock: research requests with the
-// profile, every other prompt with `answer` (a throw fails the request).
+// profile, every other prompt with `answer` (a throw fails the request). `answered` counts the
+// requests that came back.
 class IntroProvider : public ChoiceProvider {
 public:
-    IntroProvider(ProviderChoice choice, std::shared_ptr<QStringList> asked, QString profile,
-                  std::function<QString(const QString &)> answer, std::chrono::milliseconds delay)
-        : ChoiceProvider(std::move(choice)), m_asked(std::move(asked)), m_profile(std::move(profile)),
-          m_answer(std::move(answer)), m_delay(delay) {}
+    IntroProvider(ProviderChoice choice, std::shared_ptr<QStringList> asked, std::shared_ptr<int> answered,
+                  QString profile, std::function<QString(const QString &)> answer, std::chrono::milliseconds delay)
+        : ChoiceProvider(std::move(choice)),
+          m_asked(std::move(asked)),
+          m_answered(std::move(answered)),
+          m_profile(std::move(profile)),
+          m_answer(std::move(answer)),
+          m_delay(delay)
+    {
+    }
 
     QCoro::Task<ProviderAnswer> answer(QString prompt, CancelToken) const override
     {
         const auto asked = m_asked;
+        const auto answered = m_answered;
         const QString profile = m_profile;
         const auto reply = m_answer;
         const QString model = m_choice.model;
@@ -37,6 +45,7 @@ public:
             co_await DemoClock::instance().sleep(m_delay);
         else
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        ++*answered;
         if (prompt.contains(QStringLiteral("AI-visibility tracking")))
             co_return ProviderAnswer{profile, model, {}, 10};
         co_return ProviderAnswer{reply(prompt), model, {}, 10};
@@ -44,6 +53,7 @@ public:
 
 private:
     std::shared_ptr<QStringList> m_asked;
+    std::shared_ptr<int> m_answered;
     QString m_profile;
     std::function<QString(const QString &)> m_answer;
     std::chrono::milliseconds m_delay;
@@ -70,7 +80,7 @@ struct IntroFixture {
     explicit IntroFixture(bool billing, const QList<Project> &projects = {})
     {
         f.providers = [this](const ProviderChoice &choice) -> std::shared_ptr<const AnswerProvider> {
-            return std::make_shared<IntroProvider>(choice, asked, profile, answer, delay);
+            return std::make_shared<IntroProvider>(choice, asked, answered, profile, answer, delay);
         };
         f.network.answer(QStringLiteral("tidewell.com"), [](const StubNetwork::Request &) {
             return StubNetwork::Response::text(200, "<html><head><title>Tidewell | Tide tables</title></head>"
@@ -88,6 +98,7 @@ struct IntroFixture {
     ManualDemoClock clock;
     AppFixture f;
     std::shared_ptr<QStringList> asked = std::make_shared<QStringList>();
+    std::shared_ptr<int> answered = std::make_shared<int>(0);
     QString profile = tidewellProfile();
     // Names Tidewell in answers to prompts with "tide" in them, Brightlane in all.
     std::function<QString(const QString &)> answer = [](const QString &prompt) {

@@ -830,7 +830,9 @@ private slots:
         QTRY_COMPARE(x.asked->size(), 2);
         x.clock.advance(std::chrono::seconds(2));
         QTRY_COMPARE(flow.step(), Step::found);
-        QTest::qWait(20);
+        // The replaced research's answer came back as well, and what it set off has run.
+        QTRY_COMPARE(*x.answered, 2);
+        QCoreApplication::processEvents();
         QCOMPARE(steps(changes).count(Step::found), 1);
     }
 
@@ -846,7 +848,9 @@ private slots:
         QTRY_COMPARE(x.asked->size(), 1);
         flow.reset();
         x.clock.advance(std::chrono::seconds(2));
-        QTest::qWait(20);
+        // The answer comes back with the flow gone.
+        QTRY_COMPARE(*x.answered, 1);
+        QCoreApplication::processEvents();
         QCOMPARE(x.f.store->projects().size(), 0);
 
         // The first check: the flow goes while it runs; the check still ends and is stored.
@@ -964,7 +968,7 @@ private slots:
         QVERIFY2(x.model().notice()->startsWith(QStringLiteral("Couldn't save your projects")), qPrintable(*x.model().notice()));
         QCOMPARE(pageText(flow, "saveFailure"), *x.model().notice());
         QVERIFY(x.f.store->projects().isEmpty());
-        QTest::qWait(20);
+        QVERIFY(x.f.savesSettled());
         QVERIFY(x.asked->isEmpty());
         QVERIFY(!x.model().checks().hasTask());
         QVERIFY(primary(flow)->isEnabled());

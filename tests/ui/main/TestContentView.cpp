@@ -1088,7 +1088,7 @@ private slots:
                                    : page == 1 ? int(ContentView::Page::briefing)
                                                : int(ContentView::Page::project));
         // New content shows on the next turns of the event loop, and the frames follow its size.
-        QTest::qWait(50);
+        layOutPendingChanges();
         verifyNoTextCut(view);
         writeLightAndDark(view, name);
     }

@@ -332,8 +332,7 @@ private slots:
         QTRY_VERIFY(model.checks().running());
         panel.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running(), 10000);
-        QTest::qWait(50);
-        QCOMPARE(f.store->projects().first().runs.size(), 2);
+        QTRY_COMPARE(f.store->projects().first().runs.size(), 2);
     }
 
     void aRowOpensItsBrandsForecast()

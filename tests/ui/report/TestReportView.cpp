@@ -8,6 +8,7 @@
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
 #include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "ui/report/ForecastCards.h"
 #include "ui/report/PromptList.h"
 #include "ui/report/ReportView.h"
@@ -1095,19 +1096,9 @@ private:
             height = page.height();
         QCOMPARE(page.height(), height);
 
-        // No text is cut: every block is at least as large as its text needs at the width it got.
-        for (TextBlock *block : v->findChildren<TextBlock *>()) {
-            if (!block->isVisible())
-                continue;
-            const QString what = block->text() + QStringLiteral(" %1x%2").arg(block->width()).arg(block->height());
-            if (block->hasHeightForWidth())
-                QVERIFY2(block->height() >= block->heightForWidth(block->width()), qPrintable(what));
-            else
-                QVERIFY2(block->width() >= block->minimumSizeHint().width() && block->height() >= block->sizeHint().height(),
-                         qPrintable(what));
-        }
-        for (SectionTitle *title : v->findChildren<SectionTitle *>())
-            QVERIFY(title->height() >= title->heightForWidth(title->width()));
+        // No text is cut: every block is at least as large as its text needs at the width it got,
+        // and nothing is narrower than it can be drawn.
+        verifyNoTextCut(*v);
         for (QWidget *child : v->findChildren<QWidget *>()) {
             if (child->isVisible() && child->minimumSizeHint().isValid())
                 QVERIFY2(child->width() >= child->minimumSizeHint().width(), child->metaObject()->className());
