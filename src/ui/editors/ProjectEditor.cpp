@@ -6,6 +6,7 @@
 #include "app/Detached.h"
 #include "model/PromptLine.h"
 #include "base/Text.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
@@ -442,11 +443,7 @@ void ProjectEditor::showState()
 
 void ProjectEditor::buildModels()
 {
-    for (QWidget *row : std::as_const(m_modelRows)) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_modelRows.clear();
+    clearLayout(m_modelsStack);
     m_toggles.clear();
     m_modelValue = nullptr;
     QWidget *card = m_modelsStack->parentWidget();
@@ -462,14 +459,12 @@ void ProjectEditor::buildModels()
         m_modelValue->setForegroundRole(QPalette::PlaceholderText);
         line->addWidget(m_modelValue);
         m_modelsStack->addWidget(row);
-        m_modelRows.append(row);
     } else {
         for (qsizetype i = 0; i < offered.size(); ++i) {
             const ChatGPTModel &model = offered[i];
             if (i > 0) {
                 auto *divider = new Divider(1.0, card);
                 m_modelsStack->addWidget(divider);
-                m_modelRows.append(divider);
             }
             auto *row = new QWidget(card);
             auto *line = new QHBoxLayout(row);
@@ -485,7 +480,6 @@ void ProjectEditor::buildModels()
             connect(toggle, &QAbstractButton::clicked, this, [this, slug](bool on) { toggleModel(slug, on); });
             line->addWidget(toggle);
             m_modelsStack->addWidget(row);
-            m_modelRows.append(row);
             m_toggles.append(toggle);
         }
     }

@@ -152,7 +152,6 @@ private:
     PromptsEditor *m_promptsEditor = nullptr;
     QWidget *m_researchSection = nullptr;
     QVBoxLayout *m_modelsStack = nullptr;
-    QList<QWidget *> m_modelRows;
     QList<Switch *> m_toggles;
     QLabel *m_modelValue = nullptr;
     QSpinBox *m_samplesBox = nullptr;

@@ -890,10 +890,8 @@ void PromptsEditor::dropRow(qsizetype k)
     QWidget *divider = m_dividers.takeAt(k);
     // The row may be the one whose edit led here: it goes once the edit is over.
     row->detach();
-    row->hide();
-    divider->hide();
-    row->deleteLater();
-    divider->deleteLater();
+    retireWidget(row);
+    retireWidget(divider);
 }
 
 void PromptsEditor::showRow(int visiblePosition, int lineIndex)

@@ -88,8 +88,7 @@ void ConnectPage::refresh(bool signingIn, const QString &email, const QString &n
     Focus::setEnabledKeepingFocus(m_signIn, !signingIn);
     m_signIn->update();
 
-    for (QWidget *child : m_connectedLine->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        delete child;
+    clearLayout(m_connectedLine->layout());
     if (!email.isEmpty()) {
         auto *row = static_cast<QHBoxLayout *>(m_connectedLine->layout());
         row->addWidget(new IntroSymbol(QStringLiteral("checkmark.circle.fill"), 14, Theme::ink));

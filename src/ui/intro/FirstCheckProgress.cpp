@@ -1,5 +1,6 @@
 #include "ui/intro/FirstCheckProgress.h"
 
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/ProgressRing.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
@@ -100,9 +101,8 @@ void FirstCheckProgress::showPrompt()
         return;
     auto *prompt = new TextBlock(shownPrompt(), Theme::textFont(TextStyle::callout), Theme::muted);
     prompt->setAlignment(Qt::AlignHCenter);
+    clearLayout(m_promptHolder->layout());
     m_promptHolder->layout()->addWidget(prompt);
-    delete m_prompt;
-    m_prompt = prompt;
 }
 
 } // namespace corvane

@@ -7,7 +7,6 @@
 namespace corvane {
 
 class ProgressRing;
-class TextBlock;
 
 // The first check's progress as a sun ring with the percentage asked, and under it the prompt
 // being asked, the prompts advancing evenly with the progress.
@@ -33,7 +32,6 @@ private:
     double m_progress;
     QStringList m_prompts;
     ProgressRing *m_ring;
-    TextBlock *m_prompt = nullptr;
     QWidget *m_promptHolder;
 };
 

@@ -1,5 +1,7 @@
 #include "TabPage.h"
 
+#include "ui/theme/ClearLayout.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -28,12 +30,7 @@ void CentredColumn::setScreen(QWidget *screen)
 {
     if (m_screen == screen)
         return;
-    if (m_screen) {
-        m_stack->removeWidget(m_screen);
-        m_screen->deleteLater();
-    }
-    while (m_stack->count() > 0)
-        delete m_stack->takeAt(0);
+    clearLayout(m_stack);
     m_screen = screen;
     if (screen) {
         m_stack->addWidget(screen, m_fillHeight ? 1 : 0);

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/Detached.h"
 #include "ui/theme/BorderedStyle.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/ProgressRing.h"
@@ -407,7 +408,7 @@ void TrayPanel::rebuild()
     QWidget *focusAgain = nullptr;
     // The rows are new, the place they scroll in is not: it stays where the user scrolled it.
     const int scrolled = m_rowsArea->verticalScrollBar()->value();
-    delete m_rowsArea->takeWidget();
+    retireWidget(m_rowsArea->takeWidget());
     m_rowsArea->setWidget(newRows(brands, focused, &focusAgain));
     m_rowsArea->widget()->setAutoFillBackground(false);
     replace(m_featured, newFeatured(briefing));

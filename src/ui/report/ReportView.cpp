@@ -8,6 +8,7 @@
 #include "ui/report/SourcesTable.h"
 #include "ui/theme/Capsule.h"
 #include "ui/theme/Card.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
@@ -95,9 +96,7 @@ void ReportView::rebuild()
     if (m_content) {
         // The old content may be the sender of the signal that led here; it goes once that returns.
         m_stack->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+        retireWidget(m_content);
     }
     m_content = new QWidget(this);
     auto *stack = new QVBoxLayout(m_content);
