@@ -1,7 +1,5 @@
 #include "TabPage.h"
 
-#include "ui/theme/ClearLayout.h"
-
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -30,7 +28,12 @@ void CentredColumn::setScreen(QWidget *screen)
 {
     if (m_screen == screen)
         return;
-    clearLayout(m_stack);
+    if (m_screen) {
+        m_stack->removeWidget(m_screen);
+        m_screen->deleteLater();
+    }
+    while (m_stack->count() > 0)
+        delete m_stack->takeAt(0);
     m_screen = screen;
     if (screen) {
         m_stack->addWidget(screen, m_fillHeight ? 1 : 0);
