@@ -190,11 +190,14 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
     }
     stack()->addLayout(top);
 
+    // Both name brands, which may be one long word: it breaks inside rather than widening the card.
     auto *title = new TextBlock(m_change.title, Theme::displayFont(19, 700), Theme::ink);
     title->setObjectName(QStringLiteral("changeTitle"));
+    title->setWordsMayBreak(true);
     stack()->addWidget(title);
     auto *detail = new TextBlock(m_change.detail, Theme::textFont(TextStyle::callout), Theme::muted);
     detail->setObjectName(QStringLiteral("changeDetail"));
+    detail->setWordsMayBreak(true);
     stack()->addWidget(detail);
 
     auto *actions = new QHBoxLayout;

@@ -1003,6 +1003,8 @@ private slots:
             }
             const QString name = QStringLiteral("content-view-") + sizeName + QStringLiteral("-briefing-30-brands");
             QTest::newRow(qPrintable(name)) << size << -1 << int(Content::thirtyBrands) << name;
+            const QString longName = QStringLiteral("content-view-") + sizeName + QStringLiteral("-briefing-long-brand");
+            QTest::newRow(qPrintable(longName)) << size << -1 << int(Content::longBrand) << longName;
         }
     }
     void everyTabFitsTheWindowFromItsMinimumUp()
@@ -1028,7 +1030,7 @@ private slots:
         // New content shows on the next turns of the event loop, and the frames follow its size.
         layOutPendingChanges(8);
         QCOMPARE(view.size(), size);
-        if (page < 0 || tab == AppModel::ProjectTab::forecast) {
+        if ((page < 0 && Content(content) == Content::thirtyBrands) || tab == AppModel::ProjectTab::forecast) {
             // The content is taller than the window: the scroll bar takes its share of the width.
             const auto bars = view.findChildren<QScrollBar *>();
             QVERIFY(std::any_of(bars.begin(), bars.end(), [](const QScrollBar *bar) {

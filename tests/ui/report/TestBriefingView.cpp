@@ -322,6 +322,19 @@ private slots:
             QVERIFY2(!label->shownLines().join(QString()).contains(u'\u2026'), qPrintable(label->shownLines().join(u'|')));
     }
 
+    // A brand of one long word, as a sync record or an import may bring, breaks inside its cards:
+    // the briefing keeps to a narrow window instead of growing sideways.
+    void aBrandOfOneLongWordBreaksInsideItsCards()
+    {
+        const QString brand(300, u'W');
+        Change down = change(Change::Kind::moved, 60, 20);
+        down.title = brand + QStringLiteral(" slipped in ChatGPT");
+        down.detail = QStringLiteral("Named in 20% of answers, from 60% the check before. ") + brand
+            + QStringLiteral(" took its place.");
+        QWidget *view = render(briefing({down}, 6), {}, QStringLiteral("briefing-view-long-brand"), 590);
+        QVERIFY2(view->minimumSizeHint().width() <= 590, qPrintable(QString::number(view->minimumSizeHint().width())));
+    }
+
     void rendersAnEmptyBriefing()
     {
         render(Insights::briefing({}), {}, QStringLiteral("briefing-view-empty"));
