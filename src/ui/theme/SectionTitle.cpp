@@ -1,5 +1,6 @@
 #include "ui/theme/SectionTitle.h"
 
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QFontMetricsF>
@@ -34,7 +35,11 @@ qreal layOut(QTextLayout &layout, qreal width)
 } // namespace
 
 SectionTitle::SectionTitle(QString title, QString detail, QWidget *parent)
-    : QWidget(parent), m_title(std::move(title)), m_detail(std::move(detail))
+    // A title or detail may carry a name of any length: only what a few screens could show is kept,
+    // so measuring and laying it out costs no more than that.
+    : QWidget(parent),
+      m_title(showablePart(title, titleFont(), QWIDGETSIZE_MAX, 0)),
+      m_detail(showablePart(detail, detailFont(), QWIDGETSIZE_MAX, 0))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

@@ -715,6 +715,15 @@ private slots:
         QVERIFY(inked);
     }
 
+    // A heading whose detail names a brand of a million letters measures only what could show.
+    void sectionTitleMeasuresOnlyWhatCouldShow()
+    {
+        const QString name(1000000, u'a');
+        SectionTitle title(name, QStringLiteral("Share of answers naming ") + name);
+        QVERIFY2(title.sizeHint().width() < 100000, qPrintable(QString::number(title.sizeHint().width())));
+        QVERIFY(title.heightForWidth(300) < 100000);
+    }
+
     void filterMenuFillFollowsActiveOnly()
     {
         FilterMenu plain(QStringLiteral("All assistants"), false, {});
