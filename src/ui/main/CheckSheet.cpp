@@ -680,7 +680,7 @@ void CheckSheet::Parts::addUsage(QVBoxLayout *column, const LiveCheck &live, App
     }
     usage->stack()->addLayout(heading);
     // Why the usage page didn't open: the window's notice is under the sheet.
-    auto *problem = block(QString(), Theme::textFont(TextStyle::callout), DynamicColor(qRgb(230, 126, 0), qRgb(255, 159, 10)),
+    auto *problem = block(QString(), Theme::textFont(TextStyle::callout), Theme::amber,
                           QStringLiteral("usageProblem"));
     problem->hide();
     usage->stack()->addWidget(problem);
