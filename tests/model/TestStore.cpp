@@ -2,6 +2,7 @@
 #include "analysis/WidgetSnapshot.h"
 #include "base/AppError.h"
 #include "model/Clock.h"
+#include "common/HeldPool.h"
 #include "model/Store.h"
 
 #include "common/Await.h"
@@ -33,6 +34,8 @@
 #include <unistd.h>
 
 using namespace corvane;
+
+using corvane::testing::HeldPool;
 
 namespace {
 
@@ -98,28 +101,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
-
-// Keeps every thread of the global pool busy while it lives, so that work handed there waits.
-class HeldPool {
-public:
-    HeldPool()
-    {
-        for (int i = 0; i < m_threads; ++i)
-            QThreadPool::globalInstance()->start([hold = m_hold] { hold->acquire(); });
-    }
-    ~HeldPool() { release(); }
-    HeldPool(const HeldPool &) = delete;
-    HeldPool &operator=(const HeldPool &) = delete;
-
-    void release()
-    {
-        m_hold->release(std::exchange(m_threads, 0));
-    }
-
-private:
-    std::shared_ptr<QSemaphore> m_hold = std::make_shared<QSemaphore>();
-    int m_threads = QThreadPool::globalInstance()->maxThreadCount();
-};
 
 // Awaits a write the store handed out.
 QCoro::Task<> written(QFuture<void> write)

@@ -4,6 +4,7 @@
 #include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
 #include "app/AppTesting.h"
+#include "common/HeldPool.h"
 #include "common/Waits.h"
 #include "model/Coroutines.h"
 #include "base/Text.h"
@@ -264,17 +265,11 @@ private slots:
 
         // Every worker busy until the window is up: a snapshot built on the window's thread
         // would be in the file by then.
-        QThreadPool *pool = QThreadPool::globalInstance();
-        QSemaphore gate;
-        const int workers = pool->maxThreadCount();
-        for (int i = 0; i < workers; ++i)
-            pool->start([&gate] { gate.acquire(); });
-        auto open = qScopeGuard([&] { gate.release(workers); });
+        corvane::testing::HeldPool held;
         app.showMainWindow();
         QVERIFY(!QFile::exists(*widgetFile));
 
-        open.dismiss();
-        gate.release(workers);
+        held.release();
         WidgetHost::waitForWrites();
         const auto snapshot = WidgetSnapshot::read();
         QVERIFY(snapshot);

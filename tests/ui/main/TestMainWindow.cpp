@@ -1,6 +1,7 @@
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
+#include "common/HeldPool.h"
 #include "common/Await.h"
 #include "sample/SampleProject.h"
 #include "ui/main/ContentView.h"
@@ -310,12 +311,15 @@ private slots:
                 import = action;
         }
         QVERIFY(import);
+        // The file is read on a worker and written on the writer, the window going on meanwhile
+        // with a busy pointer: the workers are held until it has been looked at, so a quick
+        // import can't end first.
+        corvane::testing::HeldPool held;
         import->trigger();
         FileChooser::reset();
-        // The file is read on a worker and written on the writer, the window going on meanwhile
-        // with a busy pointer.
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        held.release();
         QTRY_COMPARE(model.notice(), std::optional(QStringLiteral("Imported 1 brand.")));
         QCOMPARE(f.store->projects().size(), 1);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
