@@ -19,6 +19,12 @@ namespace corvane {
 namespace {
 const QString dataKey = QStringLiteral("data");
 
+// The status of a folder that can't be used now: not there yet, or not answering.
+QString folderUnavailable()
+{
+    return QStringLiteral("The sync folder isn't available right now");
+}
+
 // Each element is read on its own: one that is not text naming an id is
 // dropped, and the readable ones are kept.
 QSet<QUuid> readIds(const Defaults &defaults, const QString &key)
@@ -231,6 +237,9 @@ CloudSync::CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, Defa
     m_debounce.setTimerType(Qt::PreciseTimer);
     m_debounce.setInterval(defaultDebounce);
     connect(&m_debounce, &QTimer::timeout, this, [this] { startDetached(sync()); });
+    m_unanswered.setSingleShot(true);
+    m_unanswered.setInterval(defaultUnansweredAfter);
+    connect(&m_unanswered, &QTimer::timeout, this, [this] { setState(State::unavailable(folderUnavailable())); });
     connect(&store, &Store::saved, this, &CloudSync::storeChanged);
 }
 
@@ -258,6 +267,19 @@ void CloudSync::setEnabled(bool enabled)
 void CloudSync::setDebounce(std::chrono::milliseconds delay)
 {
     m_debounce.setInterval(delay);
+}
+
+void CloudSync::requestSent()
+{
+    m_unanswered.start();
+}
+
+void CloudSync::requestAnswered()
+{
+    m_unanswered.stop();
+    // Within a pass, only a request that went unanswered shows the folder as unavailable.
+    if (m_state.kind() == State::Kind::Unavailable)
+        setState(State::syncing());
 }
 
 void CloudSync::storeChanged(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
@@ -340,16 +362,20 @@ QCoro::Task<void> CloudSync::sync()
     // However the pass ends, by an exception nobody expected too, it leaves
     // the way free for the next one.
     const auto endRunning = qScopeGuard([self] {
-        if (self)
+        if (self) {
             self->m_running = false;
+            self->m_unanswered.stop();
+        }
     });
     setState(State::syncing());
     const std::shared_ptr<CloudDatabase> db = m_database;
     std::optional<State> end;
     try {
+        requestSent();
         const CloudAccountStatus status = co_await db->accountStatus();
         if (!self)
             co_return;
+        requestAnswered();
         switch (status) {
         case CloudAccountStatus::Available:
             break;
@@ -362,14 +388,16 @@ QCoro::Task<void> CloudSync::sync()
             break;
         case CloudAccountStatus::CouldNotDetermine:
         case CloudAccountStatus::TemporarilyUnavailable:
-            end = State::unavailable(QStringLiteral("The sync folder isn't available right now"));
+            end = State::unavailable(folderUnavailable());
             break;
         }
         if (!end) {
             if (!m_zoneReady) {
+                requestSent();
                 co_await db->saveZone(zoneName);
                 if (!self)
                     co_return;
+                requestAnswered();
                 m_zoneReady = true;
             }
             const std::optional<QString> settingsProblem = co_await pull(db, self);
@@ -387,6 +415,7 @@ QCoro::Task<void> CloudSync::sync()
     }
     if (!self)
         co_return;
+    m_unanswered.stop();
     setState(*end);
     m_running = false;
     if (m_again) {
@@ -407,6 +436,7 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
     for (;;) {
         CloudChanges changes;
         bool expired = false;
+        requestSent();
         try {
             changes = co_await db->recordZoneChanges(zoneName, token);
         } catch (const CloudError &e) {
@@ -418,6 +448,7 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
         }
         if (!self)
             co_return std::nullopt;
+        requestAnswered();
         if (expired) {
             records.clear();
             deletions.clear();
@@ -558,9 +589,11 @@ QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, QPointer<Cl
         }
     }
 
+    requestSent();
     const CloudModifyResults results = co_await db->modifyRecords(zoneName, records, deleting);
     if (!self)
         co_return;
+    requestAnswered();
     QHash<QUuid, qsizetype> savingAt;
     for (qsizetype i = 0; i < saving.size(); ++i)
         savingAt.insert(saving.at(i).id, i);
