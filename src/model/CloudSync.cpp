@@ -85,6 +85,14 @@ struct PullPlan {
     QSet<QUuid> fetched;     // ids named by the records gathered
 };
 
+// The zone's changes as one pull gathers them over every page.
+struct PulledChanges {
+    QList<CloudRecord> records;
+    QStringList deletions; // record names
+    QByteArray token;      // where the next pull starts
+    bool full = false;     // read from the start, without a token
+};
+
 namespace {
 
 struct PlanPull {
@@ -427,11 +435,21 @@ QCoro::Task<void> CloudSync::sync()
 
 QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
 {
+    std::optional<PulledChanges> changes = co_await fetchChanges(db, self);
+    if (!self || !changes)
+        co_return std::nullopt;
+    const bool merged = co_await mergePulled(*changes, self);
+    if (!self || !merged)
+        co_return std::nullopt;
+    co_return storePulled(changes->token);
+}
+
+QCoro::Task<std::optional<PulledChanges>> CloudSync::fetchChanges(std::shared_ptr<CloudDatabase> db,
+                                                                  QPointer<CloudSync> self)
+{
     std::optional<QByteArray> token = loadToken();
-    bool full = !token;
-    QList<CloudRecord> records;
-    QStringList deletions;
-    QByteArray newToken;
+    PulledChanges pulled;
+    pulled.full = !token;
     m_skipped.clear();
     for (;;) {
         CloudChanges changes;
@@ -450,52 +468,55 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
             co_return std::nullopt;
         requestAnswered();
         if (expired) {
-            records.clear();
-            deletions.clear();
+            pulled.records.clear();
+            pulled.deletions.clear();
             m_skipped.clear();
-            full = true;
+            pulled.full = true;
             token.reset();
             continue;
         }
         for (const CloudFetched &f : std::as_const(changes.modified)) {
             if (f.record)
-                records.append(*f.record);
+                pulled.records.append(*f.record);
             else if (f.error)
                 m_skipped.append(f.error->description());
         }
-        deletions += changes.deleted;
+        pulled.deletions += changes.deleted;
         if (!changes.moreComing) {
-            newToken = changes.changeToken;
-            break;
+            pulled.token = changes.changeToken;
+            co_return pulled;
         }
         token = changes.changeToken;
     }
+}
 
+QCoro::Task<bool> CloudSync::mergePulled(PulledChanges changes, QPointer<CloudSync> self)
+{
     // The projects are read from their files, decoded, compared and merged
     // on a worker. The plan rests on the store and the queues as they were
     // when it was made: every save handed over before it has told its
     // outcome (so the queues hold its ids), and none came since.
     QStringList assets;
     PlanPull planning;
-    for (const CloudRecord &record : std::as_const(records)) {
+    for (const CloudRecord &record : std::as_const(changes.records)) {
         const auto asset = record.asset(dataKey);
         assets.append(asset ? asset->fileURL : QString());
         planning.recordNames.append(record.recordName);
     }
-    planning.deletions = deletions;
+    planning.deletions = changes.deletions;
     const DecodeAssets decode{assets};
     planning.remotes = co_await onWorker(decode);
     if (!self)
-        co_return std::nullopt;
+        co_return false;
     std::optional<PullPlan> plan;
     for (int attempt = 0; !plan; ++attempt) {
         while (m_store && m_store->isWriting()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             if (!self)
-                co_return std::nullopt;
+                co_return false;
         }
         if (!m_store)
-            co_return std::nullopt;
+            co_return false;
         planning.local = m_store->projects();
         planning.deletedQueue = m_deleted;
         planning.uploaded = m_uploaded;
@@ -507,19 +528,24 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
         }
         PullPlan made = co_await onWorker(planning);
         if (!self || !m_store)
-            co_return std::nullopt;
+            co_return false;
         if (m_store->revision() == revision && !m_store->isWriting())
             plan = std::move(made);
     }
-    applyPulled(*plan, full);
+    applyPulled(*plan, changes.full);
     letGoOnWorker(std::move(planning));
+    co_return true;
+}
+
+std::optional<QString> CloudSync::storePulled(const QByteArray &token)
+{
     try {
-        saveToken(newToken);
+        saveToken(token);
         persistSets();
     } catch (const AppError &e) {
-        co_return e.description();
+        return e.description();
     }
-    co_return std::nullopt;
+    return std::nullopt;
 }
 
 QString CloudSync::skippedNote() const

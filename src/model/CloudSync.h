@@ -31,6 +31,7 @@ namespace corvane {
 
 class Store;
 struct PullPlan;
+struct PulledChanges;
 
 class CloudSync : public QObject {
     Q_OBJECT
@@ -161,6 +162,13 @@ private:
     // queues), which does not stop the pass: they stay in memory, and the
     // upload goes ahead.
     QCoro::Task<std::optional<QString>> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    // Every page of the zone's changes since the stored token; none when this object went meanwhile.
+    QCoro::Task<std::optional<PulledChanges>> fetchChanges(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    // The changes merged into the store and the queues: the projects read, compared and merged on
+    // a worker, then applied; false when this object or the store went meanwhile.
+    QCoro::Task<bool> mergePulled(PulledChanges changes, QPointer<CloudSync> self);
+    // Stores the pull's token and the queues; gives the sentence of a failed write.
+    std::optional<QString> storePulled(const QByteArray &token);
     // What the pull's plan says, applied to the store and the queues.
     void applyPulled(const PullPlan &plan, bool full);
     // The status line's word on the records the last pull couldn't read; empty when it read them all.
