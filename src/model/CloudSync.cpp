@@ -19,6 +19,12 @@ namespace corvane {
 namespace {
 const QString dataKey = QStringLiteral("data");
 
+// The status of a folder that can't be used now: not there yet, or not answering.
+QString folderUnavailable()
+{
+    return QStringLiteral("The sync folder isn't available right now");
+}
+
 // Each element is read on its own: one that is not text naming an id is
 // dropped, and the readable ones are kept.
 QSet<QUuid> readIds(const Defaults &defaults, const QString &key)
@@ -77,6 +83,14 @@ struct PullPlan {
     QList<QUuid> deleted;
     QSet<QUuid> dirty;       // ids to queue for upload
     QSet<QUuid> fetched;     // ids named by the records gathered
+};
+
+// The zone's changes as one pull gathers them over every page.
+struct PulledChanges {
+    QList<CloudRecord> records;
+    QStringList deletions; // record names
+    QByteArray token;      // where the next pull starts
+    bool full = false;     // read from the start, without a token
 };
 
 namespace {
@@ -231,6 +245,9 @@ CloudSync::CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, Defa
     m_debounce.setTimerType(Qt::PreciseTimer);
     m_debounce.setInterval(defaultDebounce);
     connect(&m_debounce, &QTimer::timeout, this, [this] { startDetached(sync()); });
+    m_unanswered.setSingleShot(true);
+    m_unanswered.setInterval(defaultUnansweredAfter);
+    connect(&m_unanswered, &QTimer::timeout, this, [this] { setState(State::unavailable(folderUnavailable())); });
     connect(&store, &Store::saved, this, &CloudSync::storeChanged);
 }
 
@@ -258,6 +275,19 @@ void CloudSync::setEnabled(bool enabled)
 void CloudSync::setDebounce(std::chrono::milliseconds delay)
 {
     m_debounce.setInterval(delay);
+}
+
+void CloudSync::requestSent()
+{
+    m_unanswered.start();
+}
+
+void CloudSync::requestAnswered()
+{
+    m_unanswered.stop();
+    // Within a pass, only a request that went unanswered shows the folder as unavailable.
+    if (m_state.kind() == State::Kind::Unavailable)
+        setState(State::syncing());
 }
 
 void CloudSync::storeChanged(const QSet<QUuid> &changed, const QSet<QUuid> &deleted)
@@ -340,16 +370,20 @@ QCoro::Task<void> CloudSync::sync()
     // However the pass ends, by an exception nobody expected too, it leaves
     // the way free for the next one.
     const auto endRunning = qScopeGuard([self] {
-        if (self)
+        if (self) {
             self->m_running = false;
+            self->m_unanswered.stop();
+        }
     });
     setState(State::syncing());
     const std::shared_ptr<CloudDatabase> db = m_database;
     std::optional<State> end;
     try {
+        requestSent();
         const CloudAccountStatus status = co_await db->accountStatus();
         if (!self)
             co_return;
+        requestAnswered();
         switch (status) {
         case CloudAccountStatus::Available:
             break;
@@ -362,14 +396,16 @@ QCoro::Task<void> CloudSync::sync()
             break;
         case CloudAccountStatus::CouldNotDetermine:
         case CloudAccountStatus::TemporarilyUnavailable:
-            end = State::unavailable(QStringLiteral("The sync folder isn't available right now"));
+            end = State::unavailable(folderUnavailable());
             break;
         }
         if (!end) {
             if (!m_zoneReady) {
+                requestSent();
                 co_await db->saveZone(zoneName);
                 if (!self)
                     co_return;
+                requestAnswered();
                 m_zoneReady = true;
             }
             const std::optional<QString> settingsProblem = co_await pull(db, self);
@@ -387,6 +423,7 @@ QCoro::Task<void> CloudSync::sync()
     }
     if (!self)
         co_return;
+    m_unanswered.stop();
     setState(*end);
     m_running = false;
     if (m_again) {
@@ -398,15 +435,26 @@ QCoro::Task<void> CloudSync::sync()
 
 QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
 {
+    std::optional<PulledChanges> changes = co_await fetchChanges(db, self);
+    if (!self || !changes)
+        co_return std::nullopt;
+    const bool merged = co_await mergePulled(*changes, self);
+    if (!self || !merged)
+        co_return std::nullopt;
+    co_return storePulled(changes->token);
+}
+
+QCoro::Task<std::optional<PulledChanges>> CloudSync::fetchChanges(std::shared_ptr<CloudDatabase> db,
+                                                                  QPointer<CloudSync> self)
+{
     std::optional<QByteArray> token = loadToken();
-    bool full = !token;
-    QList<CloudRecord> records;
-    QStringList deletions;
-    QByteArray newToken;
+    PulledChanges pulled;
+    pulled.full = !token;
     m_skipped.clear();
     for (;;) {
         CloudChanges changes;
         bool expired = false;
+        requestSent();
         try {
             changes = co_await db->recordZoneChanges(zoneName, token);
         } catch (const CloudError &e) {
@@ -418,53 +466,57 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
         }
         if (!self)
             co_return std::nullopt;
+        requestAnswered();
         if (expired) {
-            records.clear();
-            deletions.clear();
+            pulled.records.clear();
+            pulled.deletions.clear();
             m_skipped.clear();
-            full = true;
+            pulled.full = true;
             token.reset();
             continue;
         }
         for (const CloudFetched &f : std::as_const(changes.modified)) {
             if (f.record)
-                records.append(*f.record);
+                pulled.records.append(*f.record);
             else if (f.error)
                 m_skipped.append(f.error->description());
         }
-        deletions += changes.deleted;
+        pulled.deletions += changes.deleted;
         if (!changes.moreComing) {
-            newToken = changes.changeToken;
-            break;
+            pulled.token = changes.changeToken;
+            co_return pulled;
         }
         token = changes.changeToken;
     }
+}
 
+QCoro::Task<bool> CloudSync::mergePulled(PulledChanges changes, QPointer<CloudSync> self)
+{
     // The projects are read from their files, decoded, compared and merged
     // on a worker. The plan rests on the store and the queues as they were
     // when it was made: every save handed over before it has told its
     // outcome (so the queues hold its ids), and none came since.
     QStringList assets;
     PlanPull planning;
-    for (const CloudRecord &record : std::as_const(records)) {
+    for (const CloudRecord &record : std::as_const(changes.records)) {
         const auto asset = record.asset(dataKey);
         assets.append(asset ? asset->fileURL : QString());
         planning.recordNames.append(record.recordName);
     }
-    planning.deletions = deletions;
+    planning.deletions = changes.deletions;
     const DecodeAssets decode{assets};
     planning.remotes = co_await onWorker(decode);
     if (!self)
-        co_return std::nullopt;
+        co_return false;
     std::optional<PullPlan> plan;
     for (int attempt = 0; !plan; ++attempt) {
         while (m_store && m_store->isWriting()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             if (!self)
-                co_return std::nullopt;
+                co_return false;
         }
         if (!m_store)
-            co_return std::nullopt;
+            co_return false;
         planning.local = m_store->projects();
         planning.deletedQueue = m_deleted;
         planning.uploaded = m_uploaded;
@@ -476,19 +528,24 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
         }
         PullPlan made = co_await onWorker(planning);
         if (!self || !m_store)
-            co_return std::nullopt;
+            co_return false;
         if (m_store->revision() == revision && !m_store->isWriting())
             plan = std::move(made);
     }
-    applyPulled(*plan, full);
+    applyPulled(*plan, changes.full);
     letGoOnWorker(std::move(planning));
+    co_return true;
+}
+
+std::optional<QString> CloudSync::storePulled(const QByteArray &token)
+{
     try {
-        saveToken(newToken);
+        saveToken(token);
         persistSets();
     } catch (const AppError &e) {
-        co_return e.description();
+        return e.description();
     }
-    co_return std::nullopt;
+    return std::nullopt;
 }
 
 QString CloudSync::skippedNote() const
@@ -558,9 +615,11 @@ QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, QPointer<Cl
         }
     }
 
+    requestSent();
     const CloudModifyResults results = co_await db->modifyRecords(zoneName, records, deleting);
     if (!self)
         co_return;
+    requestAnswered();
     QHash<QUuid, qsizetype> savingAt;
     for (qsizetype i = 0; i < saving.size(); ++i)
         savingAt.insert(saving.at(i).id, i);

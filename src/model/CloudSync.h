@@ -8,7 +8,9 @@
 // zone's changes since the last pass and merge them into the store, then push
 // the local changes and deletions that wait in two persisted queues. Every
 // save of the store queues the saved projects and starts a pass after a
-// debounce of 3 seconds. Everything runs on the GUI thread's event loop.
+// debounce of 3 seconds. Everything runs on the GUI thread's event loop; the
+// database does its own waiting elsewhere, and a request it leaves unanswered
+// for long is told in the status line while the pass waits on for it.
 
 #include "CloudDatabase.h"
 #include "Defaults.h"
@@ -29,6 +31,7 @@ namespace corvane {
 
 class Store;
 struct PullPlan;
+struct PulledChanges;
 
 class CloudSync : public QObject {
     Q_OBJECT
@@ -76,6 +79,9 @@ public:
     static inline const QString deletedKey = QStringLiteral("cloudDeleted");
     static inline const QString tokenKey = QStringLiteral("cloudTokenProduction");
     static constexpr std::chrono::milliseconds defaultDebounce{3000};
+    // How long a request to the database may go unanswered before the status
+    // line says the sync folder isn't available.
+    static constexpr std::chrono::milliseconds defaultUnansweredAfter{30000};
 
     // Reads its settings from `defaults` and follows the store's saves (the
     // connection ends with this object). Starts no pass.
@@ -119,6 +125,8 @@ public:
     // The wait between the last change and its pass (tests shorten it).
     std::chrono::milliseconds debounce() const { return m_debounce.intervalAsDuration(); }
     void setDebounce(std::chrono::milliseconds delay);
+    // How long a request goes unanswered before the status says so (tests shorten it).
+    void setUnansweredAfter(std::chrono::milliseconds wait) { m_unanswered.setInterval(wait); }
     // Whether a debounced pass is waiting to start.
     bool isScheduled() const { return m_debounce.isActive(); }
     // Where the files of an upload are written; made private (0700) on use.
@@ -140,6 +148,11 @@ signals:
 private:
     void setState(State state);
     void schedule();
+    // Around every request to the database: while one stays out longer than
+    // the wait, the status says the folder isn't available; its answer puts
+    // the pass's own status back.
+    void requestSent();
+    void requestAnswered();
     void persistSets();
     // Makes `change` in the settings file, saved at once or staged for the staged write.
     void writeSettings(const std::function<void(Defaults::Save)> &change);
@@ -149,6 +162,13 @@ private:
     // queues), which does not stop the pass: they stay in memory, and the
     // upload goes ahead.
     QCoro::Task<std::optional<QString>> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    // Every page of the zone's changes since the stored token; none when this object went meanwhile.
+    QCoro::Task<std::optional<PulledChanges>> fetchChanges(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    // The changes merged into the store and the queues: the projects read, compared and merged on
+    // a worker, then applied; false when this object or the store went meanwhile.
+    QCoro::Task<bool> mergePulled(PulledChanges changes, QPointer<CloudSync> self);
+    // Stores the pull's token and the queues; gives the sentence of a failed write.
+    std::optional<QString> storePulled(const QByteArray &token);
     // What the pull's plan says, applied to the store and the queues.
     void applyPulled(const PullPlan &plan, bool full);
     // The status line's word on the records the last pull couldn't read; empty when it read them all.
@@ -174,6 +194,7 @@ private:
     bool m_running = false;
     bool m_again = false;
     QTimer m_debounce;
+    QTimer m_unanswered;
     QString m_temporaryFolder;
 };
 

@@ -3,6 +3,7 @@
 // Starting a coroutine that nobody awaits. Every such start goes through
 // startDetached, so they can all be found.
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -59,10 +60,10 @@ template <typename T> struct WorkerOutcome {
 
 // A plain function, so that no lambda is made inside a coroutine (GCC 12
 // mis-builds such temporaries across a suspension).
-template <typename Work> auto startOnWorker(Work work)
+template <typename Work> auto startOnWorker(QThreadPool *pool, Work work)
 {
     using T = std::invoke_result_t<Work &>;
-    return QtConcurrent::run([work = std::move(work)]() mutable {
+    return QtConcurrent::run(pool, [work = std::move(work)]() mutable {
         WorkerOutcome<T> outcome;
         try {
             outcome.value.emplace(work());
@@ -74,18 +75,24 @@ template <typename Work> auto startOnWorker(Work work)
 }
 } // namespace detail
 
-// Runs `work` on a thread of the global pool and awaits its value, so the
-// awaiting thread's events go on meanwhile. What `work` throws is thrown
-// again where it is awaited. `work` must own everything it touches; make it
-// outside the coroutine that awaits it.
-template <typename Work> QCoro::Task<std::invoke_result_t<Work &>> onWorker(Work work)
+// Runs `work` on a thread of `pool` and awaits its value, so the awaiting
+// thread's events go on meanwhile. What `work` throws is thrown again where it
+// is awaited. `work` must own everything it touches; make it outside the
+// coroutine that awaits it.
+template <typename Work> QCoro::Task<std::invoke_result_t<Work &>> onWorker(QThreadPool &pool, Work work)
 {
-    auto future = detail::startOnWorker(std::move(work));
+    auto future = detail::startOnWorker(&pool, std::move(work));
     auto outcome = co_await future;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     auto value = std::move(*outcome.value);
     co_return value;
+}
+
+// The same on a thread of the global pool.
+template <typename Work> QCoro::Task<std::invoke_result_t<Work &>> onWorker(Work work)
+{
+    return onWorker(*QThreadPool::globalInstance(), std::move(work));
 }
 
 } // namespace corvane

@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <cerrno>
@@ -29,6 +30,20 @@ const QString recordsName = QStringLiteral("records");
 const QString deletedName = QStringLiteral("deleted");
 const QString zoneFileName = QStringLiteral("zone.json");
 const QString suffix = QStringLiteral(".json");
+
+// The thread every request does its work in the folder on, one request after
+// another. A folder that never answers (a stalled network mount) holds this
+// thread alone, not the pool the rest of the app works on; and it is never
+// waited for at exit, so such a folder can't keep the app from quitting.
+QThreadPool &folderThread()
+{
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
 
 CloudError writeFailure() { return CloudError(CloudError::Code::Other, QStringLiteral("Couldn't write to the cloud folder.")); }
 CloudError unreadable() { return CloudError(CloudError::Code::Other, QStringLiteral("A record in the cloud folder couldn't be read.")); }
@@ -319,13 +334,6 @@ std::optional<QString> zoneId(const Folder &zone)
     return o->value(QStringLiteral("zone")).toString();
 }
 
-// The identity of the zone at `zoneDir`; none when there is no zone there.
-std::optional<QString> zoneId(const QString &zoneDir)
-{
-    const std::optional<Folder> zone = openZone(zoneDir, false);
-    return zone ? zoneId(*zone) : std::nullopt;
-}
-
 struct Token {
     QString zone;
     QHash<QString, QString> records;   // name -> tag last seen alive
@@ -596,7 +604,6 @@ struct Fetched {
 // One fetch of the feed, on a worker: it owns copies of everything it reads.
 struct FetchWork {
     QString dir;
-    QString zoneId;
     std::optional<QByteArray> tokenBytes;
     SeenFiles files;
     bool loadSaved;
@@ -604,9 +611,13 @@ struct FetchWork {
 
     Fetched operator()() const
     {
+        const std::optional<Folder> zone = openZone(dir, false);
+        const std::optional<QString> id = zone ? zoneId(*zone) : std::nullopt;
+        if (!id)
+            throw CloudError(CloudError::Code::ZoneNotFound);
         Feed feed;
-        feed.seen = startingToken(zoneId, tokenBytes);
-        feed.next.zone = zoneId;
+        feed.seen = startingToken(*id, tokenBytes);
+        feed.next.zone = *id;
         feed.files = files;
         if (loadSaved) {
             const SeenFiles saved = loadSeen(QDir(workFolder).filePath(seenFileName));
@@ -614,9 +625,6 @@ struct FetchWork {
                 feed.files.insert(it.key(), *it);
         }
         const SeenFiles before = feed.files;
-        const std::optional<Folder> zone = openZone(dir, false);
-        if (!zone)
-            throw CloudError(CloudError::Code::ZoneNotFound);
         feed.markers = deletionMarkers(openFolder(*zone, deletedName, false));
         feed.downloads = privateFolder(QDir(workFolder).filePath(QStringLiteral("download")));
 
@@ -738,7 +746,7 @@ struct ModifyWork {
         Modified out;
         out.files = files;
         const std::optional<Folder> folder = openZone(dir, false);
-        if (!folder)
+        if (!folder || !zoneId(*folder))
             throw CloudError(CloudError::Code::ZoneNotFound);
         const Zone zone{openFolder(*folder, recordsName, false), openFolder(*folder, deletedName, false)};
         for (const CloudRecord &r : saving)
@@ -746,6 +754,43 @@ struct ModifyWork {
         for (const QString &name : deleting)
             out.results.deleted.append({name, removeRecord(zone, name, out.files, observer)});
         return out;
+    }
+};
+
+// Whether the folder chosen can be used, looked at on the folder's thread.
+struct StatusProbe {
+    QString folder;
+
+    CloudAccountStatus operator()() const
+    {
+        const QFileInfo info(folder);
+        // A folder that is not there may be a sync service's mount that is not up yet.
+        if (!info.exists())
+            return CloudAccountStatus::TemporarilyUnavailable;
+        if (!info.isDir() || !info.isReadable() || !info.isWritable())
+            return CloudAccountStatus::Restricted;
+        return CloudAccountStatus::Available;
+    }
+};
+
+// Makes the zone's folders and its identity where they are missing, on the folder's thread.
+struct SaveZoneWork {
+    QString dir;
+    Observer observer;
+
+    bool operator()() const
+    {
+        const std::optional<Folder> folder = openZone(dir, true);
+        if (!folder || !openFolder(*folder, recordsName, true) || !openFolder(*folder, deletedName, true))
+            throw writeFailure();
+        if (!zoneId(*folder)) {
+            const QJsonObject o{{QStringLiteral("zone"), text::formatUuid(QUuid::createUuid())}};
+            if (!writeShared(*folder, zoneFileName, compact(o)))
+                throw writeFailure();
+            if (*observer)
+                (*observer)(folder->filePath(zoneFileName));
+        }
+        return true;
     }
 };
 
@@ -836,13 +881,9 @@ QCoro::Task<CloudAccountStatus> FolderCloudDatabase::accountStatus()
     const QString folder = m_defaults.string(folderKey).value_or(QString());
     if (folder.isEmpty())
         co_return CloudAccountStatus::NoAccount;
-    const QFileInfo info(folder);
-    // A folder that is not there may be a sync service's mount that is not up yet.
-    if (!info.exists())
-        co_return CloudAccountStatus::TemporarilyUnavailable;
-    if (!info.isDir() || !info.isReadable() || !info.isWritable())
-        co_return CloudAccountStatus::Restricted;
-    co_return CloudAccountStatus::Available;
+    const StatusProbe probe{folder};
+    const CloudAccountStatus status = co_await onWorker(folderThread(), probe);
+    co_return status;
 }
 
 QString FolderCloudDatabase::zoneFolder(const QString &zone) const
@@ -850,38 +891,23 @@ QString FolderCloudDatabase::zoneFolder(const QString &zone) const
     const QString folder = m_defaults.string(folderKey).value_or(QString());
     if (folder.isEmpty())
         throw CloudError(CloudError::Code::Other, QStringLiteral("No cloud folder is set."));
-    if (!QFileInfo(folder).isDir())
-        throw CloudError(CloudError::Code::Other, QStringLiteral("The cloud folder can't be found."));
     if (!validZone(zone))
         throw CloudError(CloudError::Code::ZoneNotFound);
+    // Whether the folder is there is for the folder's thread to find: opening the zone says so.
     return QDir(folder).filePath(zone);
 }
 
 QCoro::Task<void> FolderCloudDatabase::saveZone(QString zone)
 {
-    const QString dir = zoneFolder(zone);
-    const std::optional<Folder> folder = openZone(dir, true);
-    if (!folder || !openFolder(*folder, recordsName, true) || !openFolder(*folder, deletedName, true))
-        throw writeFailure();
-    if (!zoneId(*folder)) {
-        const QJsonObject o{{QStringLiteral("zone"), text::formatUuid(QUuid::createUuid())}};
-        if (!writeShared(*folder, zoneFileName, compact(o)))
-            throw writeFailure();
-        if (*m_observer)
-            (*m_observer)(folder->filePath(zoneFileName));
-    }
-    co_return;
+    const SaveZoneWork work{zoneFolder(zone), m_observer};
+    co_await onWorker(folderThread(), work);
 }
 
 QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, std::optional<QByteArray> tokenBytes)
 {
-    const QString dir = zoneFolder(zone);
-    const auto id = zoneId(dir);
-    if (!id)
-        throw CloudError(CloudError::Code::ZoneNotFound);
     // The worker owns copies of everything it reads.
-    const FetchWork work{dir, *id, tokenBytes, m_seen, !m_seenLoaded, m_workFolder};
-    Fetched fetched = co_await onWorker(work);
+    const FetchWork work{zoneFolder(zone), tokenBytes, m_seen, !m_seenLoaded, m_workFolder};
+    Fetched fetched = co_await onWorker(folderThread(), work);
     m_seenLoaded = true;
     learn(fetched.files, fetched.gone);
     for (const QString &file : std::as_const(fetched.written)) {
@@ -894,11 +920,8 @@ QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, s
 QCoro::Task<CloudModifyResults> FolderCloudDatabase::modifyRecords(QString zone, QList<CloudRecord> saving,
                                                                    QStringList deleting)
 {
-    const QString dir = zoneFolder(zone);
-    if (!zoneId(dir))
-        throw CloudError(CloudError::Code::ZoneNotFound);
-    const ModifyWork work{dir, saving, deleting, m_seen, m_observer};
-    Modified modified = co_await onWorker(work);
+    const ModifyWork work{zoneFolder(zone), saving, deleting, m_seen, m_observer};
+    Modified modified = co_await onWorker(folderThread(), work);
     learn(modified.files, {});
     co_return std::move(modified.results);
 }

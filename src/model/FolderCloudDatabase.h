@@ -18,8 +18,10 @@
 // A change token lists the tags this device has seen, so the feed is the
 // difference between the folder and the token; it comes in one page.
 //
-// Record files are read, decoded and written on a worker thread that each
-// request awaits, so a large project never holds up the caller's events.
+// Each request does all its work in the folder (looking at it, making the
+// zone, reading, decoding and writing files) on a thread of its own that it
+// awaits, one request after another, so neither a large project nor a folder
+// that doesn't answer holds up the caller's events.
 // The tag of every record file read is kept in the work folder, so an
 // unchanged file is not read again, also after a restart.
 

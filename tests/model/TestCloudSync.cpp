@@ -1,6 +1,7 @@
 #include "common/Await.h"
 #include "common/Fixtures.h"
 #include "model/CloudSync.h"
+#include "model/Coroutines.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
 #include "model/Store.h"
@@ -13,10 +14,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,6 +169,22 @@ bool writeRawSetting(Defaults &defaults, const QString &key, const QJsonValue &v
     defaults.reload();
     return written;
 }
+
+// A sync folder that doesn't answer its first write until the test lets it, as a
+// stalled network mount would hold it.
+struct HeldFolder {
+    std::atomic<bool> holding{false};
+    QSemaphore letGo;
+
+    void wait()
+    {
+        holding = true;
+        // Never for good: where the write runs on the test's own thread, nobody
+        // could let it go, and the test fails instead of hanging.
+        letGo.tryAcquire(1, 20000);
+        holding = false;
+    }
+};
 
 QStringList sorted(QStringList list)
 {
@@ -1107,6 +1128,47 @@ private slots:
         QVERIFY(a.sync->dirty().isEmpty());
         b.pass();
         QCOMPARE(b.store.project(acme.id)->competitors, QStringList{QStringLiteral("Globex")});
+    }
+
+    // A folder that stops answering holds up neither the caller's events nor the
+    // status: while the pass waits, the status says the folder isn't available,
+    // and once it answers the same pass ends synced.
+    void aFolderThatDoesntAnswerLeavesTheEventsTurning()
+    {
+        QTemporaryDir dir;
+        const QString cloud = dir.filePath(QStringLiteral("cloud"));
+        QVERIFY(QDir().mkpath(cloud));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        defaults.setString(FolderCloudDatabase::folderKey, cloud);
+        Store store(dir.filePath(QStringLiteral("projects.json")));
+        const Project acme = store.add(project());
+        auto db = std::make_shared<FolderCloudDatabase>(defaults, dir.filePath(QStringLiteral("work")));
+        const auto folder = std::make_shared<HeldFolder>();
+        db->setWriteObserver([folder, first = true](const QString &) mutable {
+            if (std::exchange(first, false))
+                folder->wait();
+        });
+        const auto letGo = qScopeGuard([folder] { folder->letGo.release(); });
+        CloudSync sync(store, db, defaults);
+        sync.setDebounce(1h);
+        sync.setUnansweredAfter(10ms);
+        sync.setTemporaryFolder(dir.filePath(QStringLiteral("upload")));
+        QSignalSpy finished(&sync, &CloudSync::passFinished);
+
+        int ticksWhileHeld = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] { ticksWhileHeld += folder->holding ? 1 : 0; });
+        tick.start(1ms);
+        startDetached(sync.sync());
+        QTRY_VERIFY(ticksWhileHeld > 0);
+        QTRY_COMPARE(sync.state().text(), QStringLiteral("The sync folder isn't available right now"));
+        QVERIFY(sync.isRunning());
+        QCOMPARE(finished.count(), 0);
+
+        folder->letGo.release();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(sync.state().kind(), CloudSync::State::Kind::Synced);
+        QVERIFY(QFile::exists(cloud + QStringLiteral("/Corvane/records/") + nameOf(acme) + QStringLiteral(".json")));
     }
 
     void goneMidPassIsHarmless()
