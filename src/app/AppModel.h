@@ -258,6 +258,14 @@ public:
     bool openAtLogin() const;
     void setOpenAtLogin(bool open);
 
+    // Where a day begins and ends for the plan usage and the daily report; the times a screen
+    // shows are told in it.
+    const QTimeZone &timeZone() const { return m_services.timeZone; }
+    // Why stored answers can't be read on this computer now; none when the on-device model can read them.
+    std::optional<QString> onDeviceUnavailableReason() const;
+    // Asks the desktop to let the app show its visibility alerts.
+    void requestNotificationPermission();
+
     // The plan usage of the day of `date` in the model's time zone; a stored
     // record of another day counts as none.
     PlanUsage loadPlanUsage(const QDateTime &date) const;

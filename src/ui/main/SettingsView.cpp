@@ -2,7 +2,6 @@
 
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "assistants/Analyzer.h"
 #include "model/Clock.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Focus.h"
@@ -638,7 +637,7 @@ void SettingsView::buildGeneral(QVBoxLayout *stack)
         m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());
     });
 
-    const std::optional<QString> reason = Analyzer::unavailableReason(m_model.services().onDevice->availability());
+    const std::optional<QString> reason = m_model.onDeviceUnavailableReason();
     stack->addWidget(row(QStringLiteral("Sentiment"),
                          value(reason.value_or(QStringLiteral("Read on this computer with the on-device model")),
                                Theme::muted, QStringLiteral("sentiment"))));

@@ -441,7 +441,7 @@ QWidget *TrayPanel::newHeader(const Briefing &briefing)
     header->addWidget(title, 0, Qt::AlignBottom);
     header->addStretch(1);
     if (briefing.lastCheck) {
-        const QDateTime local = briefing.lastCheck->toTimeZone(m_model->services().timeZone);
+        const QDateTime local = briefing.lastCheck->toTimeZone(m_model->timeZone());
         // The locale's short time, hour and minutes only.
         QString format = QLocale().timeFormat(QLocale::ShortFormat);
         format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
