@@ -812,7 +812,7 @@ private slots:
         showAt(view);
         late.start(view);
         QCoreApplication::processEvents();
-        QCOMPARE(bool(model.chatGPT().account()), stored > 0);
+        QCOMPARE(bool(late.f.auth->account()), stored > 0);
         QVERIFY(!view.planWelcome());
         if (signsIn)
             late.f.auth->setAccount(signedInAccount(true));
@@ -863,7 +863,7 @@ private slots:
         QCOMPARE(view.projectPane()->matrixView()->matrix().rows.size(), 1);
 
         // A check of the brand brings its new answers in.
-        model.store().record(runNaming(a.prompts.first().id, 10, 10), a.id);
+        f.store->record(runNaming(a.prompts.first().id, 10, 10), a.id);
         view.refreshNow();
         QCOMPARE(view.projectPane()->matrixView()->matrix().totals.first(), 70);
     }
@@ -910,7 +910,7 @@ private slots:
         QCOMPARE(before, Condition(40).label + QStringLiteral(" \u00B7 40%"));
         const int builtForB = reports.builds(b.id);
 
-        model.store().record(runNaming(prompt, 10, 10), a.id);
+        f.store->record(runNaming(prompt, 10, 10), a.id);
         QCoreApplication::processEvents();
         QCOMPARE(detail(), before);
         QCOMPARE(view.projectPane()->reportView()->report().totals.visibility, 40);
@@ -925,7 +925,7 @@ private slots:
         };
         const QList<QWidget *> shown = drawn();
         QVERIFY(!shown.isEmpty());
-        model.store().update(b.id, [](Project &p) { p.competitors.append(QStringLiteral("Initech")); });
+        f.store->update(b.id, [](Project &p) { p.competitors.append(QStringLiteral("Initech")); });
         QCoreApplication::processEvents();
         letBuildsEnd();
         QVERIFY(reports.builds(b.id) > builtForB);
@@ -933,7 +933,7 @@ private slots:
         QCOMPARE(view.page(), ContentView::Page::project);
         // One of its own draws it again once its figures arrive (until then the same report stands,
         // drawn as it was).
-        model.store().record(runNaming(prompt, 10, 10), a.id);
+        f.store->record(runNaming(prompt, 10, 10), a.id);
         QCoreApplication::processEvents();
         QCOMPARE(drawn(), shown);
         letBuildsEnd();
