@@ -57,7 +57,7 @@ QIcon powerIcon()
 // One brand: its condition, name, label, trend, visibility and change; the whole row is a button.
 class TrayPanelRow : public QAbstractButton {
 public:
-    TrayPanelRow(const Project &project, AppModel &model, QWidget *parent) : QAbstractButton(parent)
+    TrayPanelRow(const Project &project, ReportCache &reports, QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("row"));
         setFocusPolicy(Qt::StrongFocus);
@@ -66,8 +66,7 @@ public:
 
         // A report that cannot be built shows as a brand without a forecast; one being built, as
         // the one before it.
-        const Report report =
-            model.reports().latestReport(project.id, Report::Filter()).value.value_or(Report());
+        const Report report = reports.latestReport(project.id, Report::Filter()).value.value_or(Report());
         std::optional<int> latest;
         std::optional<int> change;
         QList<int> values;
@@ -470,7 +469,7 @@ QWidget *TrayPanel::newRows(const QList<Project> &brands, const QVariant &focuse
         column->addWidget(empty);
     }
     for (const Project &project : brands) {
-        auto *row = new TrayPanelRow(project, *m_model, body);
+        auto *row = new TrayPanelRow(project, m_model->reports(), body);
         const QUuid id = project.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { openBrand(id); });
         column->addWidget(row);
