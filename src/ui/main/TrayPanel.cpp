@@ -261,6 +261,18 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     m_featured = new QWidget(this);
     m_featured->hide();
 
+    m_layout->addWidget(m_header);
+    m_layout->addWidget(m_rowsArea);
+    m_layout->addWidget(m_featured);
+    m_layout->addWidget(newProgress());
+    m_layout->addWidget(newCommands());
+
+    followModel(model);
+    rebuild();
+}
+
+QWidget *TrayPanel::newProgress()
+{
     m_progress = new QWidget(this);
     m_progress->setObjectName(QStringLiteral("progress"));
     auto *progress = new QHBoxLayout(m_progress);
@@ -288,7 +300,11 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
             m_model->stopCheck();
     });
     progress->addWidget(m_stop);
+    return m_progress;
+}
 
+QWidget *TrayPanel::newCommands()
+{
     auto *controls = new QWidget(this);
     auto *row = new QHBoxLayout(controls);
     row->setContentsMargins(0, 0, 0, 0);
@@ -321,13 +337,11 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     quit->setToolTip(QStringLiteral("Quit"));
     connect(quit, &QToolButton::clicked, this, &TrayPanel::quitRequested);
     row->addWidget(quit);
+    return controls;
+}
 
-    m_layout->addWidget(m_header);
-    m_layout->addWidget(m_rowsArea);
-    m_layout->addWidget(m_featured);
-    m_layout->addWidget(m_progress);
-    m_layout->addWidget(controls);
-
+void TrayPanel::followModel(AppModel &model)
+{
     connect(&model.projectList(), &ProjectList::revisionChanged, this, &TrayPanel::refresh);
     connect(&model.projectList(), &ProjectList::projectsChanged, this, &TrayPanel::refresh);
     connect(&model.reports(), &ReportCache::reportsChanged, this, &TrayPanel::refresh);
@@ -337,7 +351,6 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     connect(&model.checks(), &CheckSession::liveChanged, this, &TrayPanel::updateRunning);
     connect(&model, &AppModel::openAIKeyChanged, this, &TrayPanel::updateRunning);
     connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &TrayPanel::updateRunning);
-    rebuild();
 }
 
 std::optional<Change> TrayPanel::featuredChange(const Briefing &briefing)
