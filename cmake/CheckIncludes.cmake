@@ -16,12 +16,13 @@ cmake_path(GET source_dir PARENT_PATH project_dir)
 
 # Headers of src/ that no file under src/ui may include: a screen reads the projects, the ChatGPT
 # sign-in, the sync and the settings through the app layer, and changes them only through its
-# calls, which report their failures.
+# calls, which report their failures; nor does it reach what the app model owns behind them.
 set(corvane_ui_forbidden_headers
   "model/Store.h"
   "model/Defaults.h"
   "model/CloudSync.h"
-  "assistants/ChatGPTAuth.h")
+  "assistants/ChatGPTAuth.h"
+  "app/AppModelInternals.h")
 
 # The layer of the file at `path`, and its folder as shown in a message. "" when the file is
 # none of ours; -1 when it is in src/ but in no folder of the table; 0 for tests/common.

@@ -1,8 +1,10 @@
 #include "AppModel.h"
 
+#include "Notifier.h"
 #include "SecretWriter.h"
 #include "analysis/DailyReport.h"
 #include "analysis/WidgetHost.h"
+#include "assistants/Analyzer.h"
 #include "assistants/ChatGPTAuth.h"
 #include "matching/Detector.h"
 #include "base/AppError.h"
@@ -384,6 +386,18 @@ void AppModel::setOpenAtLogin(bool open)
     }
     if (m_autostart.isEnabled() != before)
         Q_EMIT openAtLoginChanged();
+}
+
+// The on-device model and the desktop's notifications --------------------
+
+std::optional<QString> AppModel::onDeviceUnavailableReason() const
+{
+    return Analyzer::unavailableReason(m_services.onDevice->availability());
+}
+
+void AppModel::requestNotificationPermission()
+{
+    m_services.notifier.requestPermission();
 }
 
 // Plan usage --------------------------------------------------------------

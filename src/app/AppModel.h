@@ -15,7 +15,9 @@
 // check scheduler and the report cache. The screens read the store, the
 // ChatGPT sign-in and the sync through faces of their own (the project list,
 // the ChatGPT connection, the sync status); every change they ask for is a
-// call on the model or a face that reports its failure.
+// call on the model or a face that reports its failure. The store, the
+// sign-in, the sync and the services the model was made with are handed to
+// nobody (AppModelInternals, which no screen may include, reaches the sync).
 //
 // One class, split over files by job:
 //   AppModel.cpp         state, keys, plan usage, Open at Login
@@ -156,11 +158,6 @@ public:
     AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QObject *parent = nullptr);
     ~AppModel() override;
 
-    Store &store() const { return m_store; }
-    // Cloud sync, for the default projects file only.
-    CloudSync *sync() const { return m_sync.get(); }
-    ChatGPTAuth &chatGPT() const { return m_chatGPT; }
-    const AppServices &services() const { return m_services; }
     // Every setting of the app; a failed write of the file shows in `notice`
     // until dismissed.
     Settings &settings() const { return *m_settings; }
@@ -257,6 +254,14 @@ public:
     // Login: " and the reason in `notice`.
     bool openAtLogin() const;
     void setOpenAtLogin(bool open);
+
+    // Where a day begins and ends for the plan usage and the daily report; the times a screen
+    // shows are told in it.
+    const QTimeZone &timeZone() const { return m_services.timeZone; }
+    // Why stored answers can't be read on this computer now; none when the on-device model can read them.
+    std::optional<QString> onDeviceUnavailableReason() const;
+    // Asks the desktop to let the app show its visibility alerts.
+    void requestNotificationPermission();
 
     // The plan usage of the day of `date` in the model's time zone; a stored
     // record of another day counts as none.
@@ -444,6 +449,8 @@ Q_SIGNALS:
     void importEnded();
 
 private:
+    friend class AppModelInternals;
+
     // One API key: its value, whether the stored item is known (read at start,
     // or written since), and whether anyone assigned it before the start-up read ended.
     struct Key {

@@ -5,8 +5,6 @@
 #include "analysis/WidgetHost.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "assistants/ChatGPTAuth.h"
-#include "model/Store.h"
 #include "base/Text.h"
 #include "ui/theme/AppIcon.h"
 #include "ui/theme/Theme.h"
@@ -82,11 +80,11 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     // The desktop widget shows the brands once they are here; an empty list while they load would wipe it.
     connect(m_mainWindow, &MainWindow::shown, this, [this] {
         if (!m_model.loadingProjects())
-            m_options.refreshWidget(m_model.store().projects());
+            m_options.refreshWidget(m_model.projectList().projects());
     });
     connect(&model, &AppModel::loadingProjectsChanged, this, [this] {
         if (m_mainWindow && m_mainWindow->isVisible())
-            m_options.refreshWidget(m_model.store().projects());
+            m_options.refreshWidget(m_model.projectList().projects());
         // After the model has selected what the load found, so the link has the last word.
         const QList<QUuid> linked = std::exchange(m_linksAwaitingLoad, {});
         for (const QUuid &brand : linked)
@@ -132,8 +130,8 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
         });
         connect(&model.checks(), &CheckSession::runningChanged, this, &CorvaneApp::updateTray);
         connect(&model, &AppModel::openAIKeyChanged, this, &CorvaneApp::updateTray);
-        connect(&model.store(), &Store::projectsChanged, this, &CorvaneApp::updateTray);
-        connect(&model.chatGPT(), &ChatGPTAuth::accountChanged, this, &CorvaneApp::updateTray);
+        connect(&model.projectList(), &ProjectList::projectsChanged, this, &CorvaneApp::updateTray);
+        connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &CorvaneApp::updateTray);
         updateTray();
         m_tray->show();
     }
@@ -200,7 +198,7 @@ void CorvaneApp::updateTray()
     const TrayIcon::Face face = m_trayIcon->current();
     m_tray->setIcon(TrayIcon::icon(face));
     m_tray->setToolTip(TrayIcon::toolTip(face));
-    m_checkAllAction->setEnabled(!m_model.checks().running() && !m_model.store().projects().isEmpty()
+    m_checkAllAction->setEnabled(!m_model.checks().running() && !m_model.projectList().projects().isEmpty()
                                  && m_model.billingPath().has_value());
 }
 
@@ -325,7 +323,7 @@ void CorvaneApp::handleOpenURL(const QString &link)
 
 void CorvaneApp::openLinkedBrand(const QUuid &brand)
 {
-    if (m_model.store().project(brand))
+    if (m_model.projectList().project(brand))
         m_model.openProject(brand, AppModel::ProjectTab::forecast);
 }
 

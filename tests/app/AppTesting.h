@@ -9,6 +9,7 @@
 #include "analysis/Briefing.h"
 #include "analysis/Report.h"
 #include "app/AppModel.h"
+#include "app/AppModelInternals.h"
 #include "app/MemoryNotifier.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/MemoryCredentialStore.h"

@@ -52,6 +52,36 @@ public:
     int finished = 0;
 };
 
+// What a holder of the model, a screen, can reach through it.
+template<typename Model>
+concept ReachesStore = requires(const Model &model)
+{
+    model.store();
+};
+template<typename Model>
+concept ReachesSync = requires(const Model &model)
+{
+    model.sync();
+};
+template<typename Model>
+concept ReachesSignIn = requires(const Model &model)
+{
+    model.chatGPT();
+};
+template<typename Model>
+concept ReachesServices = requires(const Model &model)
+{
+    model.services();
+};
+template<typename Model>
+concept ReachesFaces = requires(const Model &model)
+{
+    model.projectList();
+    model.chatGPTConnection();
+    model.syncStatus();
+    model.settings();
+};
+
 } // namespace
 
 class TestAppModel : public QObject {
@@ -60,6 +90,17 @@ class TestAppModel : public QObject {
     ScopedMockClock m_clock;
 
 private slots:
+    // A screen holds the model: through it, it reaches the faces made for screens, and none of
+    // the parts behind them, whose changes would bypass the model's calls and their failures.
+    void aHolderOfTheModelReachesItsFacesButNotThePartsBehindThem()
+    {
+        QVERIFY(ReachesFaces<AppModel>);
+        QVERIFY(!ReachesStore<AppModel>);
+        QVERIFY(!ReachesSync<AppModel>);
+        QVERIFY(!ReachesSignIn<AppModel>);
+        QVERIFY(!ReachesServices<AppModel>);
+    }
+
     void startsWithTheFirstProjectSelectedWhenThereIsOne_data()
     {
         QTest::addColumn<int>("projects");
@@ -93,7 +134,7 @@ private slots:
         QVERIFY(!model.checks().showCheck() && !model.analyzing() && !model.checks().hasTask());
         QCOMPARE(model.planToday(), (PlanUsage{QStringLiteral("2026-10-01"), 0, 0}));
         // A scratch projects file gets no cloud sync.
-        QVERIFY(!model.sync());
+        QVERIFY(!AppModelInternals::sync(model));
         // Reading the settings wrote none of them back.
         const Defaults stored = f.storedSettings();
         for (const QString &key : {Settings::chatGPTModelKey, Settings::anthropicModelKey, Settings::webSearchKey,
@@ -539,8 +580,8 @@ private slots:
         Store store(Store::defaultStoreURL());
         ChatGPTAuth auth(f.credentials, f.network, *f.defaults, [](const QUrl &) {}, [] {});
         AppModel model(store, auth, f.services());
-        QVERIFY(model.sync());
-        QVERIFY(!model.sync()->isScheduled());
+        QVERIFY(AppModelInternals::sync(model));
+        QVERIFY(!AppModelInternals::sync(model)->isScheduled());
 
         const auto widget = WidgetSnapshot::fileURL();
         QVERIFY(widget && widget->startsWith(home.path()));
@@ -553,7 +594,7 @@ private slots:
         WidgetHost::waitForWrites();
         QVERIFY(QFile::exists(*widget));
         // The save is queued for upload by the sync itself.
-        QCOMPARE(model.sync()->dirty().size(), 1);
+        QCOMPARE(AppModelInternals::sync(model)->dirty().size(), 1);
     }
 
     // The sync's upload queue and its switch live in the settings file: a project save (sync folder
@@ -566,7 +607,7 @@ private slots:
         Store store(Store::defaultStoreURL());
         ChatGPTAuth auth(f.credentials, f.network, *f.defaults, [](const QUrl &) {}, [] {});
         AppModel model(store, auth, f.services());
-        QVERIFY(model.sync());
+        QVERIFY(AppModelInternals::sync(model));
         Settings &settings = model.settings();
         const CountingWriter counter(settings);
 
@@ -585,13 +626,13 @@ private slots:
         store.waitForSaves();
         QVERIFY(!settings.pending());
 
-        model.sync()->setEnabled(false);
+        AppModelInternals::sync(model)->setEnabled(false);
         QCOMPARE(Defaults(f.settingsPath()).boolValue(CloudSync::enabledKey), std::nullopt);
         await(settings.flush());
         QCOMPARE(counter.writes(), 2);
         QCOMPARE(counter.writesOnGuiThread(), 0);
         QCOMPARE(Defaults(f.settingsPath()).boolValue(CloudSync::enabledKey), std::optional(false));
-        model.sync()->setEnabled(false);
+        AppModelInternals::sync(model)->setEnabled(false);
         QVERIFY(!settings.pending());
     }
 
@@ -642,11 +683,11 @@ private slots:
         store.add(acme(anvils));
         ChatGPTAuth auth(f.credentials, f.network, *f.defaults, [](const QUrl &) {}, [] {});
         AppModel model(store, auth, f.services());
-        QVERIFY(model.sync());
-        model.sync()->setEnabled(false);
+        QVERIFY(AppModelInternals::sync(model));
+        AppModelInternals::sync(model)->setEnabled(false);
         QCOMPARE(model.settings().cloudFolder(), QString());
         QSignalSpy folderChanged(&model.settings(), &Settings::cloudFolderChanged);
-        QSignalSpy passes(model.sync(), &CloudSync::passFinished);
+        QSignalSpy passes(AppModelInternals::sync(model), &CloudSync::passFinished);
 
         // Each folder in turn, with no restart between them.
         for (const QString &name : {QStringLiteral("Sync"), QStringLiteral("Elsewhere")}) {
@@ -657,9 +698,9 @@ private slots:
             QCOMPARE(model.settings().cloudFolder(), folder);
             await(model.settings().flush());
             QCOMPARE(f.storedSettings().string(QStringLiteral("cloudFolder")), std::optional(folder));
-            QVERIFY(model.sync()->enabled());
+            QVERIFY(AppModelInternals::sync(model)->enabled());
             QTRY_VERIFY(!passes.isEmpty());
-            QCOMPARE(model.sync()->state().kind(), CloudSync::State::Kind::Synced);
+            QCOMPARE(AppModelInternals::sync(model)->state().kind(), CloudSync::State::Kind::Synced);
             QCOMPARE(QDir(folder + QStringLiteral("/Corvane/records")).entryList(QDir::Files).size(), 1);
         }
         QCOMPARE(folderChanged.size(), 2);

@@ -205,9 +205,10 @@ private slots:
         SchedulerFixture f(m_clock);
         // Only the app's own projects file is synced.
         AppModel &model = f.start({scheduled(QStringLiteral("q1"), QStringLiteral("daily"))}, Store::defaultStoreURL());
-        QVERIFY(model.sync());
+        QVERIFY(AppModelInternals::sync(model));
         QList<qsizetype> askedAtSync;
-        connect(model.sync(), &CloudSync::stateChanged, this, [&] { askedAtSync.append(f.asked->size()); });
+        connect(AppModelInternals::sync(model), &CloudSync::stateChanged, this,
+                [&] { askedAtSync.append(f.asked->size()); });
 
         model.startScheduler();
 

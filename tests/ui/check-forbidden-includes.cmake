@@ -8,8 +8,9 @@ set(number 0)
 # Each case: the including folder, the header it includes, and whether the check is to stop.
 foreach(case IN ITEMS "ui/main|model/Store.h|stop" "ui/editors|model/CloudSync.h|stop"
                       "ui/intro|model/Defaults.h|stop"
-                      "ui/glance|assistants/ChatGPTAuth.h|stop" "ui/main|app/ProjectList.h|pass"
-                      "app|model/Store.h|pass" "shell|assistants/ChatGPTAuth.h|pass")
+                      "ui/glance|assistants/ChatGPTAuth.h|stop" "ui/editors|app/AppModelInternals.h|stop"
+                      "ui/main|app/ProjectList.h|pass" "app|model/Store.h|pass"
+                      "shell|assistants/ChatGPTAuth.h|pass" "shell|app/AppModelInternals.h|pass")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 folder)
   list(GET case 1 header)
@@ -18,7 +19,7 @@ foreach(case IN ITEMS "ui/main|model/Store.h|stop" "ui/editors|model/CloudSync.h
   set(root "${WORK}/tree-${number}")
   file(REMOVE_RECURSE "${root}")
   foreach(stored IN ITEMS model/Store.h model/Defaults.h model/CloudSync.h assistants/ChatGPTAuth.h
-                         app/ProjectList.h)
+                         app/ProjectList.h app/AppModelInternals.h)
     file(WRITE "${root}/src/${stored}" "#pragma once\n")
   endforeach()
   file(WRITE "${root}/src/${folder}/Including.cpp" "#include \"${header}\"\n")

@@ -414,7 +414,7 @@ void IntroFlow::runFirstCheck()
 void IntroFlow::askForNotifications()
 {
     // Freedesktop notifications need no leave, so nothing visible follows.
-    m_model.services().notifier.requestPermission();
+    m_model.requestNotificationPermission();
 }
 
 std::optional<Report> IntroFlow::firstReport() const

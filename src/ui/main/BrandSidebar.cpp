@@ -274,14 +274,14 @@ BrandSidebar::BrandSidebar(AppModel &model, QWidget *parent) : QWidget(parent), 
     rebuild();
 }
 
-QList<BrandSidebar::Row> BrandSidebar::rows(AppModel &model)
+QList<BrandSidebar::Row> BrandSidebar::rows(const ProjectList &projectList, ReportCache &reports)
 {
     QList<Row> rows;
-    const QList<Project> &projects = model.projectList().projects();
+    const QList<Project> &projects = projectList.projects();
     if (!projects.isEmpty()) {
         Row briefing{Row::Kind::briefing, QUuid(), QStringLiteral("Briefing"), QString(), QString(), 0};
         // No briefing (yet, or one that does not build), no count: the row stands without a badge.
-        if (const auto latest = model.reports().latestBriefing(); latest.value)
+        if (const auto latest = reports.latestBriefing(); latest.value)
             briefing.badge = BriefingView::worthALook(*latest.value);
         rows.append(briefing);
     }
@@ -290,7 +290,7 @@ QList<BrandSidebar::Row> BrandSidebar::rows(AppModel &model)
         Row row{Row::Kind::project, project.id, project.brand, QStringLiteral("No forecast yet"),
                 QStringLiteral("cloud"), 0};
         // The report of an earlier revision stands until the new one is built.
-        const auto latest = model.reports().latestReport(project.id, Report::Filter());
+        const auto latest = reports.latestReport(project.id, Report::Filter());
         if (latest.value && !latest.value->trend.isEmpty()) {
             const int visibility = latest.value->trend.last().visibility;
             const Condition condition(visibility);
@@ -322,7 +322,7 @@ void BrandSidebar::scheduleRebuild()
 void BrandSidebar::rebuild()
 {
     m_following = true;
-    const QList<Row> rows = BrandSidebar::rows(m_model);
+    const QList<Row> rows = BrandSidebar::rows(m_model.projectList(), m_model.reports());
     // Rows that stay keep their items, so focus and scrolling stay where they are.
     while (m_list->count() > rows.size())
         delete m_list->takeItem(m_list->count() - 1);

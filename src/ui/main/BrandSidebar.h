@@ -13,6 +13,8 @@ class QPushButton;
 namespace corvane {
 
 class AppModel;
+class ProjectList;
+class ReportCache;
 
 // The main window's sidebar: the mark and name on top, the Briefing row (with the count of bad
 // news) when there are brands, the "Brands" section with one row per project in store order (its
@@ -35,8 +37,8 @@ public:
         int badge = 0;    // the Briefing row's bad news
         friend bool operator==(const Row &, const Row &) = default;
     };
-    // The rows for the model's projects and briefing now.
-    static QList<Row> rows(AppModel &model);
+    // The rows for the projects and their briefing now.
+    static QList<Row> rows(const ProjectList &projects, ReportCache &reports);
 
     QListWidget *list() const { return m_list; }
     QPushButton *newProjectButton() const { return m_newProject; }

@@ -53,6 +53,20 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     connect(m_sidebar, &BrandSidebar::editRequested, this,
             [this](const QUuid &id) { openEditor(ProjectEditor::Target::edit(id)); });
 
+    QWidget *detail = newDetail(model);
+
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(detail);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({BrandSidebar::idealWidth, 10000});
+
+    followModel(model);
+    refreshNow();
+}
+
+QWidget *ContentView::newDetail(AppModel &model)
+{
     auto *detail = new QWidget(m_splitter);
     detail->setObjectName(QStringLiteral("detail"));
     auto *detailStack = new QVBoxLayout(detail);
@@ -88,13 +102,11 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_pages->addWidget(m_briefing);
     m_pages->addWidget(m_project);
     m_pages->addWidget(m_nothing);
+    return detail;
+}
 
-    m_splitter->addWidget(m_sidebar);
-    m_splitter->addWidget(detail);
-    m_splitter->setStretchFactor(0, 0);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({BrandSidebar::idealWidth, 10000});
-
+void ContentView::followModel(AppModel &model)
+{
     connect(&model.projectList(), &ProjectList::revisionChanged, this, &ContentView::scheduleListRefresh);
     connect(&model.projectList(), &ProjectList::projectsChanged, this, &ContentView::scheduleListRefresh);
     connect(&model, &AppModel::sidebarChanged, this, &ContentView::scheduleRefresh);
@@ -126,7 +138,6 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     connect(&model, &AppModel::loadingProjectsChanged, this, &ContentView::scheduleRefresh);
     connect(&model, &AppModel::selectedProjectIDChanged, this, &ContentView::readSelectedAnswers);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ContentView::syncOnActivation);
-    refreshNow();
 }
 
 ContentView::Page ContentView::page() const

@@ -71,6 +71,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The column beside the sidebar: the notice over the pages (the empty state, the briefing,
+    // a project, the word while the projects load).
+    QWidget *newDetail(AppModel &model);
+    // Draws again what the model's changes touch, runs the hooks of the window's appearance once
+    // the projects and the keys are in, and syncs when the app becomes active.
+    void followModel(AppModel &model);
     // A refresh of everything shown; one for a change of the projects list, which leaves the
     // brand on show as it is unless that brand changed.
     void scheduleRefresh();

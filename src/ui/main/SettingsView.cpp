@@ -2,7 +2,6 @@
 
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "assistants/Analyzer.h"
 #include "model/Clock.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Focus.h"
@@ -127,6 +126,28 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
                           "Anthropic doesn't let other apps sign in with a Claude account. Keys stay in your keyring."),
            QStringLiteral("keysFooter"));
 
+    addDailySection(form);
+    addSyncSection(form);
+
+    RoundedPanel *general = section(form, {});
+    buildGeneral(general->stack());
+    footer(form,
+           QStringLiteral("Answers come from the API, without the ChatGPT app's memory or personalisation, so they "
+                          "approximate what people see."),
+           QStringLiteral("generalFooter"));
+    addNoticeLine(form);
+    form->addStretch(1);
+
+    followChanges();
+    buildPlan();
+    showNotice();
+    showKeys();
+    buildDaily();
+    buildSync();
+}
+
+void SettingsView::addDailySection(QVBoxLayout *form)
+{
     RoundedPanel *daily = section(form, {});
     m_dailySwitch = addSwitch(daily->stack(), QStringLiteral("Email me a daily report"));
     m_reportServer = new QLineEdit;
@@ -149,7 +170,10 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     daily->stack()->addWidget(m_dailyRows);
     connect(m_dailySwitch, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setDailyEmail(on); });
     m_dailyFooter = footer(form, dailyFooter(m_settings.reportServer()), QStringLiteral("dailyFooter"));
+}
 
+void SettingsView::addSyncSection(QVBoxLayout *form)
+{
     RoundedPanel *sync = section(form, {});
     m_syncSwitch = addSwitch(sync->stack(), QStringLiteral("Sync through a folder"));
     m_syncRows = new QWidget;
@@ -162,21 +186,20 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
            QStringLiteral("Your brands, prompts and answers stay in your own sync folder, on every computer that syncs "
                           "it."),
            QStringLiteral("syncFooter"));
+}
 
-    RoundedPanel *general = section(form, {});
-    buildGeneral(general->stack());
-    footer(form,
-           QStringLiteral("Answers come from the API, without the ChatGPT app's memory or personalisation, so they "
-                          "approximate what people see."),
-           QStringLiteral("generalFooter"));
+void SettingsView::addNoticeLine(QVBoxLayout *form)
+{
     // The model's notice comes and goes while the user types: under everything, it moves no field.
     m_notice = new QWidget;
     m_notice->setObjectName(QStringLiteral("noticeLine"));
     auto *noticeLayout = new QVBoxLayout(m_notice);
     noticeLayout->setContentsMargins(4, 0, 4, 0);
     form->addWidget(m_notice);
-    form->addStretch(1);
+}
 
+void SettingsView::followChanges()
+{
     const ChatGPTConnection &auth = m_model.chatGPTConnection();
     connect(&auth, &ChatGPTConnection::accountChanged, this, [this] {
         buildPlan();
@@ -213,12 +236,6 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
             [this] { m_webSearch->setCheckedQuietly(m_settings.webSearch()); });
     connect(&m_model, &AppModel::openAtLoginChanged, this,
             [this] { m_openAtLogin->setCheckedQuietly(m_model.openAtLogin()); });
-
-    buildPlan();
-    showNotice();
-    showKeys();
-    buildDaily();
-    buildSync();
 }
 
 QString SettingsView::dailyFooter(const std::optional<QString> &server)
@@ -638,7 +655,7 @@ void SettingsView::buildGeneral(QVBoxLayout *stack)
         m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());
     });
 
-    const std::optional<QString> reason = Analyzer::unavailableReason(m_model.services().onDevice->availability());
+    const std::optional<QString> reason = m_model.onDeviceUnavailableReason();
     stack->addWidget(row(QStringLiteral("Sentiment"),
                          value(reason.value_or(QStringLiteral("Read on this computer with the on-device model")),
                                Theme::muted, QStringLiteral("sentiment"))));

@@ -67,6 +67,12 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // The daily report's and the sync's sections, their rows built later; the notice's line.
+    void addDailySection(QVBoxLayout *form);
+    void addSyncSection(QVBoxLayout *form);
+    void addNoticeLine(QVBoxLayout *form);
+    // Rebuilds what the model's, the sign-in's, the settings' and the sync's changes touch.
+    void followChanges();
     void buildPlan();
     void buildSignedOut(QVBoxLayout *stack);
     void buildSignedIn(QVBoxLayout *stack, const ChatGPTConnection::Account &account);

@@ -57,7 +57,7 @@ QIcon powerIcon()
 // One brand: its condition, name, label, trend, visibility and change; the whole row is a button.
 class TrayPanelRow : public QAbstractButton {
 public:
-    TrayPanelRow(const Project &project, AppModel &model, QWidget *parent) : QAbstractButton(parent)
+    TrayPanelRow(const Project &project, ReportCache &reports, QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("row"));
         setFocusPolicy(Qt::StrongFocus);
@@ -66,8 +66,7 @@ public:
 
         // A report that cannot be built shows as a brand without a forecast; one being built, as
         // the one before it.
-        const Report report =
-            model.reports().latestReport(project.id, Report::Filter()).value.value_or(Report());
+        const Report report = reports.latestReport(project.id, Report::Filter()).value.value_or(Report());
         std::optional<int> latest;
         std::optional<int> change;
         QList<int> values;
@@ -262,6 +261,18 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     m_featured = new QWidget(this);
     m_featured->hide();
 
+    m_layout->addWidget(m_header);
+    m_layout->addWidget(m_rowsArea);
+    m_layout->addWidget(m_featured);
+    m_layout->addWidget(newProgress());
+    m_layout->addWidget(newCommands());
+
+    followModel(model);
+    rebuild();
+}
+
+QWidget *TrayPanel::newProgress()
+{
     m_progress = new QWidget(this);
     m_progress->setObjectName(QStringLiteral("progress"));
     auto *progress = new QHBoxLayout(m_progress);
@@ -289,7 +300,11 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
             m_model->stopCheck();
     });
     progress->addWidget(m_stop);
+    return m_progress;
+}
 
+QWidget *TrayPanel::newCommands()
+{
     auto *controls = new QWidget(this);
     auto *row = new QHBoxLayout(controls);
     row->setContentsMargins(0, 0, 0, 0);
@@ -322,13 +337,11 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     quit->setToolTip(QStringLiteral("Quit"));
     connect(quit, &QToolButton::clicked, this, &TrayPanel::quitRequested);
     row->addWidget(quit);
+    return controls;
+}
 
-    m_layout->addWidget(m_header);
-    m_layout->addWidget(m_rowsArea);
-    m_layout->addWidget(m_featured);
-    m_layout->addWidget(m_progress);
-    m_layout->addWidget(controls);
-
+void TrayPanel::followModel(AppModel &model)
+{
     connect(&model.projectList(), &ProjectList::revisionChanged, this, &TrayPanel::refresh);
     connect(&model.projectList(), &ProjectList::projectsChanged, this, &TrayPanel::refresh);
     connect(&model.reports(), &ReportCache::reportsChanged, this, &TrayPanel::refresh);
@@ -338,7 +351,6 @@ TrayPanel::TrayPanel(AppModel &model, QWidget *parent) : QWidget(parent), m_mode
     connect(&model.checks(), &CheckSession::liveChanged, this, &TrayPanel::updateRunning);
     connect(&model, &AppModel::openAIKeyChanged, this, &TrayPanel::updateRunning);
     connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &TrayPanel::updateRunning);
-    rebuild();
 }
 
 std::optional<Change> TrayPanel::featuredChange(const Briefing &briefing)
@@ -441,7 +453,7 @@ QWidget *TrayPanel::newHeader(const Briefing &briefing)
     header->addWidget(title, 0, Qt::AlignBottom);
     header->addStretch(1);
     if (briefing.lastCheck) {
-        const QDateTime local = briefing.lastCheck->toTimeZone(m_model->services().timeZone);
+        const QDateTime local = briefing.lastCheck->toTimeZone(m_model->timeZone());
         // The locale's short time, hour and minutes only.
         QString format = QLocale().timeFormat(QLocale::ShortFormat);
         format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
@@ -470,7 +482,7 @@ QWidget *TrayPanel::newRows(const QList<Project> &brands, const QVariant &focuse
         column->addWidget(empty);
     }
     for (const Project &project : brands) {
-        auto *row = new TrayPanelRow(project, *m_model, body);
+        auto *row = new TrayPanelRow(project, m_model->reports(), body);
         const QUuid id = project.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { openBrand(id); });
         column->addWidget(row);

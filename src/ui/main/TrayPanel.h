@@ -64,6 +64,12 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Made once: the running check's line (its ring, what it asks, Details and Stop), and the
+    // commands under everything (Check all now, Open Corvane, Quit).
+    QWidget *newProgress();
+    QWidget *newCommands();
+    // Draws again what the projects', the reports', the check's and the sign-in's changes touch.
+    void followModel(AppModel &model);
     void rebuild();
     // The parts of the panel, each made afresh: the title with the time of the last check, a row
     // per brand (with the one to take focus again, by its brand), and the featured change.

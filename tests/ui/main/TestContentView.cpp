@@ -230,7 +230,7 @@ private slots:
         ContentView view(model);
         showAt(view);
         QCOMPARE(view.page(), ContentView::Page::empty);
-        const QList<Row> rows = BrandSidebar::rows(model);
+        const QList<Row> rows = BrandSidebar::rows(model.projectList(), model.reports());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().kind, Row::Kind::header);
         QCOMPARE(rows.first().title, QStringLiteral("Brands"));
@@ -262,7 +262,7 @@ private slots:
         const Project none = brand(QStringLiteral("Initech"));
         f.openStore({clear, none, foggier});
         AppModel &model = f.makeModel();
-        const QList<Row> rows = BrandSidebar::rows(model);
+        const QList<Row> rows = BrandSidebar::rows(model.projectList(), model.reports());
         QCOMPARE(rows.size(), 5);
         QCOMPARE(rows.at(0).kind, Row::Kind::briefing);
         QCOMPARE(rows.at(0).badge, BriefingView::worthALook(model.reports().briefing()));
@@ -278,8 +278,9 @@ private slots:
         AppFixture g;
         Project better = foggier;
         std::swap(better.runs[0].answers, better.runs[1].answers);
-        g.openStore({better});
-        QCOMPARE(BrandSidebar::rows(g.makeModel()).first().badge, 0);
+        const Store &store = g.openStore({better});
+        ReportCache reports(store);
+        QCOMPARE(BrandSidebar::rows(ProjectList(store), reports).first().badge, 0);
     }
 
     void selectingARowShowsThatBrandsForecast()
@@ -457,7 +458,7 @@ private slots:
 
         // The file still holds the brand, and so does the window: its row, the selection, its pane.
         QCOMPARE(f.store->projects().size(), 2);
-        QCOMPARE(BrandSidebar::rows(model).size(), 4);
+        QCOMPARE(BrandSidebar::rows(model.projectList(), model.reports()).size(), 4);
         QCOMPARE(view.sidebar()->list()->count(), 4);
         QCOMPARE(model.selectedProjectID(), std::optional(b.id));
         QCOMPARE(view.page(), ContentView::Page::project);
@@ -812,7 +813,7 @@ private slots:
         showAt(view);
         late.start(view);
         QCoreApplication::processEvents();
-        QCOMPARE(bool(model.chatGPT().account()), stored > 0);
+        QCOMPARE(bool(late.f.auth->account()), stored > 0);
         QVERIFY(!view.planWelcome());
         if (signsIn)
             late.f.auth->setAccount(signedInAccount(true));
@@ -863,7 +864,7 @@ private slots:
         QCOMPARE(view.projectPane()->matrixView()->matrix().rows.size(), 1);
 
         // A check of the brand brings its new answers in.
-        model.store().record(runNaming(a.prompts.first().id, 10, 10), a.id);
+        f.store->record(runNaming(a.prompts.first().id, 10, 10), a.id);
         view.refreshNow();
         QCOMPARE(view.projectPane()->matrixView()->matrix().totals.first(), 70);
     }
@@ -897,7 +898,7 @@ private slots:
             QCoreApplication::processEvents();
         };
         model.openProject(a.id, AppModel::ProjectTab::forecast);
-        const auto detail = [&model] { return BrandSidebar::rows(model).at(2).detail; };
+        const auto detail = [&model] { return BrandSidebar::rows(model.projectList(), model.reports()).at(2).detail; };
 
         ContentView view(model);
         showAt(view);
@@ -910,7 +911,7 @@ private slots:
         QCOMPARE(before, Condition(40).label + QStringLiteral(" \u00B7 40%"));
         const int builtForB = reports.builds(b.id);
 
-        model.store().record(runNaming(prompt, 10, 10), a.id);
+        f.store->record(runNaming(prompt, 10, 10), a.id);
         QCoreApplication::processEvents();
         QCOMPARE(detail(), before);
         QCOMPARE(view.projectPane()->reportView()->report().totals.visibility, 40);
@@ -925,7 +926,7 @@ private slots:
         };
         const QList<QWidget *> shown = drawn();
         QVERIFY(!shown.isEmpty());
-        model.store().update(b.id, [](Project &p) { p.competitors.append(QStringLiteral("Initech")); });
+        f.store->update(b.id, [](Project &p) { p.competitors.append(QStringLiteral("Initech")); });
         QCoreApplication::processEvents();
         letBuildsEnd();
         QVERIFY(reports.builds(b.id) > builtForB);
@@ -933,7 +934,7 @@ private slots:
         QCOMPARE(view.page(), ContentView::Page::project);
         // One of its own draws it again once its figures arrive (until then the same report stands,
         // drawn as it was).
-        model.store().record(runNaming(prompt, 10, 10), a.id);
+        f.store->record(runNaming(prompt, 10, 10), a.id);
         QCoreApplication::processEvents();
         QCOMPARE(drawn(), shown);
         letBuildsEnd();

@@ -715,7 +715,7 @@ private slots:
     {
         HomeFixture h;
         AppModel &model = *h.model;
-        QVERIFY(model.sync());
+        QVERIFY(AppModelInternals::sync(model));
         SettingsView view(model);
         Switch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
         // Without a folder there is nothing to sync through.
@@ -731,7 +731,7 @@ private slots:
             offered.append(current);
             chosen(next);
         });
-        QSignalSpy passes(model.sync(), &CloudSync::passFinished);
+        QSignalSpy passes(AppModelInternals::sync(model), &CloudSync::passFinished);
         child(view, QStringLiteral("chooseFolder"))->click();
         await(model.settings().flush());
         QCOMPARE(h.f.storedSettings().string(FolderCloudDatabase::folderKey), std::optional(next));
@@ -739,7 +739,7 @@ private slots:
         QVERIFY(sync->isEnabled());
         QVERIFY(sync->isChecked());
         QTRY_VERIFY(!passes.isEmpty());
-        QCOMPARE(model.sync()->state().kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(AppModelInternals::sync(model)->state().kind(), CloudSync::State::Kind::Synced);
         QVERIFY(QFile::exists(next + QStringLiteral("/Corvane/zone.json")));
         QCOMPARE(QDir(next + QStringLiteral("/Corvane/records")).entryList(QDir::Files).size(), 1);
         QCOMPARE(textOf(view, QStringLiteral("folder")), next);
@@ -753,12 +753,12 @@ private slots:
         child(view, QStringLiteral("chooseFolder"))->click();
         QCOMPARE(offered, (QStringList{QString(), first}));
         QTRY_VERIFY(!passes.isEmpty());
-        QCOMPARE(model.sync()->state().kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(AppModelInternals::sync(model)->state().kind(), CloudSync::State::Kind::Synced);
         QCOMPARE(QDir(next + QStringLiteral("/Corvane/records")).entryList(QDir::Files).size(), 1);
 
         // Turned off, the status goes; the folder stays.
         sync->click();
-        QVERIFY(!model.sync()->enabled());
+        QVERIFY(!AppModelInternals::sync(model)->enabled());
         QCOMPARE(textOf(view, QStringLiteral("syncStatus")), QStringLiteral("<none>"));
         QCOMPARE(textOf(view, QStringLiteral("folder")), next);
     }
@@ -773,7 +773,7 @@ private slots:
         QFile file(notAFolder);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QSignalSpy passes(model.sync(), &CloudSync::passFinished);
+        QSignalSpy passes(AppModelInternals::sync(model), &CloudSync::passFinished);
         model.setCloudFolder(notAFolder);
         QTRY_VERIFY(!passes.isEmpty());
         QWidget page;
@@ -790,7 +790,7 @@ private slots:
     void withoutCloudSyncTheSwitchStaysOff()
     {
         SettingsFixture f;
-        QVERIFY(!f.model->sync());
+        QVERIFY(!AppModelInternals::sync(*f.model));
         f.defaults->setString(FolderCloudDatabase::folderKey, f.dir.path());
         SettingsView view(*f.model);
         Switch *sync = switchNamed(view, QStringLiteral("Sync through a folder"));
@@ -836,7 +836,7 @@ private slots:
         model.setOpenAIKey(QStringLiteral("sk-proj-0123456789"));
         const QString folder = h.home.path() + QStringLiteral("/Sync");
         QVERIFY(QDir().mkpath(folder));
-        QSignalSpy passes(model.sync(), &CloudSync::passFinished);
+        QSignalSpy passes(AppModelInternals::sync(model), &CloudSync::passFinished);
         model.setCloudFolder(folder);
         QTRY_VERIFY(!passes.isEmpty());
         renderForm(model, QStringLiteral("settings-view-plan"));
