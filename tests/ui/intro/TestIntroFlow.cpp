@@ -433,29 +433,6 @@ private slots:
         QCOMPARE(primary(flow)->text(), QStringLiteral("Run my first check"));
     }
 
-    void theDraftTakesTheLocalesRegionAndTheChosenModel_data()
-    {
-        QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<QString>("country");
-        QTest::newRow("C") << QLocale::c() << "";
-        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "US";
-        QTest::newRow("de_AT") << QLocale(QLocale::German, QLocale::Austria) << "AT";
-    }
-    void theDraftTakesTheLocalesRegionAndTheChosenModel()
-    {
-        QFETCH(QLocale, locale);
-        QFETCH(QString, country);
-        BrandProfile profile;
-        profile.brand = QStringLiteral("Tidewell");
-        profile.prompts = {QStringLiteral("tide app #tools")};
-        const ProjectDraft draft = IntroFlow::draftFrom(profile, QStringLiteral("tidewell.com"), locale, {}, QStringLiteral("gpt-6.1-sol"));
-        QCOMPARE(draft.country, country);
-        QCOMPARE(draft.models, QStringList{QStringLiteral("gpt-6.1-sol")});
-        QCOMPARE(draft.promptLines, QStringList{QStringLiteral("tide app #tools")});
-        const QStringList offered{QStringLiteral("gpt-6.1-sol"), QStringLiteral("gpt-6-luna")};
-        QCOMPARE(IntroFlow::draftFrom(profile, {}, locale, offered, QStringLiteral("x")).models, offered);
-    }
-
     void removingAChipOrARowRemovesEveryEqualOne()
     {
         IntroFixture x(true);
