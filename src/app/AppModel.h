@@ -355,6 +355,9 @@ public:
     // Drafts a new brand from its website, letting the assistant search the
     // web. Never throws: what went wrong is in the profile's problem text.
     QCoro::Task<BrandProfile> research(QString website, CancelToken cancel = CancelToken());
+    // The same for a screen that shows it: `done` gets the profile, unless
+    // the token was cancelled meanwhile or `screen` or the model went.
+    void startResearch(QObject &screen, QString website, CancelToken cancel, std::function<void(BrandProfile)> done);
     // Further prompt lines for a stored project; none when it is gone. Throws
     // when nobody can be asked or the assistant fails.
     QCoro::Task<QStringList> suggestPrompts(QUuid project, CancelToken cancel = CancelToken());

@@ -5,6 +5,7 @@
 
 #include "AppModel.h"
 
+#include "Detached.h"
 #include "assistants/BrandResearch.h"
 #include "assistants/Homepage.h"
 #include "assistants/PromptIdeas.h"
@@ -40,6 +41,29 @@ QCoro::Task<BrandProfile> AppModel::research(QString website, CancelToken cancel
     BrandProfile profile =
         co_await BrandResearch::research(website, std::move(page), std::move(fetchError), provider, true, cancel);
     co_return profile;
+}
+
+namespace {
+
+// The screen, its model and the research itself may each be gone or cancelled by the time the
+// profile comes; then nothing is touched.
+QCoro::Task<> researchFor(QPointer<QObject> screen, QPointer<AppModel> model, QString website, CancelToken cancel,
+                          std::function<void(BrandProfile)> done)
+{
+    if (!model)
+        co_return;
+    BrandProfile profile = co_await model->research(std::move(website), cancel);
+    if (!screen || !model || cancel.isCancelled())
+        co_return;
+    done(std::move(profile));
+}
+
+} // namespace
+
+void AppModel::startResearch(QObject &screen, QString website, CancelToken cancel,
+                             std::function<void(BrandProfile)> done)
+{
+    startForUser(*this, researchFor(&screen, this, std::move(website), std::move(cancel), std::move(done)));
 }
 
 QCoro::Task<QStringList> AppModel::suggestPrompts(QUuid project, CancelToken cancel)

@@ -1,11 +1,44 @@
 #include "ProjectDraft.h"
 
+#include "assistants/BrandProfile.h"
+#include "assistants/Homepage.h"
 #include "model/Cleaning.h"
 #include "model/Project.h"
 #include "model/PromptLine.h"
 #include "base/Text.h"
 
 namespace corvane {
+
+QString websiteHost(const QString &typed)
+{
+    const std::optional<QUrl> url = BrandResearch::homepageURL(typed);
+    if (!url || url->host().isEmpty())
+        return typed;
+    return url->host();
+}
+
+QString regionCode(const QLocale &locale)
+{
+    const QLocale::Territory territory = locale.territory();
+    return territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(territory);
+}
+
+ProjectDraft draftFrom(const BrandProfile &profile, const QString &website, const QLocale &locale,
+                       const std::optional<DraftModels> &models)
+{
+    ProjectDraft draft;
+    draft.brand = profile.brand;
+    draft.website = websiteHost(website);
+    draft.country = regionCode(locale);
+    draft.aliases = profile.aliases;
+    draft.competitors = profile.competitors;
+    draft.promptLines = profile.prompts;
+    draft.schedule = toRaw(Schedule::daily);
+    draft.samples = 5;
+    if (models)
+        draft.models = models->offered.isEmpty() ? QStringList{models->chosen} : models->offered;
+    return draft;
+}
 
 void setPromptLines(Project &project, const QStringList &lines)
 {

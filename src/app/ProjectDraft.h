@@ -1,16 +1,20 @@
 #pragma once
 
 // The editable fields of a brand as plain values, which every screen that
-// creates or edits one fills in and hands to AppModel::save(); and the three
-// edits the editors make to a stored project's prompts and competitors.
+// creates or edits one fills in and hands to AppModel::save(); the draft a
+// brand's research makes; and the three edits the editors make to a stored
+// project's prompts and competitors.
 
 #include "model/Schedule.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace corvane {
 
+struct BrandProfile;
 struct Project;
 
 struct ProjectDraft {
@@ -24,6 +28,27 @@ struct ProjectDraft {
     int samples = 5;
     QStringList models; // ChatGPT model slugs; empty: the model chosen in Settings
 };
+
+// The host of the homepage a typed address names, in lower case; the text as
+// typed when it names none.
+QString websiteHost(const QString &typed);
+
+// The region a new brand is checked from: the locale's, empty without one.
+QString regionCode(const QLocale &locale);
+
+// The ChatGPT models a drafted brand is checked on when it is saved as drafted:
+// those offered, else the model chosen in Settings alone.
+struct DraftModels {
+    QStringList offered;
+    QString chosen;
+};
+
+// The draft a research result makes: the profile's names, competitors and
+// prompt lines, the typed address's host, the locale's region, daily, 5
+// samples. Without `models` the models stay empty, for a screen that hands the
+// draft to the editor, which offers the choice.
+ProjectDraft draftFrom(const BrandProfile &profile, const QString &website, const QLocale &locale,
+                       const std::optional<DraftModels> &models = std::nullopt);
 
 // Makes the prompts follow the lines: lines without text are dropped, listed
 // texts are active, the others archived when answered and removed otherwise,

@@ -147,6 +147,18 @@ inline ChatGPTAccount signedInAccount(bool plan = true,
     return a;
 }
 
+// A keyring that counts its writes.
+class CountingSecretStore : public MemorySecretStore {
+public:
+    QCoro::Task<KeychainStatus> write(QString value, QString account) override
+    {
+        ++writes;
+        return MemorySecretStore::write(std::move(value), std::move(account));
+    }
+
+    int writes = 0;
+};
+
 // Points the home and XDG folders at a scratch folder while it lives, so the
 // app's own projects file (and with it cloud sync and the widget snapshot)
 // lies in a place the test owns; the earlier values come back afterwards.
@@ -273,7 +285,7 @@ public:
 
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
-    MemorySecretStore secrets;
+    CountingSecretStore secrets;
     SecretStore *secretStore = &secrets;
     MemoryCredentialStore credentials;
     CredentialStore *credentialStore = &credentials;

@@ -1,8 +1,10 @@
 #include "app/ProjectDraft.h"
+#include "assistants/BrandProfile.h"
 #include "model/Project.h"
 
 #include "common/Fixtures.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace corvane;
@@ -60,6 +62,62 @@ private slots:
         QCOMPARE(draft.schedule, QStringLiteral("daily"));
         QCOMPARE(draft.samples, 5);
         QVERIFY(draft.brand.isEmpty() && draft.promptLines.isEmpty() && draft.models.isEmpty());
+    }
+
+    // Both screens draft a researched brand alike: the profile's names, the typed address's host,
+    // the locale's region. The new-brand sheet leaves the models to its editor; the introduction,
+    // which saves the draft as it is, names the models offered, else the one chosen in Settings.
+    void aResearchedDraftFollowsTheScreensRuleForModels_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<bool>("fillModels");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QStringList>("models");
+        const QStringList offered{QStringLiteral("gpt-6.1-sol"), QStringLiteral("gpt-6-luna")};
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale at(QLocale::German, QLocale::Austria);
+        QTest::newRow("sheet: the editor offers the models")
+            << "HTTPS://Acme.Example/Anvils" << us << false << offered << "acme.example"
+            << "US" << QStringList();
+        QTest::newRow("sheet: no website keeps the text")
+            << "not a site" << QLocale::c() << false << QStringList() << "not a site"
+            << "" << QStringList();
+        QTest::newRow("introduction: the models offered") << "tidewell.com" << at << true << offered << "tidewell.com"
+                                                          << "AT" << offered;
+        QTest::newRow("introduction: the chosen model alone")
+            << "tidewell.com" << QLocale::c() << true << QStringList() << "tidewell.com"
+            << "" << QStringList{"gpt-chosen"};
+    }
+    void aResearchedDraftFollowsTheScreensRuleForModels()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QLocale, locale);
+        QFETCH(bool, fillModels);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, website);
+        QFETCH(QString, country);
+        QFETCH(QStringList, models);
+        BrandProfile profile = BrandProfile::draft(QStringLiteral("Tidewell"));
+        profile.aliases = {QStringLiteral("Tide Well")};
+        profile.competitors = {QStringLiteral("Brightlane")};
+        profile.prompts = {QStringLiteral("tide app #tools")};
+        profile.source = QStringLiteral("ChatGPT");
+        const std::optional<DraftModels> rule =
+            fillModels ? std::optional(DraftModels{offered, QStringLiteral("gpt-chosen")}) : std::nullopt;
+
+        const ProjectDraft draft = draftFrom(profile, typed, locale, rule);
+        QCOMPARE(draft.brand, QStringLiteral("Tidewell"));
+        QCOMPARE(draft.aliases, profile.aliases);
+        QCOMPARE(draft.competitors, profile.competitors);
+        QCOMPARE(draft.promptLines, profile.prompts);
+        QCOMPARE(draft.website, website);
+        QCOMPARE(draft.country, country);
+        QCOMPARE(draft.schedule, QStringLiteral("daily"));
+        QCOMPARE(draft.samples, 5);
+        QCOMPARE(draft.models, models);
     }
 
     void linesSetTextsAndTags()

@@ -5,12 +5,12 @@
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/DisclosureButton.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/KeyField.h"
 #include "ui/theme/SignInButton.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace corvane {
@@ -54,14 +54,14 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
     connect(disclosure, &QAbstractButton::toggled, this, &ConnectPage::showKeyToggled);
     stack->addWidget(disclosure);
 
-    auto *key = new QLineEdit;
-    key->setEchoMode(QLineEdit::Password);
-    key->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    key->setPlaceholderText(QStringLiteral("OpenAI API key"));
-    key->setAccessibleName(QStringLiteral("OpenAI API key"));
+    auto *key = new KeyField(QStringLiteral("OpenAI API key"));
     key->setFont(Theme::textFont(TextStyle::body));
     key->setText(openAIKey);
-    connect(key, &QLineEdit::textEdited, this, &ConnectPage::keyEdited);
+    connect(key, &KeyField::committed, this, &ConnectPage::keyCommitted);
+    // Any character of a key is a way to check; the key itself is handed on when its editing
+    // finishes, at the latest when the button is pressed.
+    connect(key, &QLineEdit::textChanged, this, &ConnectPage::enablePrimary);
+    m_key = key;
     m_keyField = fieldCard(key, 12, 12);
     m_keyField->setVisible(showKey);
     stack->addWidget(m_keyField);
@@ -72,6 +72,7 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
     stack->addWidget(m_noticeLine);
 
     QPushButton *button = makePrimary(QStringLiteral("Continue"));
+    connect(this, &IntroPage::primaryPressed, key, &KeyField::commit);
     compose(QStringLiteral("Start with ChatGPT"), QStringLiteral("Connect the ChatGPT plan you already pay for."),
             QStringLiteral("Corvane asks your prompts through your own account, as fresh chats that don't "
                            "touch your history. Checks use the usage included in Plus or Pro, so there's "
@@ -98,7 +99,13 @@ void ConnectPage::refresh(bool signingIn, const QString &email, const QString &n
     m_connectedLine->setVisible(!email.isEmpty());
 
     setLine(m_noticeLine, notice, Theme::textFont(TextStyle::footnote), Theme::amber);
-    primary()->setEnabled(canCheck);
+    m_canCheck = canCheck;
+    enablePrimary();
+}
+
+void ConnectPage::enablePrimary()
+{
+    primary()->setEnabled(m_canCheck || !m_key->text().isEmpty());
 }
 
 void ConnectPage::setKeyShown(bool shown)

@@ -6,9 +6,11 @@ class QAbstractButton;
 
 namespace corvane {
 
+class KeyField;
+
 // Connecting ChatGPT: the browser sign-in, the account it connected, the app's notice, and an
 // OpenAI API key behind a disclosure as the other way to check. Its button goes on once there is
-// a way to check.
+// a way to check or a key typed; pressing it hands the key on first.
 class ConnectPage : public IntroPage {
     Q_OBJECT
 public:
@@ -21,9 +23,14 @@ public:
 Q_SIGNALS:
     void signInPressed();
     void showKeyToggled(bool show);
-    void keyEdited(const QString &key);
+    // A key typed, once its editing finished.
+    void keyCommitted(const QString &key);
 
 private:
+    void enablePrimary();
+
+    KeyField *m_key = nullptr;
+    bool m_canCheck = false;
     QAbstractButton *m_signIn = nullptr;
     QWidget *m_connectedLine = nullptr;
     QWidget *m_noticeLine = nullptr;

@@ -41,20 +41,6 @@ protected:
     }
 };
 
-// The research of the typed website; its result counts only while the flow is there and the
-// research was not replaced or cancelled.
-QCoro::Task<> research(QPointer<IntroFlow> flow, QPointer<AppModel> model, QString website, CancelToken cancel,
-                       std::function<void(IntroFlow *, const BrandProfile &)> done)
-{
-    if (!model)
-        co_return;
-    // The research gives its problems in the profile.
-    const BrandProfile profile = co_await model->research(website, cancel);
-    if (!flow || cancel.isCancelled())
-        co_return;
-    done(flow.data(), profile);
-}
-
 // The first check; the flow moves on to the reveal whatever its outcome, when it is still there.
 // The check tells its own failures in the notice, which the reveal shows; what it throws is
 // thrown on once the flow has moved on, for whoever started it to show.
@@ -176,10 +162,7 @@ QSet<QString> IntroFlow::chosenWorries() const
 
 QString IntroFlow::websiteHost() const
 {
-    const std::optional<QUrl> url = BrandResearch::homepageURL(m_website);
-    if (url && !url->host().isEmpty())
-        return url->host();
-    return m_website;
+    return corvane::websiteHost(m_website);
 }
 
 void IntroFlow::go(Step to)
@@ -304,31 +287,17 @@ void IntroFlow::startResearch()
     if (m_research)
         m_research->cancel();
     m_research = CancelToken();
-    startForUser(m_model, research(QPointer<IntroFlow>(this), QPointer<AppModel>(&m_model), m_website, *m_research,
-                                   [](IntroFlow *flow, const BrandProfile &profile) { flow->researchReturned(profile); }));
-}
-
-ProjectDraft IntroFlow::draftFrom(const BrandProfile &profile, const QString &host, const QLocale &locale,
-                                  const QStringList &models, const QString &chosenModel)
-{
-    ProjectDraft draft;
-    draft.brand = profile.brand;
-    draft.website = host;
-    draft.country = locale.territory() == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(locale.territory());
-    draft.aliases = profile.aliases;
-    draft.competitors = profile.competitors;
-    draft.promptLines = profile.prompts;
-    draft.schedule = QStringLiteral("daily");
-    draft.samples = 5;
-    draft.models = models.isEmpty() ? QStringList{chosenModel} : models;
-    return draft;
+    // The research gives its problems in the profile.
+    m_model.startResearch(*this, m_website, *m_research,
+                          [this](const BrandProfile &profile) { researchReturned(profile); });
 }
 
 void IntroFlow::researchReturned(const BrandProfile &profile)
 {
     m_researchProblem = profile.problem.value_or(QString());
-    m_draft = draftFrom(profile, websiteHost(), QLocale::system(), defaultModels(m_model.availableModels()),
-                        m_model.settings().chatGPTModel());
+    // The introduction saves the brand as drafted, so the draft names the models it is checked on.
+    m_draft = draftFrom(profile, m_website, QLocale::system(),
+                        DraftModels{defaultModels(m_model.availableModels()), m_model.settings().chatGPTModel()});
     go(Step::found);
 }
 

@@ -21,7 +21,6 @@
 #include "ui/intro/IntroPage.h"
 
 #include <QCoroTask>
-#include <QLocale>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -106,11 +105,6 @@ public:
     void saveBrand();
     void askForNotifications();
 
-    // The draft a research result makes: the profile's names, competitors and prompt lines, the
-    // site's bare host, the locale's region (empty without one), daily, 5 samples, and `models`
-    // (the chosen model alone when empty).
-    static ProjectDraft draftFrom(const BrandProfile &profile, const QString &host, const QLocale &locale,
-                                  const QStringList &models, const QString &chosenModel);
     // The first reading's headline and text; a first check that stored nothing says the brand is
     // saved, with the model's notice as the text.
     static QString revealHeadline(const std::optional<Report> &report);

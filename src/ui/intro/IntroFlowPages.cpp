@@ -86,7 +86,7 @@ ConnectPage *IntroFlow::makeConnectPage()
     auto *page = new ConnectPage(m_model.openAIKey(), m_showKey);
     connect(page, &ConnectPage::signInPressed, this, &IntroFlow::signIn);
     connect(page, &ConnectPage::showKeyToggled, this, &IntroFlow::setShowKey);
-    connect(page, &ConnectPage::keyEdited, this, [this](const QString &key) { m_model.setOpenAIKey(key); });
+    connect(page, &ConnectPage::keyCommitted, &m_model, &AppModel::setOpenAIKey);
     connect(page, &IntroPage::primaryPressed, this, &IntroFlow::pressConnectContinue);
     refreshConnectPage(page);
     return page;

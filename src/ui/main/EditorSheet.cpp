@@ -1,6 +1,6 @@
 #include "EditorSheet.h"
 
-#include "ui/intro/OnboardingView.h"
+#include "ui/intro/NewBrandSheet.h"
 #include "ui/theme/Theme.h"
 
 #include <QLayout>
@@ -20,16 +20,16 @@ EditorSheet::EditorSheet(AppModel &model, ProjectEditor::Target target, QWidget 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_target.isNew()) {
-        auto *onboarding = new OnboardingView(model, this);
-        connect(onboarding, &OnboardingView::dismissRequested, this, &QDialog::accept);
+        auto *newBrand = new NewBrandSheet(model, this);
+        connect(newBrand, &NewBrandSheet::dismissRequested, this, &QDialog::accept);
         // The sheet takes the size of each page, the smaller ones too: a window only grows by itself.
-        connect(onboarding, &OnboardingView::stepChanged, this, [this, onboarding] {
-            if (QLayout *own = onboarding->layout())
+        connect(newBrand, &NewBrandSheet::stepChanged, this, [this, newBrand] {
+            if (QLayout *own = newBrand->layout())
                 own->activate();
             this->layout()->activate();
             adjustSize();
         });
-        m_content = onboarding;
+        m_content = newBrand;
     } else {
         auto *editor = new ProjectEditor(model, m_target, std::nullopt, QString(), QString(), this);
         connect(editor, &ProjectEditor::dismissRequested, this, &QDialog::accept);

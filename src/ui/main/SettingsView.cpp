@@ -5,6 +5,7 @@
 #include "model/Clock.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/KeyField.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
@@ -94,13 +95,9 @@ TextBlock *footer(QVBoxLayout *form, const QString &line, const QString &objectN
     return block;
 }
 
-QLineEdit *keyField(const QString &name)
+KeyField *keyField(const QString &name)
 {
-    auto *field = new QLineEdit;
-    field->setEchoMode(QLineEdit::Password);
-    field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    field->setAccessibleName(name);
-    field->setPlaceholderText(name);
+    auto *field = new KeyField(name);
     field->setMinimumWidth(240);
     field->setContextMenuPolicy(Qt::NoContextMenu);
     return field;
@@ -470,10 +467,9 @@ void SettingsView::buildKeys(QVBoxLayout *stack)
     m_keyringLine->setObjectName(QStringLiteral("keyring"));
     stack->addWidget(m_keyringLine);
     stack->addWidget(row(QStringLiteral("Claude model"), m_claudeModel));
-    // A key half typed is no key: it goes to the keyring, and becomes the one checks use, when its
-    // editing finishes.
-    connect(m_openAIKey, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
-    connect(m_anthropicKey, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
+    // A key goes to the keyring, and becomes the one checks use, when its editing finishes.
+    connect(m_openAIKey, &KeyField::committed, &m_model, &AppModel::setOpenAIKey);
+    connect(m_anthropicKey, &KeyField::committed, &m_model, &AppModel::setAnthropicKey);
     connect(m_claudeModel, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
 }
 
@@ -487,24 +483,18 @@ void SettingsView::commitFields()
         m_claudeModel->setModified(false);
         m_settings.setAnthropicModel(m_claudeModel->text());
     }
-    if (m_openAIKey && m_openAIKey->isModified()) {
-        m_openAIKey->setModified(false);
-        m_model.setOpenAIKey(m_openAIKey->text());
-    }
-    if (m_anthropicKey && m_anthropicKey->isModified()) {
-        m_anthropicKey->setModified(false);
-        m_model.setAnthropicKey(m_anthropicKey->text());
-    }
+    if (m_openAIKey)
+        m_openAIKey->commit();
+    if (m_anthropicKey)
+        m_anthropicKey->commit();
 }
 
 void SettingsView::showKeys()
 {
     // Only a change from elsewhere (the start-up read) is written into a field, and never over a
     // key the user is still typing.
-    if (!m_openAIKey->isModified() && m_openAIKey->text() != m_model.openAIKey())
-        m_openAIKey->setText(m_model.openAIKey());
-    if (!m_anthropicKey->isModified() && m_anthropicKey->text() != m_model.anthropicKey())
-        m_anthropicKey->setText(m_model.anthropicKey());
+    m_openAIKey->showKey(m_model.openAIKey());
+    m_anthropicKey->showKey(m_model.anthropicKey());
     // The Claude model field shows the setting unless the user is editing it.
     if (!m_claudeModel->isModified() && m_claudeModel->text() != m_settings.anthropicModel())
         m_claudeModel->setText(m_settings.anthropicModel());

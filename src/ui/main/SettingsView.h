@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace corvane {
 
 class AppModel;
+class KeyField;
 class RoundedPanel;
 class Settings;
 class Switch;
@@ -104,8 +105,8 @@ private:
     QPointer<QComboBox> m_modelPicker;
     QPointer<QLineEdit> m_modelField;
 
-    QLineEdit *m_openAIKey = nullptr;
-    QLineEdit *m_anthropicKey = nullptr;
+    KeyField *m_openAIKey = nullptr;
+    KeyField *m_anthropicKey = nullptr;
     QLineEdit *m_claudeModel = nullptr;
     QWidget *m_keyringLine = nullptr;
 

@@ -14,7 +14,7 @@ enum class SignInDress {
     // The Settings window's: the label alone, padded 14 by 6; drawn at 0.5 while disabled, with a
     // sun focus ring on the capsule's edge.
     compact,
-    // The onboarding sheet's: the label alone in the title-3 style, padded 18 by 9; drawn at 0.5
+    // The new-brand sheet's: the label alone in the title-3 style, padded 18 by 9; drawn at 0.5
     // while disabled, with the theme's focus ring inside the capsule.
     sheet,
 };

@@ -9,6 +9,7 @@
 #include "ui/intro/RemovableChip.h"
 #include "ui/intro/RevealCard.h"
 #include "ui/main/MainWindow.h"
+#include "ui/theme/DisclosureButton.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
@@ -166,21 +167,59 @@ private slots:
         x.f.auth->setAccount(signedInAccount(false));
         QCOMPARE(flow.step(), Step::connect);
         QVERIFY(!primary(flow)->isEnabled());
-        // Any character of a key is.
+        // Any character of a key is; the key is handed on when the button is pressed.
         flow.setShowKey(true);
         auto *key = flow.page()->findChild<QLineEdit *>();
         QVERIFY(key && key->isVisibleTo(&flow));
         QCOMPARE(key->echoMode(), QLineEdit::Password);
         QTest::keyClicks(key, QStringLiteral("s"));
-        QCOMPARE(x.model().openAIKey(), QStringLiteral("s"));
         QVERIFY(primary(flow)->isEnabled());
         primary(flow)->click();
+        QCOMPARE(x.model().openAIKey(), QStringLiteral("s"));
         if (returning) {
             QCOMPARE(finished.count(), 1);
         } else {
             QCOMPARE(flow.step(), Step::shift);
             QCOMPARE(finished.count(), 0);
         }
+    }
+
+    // A key typed letter by letter is neither stored nor used until its editing finishes (the
+    // button, Return, the focus leaving); then the keyring is written once.
+    void aTypedKeyIsStoredOnceWhenItsEditingFinishes_data()
+    {
+        QTest::addColumn<QString>("finish");
+        QTest::newRow("Continue") << QStringLiteral("continue");
+        QTest::newRow("Return") << QStringLiteral("return");
+        QTest::newRow("focus leaves") << QStringLiteral("focus");
+    }
+    void aTypedKeyIsStoredOnceWhenItsEditingFinishes()
+    {
+        QFETCH(QString, finish);
+        IntroFixture x(false);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        QVERIFY(QTest::qWaitForWindowActive(&flow));
+        flow.pressWelcome();
+        QCOMPARE(flow.step(), Step::connect);
+        flow.setShowKey(true);
+        auto *key = flow.page()->findChild<QLineEdit *>();
+        key->setFocus();
+        QTest::keyClicks(key, QStringLiteral("sk-letters"));
+        QCOMPARE(x.model().openAIKey(), QString());
+        QCOMPARE(x.f.secrets.writes, 0);
+        QVERIFY(primary(flow)->isEnabled());
+
+        if (finish == QStringLiteral("continue"))
+            primary(flow)->click();
+        else if (finish == QStringLiteral("return"))
+            QTest::keyClick(key, Qt::Key_Return);
+        else
+            flow.page()->findChild<DisclosureButton *>()->setFocus();
+        QCOMPARE(x.model().openAIKey(), QStringLiteral("sk-letters"));
+        QTRY_COMPARE(x.f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-letters"));
+        QCOMPARE(x.f.secrets.writes, 1);
+        QCOMPARE(flow.step(), finish == QStringLiteral("continue") ? Step::shift : Step::connect);
     }
 
     // A notice that arrives while the key is being typed (the keyring refusing it) shows under the
@@ -431,29 +470,6 @@ private slots:
         QVERIFY(shownTexts.contains(QStringLiteral("\u201Cbest tide app for sailing\u201D")));
         QVERIFY(shownTexts.contains(QStringLiteral("and 2 more")));
         QCOMPARE(primary(flow)->text(), QStringLiteral("Run my first check"));
-    }
-
-    void theDraftTakesTheLocalesRegionAndTheChosenModel_data()
-    {
-        QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<QString>("country");
-        QTest::newRow("C") << QLocale::c() << "";
-        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "US";
-        QTest::newRow("de_AT") << QLocale(QLocale::German, QLocale::Austria) << "AT";
-    }
-    void theDraftTakesTheLocalesRegionAndTheChosenModel()
-    {
-        QFETCH(QLocale, locale);
-        QFETCH(QString, country);
-        BrandProfile profile;
-        profile.brand = QStringLiteral("Tidewell");
-        profile.prompts = {QStringLiteral("tide app #tools")};
-        const ProjectDraft draft = IntroFlow::draftFrom(profile, QStringLiteral("tidewell.com"), locale, {}, QStringLiteral("gpt-6.1-sol"));
-        QCOMPARE(draft.country, country);
-        QCOMPARE(draft.models, QStringList{QStringLiteral("gpt-6.1-sol")});
-        QCOMPARE(draft.promptLines, QStringList{QStringLiteral("tide app #tools")});
-        const QStringList offered{QStringLiteral("gpt-6.1-sol"), QStringLiteral("gpt-6-luna")};
-        QCOMPARE(IntroFlow::draftFrom(profile, {}, locale, offered, QStringLiteral("x")).models, offered);
     }
 
     void removingAChipOrARowRemovesEveryEqualOne()

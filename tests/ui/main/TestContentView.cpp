@@ -7,7 +7,7 @@
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
 #include "ui/editors/PromptsEditor.h"
-#include "ui/intro/OnboardingView.h"
+#include "ui/intro/NewBrandSheet.h"
 #include "ui/main/BrandSidebar.h"
 #include "ui/main/BriefingPane.h"
 #include "ui/main/ContentView.h"
@@ -238,7 +238,7 @@ private slots:
         QTest::mouseClick(view.emptyState()->startButton(), Qt::LeftButton);
         QVERIFY(view.editing());
         QVERIFY(view.editing()->isNew());
-        QVERIFY(qobject_cast<OnboardingView *>(view.editorSheet()->content()));
+        QVERIFY(qobject_cast<NewBrandSheet *>(view.editorSheet()->content()));
         QCOMPARE(view.editorSheet()->windowModality(), Qt::WindowModal);
         // Esc closes the sheet.
         QTest::keyClick(view.editorSheet(), Qt::Key_Escape);

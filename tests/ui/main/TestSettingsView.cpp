@@ -61,18 +61,6 @@ JSON modelEntry(const QString &slug, const QString &name)
 }
 
 // An app of test doubles whose network answers the model list and the report service.
-// A keyring that counts its writes.
-class CountingSecretStore : public MemorySecretStore {
-public:
-    QCoro::Task<KeychainStatus> write(QString value, QString account) override
-    {
-        ++writes;
-        return MemorySecretStore::write(std::move(value), std::move(account));
-    }
-
-    int writes = 0;
-};
-
 struct SettingsFixture : AppFixture {
     SettingsFixture()
     {

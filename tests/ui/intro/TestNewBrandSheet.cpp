@@ -6,7 +6,7 @@
 #include "ui/ScreenChecks.h"
 #include "ui/editors/ProjectEditor.h"
 #include "ui/intro/DemoClock.h"
-#include "ui/intro/OnboardingView.h"
+#include "ui/intro/NewBrandSheet.h"
 #include "ui/main/EditorSheet.h"
 #include "ui/theme/StyledTextLabel.h"
 #include "ui/theme/TextBlock.h"
@@ -120,7 +120,7 @@ bool shownPlanWelcome(const AppFixture &f)
 
 } // namespace
 
-class TestOnboardingView : public QObject {
+class TestNewBrandSheet : public QObject {
     Q_OBJECT
 
 private slots:
@@ -168,15 +168,15 @@ private slots:
             for (int i = 0; i < prompts; ++i)
                 profile->prompts.append(QStringLiteral("question %1").arg(i));
         }
-        const std::optional<QString> result = OnboardingView::researchSummary(profile);
+        const std::optional<QString> result = NewBrandSheet::researchSummary(profile);
         QCOMPARE(result.value_or(QStringLiteral("-")), expected);
     }
 
     void aFreshSheetAsksForTheWebsite()
     {
         SheetFixture f;
-        OnboardingView view(f.makeModel());
-        QCOMPARE(view.step(), OnboardingView::Step::website);
+        NewBrandSheet view(f.makeModel());
+        QCOMPARE(view.step(), NewBrandSheet::Step::website);
         QVERIFY(view.website().isEmpty());
         QVERIFY(!button(view, QStringLiteral("continue"))->isEnabled());
         QVERIFY(button(view, QStringLiteral("byHand"))->isEnabled());
@@ -197,11 +197,11 @@ private slots:
     {
         QFETCH(QString, typed);
         SheetFixture f;
-        OnboardingView view(f.makeModel());
+        NewBrandSheet view(f.makeModel());
         view.setWebsite(typed);
         button(view, QStringLiteral("byHand"))->click();
 
-        QCOMPARE(view.step(), OnboardingView::Step::review);
+        QCOMPARE(view.step(), NewBrandSheet::Step::review);
         QVERIFY(view.draft());
         QCOMPARE(view.draft()->website, typed);
         QVERIFY(view.draft()->brand.isEmpty());
@@ -220,14 +220,14 @@ private slots:
     void theReviewStartsOnTheBrandField()
     {
         SheetFixture f;
-        OnboardingView view(f.makeModel());
+        NewBrandSheet view(f.makeModel());
         view.show();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         view.setWebsite(QStringLiteral("acme.example"));
         QPushButton *byHand = button(view, QStringLiteral("byHand"));
         byHand->setFocus();
         QTest::keyClick(byHand, Qt::Key_Space);
-        QCOMPARE(view.step(), OnboardingView::Step::review);
+        QCOMPARE(view.step(), NewBrandSheet::Step::review);
         QTRY_COMPARE(QApplication::focusWidget(), view.editor()->brandField());
     }
 
@@ -235,8 +235,8 @@ private slots:
     {
         QTest::addColumn<QString>("openAIKey");
         QTest::addColumn<int>("next");
-        QTest::newRow("an OpenAI key researches at once") << "sk-1" << int(OnboardingView::Step::researching);
-        QTest::newRow("nothing to bill asks for a connection") << "" << int(OnboardingView::Step::connect);
+        QTest::newRow("an OpenAI key researches at once") << "sk-1" << int(NewBrandSheet::Step::researching);
+        QTest::newRow("nothing to bill asks for a connection") << "" << int(NewBrandSheet::Step::connect);
     }
     void continueGoesToResearchOnlyWithABillingPath()
     {
@@ -246,12 +246,12 @@ private slots:
         AppModel &model = f.makeModel();
         model.setOpenAIKey(openAIKey);
         model.setNotice(QStringLiteral("An earlier message."));
-        OnboardingView view(model);
+        NewBrandSheet view(model);
         view.setWebsite(QStringLiteral("HTTPS://Acme.Example/Anvils"));
         button(view, QStringLiteral("continue"))->click();
         QCOMPARE(int(view.step()), next);
 
-        if (view.step() == OnboardingView::Step::connect) {
+        if (view.step() == NewBrandSheet::Step::connect) {
             // The connect page starts without an earlier message, and Continue waits for a way to bill.
             QVERIFY(!model.notice());
             QVERIFY(!button(view, QStringLiteral("connectContinue"))->isEnabled());
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(textOf(view, QStringLiteral("readingText")),
                  QStringLiteral("OpenAI API (gpt-6.1-sol) is looking up your competitors and writing the questions your "
                                 "buyers ask. This can take a minute."));
-        QTRY_COMPARE(view.step(), OnboardingView::Step::review);
+        QTRY_COMPARE(view.step(), NewBrandSheet::Step::review);
         // The research's draft keeps only the host of the address, in lower case.
         QCOMPARE(view.draft()->website, QStringLiteral("acme.example"));
         QCOMPARE(view.draft()->brand, QStringLiteral("First"));
@@ -275,7 +275,7 @@ private slots:
     void returnInTheFieldActsAsContinue()
     {
         SheetFixture f;
-        OnboardingView view(f.makeModel());
+        NewBrandSheet view(f.makeModel());
         view.show();
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -283,29 +283,29 @@ private slots:
         QVERIFY(field->hasFocus());
         QTest::keyClicks(field, QStringLiteral("acme"));
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(view.step(), OnboardingView::Step::website);
+        QCOMPARE(view.step(), NewBrandSheet::Step::website);
         QTest::keyClicks(field, QStringLiteral(".example"));
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(view.step(), OnboardingView::Step::connect);
+        QCOMPARE(view.step(), NewBrandSheet::Step::connect);
     }
 
     void skipForNowResearchesWithoutAnyBilling()
     {
         SheetFixture f;
         f.providers = {};
-        OnboardingView view(f.makeModel());
+        NewBrandSheet view(f.makeModel());
         view.setWebsite(QStringLiteral("acme.example"));
         view.submitWebsite();
-        QCOMPARE(view.step(), OnboardingView::Step::connect);
+        QCOMPARE(view.step(), NewBrandSheet::Step::connect);
         // Without a model on this computer, skipping gives the brand's name from the site, and says so.
         QVERIFY(button(view, QStringLiteral("skip"))->toolTip().contains(
             QStringLiteral("Reads your brand's name from your site on this computer.")));
         button(view, QStringLiteral("skip"))->click();
-        QCOMPARE(view.step(), OnboardingView::Step::researching);
+        QCOMPARE(view.step(), NewBrandSheet::Step::researching);
         QCOMPARE(textOf(view, QStringLiteral("readingText")),
                  QStringLiteral("Corvane is reading your brand's name from your site on this computer; you add its "
                                 "competitors and prompts next."));
-        QTRY_COMPARE(view.step(), OnboardingView::Step::review);
+        QTRY_COMPARE(view.step(), NewBrandSheet::Step::review);
         // Nobody could research the site: the editor is told why.
         QVERIFY(view.profile() && view.profile()->problem);
         QVERIFY(!view.researchSummary());
@@ -315,19 +315,19 @@ private slots:
     {
         SheetFixture f;
         AppModel &model = f.makeModel();
-        OnboardingView view(model);
+        NewBrandSheet view(model);
         view.setWebsite(QStringLiteral("acme.example"));
         view.submitWebsite();
-        QCOMPARE(view.step(), OnboardingView::Step::connect);
+        QCOMPARE(view.step(), NewBrandSheet::Step::connect);
         QVERIFY(!shownPlanWelcome(f));
 
         f.auth->setAccount(signedInAccount());
 
-        QCOMPARE(view.step(), OnboardingView::Step::researching);
+        QCOMPARE(view.step(), NewBrandSheet::Step::researching);
         QVERIFY(shownPlanWelcome(f));
         QVERIFY(!view.findChild<QWidget *>(QStringLiteral("planRow"))->isHidden());
         QCOMPARE(textOf(view, QStringLiteral("readingText")).section(u' ', 0, 0), QStringLiteral("ChatGPT"));
-        QTRY_COMPARE(view.step(), OnboardingView::Step::review);
+        QTRY_COMPARE(view.step(), NewBrandSheet::Step::review);
         QCOMPARE(f.researches(), 1);
     }
 
@@ -341,10 +341,10 @@ private slots:
     {
         QFETCH(bool, review);
         SheetFixture f;
-        OnboardingView view(f.makeModel());
+        NewBrandSheet view(f.makeModel());
         if (review)
             view.setUpByHand();
-        const OnboardingView::Step before = view.step();
+        const NewBrandSheet::Step before = view.step();
         // An account without plan use is no connection.
         f.auth->setAccount(signedInAccount(false));
         QVERIFY(!shownPlanWelcome(f));
@@ -361,10 +361,10 @@ private slots:
         f.delays = {100, 100};
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
-        OnboardingView view(model);
+        NewBrandSheet view(model);
         view.setWebsite(QStringLiteral("acme.example"));
         button(view, QStringLiteral("continue"))->click();
-        QCOMPARE(view.step(), OnboardingView::Step::researching);
+        QCOMPARE(view.step(), NewBrandSheet::Step::researching);
         view.submitWebsite();
         view.startResearch();
         f.auth->setAccount(signedInAccount());
@@ -372,7 +372,7 @@ private slots:
 
         f.clock.advance(std::chrono::milliseconds(100));
 
-        QTRY_COMPARE(view.step(), OnboardingView::Step::review);
+        QTRY_COMPARE(view.step(), NewBrandSheet::Step::review);
         QCOMPARE(*f.answered, 1);
         QCOMPARE(f.clock.pending(), 0);
         QCOMPARE(f.researches(), 1);
@@ -385,18 +385,18 @@ private slots:
         f.delays = {300, 10};
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
-        OnboardingView view(model);
+        NewBrandSheet view(model);
         view.setWebsite(QStringLiteral("acme.example"));
         view.submitWebsite();
         QTRY_COMPARE(*f.calls, 1);
         button(view, QStringLiteral("cancelResearch"))->click();
-        QCOMPARE(view.step(), OnboardingView::Step::website);
+        QCOMPARE(view.step(), NewBrandSheet::Step::website);
         QCOMPARE(view.website(), QStringLiteral("acme.example"));
 
         view.submitWebsite();
         QTRY_COMPARE(*f.calls, 2);
         f.clock.advance(std::chrono::milliseconds(10));
-        QTRY_COMPARE(view.step(), OnboardingView::Step::review);
+        QTRY_COMPARE(view.step(), NewBrandSheet::Step::review);
         QCOMPARE(*f.answered, 1);
         QCOMPARE(view.profile()->brand, QStringLiteral("Second"));
 
@@ -404,7 +404,7 @@ private slots:
         f.clock.advance(std::chrono::milliseconds(290));
         QCOMPARE(*f.answered, 2);
         QCOMPARE(*f.calls, 2);
-        QCOMPARE(view.step(), OnboardingView::Step::review);
+        QCOMPARE(view.step(), NewBrandSheet::Step::review);
         QCOMPARE(view.profile()->brand, QStringLiteral("Second"));
         QCOMPARE(view.draft()->brand, QStringLiteral("Second"));
     }
@@ -414,11 +414,11 @@ private slots:
         SheetFixture f;
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
-        auto view = std::make_unique<OnboardingView>(model);
-        QSignalSpy dismissed(view.get(), &OnboardingView::dismissRequested);
+        auto view = std::make_unique<NewBrandSheet>(model);
+        QSignalSpy dismissed(view.get(), &NewBrandSheet::dismissRequested);
         view->setWebsite(QStringLiteral("acme.example"));
         view->submitWebsite();
-        QTRY_COMPARE(view->step(), OnboardingView::Step::review);
+        QTRY_COMPARE(view->step(), NewBrandSheet::Step::review);
         // The editor's Cancel closes the sheet through the sheet's own signal.
         QPushButton *cancel = nullptr;
         for (QPushButton *b : view->editor()->findChildren<QPushButton *>()) {
@@ -440,7 +440,7 @@ private slots:
         f.delays = {100};
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
-        auto view = std::make_unique<OnboardingView>(model);
+        auto view = std::make_unique<NewBrandSheet>(model);
         view->setWebsite(QStringLiteral("acme.example"));
         view->submitWebsite();
         QTRY_COMPARE(*f.calls, 1);
@@ -457,14 +457,14 @@ private slots:
         f.delays = {100};
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
-        OnboardingView view(model);
+        NewBrandSheet view(model);
         view.setWebsite(QStringLiteral("acme.example"));
         view.submitWebsite();
         QTRY_COMPARE(*f.calls, 1);
         f.model.reset();
         f.clock.advance(std::chrono::milliseconds(100));
         QCOMPARE(*f.answered, 1);
-        QCOMPARE(view.step(), OnboardingView::Step::researching);
+        QCOMPARE(view.step(), NewBrandSheet::Step::researching);
         QVERIFY(!view.editor());
     }
 
@@ -483,45 +483,45 @@ private slots:
         f.delays = {60000};
         AppModel &model = f.makeModel();
         EditorSheet sheet(model, ProjectEditor::Target::newProject());
-        auto *view = qobject_cast<OnboardingView *>(sheet.content());
+        auto *view = qobject_cast<NewBrandSheet *>(sheet.content());
         QVERIFY(view);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         settle();
-        QCOMPARE(sheet.size(), OnboardingView::pageSize);
+        QCOMPARE(sheet.size(), NewBrandSheet::pageSize);
         view->setWebsite(QStringLiteral("acme.example"));
 
         view->submitWebsite();
         settle();
-        QCOMPARE(view->step(), OnboardingView::Step::connect);
+        QCOMPARE(view->step(), NewBrandSheet::Step::connect);
         if (fromResearch) {
             model.setOpenAIKey(QStringLiteral("sk-1"));
             button(*view, QStringLiteral("connectContinue"))->click();
             settle();
-            QCOMPARE(view->step(), OnboardingView::Step::researching);
-            QCOMPARE(sheet.size(), OnboardingView::pageSize);
+            QCOMPARE(view->step(), NewBrandSheet::Step::researching);
+            QCOMPARE(sheet.size(), NewBrandSheet::pageSize);
             button(*view, QStringLiteral("cancelResearch"))->click();
             model.setOpenAIKey(QString());
         } else {
             button(*view, QStringLiteral("back"))->click();
         }
         settle();
-        QCOMPARE(view->step(), OnboardingView::Step::website);
-        QCOMPARE(sheet.size(), OnboardingView::pageSize);
+        QCOMPARE(view->step(), NewBrandSheet::Step::website);
+        QCOMPARE(sheet.size(), NewBrandSheet::pageSize);
         QCOMPARE(button(*view, QStringLiteral("continue"))->window(), &sheet);
         // The action row stands at the foot of the page, 32 points above the sheet's edge.
         const QWidget *actions = button(*view, QStringLiteral("cancel"))->parentWidget();
-        QCOMPARE(actions->mapTo(&sheet, QPoint(0, actions->height())).y() + 32, OnboardingView::pageSize.height());
+        QCOMPARE(actions->mapTo(&sheet, QPoint(0, actions->height())).y() + 32, NewBrandSheet::pageSize.height());
 
         view->submitWebsite();
         settle();
-        QCOMPARE(view->step(), OnboardingView::Step::connect);
-        QCOMPARE(sheet.size(), OnboardingView::pageSize);
+        QCOMPARE(view->step(), NewBrandSheet::Step::connect);
+        QCOMPARE(sheet.size(), NewBrandSheet::pageSize);
         QPushButton *next = button(*view, QStringLiteral("connectContinue"));
         QVERIFY(QRect(QPoint(0, 0), sheet.size()).contains(QRect(next->mapTo(&sheet, QPoint(0, 0)), next->size())));
         if (!fromResearch) {
             verifyNoTextCut(sheet);
-            writeLightAndDark(sheet, QStringLiteral("onboarding-view-connect-after-back"));
+            writeLightAndDark(sheet, QStringLiteral("new-brand-sheet-connect-after-back"));
         }
     }
 
@@ -531,14 +531,14 @@ private slots:
     {
         SheetFixture f;
         AppModel &model = f.makeModel();
-        OnboardingView view(model);
+        NewBrandSheet view(model);
         Theme::applyPalette(&view);
         QStringList labels;
         for (const char16_t first : {u'b', u'c', u'd', u'e'})
             labels.append(QChar(first) + QString(59, u'a'));
         view.setWebsite(labels.join(u'.') + QStringLiteral(".example"));
         view.submitWebsite();
-        QCOMPARE(view.step(), OnboardingView::Step::connect);
+        QCOMPARE(view.step(), NewBrandSheet::Step::connect);
         const QString sentence = QStringLiteral("Signed in, but ChatGPT plan use wasn't allowed. Sign in again and allow "
                                                 "it, or add an OpenAI API key.");
         model.setNotice(sentence);
@@ -547,12 +547,12 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         settle();
-        QCOMPARE(view.size(), OnboardingView::pageSize);
+        QCOMPARE(view.size(), NewBrandSheet::pageSize);
         verifyNoTextCut(view);
 
         const auto *text = view.findChild<TextBlock *>(QStringLiteral("connectText"));
         QVERIFY(text);
-        QVERIFY(text->width() <= OnboardingView::pageSize.width() - 64);
+        QVERIFY(text->width() <= NewBrandSheet::pageSize.width() - 64);
         const QStringList lines = text->shownLines();
         QVERIFY2(lines.last().endsWith(QStringLiteral("instead of paying for API usage.")), qPrintable(lines.join(u'|')));
         QVERIFY(!lines.join(QString()).contains(u'\u2026'));
@@ -577,7 +577,7 @@ private slots:
         SheetFixture f;
         f.delays = {60000};
         AppModel &model = f.makeModel();
-        OnboardingView view(model);
+        NewBrandSheet view(model);
         Theme::applyPalette(&view);
         QStringList labels;
         for (const char16_t first : {u'b', u'c'})
@@ -586,19 +586,19 @@ private slots:
         view.submitWebsite();
         model.setOpenAIKey(QStringLiteral("sk-1"));
         button(view, QStringLiteral("connectContinue"))->click();
-        QCOMPARE(view.step(), OnboardingView::Step::researching);
+        QCOMPARE(view.step(), NewBrandSheet::Step::researching);
         view.resize(view.sizeHint());
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         settle();
         const auto *title = view.findChild<TextBlock *>(QStringLiteral("readingTitle"));
         QVERIFY(title);
-        QVERIFY(title->width() <= OnboardingView::pageSize.width() - 64);
+        QVERIFY(title->width() <= NewBrandSheet::pageSize.width() - 64);
         const QStringList lines = title->shownLines();
         QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u'|')));
         QCOMPARE(lines.join(QString()).remove(u' '), QString(title->text()).remove(u' '));
         verifyNoTextCut(view);
-        writeLightAndDark(view, QStringLiteral("onboarding-view-researching-long-host"));
+        writeLightAndDark(view, QStringLiteral("new-brand-sheet-researching-long-host"));
     }
 
     // A notice that arrives while the key is being typed (the keyring refusing it) shows under the
@@ -607,7 +607,7 @@ private slots:
     {
         SheetFixture f;
         AppModel &model = f.makeModel();
-        OnboardingView view(model);
+        NewBrandSheet view(model);
         Theme::applyPalette(&view);
         view.setWebsite(QStringLiteral("acme.example"));
         view.submitWebsite();
@@ -628,13 +628,56 @@ private slots:
         verifyNoTextCut(view);
     }
 
+    // A key typed letter by letter is neither stored nor used until its editing finishes: Continue
+    // goes on with its first letter; Continue or Return hands it on and researches, the focus
+    // leaving hands it on. The keyring is written once.
+    void aTypedKeyIsStoredOnceWhenItsEditingFinishes_data()
+    {
+        QTest::addColumn<QString>("finish");
+        QTest::newRow("Continue") << QStringLiteral("continue");
+        QTest::newRow("Return") << QStringLiteral("return");
+        QTest::newRow("focus leaves") << QStringLiteral("focus");
+    }
+    void aTypedKeyIsStoredOnceWhenItsEditingFinishes()
+    {
+        QFETCH(QString, finish);
+        SheetFixture f;
+        f.delays = {60000};
+        AppModel &model = f.makeModel();
+        NewBrandSheet view(model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.setWebsite(QStringLiteral("acme.example"));
+        view.submitWebsite();
+        QCOMPARE(view.step(), NewBrandSheet::Step::connect);
+        view.findChild<QAbstractButton *>(QStringLiteral("keyToggle"))->setChecked(true);
+        auto *key = view.findChild<QLineEdit *>(QStringLiteral("openAIKey"));
+        QVERIFY(key->hasFocus());
+        QTest::keyClicks(key, QStringLiteral("sk-letters"));
+        QCOMPARE(model.openAIKey(), QString());
+        QCOMPARE(f.secrets.writes, 0);
+        QVERIFY(button(view, QStringLiteral("connectContinue"))->isEnabled());
+
+        if (finish == QStringLiteral("continue"))
+            button(view, QStringLiteral("connectContinue"))->click();
+        else if (finish == QStringLiteral("return"))
+            QTest::keyClick(key, Qt::Key_Return);
+        else
+            button(view, QStringLiteral("signIn"))->setFocus();
+        QCOMPARE(model.openAIKey(), QStringLiteral("sk-letters"));
+        QTRY_COMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-letters"));
+        QCOMPARE(f.secrets.writes, 1);
+        QCOMPARE(view.step(), finish == QStringLiteral("focus") ? NewBrandSheet::Step::connect
+                                                                 : NewBrandSheet::Step::researching);
+    }
+
     void rendersEachStep_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("website") << "onboarding-view-website";
-        QTest::newRow("connect") << "onboarding-view-connect";
-        QTest::newRow("researching") << "onboarding-view-researching";
-        QTest::newRow("review") << "onboarding-view-review";
+        QTest::newRow("website") << "new-brand-sheet-website";
+        QTest::newRow("connect") << "new-brand-sheet-connect";
+        QTest::newRow("researching") << "new-brand-sheet-researching";
+        QTest::newRow("review") << "new-brand-sheet-review";
     }
     void rendersEachStep()
     {
@@ -642,7 +685,7 @@ private slots:
         SheetFixture f;
         f.delays = {60000};
         AppModel &model = f.makeModel();
-        OnboardingView view(model);
+        NewBrandSheet view(model);
         Theme::applyPalette(&view);
         view.setWebsite(QStringLiteral("acme.example"));
         if (name.endsWith(QLatin1String("connect"))) {
@@ -660,7 +703,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         if (!name.endsWith(QLatin1String("review"))) {
-            QCOMPARE(view.size(), OnboardingView::pageSize);
+            QCOMPARE(view.size(), NewBrandSheet::pageSize);
             verifyNoTextCut(view);
             verifyTabReachesButtons(view);
         }
@@ -668,5 +711,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOnboardingView)
-#include "TestOnboardingView.moc"
+QTEST_MAIN(TestNewBrandSheet)
+#include "TestNewBrandSheet.moc"

@@ -3,6 +3,7 @@
 #include "app/ProjectDraft.h"
 #include "assistants/BrandProfile.h"
 #include "assistants/CancelToken.h"
+#include "ui/intro/NewBrandPages.h"
 
 #include <QPointer>
 #include <QString>
@@ -10,32 +11,27 @@
 
 #include <optional>
 
-class QAbstractButton;
-class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 namespace corvane {
 
 class AppModel;
 class ProjectEditor;
-class StyledTextLabel;
-class TextBlock;
 
-// The sheet's content that adds a brand: its website, a connection if none exists, the research,
+// The new-brand sheet's content: the brand's website, a connection if none exists, the research,
 // then the project editor with the draft. It asks its host to close it through dismissRequested().
 // It stores nothing itself: the editor creates the project through the model.
-class OnboardingView : public QWidget {
+class NewBrandSheet : public QWidget {
     Q_OBJECT
 public:
     enum class Step { website, connect, researching, review };
     Q_ENUM(Step)
 
     // The scaffold pages' size; the review page takes the editor's own.
-    static constexpr QSize pageSize{560, 640};
+    static constexpr QSize pageSize = NewBrandPage::pageSize;
 
-    explicit OnboardingView(AppModel &model, QWidget *parent = nullptr);
-    ~OnboardingView() override;
+    explicit NewBrandSheet(AppModel &model, QWidget *parent = nullptr);
+    ~NewBrandSheet() override;
 
     Step step() const { return m_step; }
     // The website text exactly as typed.
@@ -72,18 +68,12 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QWidget *page(QWidget *content, QWidget *actions);
-    QWidget *websitePage();
-    QWidget *connectPage();
-    QWidget *researchingPage();
     void setStep(Step step);
     void refresh();
     void planAvailabilityChanged();
     void signIn();
-    void showNotice(const QString &text);
     void stopResearch();
     void finishResearch(BrandProfile profile);
-    static QString regionCode();
 
     QPointer<AppModel> m_model;
     Step m_step = Step::website;
@@ -93,22 +83,10 @@ private:
     std::optional<CancelToken> m_research;
 
     QVBoxLayout *m_layout = nullptr;
-    QWidget *m_websitePage = nullptr;
-    QWidget *m_connectPage = nullptr;
-    QWidget *m_researchingPage = nullptr;
+    NewBrandWebsitePage *m_websitePage = nullptr;
+    NewBrandConnectPage *m_connectPage = nullptr;
+    NewBrandResearchingPage *m_researchingPage = nullptr;
     QPointer<ProjectEditor> m_editor;
-    QLineEdit *m_websiteField = nullptr;
-    QPushButton *m_websiteContinue = nullptr;
-    TextBlock *m_connectText = nullptr;
-    QPushButton *m_signIn = nullptr;
-    StyledTextLabel *m_notice = nullptr;
-    QAbstractButton *m_keyToggle = nullptr;
-    QWidget *m_keyBox = nullptr;
-    QLineEdit *m_keyField = nullptr;
-    QPushButton *m_connectContinue = nullptr;
-    TextBlock *m_readingTitle = nullptr;
-    TextBlock *m_readingText = nullptr;
-    QWidget *m_planRow = nullptr;
 };
 
 } // namespace corvane
