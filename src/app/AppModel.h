@@ -358,6 +358,8 @@ public:
     // The same for a screen that shows it: `done` gets the profile, unless
     // the token was cancelled meanwhile or `screen` or the model went.
     void startResearch(QObject &screen, QString website, CancelToken cancel, std::function<void(BrandProfile)> done);
+    // Who a research started now would ask (its display name); none when nobody can be asked.
+    std::optional<QString> researcherName() const;
     // Further prompt lines for a stored project; none when it is gone. Throws
     // when nobody can be asked or the assistant fails.
     QCoro::Task<QStringList> suggestPrompts(QUuid project, CancelToken cancel = CancelToken());

@@ -24,6 +24,13 @@ std::shared_ptr<const AnswerProvider> AppModel::researchProvider(bool webSearch)
     return makeProvider(toRaw(Assistant::claude), webSearch, std::nullopt, std::nullopt);
 }
 
+std::optional<QString> AppModel::researcherName() const
+{
+    if (const std::shared_ptr<const AnswerProvider> provider = researchProvider(true))
+        return provider->name();
+    return std::nullopt;
+}
+
 QCoro::Task<BrandProfile> AppModel::research(QString website, CancelToken cancel)
 {
     QPointer<AppModel> self(this);

@@ -2,7 +2,6 @@
 
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "assistants/AnswerProvider.h"
 #include "assistants/Homepage.h"
 #include "ui/editors/ProjectEditor.h"
 
@@ -214,14 +213,12 @@ void NewBrandSheet::refresh()
                            m_model->billingPath().has_value());
 
     if (m_step == Step::researching) {
-        std::shared_ptr<const AnswerProvider> provider = m_model->makeProvider(QStringLiteral("chatgpt"), true);
-        if (!provider)
-            provider = m_model->makeProvider(QStringLiteral("claude"), true);
-        const QString text = provider ? provider->name()
+        const std::optional<QString> researcher = m_model->researcherName();
+        const QString text = researcher ? *researcher
                 + QStringLiteral(" is looking up your competitors and writing the questions your buyers ask. This can "
                                  "take a minute.")
-                                      : QStringLiteral("Corvane is reading your brand's name from your site on this "
-                                                       "computer; you add its competitors and prompts next.");
+                                        : QStringLiteral("Corvane is reading your brand's name from your site on this "
+                                                         "computer; you add its competitors and prompts next.");
         m_researchingPage->refresh(host(), text, m_model->planAvailable());
     }
 }
