@@ -411,12 +411,14 @@ void TrayPanel::rebuild()
 void TrayPanel::replace(QWidget *&slot, QWidget *next)
 {
     delete m_layout->replaceWidget(slot, next);
-    delete slot;
-    slot = next;
     // A child added to a shown panel would show only on a later turn of the event loop, after
     // the rows were fitted to the room without it; shown now, it counts in the fitting.
     if (!next->testAttribute(Qt::WA_WState_ExplicitShowHide))
         next->show();
+    // The focus the old part held goes to the part that takes its place (to the panel when that
+    // one is hidden), not on to the next control; a part whose own click led here outlives it.
+    retireWidget(slot, next->isHidden() ? this : next);
+    slot = next;
 }
 
 QWidget *TrayPanel::newHeader(const Briefing &briefing)
