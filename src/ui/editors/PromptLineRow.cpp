@@ -1,6 +1,5 @@
 #include "PromptLineRow.h"
 
-#include "EditorGlyphs.h"
 #include "ui/theme/PictogramButton.h"
 #include "PromptsEditor.h"
 #include "model/PromptLine.h"
@@ -327,8 +326,8 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
     m_tagMenu->setMenu(menu);
     row->addWidget(m_tagMenu, 0, Qt::AlignVCenter);
 
-    m_remove = new PictogramButton(PictogramDress::patch, QStringLiteral("trash"), 13, Theme::muted, QStringLiteral("Remove"),
-                                   this, paintEditorGlyph);
+    m_remove = new PictogramButton(PictogramDress::patch, QStringLiteral("trash"), 13, Theme::muted,
+                                   QStringLiteral("Remove"), this);
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
         if (!m_detached && m_removeAction)
             m_removeAction(m_id);

@@ -1,6 +1,5 @@
 #include "PromptsEditor.h"
 
-#include "EditorGlyphs.h"
 #include "PromptLineRow.h"
 #include "PromptText.h"
 #include "app/Detached.h"
@@ -14,6 +13,7 @@
 #include "ui/theme/PictogramButton.h"
 #include "ui/theme/ProgressRing.h"
 #include "ui/theme/RoundedPanel.h"
+#include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
@@ -53,19 +53,11 @@ QString addedLine(const QString &typed)
     return text::trimmedBlanks(text::withLineBreaksAs(typed, u' '));
 }
 
-// A pictogram as a button icon in `colour`, drawn at twice the size for sharp screens.
+// A pictogram `size` points square as a button icon in `colour`, drawn at twice the size for
+// sharp screens.
 QIcon glyphIcon(const QString &name, qreal size, const QColor &colour)
 {
-    const qreal ratio = 2;
-    const QSizeF box = QSizeF(size, size);
-    QPixmap pixmap((box * ratio).toSize());
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintEditorGlyph(painter, name, QRectF(QPointF(0, 0), box), colour);
-    painter.end();
-    return QIcon(pixmap);
+    return QIcon(Symbols::pixmap(name, Symbols::pointSize(size), colour, colour, 2));
 }
 
 // The add field: Return adds the line and goes no further, so it never submits a form around it.
@@ -790,13 +782,13 @@ void PromptsEditor::refreshSuggestions()
             line->setContentsMargins(12, 8, 12, 8);
             line->setSpacing(10);
             auto *track = new PictogramButton(PictogramDress::patch, QStringLiteral("plus.circle.fill"), 15, Theme::sun,
-                                              QStringLiteral("Track this prompt"), entry, paintEditorGlyph);
+                                              QStringLiteral("Track this prompt"), entry);
             connect(track, &QAbstractButton::clicked, this, [this, suggestion] { trackSuggestion(suggestion); });
             line->addWidget(track, 0, Qt::AlignVCenter);
             line->addWidget(new PromptText(suggestion, entry), 1);
             line->addSpacing(6);
             auto *dismiss = new PictogramButton(PictogramDress::patch, QStringLiteral("xmark"), 11, Theme::muted,
-                                                QStringLiteral("Not this one"), entry, paintEditorGlyph);
+                                                QStringLiteral("Not this one"), entry);
             connect(dismiss, &QAbstractButton::clicked, this, [this, suggestion] { dismissSuggestion(suggestion); });
             line->addWidget(dismiss, 0, Qt::AlignVCenter);
             m_suggestionButtons.append(std::pair<QAbstractButton *, QAbstractButton *>(track, dismiss));

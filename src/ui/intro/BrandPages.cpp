@@ -107,7 +107,7 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
         layout->addWidget(text, 1, Qt::AlignTop);
         layout->addSpacing(4);
         auto *remove = new PictogramButton(PictogramDress::ring, QStringLiteral("minus.circle"), 14, Theme::muted,
-                                           QStringLiteral("Remove prompt"), nullptr, paintSymbol, 18);
+                                           QStringLiteral("Remove prompt"), nullptr, 18);
         connect(remove, &QAbstractButton::clicked, this, [this, line, i] { Q_EMIT promptRemoved(line, int(i)); });
         m_promptButtons.append(remove);
         layout->addWidget(remove, 0, Qt::AlignTop);

@@ -1,8 +1,8 @@
 #include "ui/intro/Choices.h"
 
-#include "ui/intro/IntroSymbol.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -112,10 +112,10 @@ void ChoiceButton::paintEvent(QPaintEvent *)
         paintFocusRing(painter, box.adjusted(1, 1, -1, -1), 15);
 
     const qreal symbolSide = 17;
-    IntroSymbol::paint(painter, m_option.symbol,
-                       QRectF(sidePadding + (symbolFrame - symbolSide) / 2, (height() - symbolSide) / 2, symbolSide,
-                              symbolSide),
-                       Theme::ink.color());
+    Symbols::draw(
+        painter, m_option.symbol,
+        QRectF(sidePadding + (symbolFrame - symbolSide) / 2, (height() - symbolSide) / 2, symbolSide, symbolSide),
+        Theme::ink.color(), Theme::ink.color());
 
     const qreal textLeft = sidePadding + symbolFrame + spacing;
     const qreal textWidth = labelWidth(width());
@@ -125,8 +125,9 @@ void ChoiceButton::paintEvent(QPaintEvent *)
 
     if (showsMark()) {
         const QRectF mark(width() - sidePadding - markSize, (height() - markSize) / 2.0, markSize, markSize);
-        IntroSymbol::paint(painter, isChecked() ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                           mark, isChecked() ? Theme::ink.color() : Theme::fog.color());
+        const QColor colour = isChecked() ? Theme::ink.color() : Theme::fog.color();
+        Symbols::draw(painter, isChecked() ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), mark,
+                      colour, colour);
     }
 }
 

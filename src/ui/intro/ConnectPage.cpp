@@ -33,7 +33,7 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
     QLayout *stack = nullptr;
     QWidget *content = columnWidget(12, &stack);
 
-    auto *signIn = new SignInButton(SignInDress::wide, nullptr, IntroSymbol::paint);
+    auto *signIn = new SignInButton(SignInDress::wide);
     connect(signIn, &QAbstractButton::clicked, this, &ConnectPage::signInPressed);
     stack->addWidget(signIn);
     m_signIn = signIn;

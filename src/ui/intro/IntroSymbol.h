@@ -1,41 +1,21 @@
 #pragma once
 
-// The pictograms the introduction's pages show: the theme's own where it has them, else simple
-// line drawings of our own for the few only these pages use. Drawn in one colour.
-
-#include "ui/theme/Theme.h"
-
-#include <QString>
-#include <QWidget>
-
-class QPainter;
+#include "ui/theme/SymbolViews.h"
 
 namespace corvane {
 
-class IntroSymbol : public QWidget {
+// A theme pictogram as the introduction's pages show it: `size` points square in one colour,
+// centred in a frame `frame` points wide (0: as wide as the pictogram).
+class IntroSymbol : public SymbolIcon {
     Q_OBJECT
 public:
-    // `name` drawn `size` points square, centred in a frame `frame` points wide (0: as wide as the symbol).
     IntroSymbol(QString name, qreal size, DynamicColor colour, int frame = 0, QWidget *parent = nullptr);
-
-    const QString &name() const { return m_name; }
-    void setColour(DynamicColor colour);
-
-    // Whether the name draws anything.
-    static bool known(const QString &name);
-    // Draws `name` into the square `box`; an unknown name draws nothing.
-    static void paint(QPainter &painter, const QString &name, const QRectF &box, const QColor &colour);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
-    QString m_name;
-    qreal m_size;
-    DynamicColor m_colour;
+    qreal m_side;
     int m_frame;
 };
 

@@ -22,7 +22,7 @@ RemovableChip::RemovableChip(QString text, std::function<void()> remove, QWidget
     layout->addWidget(m_label, 1);
     // The small "xmark", in the caption size, drawn muted.
     m_button = new PictogramButton(PictogramDress::ring, QStringLiteral("xmark"), 9, Theme::muted,
-                                   QStringLiteral("Remove ") + m_text, this, paintSymbol, 14);
+                                   QStringLiteral("Remove ") + m_text, this, 14);
     layout->addWidget(m_button);
     // As wide as the text, or as the room there is: never wider.
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

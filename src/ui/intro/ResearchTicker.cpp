@@ -1,9 +1,9 @@
 #include "ui/intro/ResearchTicker.h"
 
 #include "ui/intro/DemoClock.h"
-#include "ui/intro/IntroSymbol.h"
 #include "ui/theme/ProgressRing.h"
 #include "ui/theme/RoundedPanel.h"
+#include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -50,7 +50,8 @@ protected:
         painter.translate(0, (height() - 22) / 2.0);
         switch (m_ticker->indicator(m_line)) {
         case ResearchTicker::Indicator::done:
-            IntroSymbol::paint(painter, QStringLiteral("checkmark.circle.fill"), QRectF(2, 2, 18, 18), Theme::ink.color());
+            Symbols::draw(painter, QStringLiteral("checkmark.circle.fill"), QRectF(2, 2, 18, 18), Theme::ink.color(),
+                          Theme::ink.color());
             break;
         case ResearchTicker::Indicator::working: {
             // The theme's spinner, its arc a little longer than usual, turning while it waits.

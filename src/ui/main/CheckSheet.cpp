@@ -11,6 +11,8 @@
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SunButtonStyle.h"
+#include "ui/theme/SymbolViews.h"
+#include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -84,72 +86,14 @@ private:
     }
 };
 
-
-// The few small pictograms of the sheet, drawn into `box` in one colour.
-void drawMark(QPainter &p, const QString &name, const QRectF &box, const QColor &colour)
+// An answer's mark: `symbol` 13 points square in a frame 18 wide, with a point clear above and below.
+SymbolIcon *answerMark(const QString &symbol, DynamicColor colour)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = std::min(box.width(), box.height());
-    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
-    const auto at = [&r](qreal x, qreal y) { return QPointF(r.left() + x * r.width(), r.top() + y * r.height()); };
-    QPen pen(colour, std::max(1.2, s / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    if (name == QLatin1String("checkmark")) {
-        p.setPen(pen);
-        QPainterPath tick(at(0.18, 0.55));
-        tick.lineTo(at(0.42, 0.78));
-        tick.lineTo(at(0.84, 0.24));
-        p.drawPath(tick);
-    } else if (name == QLatin1String("circle") || name == QLatin1String("circle.dotted")) {
-        if (name == QLatin1String("circle.dotted"))
-            pen.setDashPattern({0.1, 2.2});
-        p.setPen(pen);
-        p.drawEllipse(r.adjusted(s * 0.1, s * 0.1, -s * 0.1, -s * 0.1));
-    } else if (name == QLatin1String("checkmark.circle.fill")) {
-        p.fillPath(capsule(r.adjusted(s * 0.04, s * 0.04, -s * 0.04, -s * 0.04)), colour);
-        pen.setColor(Theme::card.color());
-        p.setPen(pen);
-        QPainterPath tick(at(0.3, 0.52));
-        tick.lineTo(at(0.45, 0.68));
-        tick.lineTo(at(0.72, 0.34));
-        p.drawPath(tick);
-    } else if (name == QLatin1String("exclamationmark.triangle.fill")) {
-        QPainterPath triangle(at(0.5, 0.08));
-        triangle.lineTo(at(0.95, 0.88));
-        triangle.lineTo(at(0.05, 0.88));
-        triangle.closeSubpath();
-        p.setPen(QPen(colour, s / 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(colour);
-        p.drawPath(triangle);
-        p.setPen(QPen(Theme::card.color(), s / 9, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(at(0.5, 0.36), at(0.5, 0.6));
-        p.drawPoint(at(0.5, 0.74));
-    }
-    p.restore();
+    auto *mark = new SymbolIcon(symbol, Symbols::pointSize(13), colour, colour);
+    mark->setProperty("symbol", symbol);
+    mark->setFixedSize(18, 15);
+    return mark;
 }
-
-// A pictogram of its own, sized for a line of text.
-class Mark : public QWidget {
-public:
-    Mark(QString name, DynamicColor colour, qreal size, int width)
-        : m_name(std::move(name)), m_colour(colour), m_size(size)
-    {
-        setProperty("symbol", m_name);
-        setFixedSize(width, int(std::ceil(size)) + 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        drawMark(p, m_name, QRectF((width() - m_size) / 2, 1, m_size, m_size), m_colour.color());
-    }
-
-private:
-    QString m_name;
-    DynamicColor m_colour;
-    qreal m_size;
-};
 
 // The linear progress bar: a sun fill over a faint track, never past full.
 class ProgressBar : public QWidget {
@@ -232,7 +176,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(capsule(QRectF(rect())), m_state == State::current ? Theme::sun.color(0.35) : Theme::inset.color());
         const QColor ink = m_state == State::waiting ? Theme::muted.color() : Theme::ink.color();
-        drawMark(p, symbol(), QRectF(8, (height() - 10) / 2.0, 10, 10), ink);
+        Symbols::draw(p, symbol(), QRectF(8, (height() - 10) / 2.0, 10, 10), ink, ink);
         const QFontMetricsF metrics(font());
         p.setFont(font());
         p.setPen(ink);
@@ -304,9 +248,9 @@ QWidget *answerRow(const LiveCheck::Line &line)
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(10);
     const bool failed = !line.named.has_value();
-    Mark *mark = failed      ? new Mark(QStringLiteral("exclamationmark.triangle.fill"), Theme::amber, 13, 18)
-        : *line.named        ? new Mark(QStringLiteral("checkmark.circle.fill"), Theme::ink, 13, 18)
-                             : new Mark(QStringLiteral("circle"), Theme::fog, 13, 18);
+    SymbolIcon *mark = failed ? answerMark(QStringLiteral("exclamationmark.triangle.fill"), Theme::amber)
+        : *line.named         ? answerMark(QStringLiteral("checkmark.circle.fill"), Theme::ink)
+                              : answerMark(QStringLiteral("circle"), Theme::fog);
     mark->setAccessibleName(failed ? QStringLiteral("Failed") : *line.named ? QStringLiteral("Named")
                                                                               : QStringLiteral("Not named"));
     layout->addWidget(mark, 0, Qt::AlignTop);

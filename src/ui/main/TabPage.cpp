@@ -1,5 +1,7 @@
 #include "TabPage.h"
 
+#include "ui/theme/ClearLayout.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -28,17 +30,19 @@ void CentredColumn::setScreen(QWidget *screen)
 {
     if (m_screen == screen)
         return;
-    if (m_screen) {
-        m_stack->removeWidget(m_screen);
-        m_screen->deleteLater();
-    }
-    while (m_stack->count() > 0)
-        delete m_stack->takeAt(0);
+    // The focus the old screen held stays in the column, not handed to an unrelated control, and
+    // goes on to the new screen.
+    clearLayout(m_stack, nullptr, this);
     m_screen = screen;
     if (screen) {
         m_stack->addWidget(screen, m_fillHeight ? 1 : 0);
         if (!m_fillHeight)
             m_stack->addStretch(1);
+        if (window()->focusWidget() == this) {
+            // Shown now rather than on the next turn of the event loop, so it can take the focus.
+            screen->show();
+            screen->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

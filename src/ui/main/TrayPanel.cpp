@@ -10,6 +10,7 @@
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/SymbolViews.h"
+#include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -36,22 +37,11 @@ namespace {
 
 constexpr int padding = 16;
 
-// The quit button's "power" pictogram: a ring open at the top with a bar through the gap.
+// The quit button's "power" pictogram, 18 points square, drawn sharp on screens at twice the size.
 QIcon powerIcon()
 {
-    QIcon icon;
-    QPixmap pixmap(QSize(36, 36));
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Theme::ink.color(), 1.8, Qt::SolidLine, Qt::RoundCap));
-    const QRectF ring(3.5, 4, 11, 11);
-    p.drawArc(ring, 120 * 16, 300 * 16);
-    p.drawLine(QPointF(9, 2.5), QPointF(9, 9));
-    p.end();
-    icon.addPixmap(pixmap);
-    return icon;
+    const QColor ink = Theme::ink.color();
+    return QIcon(Symbols::pixmap(QStringLiteral("power"), Symbols::pointSize(18), ink, ink, 2));
 }
 
 // One brand: its condition, name, label, trend, visibility and change; the whole row is a button.
@@ -433,12 +423,14 @@ void TrayPanel::rebuild()
 void TrayPanel::replace(QWidget *&slot, QWidget *next)
 {
     delete m_layout->replaceWidget(slot, next);
-    delete slot;
-    slot = next;
     // A child added to a shown panel would show only on a later turn of the event loop, after
     // the rows were fitted to the room without it; shown now, it counts in the fitting.
     if (!next->testAttribute(Qt::WA_WState_ExplicitShowHide))
         next->show();
+    // The focus the old part held goes to the part that takes its place (to the panel when that
+    // one is hidden), not on to the next control; a part whose own click led here outlives it.
+    retireWidget(slot, next->isHidden() ? this : next);
+    slot = next;
 }
 
 QWidget *TrayPanel::newHeader(const Briefing &briefing)

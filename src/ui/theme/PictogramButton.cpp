@@ -10,15 +10,9 @@
 
 namespace corvane {
 
-void paintSymbol(QPainter &painter, const QString &name, const QRectF &box, const QColor &colour)
-{
-    Symbols::draw(painter, name, box, colour, colour);
-}
-
 PictogramButton::PictogramButton(PictogramDress dress, QString name, qreal size, DynamicColor colour, QString help,
-                                 QWidget *parent, PictogramPainter painter, int side)
-    : QAbstractButton(parent), m_dress(dress), m_name(std::move(name)), m_size(size), m_colour(colour),
-      m_painter(painter)
+                                 QWidget *parent, int side)
+    : QAbstractButton(parent), m_dress(dress), m_name(std::move(name)), m_size(size), m_colour(colour)
 {
     m_side = m_dress == PictogramDress::patch ? qCeil(m_size * 1.25) + 6 : std::max(side, qCeil(m_size));
     setFocusPolicy(Qt::StrongFocus);
@@ -57,7 +51,7 @@ void PictogramButton::paintEvent(QPaintEvent *)
         if (Focus::shown(this))
             paintFocusRing(painter, area, area.width() / 2);
         const QRectF box((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
-        m_painter(painter, m_name, box, m_colour.color());
+        Symbols::draw(painter, m_name, box, m_colour.color(), m_colour.color());
         return;
     }
     if (Focus::shown(this)) {
@@ -72,7 +66,8 @@ void PictogramButton::paintEvent(QPaintEvent *)
         opacity *= 0.5;
     const QSizeF glyph = Symbols::size(m_size);
     const QRectF box(QPointF(area.center().x() - glyph.width() / 2, area.center().y() - glyph.height() / 2), glyph);
-    m_painter(painter, m_name, box, m_colour.color(opacity));
+    const QColor colour = m_colour.color(opacity);
+    Symbols::draw(painter, m_name, box, colour, colour);
 }
 
 void PictogramButton::changeEvent(QEvent *event)

@@ -4,15 +4,7 @@
 
 #include <QAbstractButton>
 
-class QPainter;
-
 namespace corvane {
-
-// Draws the pictogram `name` into the square `box` in one colour.
-using PictogramPainter = void (*)(QPainter &painter, const QString &name, const QRectF &box, const QColor &colour);
-
-// Draws one of the theme's symbols in one colour.
-void paintSymbol(QPainter &painter, const QString &name, const QRectF &box, const QColor &colour);
 
 // How a pictogram button shows focus and pressing.
 enum class PictogramDress {
@@ -25,15 +17,15 @@ enum class PictogramDress {
     ring,
 };
 
-// A pictogram alone as a borderless button. It takes focus from Tab and clicks with Space; its
-// help text doubles as its tooltip and accessible name.
+// One of the theme's pictograms alone as a borderless button. It takes focus from Tab and clicks
+// with Space; its help text doubles as its tooltip and accessible name.
 class PictogramButton : public QAbstractButton {
     Q_OBJECT
 public:
     // `size` is the font size the pictogram stands at (the patch) or the side of its square (the
     // ring); `side` the ring's square.
     PictogramButton(PictogramDress dress, QString name, qreal size, DynamicColor colour, QString help,
-                    QWidget *parent = nullptr, PictogramPainter painter = paintSymbol, int side = 0);
+                    QWidget *parent = nullptr, int side = 0);
 
     const QString &pictogram() const { return m_name; }
     // Drawn at this opacity (focus and pressing aside); 1 by default.
@@ -54,7 +46,6 @@ private:
     qreal m_size;
     int m_side;
     DynamicColor m_colour;
-    PictogramPainter m_painter;
     qreal m_opacity = 1.0;
 };
 

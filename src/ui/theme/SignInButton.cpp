@@ -2,6 +2,7 @@
 
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
@@ -9,8 +10,7 @@
 
 namespace corvane {
 
-SignInButton::SignInButton(SignInDress dress, QWidget *parent, PictogramPainter pictogram)
-    : QPushButton(parent), m_dress(dress), m_pictogram(pictogram)
+SignInButton::SignInButton(SignInDress dress, QWidget *parent) : QPushButton(parent), m_dress(dress)
 {
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -73,8 +73,8 @@ void SignInButton::paintEvent(QPaintEvent *)
     const qreal symbol = 18;
     const qreal total = symbol + 10 + metrics.horizontalAdvance(text());
     const qreal left = (width() - total) / 2;
-    m_pictogram(painter, QStringLiteral("bubble.left.and.text.bubble.right.fill"),
-                QRectF(left, (height() - symbol) / 2, symbol, symbol), Qt::white);
+    Symbols::draw(painter, QStringLiteral("bubble.left.and.text.bubble.right.fill"),
+                  QRectF(left, (height() - symbol) / 2, symbol, symbol), Qt::white, Qt::white);
     painter.setPen(Qt::white);
     painter.setFont(font());
     painter.drawText(QRectF(left + symbol + 10, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/theme/PictogramButton.h"
-
 #include <QPushButton>
 
 namespace corvane {
@@ -25,8 +23,7 @@ enum class SignInDress {
 class SignInButton : public QPushButton {
     Q_OBJECT
 public:
-    // `pictogram` draws the wide dress's "bubble.left.and.text.bubble.right.fill".
-    explicit SignInButton(SignInDress dress, QWidget *parent = nullptr, PictogramPainter pictogram = paintSymbol);
+    explicit SignInButton(SignInDress dress, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -36,7 +33,6 @@ protected:
 
 private:
     SignInDress m_dress;
-    PictogramPainter m_pictogram;
 };
 
 } // namespace corvane

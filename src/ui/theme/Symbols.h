@@ -24,6 +24,8 @@ QStringList names();
 
 // The square a symbol takes when shown at a font size of `pointSize` points.
 QSizeF size(qreal pointSize);
+// The font size at which a symbol takes a square `side` points wide.
+qreal pointSize(qreal side);
 
 // Both layers of `name` scaled into `box`; empty paths for an unknown name.
 Layers layers(const QString &name, const QRectF &box);

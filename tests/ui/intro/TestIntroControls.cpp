@@ -6,6 +6,7 @@
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/EmailPage.h"
 #include "ui/intro/FirstCheckProgress.h"
+#include "ui/intro/IntroFlow.h"
 #include "ui/intro/IntroPage.h"
 #include "ui/intro/ProgressDots.h"
 #include "ui/intro/RemovableChip.h"
@@ -14,6 +15,7 @@
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/IntroPrimary.h"
 #include "ui/theme/Switch.h"
+#include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>
@@ -46,6 +48,17 @@ class TestIntroControls : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Theme::registerFonts(); }
+
+    // The options draw the theme's pictograms: a name the theme doesn't draw would leave its
+    // option without one.
+    void everyOptionsPictogramIsTheThemes()
+    {
+        for (const QList<Choices::Option> &options :
+             {IntroFlow::sellOptions(), IntroFlow::trackingOptions(), IntroFlow::worryOptions()}) {
+            for (const Choices::Option &option : options)
+                QVERIFY2(Symbols::contains(option.symbol), qPrintable(option.symbol));
+        }
+    }
 
     void progressDotsDarkenUpToTheStep_data()
     {

@@ -27,6 +27,7 @@
 #include "ui/theme/TextBlock.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -960,6 +961,36 @@ private slots:
         model.openProject(b.id, AppModel::ProjectTab::prompts);
         view.refreshNow();
         QCOMPARE(view.projectPane()->promptsEditor()->projectID(), b.id);
+    }
+
+    // Another brand's prompts take over the keyboard the editor before them had, instead of the
+    // focus going to an unrelated control or nowhere.
+    void anotherBrandsPromptsKeepTheKeyboardInTheTab()
+    {
+        AppFixture f;
+        const Project a = acme(anvils);
+        const Project b = brand(QStringLiteral("Globex"));
+        f.openStore({a, b});
+        AppModel &model = f.makeModel();
+        model.openProject(a.id, AppModel::ProjectTab::prompts);
+        ContentView view(model);
+        showAt(view);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        PromptsEditor *before = view.projectPane()->promptsEditor();
+        auto *field = before->findChild<QLineEdit *>();
+        QVERIFY(field);
+        field->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        model.openProject(b.id, AppModel::ProjectTab::prompts);
+        view.refreshNow();
+        PromptsEditor *after = view.projectPane()->promptsEditor();
+        QCOMPARE(after->projectID(), b.id);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus == after || after->isAncestorOf(focus),
+                 qPrintable(focus ? QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName()
+                                  : QStringLiteral("<nothing>")));
     }
 
     void everyControlIsReachableFromTheKeyboard()

@@ -283,6 +283,29 @@ private slots:
         QCOMPARE(model.filter().host, std::optional(expected.host));
     }
 
+    // The featured change made afresh while it has the keyboard takes the keyboard over, rather
+    // than the focus going on to another control or nowhere.
+    void theFeaturedChangeKeepsTheKeyboardThroughARebuild()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {100, 0})});
+        AppModel &model = f.makeModel();
+        TrayPanel panel(model);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        auto *featured = panel.findChild<TextButton *>(QStringLiteral("featured"));
+        QVERIFY(featured);
+        featured->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), featured);
+
+        f.store->add(brandWith(QStringLiteral("Initech"), {20, 30}));
+        QTRY_COMPARE(rows(panel).size(), 2);
+        auto *again = panel.findChild<TextButton *>(QStringLiteral("featured"));
+        QVERIFY(again);
+        QVERIFY(again != featured);
+        QCOMPARE(QApplication::focusWidget(), again);
+    }
+
     void checkAllNowNeedsAWayToBillChatGPT()
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50})});

@@ -32,6 +32,16 @@ private slots:
         for (const char *name : {"cloud.fog.fill", "arrow.down.right", "thermometer.low", "link", "dice", "person.2"})
             QVERIFY2(Symbols::contains(QLatin1String(name)), name);
     }
+
+    // The other screens ask for these by name: the editors, the check sheet, the tray panel's quit
+    // button and the introduction's pages, which draw nothing for a name the catalogue lacks.
+    void screenSymbolsExist()
+    {
+        for (const char *name : {"trash", "sparkles", "plus.circle.fill", "checkmark", "circle.dotted", "circle",
+                                 "checkmark.circle.fill", "exclamationmark.triangle.fill", "power", "text.bubble",
+                                 "list.number", "cloud.fog", "bell.badge", "bubble.left.and.text.bubble.right.fill"})
+            QVERIFY2(Symbols::contains(QLatin1String(name)), name);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSymbols)

@@ -4,6 +4,7 @@
 #include "ui/theme/AddButtonStyle.h"
 #include "ui/theme/BorderedButton.h"
 #include "ui/theme/BorderedStyle.h"
+#include "ui/theme/ClearLayout.h"
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/FilterMenu.h"
@@ -549,6 +550,47 @@ private slots:
                     qPrintable(next->objectName()));
             }
         }
+    }
+
+    // Emptying a layout while one of its widgets holds the keyboard focus, with a place for the
+    // focus, leaves the focus there: hiding the widget alone hands it to the next control down the
+    // window, one unrelated to what was emptied.
+    void emptyingALayoutLeavesTheFocusWhereAsked_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the widget retired") << QStringLiteral("retire");
+        QTest::newRow("the layout emptied") << QStringLiteral("clear");
+        QTest::newRow("the layout emptied but the widget kept") << QStringLiteral("keep");
+    }
+    void emptyingALayoutLeavesTheFocusWhereAsked()
+    {
+        QFETCH(QString, how);
+        QWidget window;
+        auto *outer = new QVBoxLayout(&window);
+        auto *keeper = new QPushButton(QStringLiteral("Keeper"));
+        outer->addWidget(keeper);
+        auto *rows = new QVBoxLayout;
+        auto *inner = new QHBoxLayout;
+        auto *holder = new QWidget;
+        auto *field = new QLineEdit(holder);
+        inner->addWidget(holder);
+        rows->addLayout(inner);
+        outer->addLayout(rows);
+        auto *unrelated = new QPushButton(QStringLiteral("Unrelated"));
+        outer->addWidget(unrelated);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        if (how == QLatin1String("retire")) {
+            inner->removeWidget(holder);
+            retireWidget(holder, keeper);
+        } else {
+            clearLayout(rows, how == QLatin1String("keep") ? holder : nullptr, keeper);
+        }
+        QCOMPARE(QApplication::focusWidget(), keeper);
+        QVERIFY(holder->isHidden());
     }
 
     // A link reached with Tab draws the theme's ring round its label, which stands out from the page
