@@ -187,22 +187,6 @@ Layers dice()
     return {face, {}};
 }
 
-Layers personTwo()
-{
-    // Heads and shoulders stay separate shapes, so their curves are kept whole; only the back
-    // figure's shoulders are cut around the front one.
-    const auto shoulders = [](const QRectF &body) {
-        QPainterPath p;
-        p.addRoundedRect(body, body.height() * 0.5, body.height() * 0.5);
-        return p;
-    };
-    QPainterPath front = circle({9.5, 8.5}, 3.6);
-    front.addPath(shoulders(QRectF(2.5, 14, 14, 8)));
-    QPainterPath back = circle({17.5, 6}, 3);
-    back.addPath(cutAround(shoulders(QRectF(12, 11, 10.5, 7.5)), front));
-    return {front, back};
-}
-
 Layers cloudOutline()
 {
     return {outline(cloud(QRectF(2.5, 5.0, 19.0, 14.0)), 1.8), {}};
@@ -420,6 +404,20 @@ Layers briefcase()
 Layers squareStack()
 {
     return drawing(join(rounded(4, 8, 14, 13, 2.5), lines({{7, 5, 19, 5}, {19, 5, 19, 16}})));
+}
+
+Layers personTwo()
+{
+    // Drawn in line, as the other options' pictograms beside it in the introduction are.
+    QPainterPath heads = join(ellipse(5, 4, 6, 6), ellipse(13.5, 5, 5, 5));
+    QPainterPath front;
+    front.moveTo(2.5, 19);
+    front.cubicTo(2.5, 12, 13.5, 12, 13.5, 19);
+    front.closeSubpath();
+    QPainterPath back;
+    back.moveTo(15.5, 12.5);
+    back.cubicTo(19.5, 12.5, 21.5, 15, 21.5, 18);
+    return drawing(join(join(heads, front), back));
 }
 
 Layers personTwoWaveTwo()
