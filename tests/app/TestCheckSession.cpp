@@ -88,7 +88,9 @@ struct SessionFixture {
             return std::make_shared<FakeProvider>(model.value_or(QStringLiteral("Fake")), assistant, asked, failing);
         };
         hooks.chatGPTModel = [] { return QStringLiteral("gpt-setting"); };
-        hooks.previousVisibility = [](const Project &, const QString &) { return std::optional(40); };
+        hooks.previousVisibility = [](const Project &, const QString &) {
+            return QtFuture::makeReadyFuture(std::optional(40));
+        };
         hooks.notice = [this](const std::optional<QString> &text) { notices.append(text); };
         hooks.planRequest = [this](qint64 tokens) { planTokens += tokens; };
         hooks.saved = [this](QUuid project, QString assistant) {
