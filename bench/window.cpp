@@ -322,9 +322,10 @@ struct CheckSteps {
     QList<Slices> start, end, endInView;
 };
 
-// A check of the big brand, as the tray panel or the scheduler starts it while another brand's
-// Forecast is in view: its start until the check sheet shows it asking, and its end from the
-// answers' arrival until the run is stored and the alert's figures are in. Then the end of a
+// A check of the big brand, changed since its figures were last built, as the tray panel or the
+// scheduler starts it while another brand's Forecast is in view: its start until the check sheet
+// shows it asking, and its end from the answers' arrival until the run is stored and the alert's
+// figures are in. Then the end of a
 // check started from the brand's own header, whose Forecast is redrawn from the new report too.
 CheckSteps runCheck(const DataSet &set)
 {
@@ -345,7 +346,12 @@ CheckSteps runCheck(const DataSet &set)
     AppModel &model = *w.model;
     model.setOpenAIKey(QStringLiteral("sk-bench"));
     model.setTab(AppModel::ProjectTab::forecast);
+    int edits = 0;
     const auto check = [&](QList<Slices> *starts, QList<Slices> &ends) {
+        // Between two checks the brand changes (an edit, a sync), so its figures are built anew.
+        step(w, [&] {
+            w.store->update(set.big, [&](Project &p) { p.name = QStringLiteral("HubSpot %1").arg(++edits); });
+        });
         gate->open = false;
         const qsizetype runs = w.store->project(set.big)->runs.size();
         bool ended = false;
