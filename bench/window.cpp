@@ -5,7 +5,8 @@
 // step does at once and every event it posts count): switching brands, each
 // tab, picking a prompt on the Answers tab and opening the Briefing over a
 // year and five years of daily checks; importing a year and deleting a brand
-// over both; adding a prompt among 30 brands. Fresh processes start the window
+// over both; a check of the big brand, its start and its end, over both;
+// adding a prompt among 30 brands. Fresh processes start the window
 // as the app does, for the time to its first paint and the peak memory of the
 // start. Prints every figure next to its bound and fails when one is missed.
 
@@ -16,6 +17,7 @@
 
 #include "app/AppModel.h"
 #include "app/MemoryNotifier.h"
+#include "assistants/AnswerProvider.h"
 #include "assistants/ChatGPTAuth.h"
 #include "assistants/MemoryCredentialStore.h"
 #include "assistants/MemorySecretStore.h"
@@ -30,6 +32,8 @@
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
+#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -55,6 +59,8 @@ constexpr double yearViewMs = 100;
 constexpr double fiveYearViewMs = 250;
 // A change (an import, a deletion, a prompt added) holds the GUI thread at most this long at a time.
 constexpr double changeSliceMs = 50;
+// A check's start and its end hold it no longer than a frame at a time.
+constexpr double checkSliceMs = 16;
 // From the start of a fresh process to the first paint of its window.
 constexpr double firstPaintMs = 500;
 // The peak memory of a year's start.
@@ -159,7 +165,7 @@ DataSet writeDataSet(const QString &root, const QString &name, const QList<Proje
 // The app's model and main window over a data set's home, with doubles for the
 // keyring and the notifications: what the app builds, without the desktop.
 struct Window {
-    explicit Window(const QString &home, Store::Loading loading)
+    explicit Window(const QString &home, Store::Loading loading, ProviderFactory providers = {})
         : defaults(settingsPath(home))
         , store(std::make_unique<Store>(Store::defaultStoreURL(), loading))
         , auth(credentials, network, defaults, [](const QUrl &, const ChatGPTAuth::BrowserRefused &) {}, [] {})
@@ -167,6 +173,7 @@ struct Window {
         AppServices services{.defaults = defaults, .secrets = secrets, .network = network, .notifier = notifier};
         services.autostartFolder = QDir(home).filePath(QStringLiteral("autostart"));
         services.timeZone = QTimeZone::utc();
+        services.providers = std::move(providers);
         model = std::make_unique<AppModel>(*store, auth, services);
         window = std::make_unique<MainWindow>(*model);
         window->resize(windowSize);
@@ -186,6 +193,39 @@ struct Window {
     ChatGPTAuth auth;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MainWindow> window;
+};
+
+// Where the held back end's answers wait: closed, every answer waits until it opens.
+struct Gate {
+    bool open = false;
+    QTimer opened; // fires once when the gate opens
+};
+
+// A back end that answers only once the gate is open, so a check's start and its end are timed
+// apart; its answers are the texts given, in turn.
+class HeldProvider : public AnswerProvider {
+public:
+    HeldProvider(std::shared_ptr<Gate> gate, QStringList texts) : m_gate(std::move(gate)), m_texts(std::move(texts)) {}
+
+    QString host() const override { return QStringLiteral("chatgpt"); }
+    QString mode() const override { return QStringLiteral("api"); }
+    QString name() const override { return QStringLiteral("OpenAI API"); }
+
+    QCoro::Task<ProviderAnswer> answer(QString, CancelToken) const override
+    {
+        const std::shared_ptr<Gate> gate = m_gate;
+        const QString text = m_texts.at(m_next++ % m_texts.size());
+        if (!gate->open)
+            co_await qCoro(&gate->opened, &QTimer::timeout);
+        // Each answer arrives on its own, as a reply from the network does.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return ProviderAnswer{text, QStringLiteral("gpt-6.1-sol"), {}, 1500};
+    }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+    QStringList m_texts;
+    mutable qsizetype m_next = 0;
 };
 
 // Marks the end of a task nobody else awaits.
@@ -274,6 +314,69 @@ ViewSteps runViews(const DataSet &set, const QString &importFile)
         Slices out = change<void>(w, [&] { return model.deleteProject(imported); });
         out.ok = !w.store->project(imported).has_value();
         s.remove.append(out);
+    }
+    return s;
+}
+
+struct CheckSteps {
+    QList<Slices> start, end, endInView;
+};
+
+// A check of the big brand, changed since its figures were last built, as the tray panel or the
+// scheduler starts it while another brand's Forecast is in view: its start until the check sheet
+// shows it asking, and its end from the answers' arrival until the run is stored and the alert's
+// figures are in. Then the end of a
+// check started from the brand's own header, whose Forecast is redrawn from the new report too.
+CheckSteps runCheck(const DataSet &set)
+{
+    useHome(set.home);
+    const auto gate = std::make_shared<Gate>();
+    gate->opened.setSingleShot(true);
+    gate->opened.setInterval(0);
+    QStringList texts;
+    {
+        Store reader(Store::defaultStoreURL());
+        for (const Answer &a : reader.project(set.big)->runs.last().answers)
+            texts.append(a.text);
+    }
+    Window w(set.home, Store::Loading::atOnce, [gate, texts](const ProviderChoice &) {
+        return std::make_shared<HeldProvider>(gate, texts);
+    });
+    showWindow(w);
+    AppModel &model = *w.model;
+    model.setOpenAIKey(QStringLiteral("sk-bench"));
+    model.setTab(AppModel::ProjectTab::forecast);
+    int edits = 0;
+    const auto check = [&](QList<Slices> *starts, QList<Slices> &ends) {
+        // Between two checks the brand changes (an edit, a sync), so its figures are built anew.
+        step(w, [&] {
+            w.store->update(set.big, [&](Project &p) { p.name = QStringLiteral("HubSpot %1").arg(++edits); });
+        });
+        gate->open = false;
+        const qsizetype runs = w.store->project(set.big)->runs.size();
+        bool ended = false;
+        Slices start = measureSlices(
+            [&] { startDetached(flagWhenDone(model.startCheck(QStringLiteral("chatgpt"), set.big), &ended)); },
+            [&] { return model.checks().live().has_value() && settled(w); }, quietBeats);
+        start.ok = model.checks().showCheck() && !ended;
+        if (starts)
+            starts->append(start);
+        Slices end = measureSlices(
+            [&] {
+                gate->open = true;
+                gate->opened.start();
+            },
+            [&] { return ended && settled(w); }, quietBeats);
+        end.ok = w.store->project(set.big)->runs.size() == runs + 1;
+        ends.append(end);
+        step(w, [&] { model.checks().runInBackground(); });
+    };
+    CheckSteps s;
+    for (const QUuid &shown : {set.small, set.big}) {
+        model.setSidebar(std::optional(AppModel::SidebarItem::project(shown)));
+        step(w, [] {});
+        for (int r = 0; r < repeats; ++r)
+            check(shown == set.small ? &s.start : nullptr, shown == set.small ? s.end : s.endInView);
     }
     return s;
 }
@@ -452,6 +555,14 @@ int main(int argc, char **argv)
         figures.show("  the whole import, until written", bestOf(s.import).total);
         showSlices("delete a brand", s.remove, changeSliceMs);
         figures.show("  the whole deletion, until written", bestOf(s.remove).total);
+        const CheckSteps check = runCheck(*set);
+        showSlices("start a check", check.start, checkSliceMs);
+        showSlices("a check ends", check.end, checkSliceMs);
+        figures.show("  the whole end, until stored", bestOf(check.end).total);
+        const Slices inView = bestOf(check.endInView);
+        figures.show("  the end with the brand's Forecast in view", inView.longestSlice);
+        if (!inView.ok)
+            figures.fail("the step did not do what it should");
     }
     {
         const QList<Slices> added = runAddPrompt(thirty);

@@ -304,8 +304,9 @@ public:
     // when the on-device model is unavailable, or when the project is gone.
     QCoro::Task<> readStoredAnswers(QUuid project);
     // Posts a notification when the brand's visibility on the assistant moved
-    // by 10 points or more between its last two checks.
-    void notifyVisibilityMove(const QUuid &project, const QString &assistant);
+    // by 10 points or more between its last two checks; the figures come from
+    // the report cache's threads, so the window never waits on them.
+    QCoro::Task<> notifyVisibilityMove(QUuid project, QString assistant);
 
     // Drafts -----------------------------------------------------------------
 
@@ -485,8 +486,9 @@ private:
     std::shared_ptr<const AnswerProvider> researchProvider(bool webSearch) const;
     // What a check asks of the model.
     CheckSession::Hooks checkHooks();
-    // The assistant's visibility in the project's last check; none without one.
-    std::optional<int> lastVisibility(const Project &project, const QString &assistant);
+    // The assistant's visibility in the project's last check; none without one. Built on the
+    // report cache's threads: the future ends once it is known.
+    QFuture<std::optional<int>> lastVisibility(const Project &project, const QString &assistant);
     // What follows a stored run: reading its answers on the device, then the visibility alert.
     QCoro::Task<> afterSavedRun(QUuid project, QString assistant);
 

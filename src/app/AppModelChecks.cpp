@@ -136,18 +136,16 @@ CheckSession::Hooks AppModel::checkHooks()
     return hooks;
 }
 
-std::optional<int> AppModel::lastVisibility(const Project &project, const QString &assistant)
+QFuture<std::optional<int>> AppModel::lastVisibility(const Project &project, const QString &assistant)
 {
-    try {
-        Report::Filter onAssistant;
-        onAssistant.host = assistant;
-        const Report report = m_reports.report(project, onAssistant);
-        if (!report.trend.isEmpty())
-            return report.trend.last().visibility;
-    } catch (const AppError &) {
-        // The names could not be searched; the sheet shows no earlier figure.
-    }
-    return std::nullopt;
+    Report::Filter onAssistant;
+    onAssistant.host = assistant;
+    return m_reports.reportLater(project, onAssistant).then([](const ReportCache::Latest<Report> &built) {
+        // Without a report (the names could not be searched) the sheet shows no earlier figure.
+        if (!built.value || built.value->trend.isEmpty())
+            return std::optional<int>();
+        return std::optional(built.value->trend.last().visibility);
+    });
 }
 
 QCoro::Task<> AppModel::afterSavedRun(QUuid project, QString assistant)
@@ -156,7 +154,7 @@ QCoro::Task<> AppModel::afterSavedRun(QUuid project, QString assistant)
     co_await readStoredAnswers(project);
     if (!self)
         co_return;
-    notifyVisibilityMove(project, assistant);
+    co_await notifyVisibilityMove(project, assistant);
 }
 
 } // namespace corvane

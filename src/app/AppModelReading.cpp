@@ -9,6 +9,8 @@
 #include "base/AppError.h"
 #include "model/Store.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <cstdlib>
 
 namespace corvane {
@@ -82,26 +84,27 @@ void AppModel::storeReading(const QUuid &projectID, const QUuid &runID, qsizetyp
     }
 }
 
-void AppModel::notifyVisibilityMove(const QUuid &projectID, const QString &assistant)
+QCoro::Task<> AppModel::notifyVisibilityMove(QUuid projectID, QString assistant)
 {
     const std::optional<Project> project = m_store.project(projectID);
     if (!project)
-        return;
+        co_return;
     Report::Filter onAssistant;
     onAssistant.host = assistant;
-    QList<Report::RunPoint> trend;
-    try {
-        trend = m_reports.report(*project, onAssistant).trend;
-    } catch (const AppError &) {
-        return;
-    }
+    QPointer<AppModel> self(this);
+    const QFuture<ReportCache::Latest<Report>> later = m_reports.reportLater(*project, onAssistant);
+    const ReportCache::Latest<Report> built = co_await later;
+    // Without a report (the names could not be searched) there is no move to tell.
+    if (!self || !built.value)
+        co_return;
+    const QList<Report::RunPoint> &trend = built.value->trend;
     if (trend.size() < 2)
-        return;
+        co_return;
     const int latest = trend.last().visibility;
     const int previous = trend.at(trend.size() - 2).visibility;
     const int move = latest - previous;
     if (std::abs(move) < 10)
-        return;
+        co_return;
     const bool up = move > 0;
     const QString title = project->brand + (up ? QStringLiteral(" clearer") : QStringLiteral(" foggier"))
         + QStringLiteral(" on ") + assistantName(assistant) + QStringLiteral(": ")

@@ -7,6 +7,7 @@
 #include "model/Clock.h"
 #include "model/Store.h"
 
+#include <QFutureWatcher>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
@@ -68,6 +69,12 @@ QString modelSuffix(int index, int count)
     if (count <= 1)
         return {};
     return QStringLiteral(" · model %1 of %2").arg(index + 1).arg(count);
+}
+
+// What an ended future holds; none while it runs or when it ended without a value.
+std::optional<int> known(const QFuture<std::optional<int>> &future)
+{
+    return future.isFinished() && future.resultCount() > 0 ? future.result() : std::nullopt;
 }
 
 Run newRun(const QString &assistant, const QString &mode, const std::optional<QString> &model,
@@ -137,9 +144,13 @@ QCoro::Task<> CheckSession::run(QString assistant, Project project, bool backgro
     setCheckProgress(0.0);
 
     const CheckPlan plan = planCheck(assistant, project, m_hooks.chatGPTModel(), *provider, firstCheck);
-    const std::optional<int> previous =
-        m_hooks.previousVisibility ? m_hooks.previousVisibility(project, assistant) : std::nullopt;
-    setLive(newLiveCheck(project, *provider, plan, previous));
+    // The earlier figure comes from the report cache's threads: the check does not wait for it.
+    ++m_checksBegun;
+    const QFuture<std::optional<int>> previous =
+        m_hooks.previousVisibility ? m_hooks.previousVisibility(project, assistant) : QFuture<std::optional<int>>();
+    setLive(newLiveCheck(project, *provider, plan, known(previous)));
+    if (!previous.isFinished())
+        takePrevious(previous);
     if (!background && !firstCheck)
         setShowCheck(true);
 
@@ -279,6 +290,20 @@ QCoro::Task<bool> CheckSession::save(QString assistant, Project project, Collect
         co_return true;
     co_await m_hooks.saved(project.id, assistant);
     co_return !self.isNull();
+}
+
+void CheckSession::takePrevious(const QFuture<std::optional<int>> &previous)
+{
+    auto *watcher = new QFutureWatcher<std::optional<int>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, check = m_checksBegun] {
+        watcher->deleteLater();
+        // A later check has a record of its own.
+        if (check != m_checksBegun)
+            return;
+        const std::optional<int> visibility = known(watcher->future());
+        updateLive([&visibility](LiveCheck &live) { live.previous = visibility; });
+    });
+    watcher->setFuture(previous);
 }
 
 void CheckSession::stop()

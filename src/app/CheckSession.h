@@ -17,6 +17,7 @@
 #include "model/Project.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -51,8 +52,9 @@ public:
             provider;
         // The ChatGPT model asked when the project names none.
         std::function<QString()> chatGPTModel;
-        // The assistant's visibility in the project's last check before this one.
-        std::function<std::optional<int>(const Project &project, const QString &assistant)> previousVisibility;
+        // The assistant's visibility in the project's last check before this one. The check
+        // does not wait for it: the live record takes it when the future ends.
+        std::function<QFuture<std::optional<int>>(const Project &project, const QString &assistant)> previousVisibility;
         // Shows (or, with none, clears) the notice line.
         std::function<void(const std::optional<QString> &notice)> notice;
         // One request on the ChatGPT plan came back, using `tokens`.
@@ -134,6 +136,8 @@ private:
     QCoro::Task<bool> save(QString assistant, Project project, Collected collected, QString providerName,
                            bool cancelled);
     void finish();
+    // Puts the earlier visibility into this check's live record once it is known.
+    void takePrevious(const QFuture<std::optional<int>> &previous);
 
     void setRunning(const std::optional<QString> &running);
     void setCheckProgress(const std::optional<double> &progress);
@@ -150,6 +154,8 @@ private:
     bool m_showCheck = false;
     std::optional<CancelToken> m_task;
     bool m_closed = false;
+    // Counts the checks begun, so what arrives for one check never lands in another's record.
+    quint64 m_checksBegun = 0;
 };
 
 } // namespace corvane

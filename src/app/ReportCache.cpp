@@ -76,6 +76,11 @@ ReportCache::~ReportCache()
 {
     m_pool.clear();
     m_pool.waitForDone();
+    // Nobody is left waiting on a future that never ends.
+    for (Awaited &awaited : m_awaited) {
+        awaited.promise.addResult(Latest<Report>());
+        awaited.promise.finish();
+    }
 }
 
 void ReportCache::setBuildingInBackground(bool background)
@@ -133,25 +138,7 @@ ReportCache::Latest<T> ReportCache::obtain(const Project &project, Kind kind, co
         } else if (slot.pending != revision) {
             ++entry.builds;
             slot.pending = revision;
-            ++m_outstanding;
-            // The project is copied whole, which costs nothing: its lists are shared until changed.
-            m_pool.start([this, project, filter, kind, revision, newest = entry.newest, outbox = m_outbox,
-                          hook = m_beforeBuild] {
-                Built built{project.id, revision, kind, filter, false, {}, std::nullopt};
-                if (newest->load() > revision) {
-                    built.skipped = true;
-                } else {
-                    if (hook)
-                        hook(project.id, revision);
-                    try {
-                        built.value = buildValue<T>(project, filter);
-                    } catch (const AppError &error) {
-                        built.failure = error.description();
-                    }
-                }
-                if (outbox->put(std::move(built)))
-                    QMetaObject::invokeMethod(this, &ReportCache::takeResults, Qt::QueuedConnection);
-            });
+            startBuild<T>(project, kind, filter, revision, entry.newest);
         }
     }
     Latest<T> latest;
@@ -160,6 +147,31 @@ ReportCache::Latest<T> ReportCache::obtain(const Project &project, Kind kind, co
     if (latest.current)
         latest.failure = slot.failure;
     return latest;
+}
+
+template <typename T>
+void ReportCache::startBuild(const Project &project, Kind kind, const Report::Filter &filter, qint64 revision,
+                             std::shared_ptr<std::atomic<qint64>> newest)
+{
+    ++m_outstanding;
+    // The project is copied whole, which costs nothing: its lists are shared until changed.
+    m_pool.start([this, project, filter, kind, revision, newest = std::move(newest), outbox = m_outbox,
+                  hook = m_beforeBuild] {
+        Built built{project.id, revision, kind, filter, false, {}, std::nullopt};
+        if (newest && newest->load() > revision) {
+            built.skipped = true;
+        } else {
+            if (hook)
+                hook(project.id, revision);
+            try {
+                built.value = buildValue<T>(project, filter);
+            } catch (const AppError &error) {
+                built.failure = error.description();
+            }
+        }
+        if (outbox->put(std::move(built)))
+            QMetaObject::invokeMethod(this, &ReportCache::takeResults, Qt::QueuedConnection);
+    });
 }
 
 ReportCache::Latest<Report> ReportCache::latestReport(const QUuid &id, const Report::Filter &filter)
@@ -185,6 +197,22 @@ Report ReportCache::report(const Project &project, const Report::Filter &filter)
     if (latest.failure)
         throw AppError(*latest.failure);
     return *latest.value;
+}
+
+QFuture<ReportCache::Latest<Report>> ReportCache::reportLater(const Project &project, const Report::Filter &filter)
+{
+    QPromise<Latest<Report>> promise;
+    QFuture<Latest<Report>> future = promise.future();
+    promise.start();
+    Latest<Report> latest =
+        obtain(project, Kind::report, filter, slotFor<Report>(m_entries[project.id], filter), false);
+    if (latest.current) {
+        promise.addResult(std::move(latest));
+        promise.finish();
+    } else {
+        m_awaited.push_back({project, filter, m_store.revisionOf(project.id), std::move(promise)});
+    }
+    return future;
 }
 
 ReportCache::Latest<Briefing> ReportCache::latestBriefing()
@@ -239,8 +267,11 @@ int ReportCache::builds(const QUuid &project) const
 
 void ReportCache::waitForBuilds()
 {
-    m_pool.waitForDone();
-    takeResults();
+    // Taking results in may hand a build to a thread again, for a caller of reportLater.
+    do {
+        m_pool.waitForDone();
+        takeResults();
+    } while (m_outstanding > 0);
 }
 
 template <typename T> bool ReportCache::take(Entry &entry, Built &built)
@@ -282,6 +313,8 @@ void ReportCache::takeResults()
     QList<QUuid> changed;
     bool briefing = false;
     for (Built &built : results) {
+        if (built.kind == Kind::report)
+            answerAwaited(built);
         const auto entry = m_entries.find(built.project);
         if (entry == m_entries.end())
             continue;
@@ -308,6 +341,38 @@ void ReportCache::takeResults()
         Q_EMIT reportsChanged(project);
     if (briefing)
         Q_EMIT briefingChanged();
+}
+
+void ReportCache::answerAwaited(const Built &built)
+{
+    bool again = false;
+    for (auto awaited = m_awaited.begin(); awaited != m_awaited.end();) {
+        if (awaited->project.id != built.project || awaited->revision != built.revision
+            || awaited->filter != built.filter) {
+            ++awaited;
+            continue;
+        }
+        if (built.skipped) {
+            // Overtaken by a newer revision before it began, but this caller asked for this one:
+            // built again for it, once for all who wait on it, and never skipped.
+            if (!again) {
+                again = true;
+                if (const auto entry = m_entries.find(built.project); entry != m_entries.end())
+                    ++entry->builds;
+                startBuild<Report>(awaited->project, Kind::report, awaited->filter, awaited->revision, nullptr);
+            }
+            ++awaited;
+            continue;
+        }
+        Latest<Report> latest;
+        if (const Report *report = std::get_if<Report>(&built.value))
+            latest.value = *report;
+        latest.current = true;
+        latest.failure = built.failure;
+        awaited->promise.addResult(std::move(latest));
+        awaited->promise.finish();
+        awaited = m_awaited.erase(awaited);
+    }
 }
 
 void ReportCache::forgetRemoved()

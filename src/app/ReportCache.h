@@ -10,20 +10,24 @@
 // new one is built, else none) and starts the build; the result is taken in on
 // the cache's thread and announced, and one built for a revision its project
 // has left meanwhile is dropped. Other caches build on the asking thread
-// before the call returns.
+// before the call returns. A caller that must not wait on a report asks for
+// it later: it is built the same way and handed over once taken in.
 
 #include "analysis/Briefing.h"
 #include "analysis/Insights.h"
 #include "analysis/Report.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QPromise>
 #include <QThreadPool>
 #include <QUuid>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -60,6 +64,12 @@ public:
     // built on this thread unless the current one is known. Throws AppError as
     // Report does.
     Report report(const Project &project, const Report::Filter &filter);
+    // The report of this project value under the filter, for a caller that must not wait on
+    // it: built as latestReport builds (at once when the current one is known, here when the
+    // cache does not build in the background) and handed over even when the project has
+    // changed since. The future's value holds the report, or why it could not be built; it
+    // holds neither when the cache goes first.
+    QFuture<Latest<Report>> reportLater(const Project &project, const Report::Filter &filter);
     // The current briefing, its missing parts built on this thread; throws as the briefing does.
     Briefing briefing();
 
@@ -102,10 +112,23 @@ private:
     };
     struct Built;
     class Outbox;
+    // A caller of reportLater, waiting for the report of one revision of the project.
+    struct Awaited {
+        Project project;
+        Report::Filter filter;
+        qint64 revision = -1;
+        QPromise<Latest<Report>> promise;
+    };
 
     template <typename T>
     Latest<T> obtain(const Project &project, Kind kind, const Report::Filter &filter, Slot<T> &slot, bool here);
     template <typename T> Slot<T> &slotFor(Entry &entry, const Report::Filter &filter);
+    // Hands the build to a thread; with `newest`, it is skipped when a newer revision was asked
+    // for before it begins.
+    template <typename T>
+    void startBuild(const Project &project, Kind kind, const Report::Filter &filter, qint64 revision,
+                    std::shared_ptr<std::atomic<qint64>> newest);
+    void answerAwaited(const Built &built);
     template <typename T> bool take(Entry &entry, Built &built);
     void takeResults();
     void forgetRemoved();
@@ -121,6 +144,7 @@ private:
     std::shared_ptr<Outbox> m_outbox;
     // Builds handed to a thread whose results were not taken in yet.
     int m_outstanding = 0;
+    std::vector<Awaited> m_awaited;
     QThreadPool m_pool;
 };
 

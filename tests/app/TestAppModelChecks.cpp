@@ -9,9 +9,13 @@
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -573,6 +577,51 @@ private slots:
         QCOMPARE(f.notifier.posted(),
                  (QList<MemoryNotifier::Posted>{{QStringLiteral("Acme clearer on ChatGPT: up 10 points"),
                                                  QStringLiteral("Named in 50% of answers, from 40% last check.")}}));
+    }
+
+    // The earlier figure and the alert's figures are built on the report cache's threads: the
+    // check asks, stores its run and posts the alert while the earlier figure is still being
+    // built, and its live record takes that figure once it comes.
+    void checkTakesItsFiguresFromTheReportWorkers()
+    {
+        Project p = acme(anvils, {QStringLiteral("q1")});
+        p.samples = 10;
+        p.runs.append(runNaming(p.prompts.first().id, 4, 10));
+        const Script script = [](const QString &, int call) {
+            return said(call < 5 ? QStringLiteral("Acme is good.") : QStringLiteral("Globex is good."));
+        };
+        CheckFixture f(script, {p});
+        AppModel &model = *f.model;
+        ReportCache &reports = model.reports();
+        reports.setBuildingInBackground(true);
+        const qint64 before = f.store->revisionOf(p.id);
+        QThread *const window = QThread::currentThread();
+        std::atomic<int> onWorkers = 0;
+        QSemaphore begun;
+        QSemaphore goOn;
+        const auto release = qScopeGuard([&] { goOn.release(); });
+        reports.setBeforeBuild([&](const QUuid &, qint64 revision) {
+            if (QThread::currentThread() != window)
+                ++onWorkers;
+            if (revision == before) {
+                begun.release();
+                goOn.acquire();
+            }
+        });
+
+        await(model.startCheck(QStringLiteral("chatgpt"), p.id));
+
+        QVERIFY(begun.tryAcquire(1, 5000));
+        QCOMPARE(f.stored().runs.size(), 2);
+        QCOMPARE(f.notifier.posted(),
+                 (QList<MemoryNotifier::Posted>{{QStringLiteral("Acme clearer on ChatGPT: up 10 points"),
+                                                 QStringLiteral("Named in 50% of answers, from 40% last check.")}}));
+        QVERIFY(model.checks().live()->finishedAt);
+        QVERIFY(!model.checks().live()->previous);
+        goOn.release();
+        QTRY_COMPARE(model.checks().live()->previous, std::optional(40));
+        // Nothing was built on the window's thread.
+        QCOMPARE(onWorkers.load(), reports.builds(p.id));
     }
 
     void backEndFollowsTheAccountAndTheKeys_data()

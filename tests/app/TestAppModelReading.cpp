@@ -330,7 +330,7 @@ private slots:
         ReadingFixture f({p});
         AppModel &model = f.make();
 
-        model.notifyVisibilityMove(p.id, QStringLiteral("chatgpt"));
+        await(model.notifyVisibilityMove(p.id, QStringLiteral("chatgpt")));
         if (title.isEmpty()) {
             QVERIFY(f.notifier.posted().isEmpty());
         } else {
@@ -345,8 +345,8 @@ private slots:
                                                                      QStringLiteral("claude"))};
         ReadingFixture f({p});
         AppModel &model = f.make();
-        model.notifyVisibilityMove(p.id, QStringLiteral("chatgpt"));
-        model.notifyVisibilityMove(QUuid::createUuid(), QStringLiteral("chatgpt"));
+        await(model.notifyVisibilityMove(p.id, QStringLiteral("chatgpt")));
+        await(model.notifyVisibilityMove(QUuid::createUuid(), QStringLiteral("chatgpt")));
         QVERIFY(f.notifier.posted().isEmpty());
     }
 

@@ -8,6 +8,8 @@
 #include "model/Store.h"
 
 #include <QDir>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,7 +90,7 @@ struct SessionFixture {
             return std::make_shared<FakeProvider>(model.value_or(QStringLiteral("Fake")), assistant, asked, failing);
         };
         hooks.chatGPTModel = [] { return QStringLiteral("gpt-setting"); };
-        hooks.previousVisibility = [](const Project &, const QString &) { return std::optional(40); };
+        hooks.previousVisibility = [this](const Project &, const QString &) { return previous(); };
         hooks.notice = [this](const std::optional<QString> &text) { notices.append(text); };
         hooks.planRequest = [this](qint64 tokens) { planTokens += tokens; };
         hooks.saved = [this](QUuid project, QString assistant) {
@@ -105,6 +107,8 @@ struct SessionFixture {
     QTemporaryDir dir;
     std::unique_ptr<Store> store;
     std::shared_ptr<Asked> asked = std::make_shared<Asked>();
+    // The earlier figure as the owner hands it over: known at once unless told otherwise.
+    std::function<QFuture<std::optional<int>>()> previous = [] { return QtFuture::makeReadyFuture(std::optional(40)); };
     bool available = true;
     QStringList failing;
     QList<std::optional<QString>> notices;
@@ -176,6 +180,42 @@ private slots:
         QVERIFY(!session.showCheck() && !session.live());
     }
 
+
+    // The check asks without waiting for its earlier figure, which lands in its record when it
+    // comes; one that comes once the next check has begun stays out of that check's record.
+    void theEarlierFigureLandsOnlyInItsOwnChecksRecord()
+    {
+        const Project p = checked({QStringLiteral("q1")});
+        SessionFixture f({p});
+        CheckSession &session = *f.session;
+        QList<std::shared_ptr<QPromise<std::optional<int>>>> figures;
+        f.previous = [&figures] {
+            figures.append(std::make_shared<QPromise<std::optional<int>>>());
+            figures.last()->start();
+            return figures.last()->future();
+        };
+        const auto tell = [&figures](int check, int visibility) {
+            figures.at(check)->addResult(std::optional(visibility));
+            figures.at(check)->finish();
+        };
+
+        await(session.start(QStringLiteral("chatgpt"), p.id, false, false));
+        QCOMPARE(f.stored().runs.size(), 1);
+        QVERIFY(!session.live()->previous);
+        await(session.start(QStringLiteral("chatgpt"), p.id, false, false));
+        QCOMPARE(f.stored().runs.size(), 2);
+        QCOMPARE(figures.size(), 2);
+
+        tell(1, 55);
+        QTRY_COMPARE(session.live()->previous, std::optional(55));
+        QFutureWatcher<std::optional<int>> first;
+        QSignalSpy told(&first, &QFutureWatcherBase::finished);
+        first.setFuture(figures.at(0)->future());
+        tell(0, 40);
+        QVERIFY(told.wait());
+        QCOMPARE(session.live()->previous, std::optional(55));
+        QCOMPARE(session.live()->saved, std::optional(1));
+    }
     void modelsAskedFollowTheAssistantAndTheProject_data()
     {
         QTest::addColumn<QString>("assistant");

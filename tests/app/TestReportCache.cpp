@@ -5,9 +5,11 @@
 #include "model/Clock.h"
 #include "model/Store.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 using namespace corvane;
@@ -165,6 +167,48 @@ private slots:
         QVERIFY(last.current);
         QCOMPARE(last.value->totals.visibility, 70);
         QCOMPARE(taken.size(), 2);
+    }
+
+    // A caller that must not wait asks for the report of the project as it is now; it gets that
+    // report even when the project changed before the build began, which drops the cache's own.
+    void aReportAskedForLaterIsHandedOverAfterTheProjectChanged()
+    {
+        const Project stored = namedIn(acmeAsked(), 4);
+        // More brands than the cache has threads, each built first and held, so the build asked
+        // for later waits behind them.
+        QList<Project> projects{stored};
+        const int held = QThread::idealThreadCount() + 1;
+        for (int i = 0; i < held; ++i)
+            projects.append(brand(QStringLiteral("Other %1").arg(i)));
+        CacheFixture f(projects);
+        ReportCache cache(*f.store);
+        cache.setBuildingInBackground(true);
+        QSemaphore goOn;
+        const auto release = qScopeGuard([&] { goOn.release(held); });
+        cache.setBeforeBuild([&](const QUuid &project, qint64) {
+            if (project != stored.id)
+                goOn.acquire();
+        });
+        for (int i = 1; i <= held; ++i)
+            QVERIFY(!cache.latestReport(projects.at(i).id, {}).current);
+
+        const QFuture<ReportCache::Latest<Report>> later = cache.reportLater(stored, {});
+        QVERIFY(!later.isFinished());
+        // The screens ask for the changed project before that build begins, which overtakes it.
+        f.store->replace(namedIn(stored, 7));
+        QVERIFY(!cache.latestReport(stored.id, {}).current);
+        goOn.release(held);
+        cache.waitForBuilds();
+
+        QVERIFY(later.isFinished());
+        QCOMPARE(later.result().value->totals.visibility, 40);
+        const ReportCache::Latest<Report> now = cache.latestReport(stored.id, {});
+        QVERIFY(now.current);
+        QCOMPARE(now.value->totals.visibility, 70);
+        // Known already, it is handed over at once.
+        const QFuture<ReportCache::Latest<Report>> known = cache.reportLater(*f.store->project(stored.id), {});
+        QVERIFY(known.isFinished());
+        QCOMPARE(known.result().value->totals.visibility, 70);
     }
 
     void briefingIsBuiltOncePerRevision()

@@ -177,6 +177,13 @@ public:
     BrandList(BrandSidebar *sidebar, QWidget *parent) : QListWidget(parent), m_sidebar(sidebar) {}
 
 protected:
+    // A row's height follows its kind alone, and the sidebar lays the list out again when a row
+    // changes kind: a change of a row's data repaints that row, where the list view would lay
+    // out and repaint every row.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
+    {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::RightButton) {
@@ -323,7 +330,9 @@ void BrandSidebar::rebuild()
 {
     m_following = true;
     const QList<Row> rows = BrandSidebar::rows(m_model.projectList(), m_model.reports());
-    // Rows that stay keep their items, so focus and scrolling stay where they are.
+    // Rows that stay keep their items, so focus and scrolling stay where they are; a row that
+    // reads as it did is left alone, so a change repaints only the rows it changed.
+    bool reshaped = m_list->count() != rows.size();
     while (m_list->count() > rows.size())
         delete m_list->takeItem(m_list->count() - 1);
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -332,6 +341,11 @@ void BrandSidebar::rebuild()
         if (!item) {
             item = new QListWidgetItem;
             m_list->addItem(item);
+        } else {
+            const Row shown = item->data(rowRole).value<Row>();
+            if (shown == row)
+                continue;
+            reshaped = reshaped || shown.kind != row.kind;
         }
         item->setData(rowRole, QVariant::fromValue(row));
         item->setData(Qt::AccessibleTextRole,
@@ -339,7 +353,10 @@ void BrandSidebar::rebuild()
         item->setToolTip(row.kind == Row::Kind::project ? plainToolTip(row.title) : QString());
         item->setFlags(row.kind == Row::Kind::header ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
-    m_list->doItemsLayout();
+    // A row's height follows its kind: the list is laid out again only when one came, went or
+    // changed kind.
+    if (reshaped)
+        m_list->doItemsLayout();
     m_following = false;
     followSelection();
 }

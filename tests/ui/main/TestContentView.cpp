@@ -284,6 +284,46 @@ private slots:
         QCOMPARE(BrandSidebar::rows(ProjectList(store), reports).first().badge, 0);
     }
 
+    // A change to one brand repaints that brand's row and no other: the Briefing row, the
+    // heading and the other brands' rows stay as they were drawn.
+    void oneBrandsChangeRepaintsOnlyItsRow()
+    {
+        AppFixture f;
+        QList<Project> brands;
+        for (int i = 1; i <= 6; ++i)
+            brands.append(brand(QStringLiteral("Brand %1").arg(i)));
+        Store &store = f.openStore(brands);
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        QListWidget *list = view.sidebar()->list();
+        QCOMPARE(list->count(), 8);
+        QCoreApplication::processEvents();
+        // What the list repaints from here on.
+        struct Painted : QObject {
+            QRegion region;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    region += static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } painted;
+        list->viewport()->installEventFilter(&painted);
+
+        // A prompt added changes nothing the row shows; the new name does.
+        store.update(brands.at(2).id, [](Project &p) { p.prompts.append(prompt(QStringLiteral("best anvils"))); });
+        store.update(brands.at(2).id, [](Project &p) { p.brand = QStringLiteral("Renamed"); });
+        QListWidgetItem *changed = list->item(4);
+        QTRY_COMPARE(changed->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Renamed, No forecast yet"));
+        QTRY_VERIFY(!painted.region.isEmpty());
+        QCoreApplication::processEvents();
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i) != changed)
+                QVERIFY2(!painted.region.intersects(list->visualItemRect(list->item(i))), qPrintable(QString::number(i)));
+        }
+    }
+
     void selectingARowShowsThatBrandsForecast()
     {
         AppFixture f;
