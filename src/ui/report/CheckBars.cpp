@@ -67,7 +67,7 @@ QString CheckBars::accessibleLabel(const EvidenceChecks &checks)
 {
     QStringList shares;
     for (qsizetype i = 0; i < checks.size(); ++i)
-        shares.append(QString::number(std::llround(checks.at(i).share() * 100)) + QLatin1Char('%'));
+        shares.append(QString::number(std::llround(checks.glance(i).share() * 100)) + QLatin1Char('%'));
     return QStringLiteral("Share named per check: ") + shares.join(QStringLiteral(", "));
 }
 
@@ -112,7 +112,7 @@ QRectF CheckBars::columnRect(qsizetype index) const
 qreal CheckBars::barHeight(qsizetype index) const
 {
     const qreal area = std::max(0.0, height() - markerGap - markerHeight);
-    return std::max(stub, area * m_checks[index].share());
+    return std::max(stub, area * m_checks.glance(index).share());
 }
 
 qsizetype CheckBars::columnAt(const QPoint &point) const
@@ -134,7 +134,7 @@ void CheckBars::paintEvent(QPaintEvent *)
     for (qsizetype i = shown.first; i < m_checks.size(); ++i) {
         const QRectF column = columnRect(i, shown);
         const qreal bar = barHeight(i);
-        const QColor fill = m_checks.at(i).namedCount() >= 1 ? Theme::sun.color() : Theme::fog.color(0.6);
+        const QColor fill = m_checks.glance(i).namedCount() >= 1 ? Theme::sun.color() : Theme::fog.color(0.6);
         p.fillPath(roundedRect(QRectF(column.left(), area - bar, column.width(), bar), 3), fill);
         if (m_selected && m_checks.id(i) == *m_selected)
             p.fillRect(QRectF(column.left(), height() - markerHeight, column.width(), markerHeight), SelectableRow::markColour.color());

@@ -82,14 +82,14 @@ public:
     {
         auto found = m_rows.constFind(index);
         if (found == m_rows.cend()) {
-            const EvidenceCheck &check = m_checks.at(index);
+            const EvidenceChecks::Glance &check = m_checks.glance(index);
             Row row;
-            if (!check.items.isEmpty())
-                row.date = Dates::monthDay(check.items.first().run.at);
+            if (check.at)
+                row.date = Dates::monthDay(*check.at);
             const int named = check.namedCount();
-            row.count = QString::number(named) + QLatin1Char('/') + QString::number(check.items.size());
+            row.count = QString::number(named) + QLatin1Char('/') + QString::number(check.positions.size());
             row.countColour = named >= 1 ? Theme::ink : Theme::amber;
-            row.positions = check.positions();
+            row.positions = check.positions;
             found = m_rows.insert(index, row);
         }
         return *found;

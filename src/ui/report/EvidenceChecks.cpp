@@ -69,6 +69,7 @@ struct EvidenceChecks::Source {
     // a check handed out stays where it is while others are made).
     QList<EvidenceCheck> made;
     std::unordered_map<qsizetype, EvidenceCheck> read;
+    std::unordered_map<qsizetype, Glance> glanced;
     std::optional<QString> failure;
 
     qsizetype size() const { return prompt ? prompt->checks.size() : made.size(); }
@@ -87,6 +88,17 @@ struct EvidenceChecks::Source {
         return check;
     }
 };
+
+int EvidenceChecks::Glance::namedCount() const
+{
+    return int(
+        std::count_if(positions.begin(), positions.end(), [](const std::optional<int> &p) { return p.has_value(); }));
+}
+
+double EvidenceChecks::Glance::share() const
+{
+    return positions.isEmpty() ? 0.0 : double(namedCount()) / double(positions.size());
+}
 
 EvidenceChecks::Index::Index(Project project, std::optional<QString> host)
     : m_data(std::make_shared<const Data>(std::move(project), std::move(host)))
@@ -147,6 +159,36 @@ const EvidenceCheck &EvidenceChecks::at(qsizetype index) const
         found = source.read.emplace(i, std::move(check)).first;
     }
     return found->second;
+}
+
+const EvidenceChecks::Glance &EvidenceChecks::glance(qsizetype index) const
+{
+    Source &source = *m_source;
+    const qsizetype i = sourceIndex(index);
+    auto found = source.glanced.find(i);
+    if (found != source.glanced.end())
+        return found->second;
+    Glance glance;
+    if (!source.prompt) {
+        const EvidenceCheck &check = source.made.at(i);
+        if (!check.items.isEmpty())
+            glance.at = check.items.first().run.at;
+        glance.positions = check.positions();
+    } else {
+        const CheckPlace &place = source.prompt->checks[i];
+        glance.at = place.run->at;
+        glance.positions.reserve(place.count);
+        try {
+            for (int k = 0; k < place.count; ++k) {
+                const Answer &answer = place.run->answers[source.prompt->answers[place.first + k]];
+                glance.positions.append(source.index->detector.detect(answer.text).position());
+            }
+        } catch (const AppError &error) {
+            source.failure = error.message();
+            glance.positions = QList<std::optional<int>>(place.count);
+        }
+    }
+    return source.glanced.emplace(i, std::move(glance)).first->second;
 }
 
 QUuid EvidenceChecks::id(qsizetype index) const

@@ -2,6 +2,7 @@
 
 #include "ui/report/EvidenceCheck.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -35,6 +36,17 @@ public:
         std::shared_ptr<const Data> m_data;
     };
 
+    // What a check's row and bar show, read without copying its answers: its run's date and the
+    // brand's place in each answer.
+    struct Glance {
+        std::optional<QDateTime> at; // none for an empty check
+        QList<std::optional<int>> positions;
+
+        int namedCount() const;
+        // The answers naming the brand as a fraction of all; 0 without answers.
+        double share() const;
+    };
+
     EvidenceChecks() = default;
     // Checks made already.
     EvidenceChecks(QList<EvidenceCheck> checks);
@@ -45,6 +57,8 @@ public:
     // why; never throws, as it is read while the rows are drawn.
     const EvidenceCheck &at(qsizetype index) const;
     const EvidenceCheck &operator[](qsizetype index) const { return at(index); }
+    // The check at `index` at a glance, as failing to read as at() does.
+    const Glance &glance(qsizetype index) const;
     // The check's identifier (its run's), without reading its answers.
     QUuid id(qsizetype index) const;
     // The index of the check of that run; none when no check is.
