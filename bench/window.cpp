@@ -57,6 +57,9 @@ namespace {
 // What a click may take: a year of data within 100 ms, five years within 250.
 constexpr double yearViewMs = 100;
 constexpr double fiveYearViewMs = 250;
+// The Answers tab and picking a prompt there cost what is on screen: five years' slice within this
+// many times one year's.
+constexpr double onScreenGrowth = 1.5;
 // A change (an import, a deletion, a prompt added) holds the GUI thread at most this long at a time.
 constexpr double changeSliceMs = 50;
 // A check's start and its end hold it no longer than a frame at a time.
@@ -538,6 +541,7 @@ int main(int argc, char **argv)
         if (!best.ok)
             figures.fail("the step did not do what it should");
     };
+    ViewSteps yearSteps;
     for (const DataSet *set : {&oneYear, &fiveYears}) {
         const ViewSteps s = runViews(*set, importFile);
         const double bound = set == &oneYear ? yearViewMs : fiveYearViewMs;
@@ -546,8 +550,15 @@ int main(int argc, char **argv)
                     qPrintable(set->name), qlonglong(set->answers), set->megabytes, repeats);
         showSlices("switch to the big brand (its Forecast)", s.switchBrand, bound);
         showSlices("Matrix tab", s.matrix, bound);
-        showSlices("Answers tab", s.answers, bound);
-        showSlices("pick another prompt on the Answers tab", s.pickPrompt, bound);
+        // Five years' rows of what shows only what is on screen, against one year's.
+        const auto onScreen = [&](const char *label, QList<Slices> ViewSteps::*steps) {
+            showSlices(label, s.*steps, bound);
+            if (set == &fiveYears)
+                figures.ratio("  five years over one", bestOf(s.*steps).longestSlice,
+                              bestOf(yearSteps.*steps).longestSlice, "one year", onScreenGrowth);
+        };
+        onScreen("Answers tab", &ViewSteps::answers);
+        onScreen("pick another prompt on the Answers tab", &ViewSteps::pickPrompt);
         showSlices("Prompts tab", s.prompts, bound);
         showSlices("Forecast tab", s.forecast, bound);
         showSlices("open the Briefing", s.briefing, bound);
@@ -563,6 +574,8 @@ int main(int argc, char **argv)
         figures.show("  the end with the brand's Forecast in view", inView.longestSlice);
         if (!inView.ok)
             figures.fail("the step did not do what it should");
+        if (set == &oneYear)
+            yearSteps = s;
     }
     {
         const QList<Slices> added = runAddPrompt(thirty);

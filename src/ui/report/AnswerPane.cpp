@@ -25,12 +25,21 @@
 
 namespace corvane {
 
-using Check = EvidenceView::Check;
-using Item = EvidenceView::Item;
-using Chip = EvidenceView::Chip;
-using Selection = EvidenceView::Selection;
+using Check = EvidenceCheck;
+using Item = EvidenceItem;
+using Selection = EvidenceAnswer;
 
 namespace {
+
+// The text of the project's prompt, archived or not; empty when it has none of that identifier.
+QString promptText(const Project &project, const QUuid &promptID)
+{
+    for (const Prompt &prompt : project.prompts) {
+        if (prompt.id == promptID)
+            return prompt.text;
+    }
+    return QString();
+}
 
 // One answer of a check to move to: its mark, padded 3, ringed in the mark colour while it is the one shown.
 class SampleButton : public QAbstractButton {
@@ -96,7 +105,7 @@ QWidget *AnswerPane::sampleRow(const Project &project, const Check &check, const
         buttons->setSpacing(6);
         for (const Item &item : check.items) {
             auto *button = new SampleButton(item.position(), item.sample, item.sample == shown.sample);
-            const QString tip = EvidenceView::sampleToolTip(item, project.brand);
+            const QString tip = item.toolTip(project.brand);
             button->setToolTip(plainToolTip(tip));
             button->setAccessibleName(tip);
             const Selection selection{check.id(), check.items.first().answer.promptID, item.sample};
@@ -106,7 +115,8 @@ QWidget *AnswerPane::sampleRow(const Project &project, const Check &check, const
         line->addLayout(buttons);
     }
     line->addStretch(1);
-    auto *date = new TextBlock(Dates::monthDayTime(shown.run.at) + EvidenceView::modelPart(shown), Theme::monoFont(11), Theme::muted, TextFit::line);
+    auto *date = new TextBlock(Dates::monthDayTime(shown.run.at) + shown.modelPart(), Theme::monoFont(11), Theme::muted,
+                               TextFit::line);
     date->setObjectName(QStringLiteral("answerDate"));
     // As high as the marks, so its line stands in their middle.
     date->setMinimumHeight(marks->sizeHint().height());
@@ -160,18 +170,19 @@ QWidget *AnswerPane::answerContent(const Project &project, const Check &check, c
     stack->setContentsMargins(22, 22, 22, 22);
     stack->setSpacing(16);
 
-    auto *title = new TextBlock(EvidenceView::promptText(project, shown.answer.promptID), Theme::displayFont(22, 700), Theme::ink);
+    auto *title = new TextBlock(promptText(project, shown.answer.promptID), Theme::displayFont(22, 700), Theme::ink);
     title->setObjectName(QStringLiteral("answerTitle"));
     stack->addWidget(title);
     stack->addWidget(sampleRow(project, check, shown));
     QList<FlowChips::Chip> chipList;
-    for (const Chip &chip : EvidenceView::chips(shown, project))
+    for (const EvidenceChip &chip : evidenceChips(shown, project))
         chipList.append({chip.text, chip.highlighted});
     stack->addWidget(new FlowChips(chipList));
 
     auto *panel = new RoundedPanel(Theme::inset, 14, 18, 0);
     panel->setObjectName(QStringLiteral("answerText"));
-    auto *text = new MarkdownView(shown.answer.text, [project](const QString &line) { return EvidenceView::highlight(line, project); });
+    auto *text = new MarkdownView(shown.answer.text,
+                                  [project](const QString &line) { return highlightMentions(line, project); });
     text->setFont(Theme::textFont(TextStyle::body));
     text->setLineSpacing(4);
     text->setTextSelectable(true);

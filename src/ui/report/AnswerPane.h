@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/EvidenceAnswer.h"
+#include "ui/report/EvidenceCheck.h"
 #include "ui/report/EvidencePane.h"
-#include "ui/report/EvidenceView.h"
 
 #include <functional>
 #include <optional>
@@ -15,20 +16,20 @@ namespace corvane {
 // and the sources it cites. With `scrolls` the answer scrolls on its own.
 class AnswerPane : public EvidencePane {
 public:
-    using Choose = std::function<void(const EvidenceView::Selection &)>;
+    using Choose = std::function<void(const EvidenceAnswer &)>;
     using Open = std::function<void(const QUrl &)>;
 
     AnswerPane(bool scrolls, Choose choose, Open open, QWidget *parent = nullptr);
 
     // Shows `shown`, an answer of `check`, from the top; without one, a placeholder saying
     // `failure` or that the prompt has no answers yet.
-    void showAnswer(const Project &project, const EvidenceView::Check *check, const std::optional<EvidenceView::Item> &shown,
+    void showAnswer(const Project &project, const EvidenceCheck *check, const std::optional<EvidenceItem> &shown,
                     const std::optional<QString> &failure);
     bool isBuilt() const { return m_content != nullptr; }
 
 private:
-    QWidget *answerContent(const Project &project, const EvidenceView::Check &check, const EvidenceView::Item &shown);
-    QWidget *sampleRow(const Project &project, const EvidenceView::Check &check, const EvidenceView::Item &shown);
+    QWidget *answerContent(const Project &project, const EvidenceCheck &check, const EvidenceItem &shown);
+    QWidget *sampleRow(const Project &project, const EvidenceCheck &check, const EvidenceItem &shown);
     QWidget *sourcesBlock(const Project &project, const Answer &answer);
 
     bool m_scrolls;

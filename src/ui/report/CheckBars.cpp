@@ -6,6 +6,8 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,13 +25,35 @@ constexpr qreal thinColumn = 1;
 constexpr qreal markerHeight = 2;
 constexpr qreal markerGap = 3;
 constexpr qreal stub = 3;
+
+// The bars as assistive tools see them: one element, labelled with every check's share. The label
+// is worked out when a tool asks for it, as it reads every check of years of them.
+class LabelledBars : public QAccessibleWidget {
+public:
+    explicit LabelledBars(CheckBars *bars) : QAccessibleWidget(bars) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return CheckBars::accessibleLabel(static_cast<const CheckBars *>(widget())->checks());
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *labelledBars(const QString &key, QObject *object)
+{
+    if (key == QLatin1String(CheckBars::staticMetaObject.className()))
+        return new LabelledBars(static_cast<CheckBars *>(object));
+    return nullptr;
+}
+
 } // namespace
 
-CheckBars::CheckBars(QList<EvidenceView::Check> checks, std::optional<QUuid> selected, Pick pick, QWidget *parent)
+CheckBars::CheckBars(EvidenceChecks checks, std::optional<QUuid> selected, Pick pick, QWidget *parent)
     : QWidget(parent), m_checks(std::move(checks)), m_selected(std::move(selected)), m_pick(std::move(pick))
 {
+    static const bool labelled = (QAccessible::installFactory(labelledBars), true);
+    Q_UNUSED(labelled);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setAccessibleName(accessibleLabel(m_checks));
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -39,15 +63,15 @@ void CheckBars::setSelected(const std::optional<QUuid> &selected)
     update();
 }
 
-QString CheckBars::accessibleLabel(const QList<EvidenceView::Check> &checks)
+QString CheckBars::accessibleLabel(const EvidenceChecks &checks)
 {
     QStringList shares;
-    for (const EvidenceView::Check &check : checks)
-        shares.append(QString::number(std::llround(check.share() * 100)) + QLatin1Char('%'));
+    for (qsizetype i = 0; i < checks.size(); ++i)
+        shares.append(QString::number(std::llround(checks.glance(i).share() * 100)) + QLatin1Char('%'));
     return QStringLiteral("Share named per check: ") + shares.join(QStringLiteral(", "));
 }
 
-QString CheckBars::columnToolTip(const EvidenceView::Check &check)
+QString CheckBars::columnToolTip(const EvidenceCheck &check)
 {
     const QString date = check.items.isEmpty() ? QString() : Dates::monthDay(check.items.first().run.at);
     return date + QStringLiteral(": %1 of %2").arg(check.namedCount()).arg(check.items.size());
@@ -88,7 +112,7 @@ QRectF CheckBars::columnRect(qsizetype index) const
 qreal CheckBars::barHeight(qsizetype index) const
 {
     const qreal area = std::max(0.0, height() - markerGap - markerHeight);
-    return std::max(stub, area * m_checks[index].share());
+    return std::max(stub, area * m_checks.glance(index).share());
 }
 
 qsizetype CheckBars::columnAt(const QPoint &point) const
@@ -110,9 +134,9 @@ void CheckBars::paintEvent(QPaintEvent *)
     for (qsizetype i = shown.first; i < m_checks.size(); ++i) {
         const QRectF column = columnRect(i, shown);
         const qreal bar = barHeight(i);
-        const QColor fill = m_checks[i].namedCount() >= 1 ? Theme::sun.color() : Theme::fog.color(0.6);
+        const QColor fill = m_checks.glance(i).namedCount() >= 1 ? Theme::sun.color() : Theme::fog.color(0.6);
         p.fillPath(roundedRect(QRectF(column.left(), area - bar, column.width(), bar), 3), fill);
-        if (m_selected && m_checks[i].id() == *m_selected)
+        if (m_selected && m_checks.id(i) == *m_selected)
             p.fillRect(QRectF(column.left(), height() - markerHeight, column.width(), markerHeight), SelectableRow::markColour.color());
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/report/EvidenceView.h"
+#include "ui/report/EvidenceChecks.h"
 
 #include <QWidget>
 
@@ -20,18 +20,18 @@ namespace corvane {
 class CheckBars : public QWidget {
     Q_OBJECT
 public:
-    using Pick = std::function<void(const EvidenceView::Check &)>;
+    using Pick = std::function<void(const EvidenceCheck &)>;
 
-    CheckBars(QList<EvidenceView::Check> checks, std::optional<QUuid> selected, Pick pick, QWidget *parent = nullptr);
+    CheckBars(EvidenceChecks checks, std::optional<QUuid> selected, Pick pick, QWidget *parent = nullptr);
 
-    const QList<EvidenceView::Check> &checks() const { return m_checks; }
+    const EvidenceChecks &checks() const { return m_checks; }
     void setSelected(const std::optional<QUuid> &selected);
     const std::optional<QUuid> &selected() const { return m_selected; }
 
     // "Share named per check: 0%, 50%, 100%".
-    static QString accessibleLabel(const QList<EvidenceView::Check> &checks);
+    static QString accessibleLabel(const EvidenceChecks &checks);
     // "May 14: 2 of 5".
-    static QString columnToolTip(const EvidenceView::Check &check);
+    static QString columnToolTip(const EvidenceCheck &check);
 
     // Where each column stands in the current width (empty for an old check with no room left),
     // and how tall its bar is.
@@ -59,7 +59,7 @@ private:
     Columns columns() const;
     QRectF columnRect(qsizetype index, const Columns &columns) const;
 
-    QList<EvidenceView::Check> m_checks;
+    EvidenceChecks m_checks;
     std::optional<QUuid> m_selected;
     Pick m_pick;
     qsizetype m_pressed = -1;

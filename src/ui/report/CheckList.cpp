@@ -74,25 +74,22 @@ public:
         QList<std::optional<int>> positions;
     };
 
-    CheckListModel(const QList<EvidenceView::Check> &checks, QObject *parent)
-        : QAbstractListModel(parent), m_checks(checks)
-    {
-    }
+    CheckListModel(const EvidenceChecks &checks, QObject *parent) : QAbstractListModel(parent), m_checks(checks) {}
 
-    const EvidenceView::Check &check(int row) const { return m_checks[row]; }
+    const EvidenceCheck &check(int row) const { return m_checks.at(row); }
 
     Row row(int index) const
     {
         auto found = m_rows.constFind(index);
         if (found == m_rows.cend()) {
-            const EvidenceView::Check &check = m_checks[index];
+            const EvidenceChecks::Glance &check = m_checks.glance(index);
             Row row;
-            if (!check.items.isEmpty())
-                row.date = Dates::monthDay(check.items.first().run.at);
+            if (check.at)
+                row.date = Dates::monthDay(*check.at);
             const int named = check.namedCount();
-            row.count = QString::number(named) + QLatin1Char('/') + QString::number(check.items.size());
+            row.count = QString::number(named) + QLatin1Char('/') + QString::number(check.positions.size());
             row.countColour = named >= 1 ? Theme::ink : Theme::amber;
-            row.positions = check.positions();
+            row.positions = check.positions;
             found = m_rows.insert(index, row);
         }
         return *found;
@@ -113,7 +110,7 @@ public:
         }
         case Qt::ToolTipRole:
         case Qt::AccessibleDescriptionRole:
-            return EvidenceView::checkToolTip(m_checks[index.row()]);
+            return m_checks.at(index.row()).toolTip();
         case CheckList::CountRole:
             return row(index.row()).count;
         case CheckList::CountColourRole:
@@ -124,7 +121,7 @@ public:
     }
 
 private:
-    QList<EvidenceView::Check> m_checks;
+    EvidenceChecks m_checks;
     mutable QHash<int, Row> m_rows;
 };
 
@@ -193,8 +190,7 @@ public:
 
 } // namespace
 
-CheckList::CheckList(const QList<EvidenceView::Check> &checks, std::optional<qsizetype> selected, Pick pick,
-                     QWidget *parent)
+CheckList::CheckList(const EvidenceChecks &checks, std::optional<qsizetype> selected, Pick pick, QWidget *parent)
     : QListView(parent), m_model(new CheckListModel(checks, this)), m_pick(std::move(pick))
 {
     setModel(m_model);

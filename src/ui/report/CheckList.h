@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/report/EvidenceView.h"
+#include "ui/report/EvidenceChecks.h"
 
 #include <QListView>
 
@@ -24,15 +24,14 @@ class CheckListModel;
 class CheckList : public QListView {
     Q_OBJECT
 public:
-    using Pick = std::function<void(const EvidenceView::Check &)>;
+    using Pick = std::function<void(const EvidenceCheck &)>;
 
     // What a row shows besides its date (Qt::DisplayRole), its accessible name and description and
     // its tooltip (Qt::ToolTipRole, plain text): "named/answers" and its colour, resolved now.
     enum Role { CountRole = Qt::UserRole + 1, CountColourRole };
 
     // `selected` indexes `checks`.
-    CheckList(const QList<EvidenceView::Check> &checks, std::optional<qsizetype> selected, Pick pick,
-              QWidget *parent = nullptr);
+    CheckList(const EvidenceChecks &checks, std::optional<qsizetype> selected, Pick pick, QWidget *parent = nullptr);
 
     void setSelectedRow(std::optional<qsizetype> row);
     const std::optional<qsizetype> &selectedRow() const { return m_selected; }

@@ -11,14 +11,14 @@
 
 namespace corvane {
 
-using Check = EvidenceView::Check;
+using Check = EvidenceCheck;
 
 CheckPane::CheckPane(bool scrolls, Pick pick, QWidget *parent)
     : EvidencePane(parent), m_scrolls(scrolls), m_pick(std::move(pick))
 {
 }
 
-void CheckPane::build(const QList<Check> &checks, const std::optional<QString> &failure, const QString &brand,
+void CheckPane::build(const EvidenceChecks &checks, const std::optional<QString> &failure, const QString &brand,
                       std::optional<qsizetype> selectedIndex)
 {
     // The pane is built anew, the list too, so that it follows the prompts in the Tab order; the
@@ -42,18 +42,17 @@ void CheckPane::build(const QList<Check> &checks, const std::optional<QString> &
     auto *summary = new QWidget;
     auto *summaryStack = new QVBoxLayout(summary);
     summaryStack->setContentsMargins(14, 14, 14, 14);
-    const std::optional<Check> previous = checks.size() >= 2 ? std::optional(checks[1]) : std::nullopt;
-    summaryStack->addWidget(new LatestVersusPrevious(checks.first(), previous, brand));
+    const std::optional<Check> previous = checks.size() >= 2 ? std::optional(checks.at(1)) : std::nullopt;
+    summaryStack->addWidget(new LatestVersusPrevious(checks.at(0), previous, brand));
     headStack->addWidget(summary);
     headStack->addWidget(new Divider);
 
     if (checks.size() >= 2) {
-        QList<Check> oldestFirst(checks.rbegin(), checks.rend());
         auto *barsBox = new QWidget;
         auto *barsStack = new QVBoxLayout(barsBox);
         barsStack->setContentsMargins(14, 12, 14, 12);
-        const std::optional<QUuid> selectedID = selectedIndex ? std::optional(checks[*selectedIndex].id()) : std::nullopt;
-        m_bars = new CheckBars(oldestFirst, selectedID, [this](const Check &check) { m_pick(check); });
+        const std::optional<QUuid> selectedID = selectedIndex ? std::optional(checks.id(*selectedIndex)) : std::nullopt;
+        m_bars = new CheckBars(checks.reversed(), selectedID, [this](const Check &check) { m_pick(check); });
         m_bars->setFixedHeight(64);
         barsStack->addWidget(m_bars);
         headStack->addWidget(barsBox);
@@ -74,12 +73,12 @@ void CheckPane::build(const QList<Check> &checks, const std::optional<QString> &
     }
 }
 
-void CheckPane::setSelected(const QList<Check> &checks, std::optional<qsizetype> index)
+void CheckPane::setSelected(const EvidenceChecks &checks, std::optional<qsizetype> index)
 {
     if (m_list)
         m_list->setSelectedRow(index);
     if (m_bars)
-        m_bars->setSelected(index ? std::optional(checks[*index].id()) : std::nullopt);
+        m_bars->setSelected(index ? std::optional(checks.id(*index)) : std::nullopt);
 }
 
 } // namespace corvane

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/report/EvidenceChecks.h"
 #include "ui/report/EvidencePane.h"
-#include "ui/report/EvidenceView.h"
 
 #include <QPointer>
 
@@ -18,16 +18,16 @@ class CheckList;
 // `scrolls` the list scrolls on its own; without, it is laid out at full height.
 class CheckPane : public EvidencePane {
 public:
-    using Pick = std::function<void(const EvidenceView::Check &)>;
+    using Pick = std::function<void(const EvidenceCheck &)>;
 
     CheckPane(bool scrolls, Pick pick, QWidget *parent = nullptr);
 
     // The pane anew for `checks`, the one at `selected` marked, the list where the old one was
     // scrolled to; without checks, a placeholder saying `failure` or that there are none yet.
-    void build(const QList<EvidenceView::Check> &checks, const std::optional<QString> &failure, const QString &brand,
+    void build(const EvidenceChecks &checks, const std::optional<QString> &failure, const QString &brand,
                std::optional<qsizetype> selected);
     // Marks the check of `checks` at `selected` in the list and the bars.
-    void setSelected(const QList<EvidenceView::Check> &checks, std::optional<qsizetype> selected);
+    void setSelected(const EvidenceChecks &checks, std::optional<qsizetype> selected);
     bool isBuilt() const { return m_content != nullptr; }
 
 private:

@@ -1,10 +1,5 @@
 #include "ui/report/EvidenceView.h"
 
-#include "analysis/Bidi.h"
-#include "analysis/Catalogue.h"
-#include "analysis/Insights.h"
-#include "base/AppError.h"
-#include "model/Dates.h"
 #include "ui/report/AnswerPane.h"
 #include "ui/report/CheckPane.h"
 #include "ui/report/PromptPane.h"
@@ -16,120 +11,27 @@
 #include <QLayout>
 #include <QPainter>
 #include <QStyle>
-#include <QVarLengthArray>
 
 #include <algorithm>
 
 namespace corvane {
-
-// ---- records ----------------------------------------------------------------
-
-std::optional<int> EvidenceView::Item::position() const
-{
-    return detection.position();
-}
-
-QUuid EvidenceView::Check::id() const
-{
-    return items.isEmpty() ? QUuid() : items.first().run.id;
-}
-
-int EvidenceView::Check::namedCount() const
-{
-    return int(std::count_if(items.begin(), items.end(), [](const Item &item) { return item.namesBrand(); }));
-}
-
-std::optional<int> EvidenceView::Check::bestPosition() const
-{
-    std::optional<int> best;
-    for (const Item &item : items) {
-        if (const std::optional<int> position = item.position(); position && (!best || *position < *best))
-            best = position;
-    }
-    return best;
-}
-
-QSet<QString> EvidenceView::Check::othersNamed() const
-{
-    QSet<QString> names;
-    for (const Item &item : items) {
-        for (const QString &name : item.detection.order)
-            names.insert(name);
-    }
-    if (!items.isEmpty())
-        names.remove(items.first().detection.brand);
-    return names;
-}
-
-std::optional<EvidenceView::Item> EvidenceView::Check::representative() const
-{
-    for (const Item &item : items) {
-        if (item.namesBrand())
-            return item;
-    }
-    if (items.isEmpty())
-        return std::nullopt;
-    return items.first();
-}
-
-double EvidenceView::Check::share() const
-{
-    return items.isEmpty() ? 0.0 : double(namedCount()) / double(items.size());
-}
-
-QList<std::optional<int>> EvidenceView::Check::positions() const
-{
-    QList<std::optional<int>> positions;
-    for (const Item &item : items)
-        positions.append(item.position());
-    return positions;
-}
 
 // ---- what the screen derives ------------------------------------------------
 
 QList<EvidenceView::Check> EvidenceView::checks(const Project &project, const std::optional<QString> &host,
                                                 const std::optional<QUuid> &promptID)
 {
-    QList<Check> result;
-    if (!promptID)
-        return result;
-    QList<const Run *> runs;
-    runs.reserve(project.runs.size());
-    for (const Run &run : project.runs) {
-        if (!host || run.host == *host)
-            runs.append(&run);
-    }
-    std::stable_sort(runs.begin(), runs.end(), [](const Run *a, const Run *b) { return a->at > b->at; });
-    // A prompt has checks in years of runs: nothing is allocated per run but its check.
-    result.reserve(runs.size());
-    const Metrics::Detector detector(project.nameSet());
-    QVarLengthArray<const Answer *, 16> answers;
-    for (const Run *run : std::as_const(runs)) {
-        answers.clear();
-        for (const Answer &answer : run->answers) {
-            if (answer.promptID == *promptID)
-                answers.append(&answer);
-        }
-        if (answers.isEmpty())
-            continue;
-        Check check;
-        check.items.reserve(answers.size());
-        for (qsizetype i = 0; i < answers.size(); ++i)
-            check.items.append(Item{*run, *answers[i], int(i), int(answers.size()), detector.detect(answers[i]->text)});
-        result.append(std::move(check));
-    }
-    return result;
+    return EvidenceChecks::Index(project, host).checks(promptID).toList();
 }
 
-std::optional<qsizetype> EvidenceView::selectedCheck(const QList<Check> &checks, const std::optional<Selection> &selected)
+std::optional<qsizetype> EvidenceView::selectedCheck(const EvidenceChecks &checks,
+                                                     const std::optional<Selection> &selected)
 {
     if (checks.isEmpty())
         return std::nullopt;
     if (selected) {
-        for (qsizetype i = 0; i < checks.size(); ++i) {
-            if (checks[i].id() == selected->run)
-                return i;
-        }
+        if (const std::optional<qsizetype> index = checks.indexOf(selected->run))
+            return index;
     }
     return 0;
 }
@@ -153,54 +55,6 @@ std::optional<EvidenceView::Selection> EvidenceView::pick(const Check &check)
     return Selection{check.id(), check.items.first().answer.promptID, representative->sample};
 }
 
-QList<EvidenceView::Chip> EvidenceView::chips(const Item &item, const Project &project)
-{
-    QList<Chip> chips;
-    const QStringList &order = item.detection.order;
-    if (!order.contains(item.detection.brand))
-        chips.append({isolated(project.brand) + QStringLiteral(" not named"), false});
-    for (qsizetype i = 0; i < order.size(); ++i)
-        chips.append({QString::number(i + 1) + QStringLiteral(". ") + isolated(order[i]), order[i] == project.brand});
-    if (item.answer.sentiment)
-        chips.append({QStringLiteral("Tone: ") + *item.answer.sentiment, false});
-    return chips;
-}
-
-Markdown::StyledText EvidenceView::highlight(const QString &text, const Project &project)
-{
-    Markdown::StyledText styled = Markdown::inlineText(text);
-    // The mentions are searched in the rendered characters, whose positions are those of the
-    // styled text, so markup neither hides a mention nor shifts its mark.
-    for (const Insights::Mention &mention : Insights::mentions(Markdown::plainString(styled), project))
-        styled.mark(mention.range.start, mention.range.length(),
-                    mention.isBrand ? Markdown::StyledText::Highlight : Markdown::StyledText::Underline);
-    return styled;
-}
-
-QString EvidenceView::promptText(const Project &project, const QUuid &promptID)
-{
-    for (const Prompt &prompt : project.prompts) {
-        if (prompt.id == promptID)
-            return prompt.text;
-    }
-    return QString();
-}
-
-QString EvidenceView::modelPart(const Item &item)
-{
-    const std::optional<QString> model = item.answer.model ? item.answer.model : item.run.model;
-    if (!model)
-        return QString();
-    return QStringLiteral(" \u00B7 ") + modelName(*model);
-}
-
-QString EvidenceView::sampleToolTip(const Item &item, const QString &brand)
-{
-    const std::optional<int> position = item.position();
-    return QStringLiteral("Answer ") + QString::number(item.sample + 1) + modelPart(item) + QStringLiteral(": ") + isolated(brand)
-        + (position ? QStringLiteral(" named ") + Insights::ordinal(*position) : QStringLiteral(" not named"));
-}
-
 std::pair<int, int> EvidenceView::paneWidths(int width)
 {
     const int least = minimumPromptPaneWidth + minimumCheckPaneWidth;
@@ -209,14 +63,6 @@ std::pair<int, int> EvidenceView::paneWidths(int width)
     const int panes = std::clamp(width - 2 - answerPaneRoom, least, most);
     const int prompt = minimumPromptPaneWidth + (panes - least) * (promptPaneWidth - minimumPromptPaneWidth) / (most - least);
     return {prompt, panes - prompt};
-}
-
-QString EvidenceView::checkToolTip(const Check &check)
-{
-    if (check.items.isEmpty())
-        return QString();
-    const Run &run = check.items.first().run;
-    return Dates::dateTime(run.at) + QStringLiteral(" \u00B7 ") + run.model.value_or(assistantName(run.host));
 }
 
 // ---- pieces -----------------------------------------------------------------
@@ -432,14 +278,23 @@ void EvidenceView::refresh(bool dataChanged)
 
     bool checksBuilt = false;
     if (dataChanged || !m_checkPane->isBuilt() || m_checksFor != m_promptID) {
-        // Clicks, the host's setters and the show event lead here: a search the matcher gives up
-        // on is said in the panes, never thrown at Qt.
-        try {
-            m_checks = checks(m_project, m_host, m_promptID);
-            m_failure.reset();
-        } catch (const AppError &error) {
-            m_checks.clear();
-            m_failure = error.message();
+        // The checks are found once for the project's runs; a prompt's are made as the panes read
+        // them, so picking a prompt costs what the panes show, not the prompt's whole history.
+        if (!m_index.holds(m_project, m_host))
+            m_index = EvidenceChecks::Index(m_project, m_host);
+        m_checks = m_index.checks(m_promptID);
+        m_failure.reset();
+        // The checks the panes show first are read here: when the matcher gives up on one of their
+        // answers, the panes say so instead of showing checks.
+        if (!m_checks.isEmpty()) {
+            m_checks.at(0);
+            if (m_checks.size() >= 2)
+                m_checks.at(1);
+            m_checks.at(*selectedCheck(m_checks, m_selected));
+        }
+        if (const std::optional<QString> failure = m_checks.failure()) {
+            m_checks = EvidenceChecks();
+            m_failure = failure;
         }
         m_checksFor = m_promptID;
         m_checkPane->build(m_checks, m_failure, m_project.brand, selectedCheck(m_checks, m_selected));
@@ -449,13 +304,14 @@ void EvidenceView::refresh(bool dataChanged)
     }
 
     const std::optional<qsizetype> index = selectedCheck(m_checks, m_selected);
-    const std::optional<Item> shown = index ? shownItem(std::as_const(m_checks)[*index], m_selected) : std::nullopt;
+    const Check *check = index ? &m_checks.at(*index) : nullptr;
+    const std::optional<Item> shown = check ? shownItem(*check, m_selected) : std::nullopt;
     std::optional<std::pair<QUuid, int>> key;
     if (shown)
         key = std::pair{shown->run.id, shown->sample};
     if (checksBuilt || dataChanged || !m_answerPane->isBuilt() || key != m_shownKey) {
         m_shownKey = key;
-        m_answerPane->showAnswer(m_project, index ? &std::as_const(m_checks)[*index] : nullptr, shown, m_failure);
+        m_answerPane->showAnswer(m_project, check, shown, m_failure);
     }
 }
 

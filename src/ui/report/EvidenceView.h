@@ -1,12 +1,9 @@
 #pragma once
 
-#include "analysis/Markdown.h"
 #include "analysis/Report.h"
 #include "app/EvidenceAnswer.h"
-#include "matching/Detector.h"
-#include "model/Project.h"
+#include "ui/report/EvidenceChecks.h"
 
-#include <QSet>
 #include <QUrl>
 #include <QUuid>
 #include <QWidget>
@@ -33,46 +30,12 @@ class PromptPane;
 class EvidenceView : public QWidget {
     Q_OBJECT
 public:
-    // One stored answer to the selected prompt, with its place among its run's answers to it.
-    struct Item {
-        Run run;
-        Answer answer;
-        int sample = 0; // 0-based, among the run's answers to the prompt
-        int of = 0;     // how many answers to the prompt the run holds
-        Metrics::Detection detection;
-
-        // The brand's 1-based place among the tracked names the answer mentions; none when it is
-        // not named.
-        std::optional<int> position() const;
-        bool namesBrand() const { return position().has_value(); }
-    };
-
-    // The answers of one run to the selected prompt, in the run's order. Built never empty; the
-    // derived values hold up (as "nothing") when a check is empty all the same.
-    struct Check {
-        QList<Item> items;
-
-        // Its run's identifier; null for an empty check.
-        QUuid id() const;
-        int namedCount() const;
-        std::optional<int> bestPosition() const;
-        // Every tracked name the answers mention other than the brand.
-        QSet<QString> othersNamed() const;
-        // The first answer naming the brand, else the first answer; none for an empty check.
-        std::optional<Item> representative() const;
-        // The answers naming the brand as a fraction of all; 0 without answers.
-        double share() const;
-        QList<std::optional<int>> positions() const;
-    };
-
+    // The records the panes read (EvidenceCheck.h).
+    using Item = EvidenceItem;
+    using Check = EvidenceCheck;
+    using Chip = EvidenceChip;
     // The selected answer: the app model's evidence answer.
     using Selection = EvidenceAnswer;
-
-    struct Chip {
-        QString text;
-        bool highlighted = false;
-        friend bool operator==(const Chip &, const Chip &) = default;
-    };
 
     using PromptChanged = std::function<void(const std::optional<QUuid> &)>;
     using SelectionChanged = std::function<void(const std::optional<Selection> &)>;
@@ -98,25 +61,18 @@ public:
     static QList<Check> checks(const Project &project, const std::optional<QString> &host,
                                const std::optional<QUuid> &promptID);
     // The index of the check the selection names, else of the newest; none without checks.
-    static std::optional<qsizetype> selectedCheck(const QList<Check> &checks, const std::optional<Selection> &selected);
+    static std::optional<qsizetype> selectedCheck(const EvidenceChecks &checks,
+                                                  const std::optional<Selection> &selected);
     // The answer of `check` that the selection names, else its representative.
     static std::optional<Item> shownItem(const Check &check, const std::optional<Selection> &selected);
     // The selection that picking `check` makes: its representative answer.
     static std::optional<Selection> pick(const Check &check);
-    // The chips of an answer: the names it mentions in order (the brand highlighted), the brand
-    // "not named" first when it is not, and its tone last when it has one.
-    static QList<Chip> chips(const Item &item, const Project &project);
-    // A line of an answer as inline Markdown, with the brand and its aliases highlighted and the
-    // competitors underlined where they stand as whole words in the rendered text.
-    static Markdown::StyledText highlight(const QString &text, const Project &project);
-    // The text of the project's prompt, archived or not; empty when it has none of that identifier.
-    static QString promptText(const Project &project, const QUuid &promptID);
-    // " · " and the display name of the answer's model, else of its run's; empty without either.
-    static QString modelPart(const Item &item);
-    // "Answer 2 · GPT-5: Acme named first", "…: Acme not named".
-    static QString sampleToolTip(const Item &item, const QString &brand);
-    // The check row's tooltip: the run's date and time, " · ", the stored model or the assistant.
-    static QString checkToolTip(const Check &check);
+    // The chips of an answer and the highlighting of its lines (EvidenceCheck.h).
+    static QList<Chip> chips(const Item &item, const Project &project) { return evidenceChips(item, project); }
+    static Markdown::StyledText highlight(const QString &text, const Project &project)
+    {
+        return highlightMentions(text, project);
+    }
 
     // The prompt and check panes' widths where the answer pane keeps answerPaneRoom beside them;
     // in a narrower window both narrow down to their minimum widths, in proportion.
@@ -151,8 +107,10 @@ private:
     SelectionChanged m_onSelectionChanged;
     OpenURL m_openURL;
 
+    // The project's checks by prompt, found again only when its runs or names change.
+    EvidenceChecks::Index m_index;
     // What the panes show now; m_failure says why there are no checks when reading them failed.
-    QList<Check> m_checks;
+    EvidenceChecks m_checks;
     std::optional<QString> m_failure;
     std::optional<QUuid> m_checksFor;
     std::optional<std::pair<QUuid, int>> m_shownKey;

@@ -39,11 +39,11 @@ QStringList firstTwoMissing(const QSet<QString> &from, const QSet<QString> &with
 
 } // namespace
 
-QList<LatestVersusPrevious::Split> LatestVersusPrevious::modelSplit(const EvidenceView::Check &latest)
+QList<LatestVersusPrevious::Split> LatestVersusPrevious::modelSplit(const EvidenceCheck &latest)
 {
     QList<Split> split;
     QStringList keys;
-    for (const EvidenceView::Item &item : latest.items) {
+    for (const EvidenceItem &item : latest.items) {
         const QString key = item.answer.model.value_or(item.run.model.value_or(QStringLiteral("?")));
         qsizetype at = keys.indexOf(key);
         if (at < 0) {
@@ -58,8 +58,8 @@ QList<LatestVersusPrevious::Split> LatestVersusPrevious::modelSplit(const Eviden
     return split;
 }
 
-QList<LatestVersusPrevious::Change> LatestVersusPrevious::changes(const EvidenceView::Check &latest,
-                                                                  const std::optional<EvidenceView::Check> &previous)
+QList<LatestVersusPrevious::Change> LatestVersusPrevious::changes(const EvidenceCheck &latest,
+                                                                  const std::optional<EvidenceCheck> &previous)
 {
     QList<Change> chips;
     if (!previous)
@@ -84,18 +84,18 @@ QList<LatestVersusPrevious::Change> LatestVersusPrevious::changes(const Evidence
     return chips;
 }
 
-int LatestVersusPrevious::change(const EvidenceView::Check &latest, const EvidenceView::Check &previous)
+int LatestVersusPrevious::change(const EvidenceCheck &latest, const EvidenceCheck &previous)
 {
     return int(std::lround((latest.share() - previous.share()) * 100));
 }
 
-QString LatestVersusPrevious::columnToolTip(const EvidenceView::Check &check, const QString &brand)
+QString LatestVersusPrevious::columnToolTip(const EvidenceCheck &check, const QString &brand)
 {
     return isolated(brand) + QStringLiteral(" named in %1 of %2 answers").arg(check.namedCount()).arg(check.items.size());
 }
 
-LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::optional<EvidenceView::Check> previous,
-                                           QString brand, QWidget *parent)
+LatestVersusPrevious::LatestVersusPrevious(EvidenceCheck latest, std::optional<EvidenceCheck> previous, QString brand,
+                                           QWidget *parent)
     : QWidget(parent)
 {
     auto *stack = new QVBoxLayout(this);
@@ -155,7 +155,7 @@ LatestVersusPrevious::LatestVersusPrevious(EvidenceView::Check latest, std::opti
     }
 }
 
-QWidget *LatestVersusPrevious::column(const QString &label, const EvidenceView::Check &check, bool emphasised,
+QWidget *LatestVersusPrevious::column(const QString &label, const EvidenceCheck &check, bool emphasised,
                                       const QString &brand)
 {
     auto *column = new QWidget;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/report/EvidenceView.h"
+#include "ui/report/EvidenceCheck.h"
 
 #include <QWidget>
 
@@ -27,20 +27,20 @@ public:
         friend bool operator==(const Change &, const Change &) = default;
     };
 
-    LatestVersusPrevious(EvidenceView::Check latest, std::optional<EvidenceView::Check> previous, QString brand,
+    LatestVersusPrevious(EvidenceCheck latest, std::optional<EvidenceCheck> previous, QString brand,
                          QWidget *parent = nullptr);
 
     // One entry per model key of the latest check's answers, in order of first appearance.
-    static QList<Split> modelSplit(const EvidenceView::Check &latest);
+    static QList<Split> modelSplit(const EvidenceCheck &latest);
     // At most five: the place chip, two new rival names, two names gone; none without a previous check.
-    static QList<Change> changes(const EvidenceView::Check &latest, const std::optional<EvidenceView::Check> &previous);
+    static QList<Change> changes(const EvidenceCheck &latest, const std::optional<EvidenceCheck> &previous);
     // The latest share minus the previous one, in whole points, halves away from zero.
-    static int change(const EvidenceView::Check &latest, const EvidenceView::Check &previous);
+    static int change(const EvidenceCheck &latest, const EvidenceCheck &previous);
     // "Acme named in 2 of 5 answers".
-    static QString columnToolTip(const EvidenceView::Check &check, const QString &brand);
+    static QString columnToolTip(const EvidenceCheck &check, const QString &brand);
 
 private:
-    QWidget *column(const QString &label, const EvidenceView::Check &check, bool emphasised, const QString &brand);
+    QWidget *column(const QString &label, const EvidenceCheck &check, bool emphasised, const QString &brand);
 };
 
 } // namespace corvane

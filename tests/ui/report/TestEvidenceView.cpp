@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(CheckBars::accessibleLabel({}), QStringLiteral("Share named per check: "));
         QCOMPARE(CheckBars::columnToolTip(empty), QStringLiteral(": 0 of 0"));
 
-        CheckBars bars({empty, checkOf({QStringLiteral("Acme")})}, QUuid(), {});
+        CheckBars bars(QList<Check>{empty, checkOf({QStringLiteral("Acme")})}, QUuid(), {});
         bars.resize(200, 64);
         renderOn(bars);
         LatestVersusPrevious summary(empty, empty, QStringLiteral("Acme"));
@@ -620,6 +620,9 @@ private slots:
         QList<QUuid> picked;
         CheckBars bars(checks, checks[1].id(), [&](const Check &c) { picked << c.id(); });
         bars.resize(300, 64);
+        // Assistive tools read the same label, worked out when they ask.
+        QCOMPARE(QAccessible::queryAccessibleInterface(&bars)->text(QAccessible::Name),
+                 QStringLiteral("Share named per check: 0%, 50%, 100%"));
         QCOMPARE(bars.columnRect(0).width(), 28.0);
         const qreal area = 64 - 3 - 2;
         QCOMPARE(bars.barHeight(0), 3.0);
@@ -898,7 +901,7 @@ private slots:
     void aShortCheckRowKeepsAMarkForEveryAnswer()
     {
         QFETCH(int, width);
-        CheckList list({checkOf(QStringList(5, QStringLiteral("Acme.")))}, std::nullopt, {});
+        CheckList list(QList<Check>{checkOf(QStringList(5, QStringLiteral("Acme.")))}, std::nullopt, {});
         list.resize(width, 80);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
