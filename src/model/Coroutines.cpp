@@ -1,0 +1,40 @@
+#include "Coroutines.h"
+
+#include "base/AppError.h"
+#include "base/Text.h"
+
+#include <QtGlobal>
+
+namespace corvane {
+
+namespace {
+
+// The sentence as one short line of printable characters: what was thrown may carry outside text,
+// which must not reach a terminal as control sequences or a flood.
+QString noteLine(const QString &sentence)
+{
+    QString line = text::withLineBreaksAs(sentence, u' ');
+    line.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return text::truncated(line, 300);
+}
+
+} // namespace
+
+QCoro::Task<void> tellingFailure(QCoro::Task<void> task, QPointer<QObject> receiver, TellFailure tell)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    // An error's sentence is the one the user would read, which never holds a credential.
+    const QString sentence = describe(failure, QStringLiteral("Something unexpected went wrong."));
+    qWarning("Corvane: background work failed: %s", qUtf8Printable(noteLine(sentence)));
+    if (receiver && tell)
+        tell(sentence);
+}
+
+} // namespace corvane
