@@ -270,7 +270,7 @@ Store::Store(QString fileURL, Loading loading, QFuture<void> held, QObject *pare
         return;
     }
     m_loading = true;
-    startDetached(loadOnWorker(std::move(held)));
+    startDetached(loadOnWorker(std::move(held)), *this, [this](const QString &sentence) { failLoad(sentence); });
 }
 
 Store::~Store()
@@ -497,6 +497,18 @@ QCoro::Task<> Store::loadOnWorker(QFuture<void> held)
         ++m_revision;
         emit revisionChanged();
     }
+    emit loaded();
+}
+
+void Store::failLoad(const QString &reason)
+{
+    // A load that failed on its way is a file that did not read: nothing is saved over it.
+    if (!m_loading)
+        return;
+    m_loading = false;
+    setAsideUnreadable(reason);
+    ++m_revision;
+    emit revisionChanged();
     emit loaded();
 }
 
