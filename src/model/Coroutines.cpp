@@ -30,11 +30,14 @@ QCoro::Task<void> tellingFailure(QCoro::Task<void> task, QPointer<QObject> recei
     }
     if (!failure)
         co_return;
-    // An error's sentence is the one the user would read, which never holds a credential.
     const QString sentence = describe(failure, QStringLiteral("Something unexpected went wrong."));
-    qWarning("Corvane: background work failed: %s", qUtf8Printable(noteLine(sentence)));
-    if (receiver && tell)
+    if (receiver && tell) {
         tell(sentence);
+        co_return;
+    }
+    // Nobody is left to tell, so it is noted rather than lost unseen. An error's sentence is the one
+    // the user would read, which never holds a credential.
+    qWarning("Corvane: background work failed: %s", qUtf8Printable(noteLine(sentence)));
 }
 
 } // namespace corvane

@@ -62,7 +62,6 @@ private slots:
         ThrowingSecrets store;
         SecretWriter writer(store);
         Heard heard(writer);
-        QTest::ignoreMessage(QtWarningMsg, "Corvane: background work failed: the keyring went away");
 
         writer.write(QStringLiteral("openai"), value);
         QTRY_COMPARE(heard.settled, QStringList{"openai"});

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <qcoro/qcorotimer.h>
 #include <memory>
@@ -61,18 +62,10 @@ private slots:
         QTest::addColumn<int>("thrown");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("told");
-        QTest::addColumn<QString>("noted"); // the line on the standard error
         QTest::newRow("app error") << int(Thrown::appError) << "Couldn't reach the sync folder."
-                                   << "Couldn't reach the sync folder."
-                                   << "Corvane: background work failed: Couldn't reach the sync folder.";
-        QTest::newRow("standard exception") << int(Thrown::standard) << "out of room" << "out of room"
-                                            << "Corvane: background work failed: out of room";
-        QTest::newRow("anything else") << int(Thrown::unknown) << QString() << "Something unexpected went wrong."
-                                       << "Corvane: background work failed: Something unexpected went wrong.";
-        // Outside text in a failure reaches the terminal as one line, without control sequences.
-        QTest::newRow("lines and control characters")
-            << int(Thrown::appError) << "The server said:\n\x1b[2Jgone" << "The server said:\n\x1b[2Jgone"
-            << "Corvane: background work failed: The server said: [2Jgone";
+                                   << "Couldn't reach the sync folder.";
+        QTest::newRow("standard exception") << int(Thrown::standard) << "out of room" << "out of room";
+        QTest::newRow("anything else") << int(Thrown::unknown) << QString() << "Something unexpected went wrong.";
     }
 
     void aFailureNobodyAwaitsIsToldAndTheAppGoesOn()
@@ -80,22 +73,39 @@ private slots:
         QFETCH(int, thrown);
         QFETCH(QString, message);
         QFETCH(QString, told);
-        QFETCH(QString, noted);
+        // Told, it is not noted besides: whoever was told shows it once.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("background work failed")));
         QObject receiver;
         Told record;
         bool resumed = false;
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(noted));
         startDetached(failLater(Thrown(thrown), message, resumed), receiver, record.tell());
         QVERIFY(record.sentences.isEmpty());
         QTRY_VERIFY(resumed);
         QCOMPARE(record.sentences, QStringList{told});
     }
 
-    void aFailureWithNobodyToTellIsOnlyNoted()
+    void aFailureWithNobodyToTellIsNotedOnOneCleanLine_data()
     {
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("noted");
+        QTest::newRow("app error") << int(Thrown::appError) << "Couldn't reach the sync folder."
+                                   << "Corvane: background work failed: Couldn't reach the sync folder.";
+        QTest::newRow("standard exception") << int(Thrown::standard) << "out of room"
+                                            << "Corvane: background work failed: out of room";
+        // Outside text in a failure reaches the terminal as one line, without control sequences.
+        QTest::newRow("lines and control characters") << int(Thrown::appError) << "The server said:\n\x1b[2Jgone"
+                                                      << "Corvane: background work failed: The server said: [2Jgone";
+    }
+
+    void aFailureWithNobodyToTellIsNotedOnOneCleanLine()
+    {
+        QFETCH(int, thrown);
+        QFETCH(QString, message);
+        QFETCH(QString, noted);
         bool resumed = false;
-        QTest::ignoreMessage(QtWarningMsg, "Corvane: background work failed: out of room");
-        startDetached(failLater(Thrown::standard, QStringLiteral("out of room"), resumed));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(noted));
+        startDetached(failLater(Thrown(thrown), message, resumed));
         QTRY_VERIFY(resumed);
     }
 
