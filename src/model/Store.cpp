@@ -502,7 +502,8 @@ QCoro::Task<> Store::loadOnWorker(QFuture<void> held)
 
 void Store::failLoad(const QString &reason)
 {
-    // A load that failed on its way is a file that did not read: nothing is saved over it.
+    // A load that failed on its way counts as a file that did not read: the file is kept, and the
+    // user hears why.
     if (!m_loading)
         return;
     m_loading = false;
