@@ -19,6 +19,8 @@ void SecretWriter::write(const QString &account, const QString &value)
     // A write that failed on its way frees the account for the next one and is told as the
     // keyring's refusal.
     startDetached(drain(QPointer<SecretWriter>(this), account), *this, [this, account](const QString &) {
+        if (!m_busy.contains(account))
+            return;
         const bool removal = m_busy.take(account);
         m_waiting.remove(account);
         Q_EMIT written(account, KeychainStatus::unavailable, removal);

@@ -503,11 +503,14 @@ QCoro::Task<> Store::loadOnWorker(QFuture<void> held)
 void Store::failLoad(const QString &reason)
 {
     // A load that failed on its way counts as a file that did not read: the file is kept, and the
-    // user hears why.
+    // user hears why. Without a file there is nothing to keep, only the failure to tell.
     if (!m_loading)
         return;
     m_loading = false;
-    setAsideUnreadable(reason);
+    if (QFileInfo::exists(m_fileURL))
+        setAsideUnreadable(reason);
+    else
+        m_loadProblem = reason;
     ++m_revision;
     emit revisionChanged();
     emit loaded();

@@ -347,13 +347,22 @@ private slots:
         QVERIFY(store.projects().isEmpty());
     }
 
-    // A load that fails on its way ends all the same: the file is kept aside and the user told why.
-    void aLoadOnAWorkerThatFailsIsKeptAsideAndTold()
+    // A load that fails on its way ends all the same: a file there is kept aside and the user told
+    // why; without one, the user hears the failure and the projects save as ever.
+    void aLoadOnAWorkerThatFailsEndsAndTellsWhy_data()
     {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("a projects file") << true;
+        QTest::newRow("no projects file yet") << false;
+    }
+    void aLoadOnAWorkerThatFailsEndsAndTellsWhy()
+    {
+        QFETCH(bool, fileThere);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("projects.json"));
         const QByteArray bytes = coding::encode(QList<Project>{sampleProject()});
-        QVERIFY(writeFile(path, bytes));
+        if (fileThere)
+            QVERIFY(writeFile(path, bytes));
         QPromise<void> hold;
         hold.start();
         Store store(path, Store::Loading::onWorker, hold.future());
@@ -365,11 +374,19 @@ private slots:
         QVERIFY(!store.isLoading());
         QVERIFY(store.projects().isEmpty());
         const QStringList aside = asideFiles(dir.path());
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(readAll(dir.filePath(aside.first())), bytes);
-        QVERIFY2(store.loadProblem().startsWith(QStringLiteral("Your projects file couldn't be read")),
-                 qPrintable(store.loadProblem()));
-        QVERIFY2(store.loadProblem().endsWith(QStringLiteral("the disk went away")), qPrintable(store.loadProblem()));
+        if (fileThere) {
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(readAll(dir.filePath(aside.first())), bytes);
+            QVERIFY2(store.loadProblem().startsWith(QStringLiteral("Your projects file couldn't be read")),
+                     qPrintable(store.loadProblem()));
+            QVERIFY2(store.loadProblem().endsWith(QStringLiteral("the disk went away")),
+                     qPrintable(store.loadProblem()));
+        } else {
+            QVERIFY(aside.isEmpty());
+            QCOMPARE(store.loadProblem(), QStringLiteral("the disk went away"));
+        }
+        store.add(sampleProject(QStringLiteral("Initech")));
+        QCOMPARE(coding::decodeProjects(readAll(path)).size(), 1);
     }
 
     void secondDamagedFileInOneSecondGetsItsOwnName()
