@@ -269,7 +269,7 @@ void AppModel::setCloudFolder(const QString &folder)
     } catch (const AppError &error) {
         setNotice(error.description());
     }
-    startDetached(m_sync->sync());
+    startDetached(m_sync->sync(), *this, [this](const QString &sentence) { setNotice(sentence); });
 }
 
 // ChatGPT account ---------------------------------------------------------

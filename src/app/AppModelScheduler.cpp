@@ -14,6 +14,7 @@ std::unique_ptr<CheckScheduler> AppModel::makeScheduler()
         hooks.sync = [sync] { return sync->sync(); };
     hooks.canCheck = [this] { return billingPath().has_value(); };
     hooks.check = [this](QUuid project) { return startCheck(toRaw(Assistant::chatGPT), project, true, false); };
+    hooks.failed = [this](const QString &sentence) { setNotice(sentence); };
     auto scheduler = std::make_unique<CheckScheduler>(m_store, std::move(hooks), m_services.sleep);
     connect(scheduler.get(), &CheckScheduler::startedChanged, this, &AppModel::schedulerStartedChanged);
     return scheduler;

@@ -46,24 +46,30 @@ void CheckScheduler::start()
         return;
     m_started = true;
     Q_EMIT startedChanged();
-    startDetached(loop(QPointer<CheckScheduler>(this), m_sleep));
+    startDetached(loop(QPointer<CheckScheduler>(this), m_sleep), *this, m_hooks.failed);
 }
 
 QCoro::Task<> CheckScheduler::loop(QPointer<CheckScheduler> self, Sleep sleep)
 {
     // The first pass runs at once; each wait is counted from the end of a
-    // pass, so a pass with long checks puts the next one off.
+    // pass, so a pass with long checks puts the next one off. A pass that
+    // fails is told, and the one after it comes all the same.
     while (self) {
-        if (self->m_hooks.sync) {
-            co_await self->m_hooks.sync();
-            if (!self)
-                break;
-        }
-        co_await self->runDueChecks();
+        co_await tellingFailure(pass(self), self.data(), self->m_hooks.failed);
         if (!self)
             break;
         co_await sleep(period);
     }
+}
+
+QCoro::Task<> CheckScheduler::pass(QPointer<CheckScheduler> self)
+{
+    if (self->m_hooks.sync) {
+        co_await self->m_hooks.sync();
+        if (!self)
+            co_return;
+    }
+    co_await self->runDueChecks();
 }
 
 QCoro::Task<> CheckScheduler::runDueChecks()

@@ -37,6 +37,8 @@ public:
         std::function<bool()> canCheck;
         // A background ChatGPT check of the project.
         std::function<QCoro::Task<>(QUuid project)> check;
+        // Told the sentence of a pass that failed; the next pass comes all the same. May be empty.
+        std::function<void(const QString &sentence)> failed;
     };
     // The wait between two passes; it must not rely on the scheduler.
     using Sleep = std::function<QCoro::Task<>(std::chrono::seconds)>;
@@ -72,6 +74,7 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<> loop(QPointer<CheckScheduler> self, Sleep sleep);
+    static QCoro::Task<> pass(QPointer<CheckScheduler> self);
 
     const Store &m_store;
     Hooks m_hooks;

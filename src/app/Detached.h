@@ -10,7 +10,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <utility>
@@ -20,18 +19,15 @@ namespace corvane {
 // Shows a failure's sentence on the object the work was started for.
 using ShowFailure = std::function<void(QObject &receiver, const QString &sentence)>;
 
-namespace detail {
-QCoro::Task<> runForUser(QPointer<QObject> receiver, QCoro::Task<> task, ShowFailure show);
-}
-
 // Runs `task` to its end with nobody awaiting it. Whatever it throws is caught; while `receiver`
 // lives, `show` gets the failure's sentence (an error's own, else a plain one), and a receiver
 // gone by then is not touched. The task itself re-checks what it touches after each of its own
 // co_awaits.
 template <typename T> void startForUser(QObject &receiver, QCoro::Task<T> task, ShowFailure show)
 {
-    startDetached(
-        detail::runForUser(QPointer<QObject>(&receiver), detail::withoutValue(std::move(task)), std::move(show)));
+    // Told only while the receiver lives, so the plain pointer is never followed once it has gone.
+    startDetached(std::move(task), receiver,
+                  [to = &receiver, show = std::move(show)](const QString &sentence) { show(*to, sentence); });
 }
 
 // The same, shown in the model's notice line, which the window shows wherever the user is.

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
 namespace corvane {
 
@@ -37,7 +36,8 @@ private:
 
     SecretStore &m_store;
     QHash<QString, QString> m_waiting;
-    QSet<QString> m_busy;
+    // The accounts being written, each with whether the value under way is "" (a removal).
+    QHash<QString, bool> m_busy;
 };
 
 } // namespace corvane

@@ -580,7 +580,14 @@ std::shared_ptr<ChatGPTAuth::RefreshTask> ChatGPTAuth::startRefresh(const ChatGP
     auto task = std::make_shared<RefreshTask>();
     m_refreshTask = task;
     Q_EMIT refreshingChanged();
-    startDetached(runRefresh(task, account));
+    // Whoever awaits the refresh hears of a failure that escaped it, rather than waiting on.
+    startDetached(runRefresh(task, account), *task, [task](const QString &sentence) {
+        if (task->finished)
+            return;
+        task->error = std::make_exception_ptr(AppError(sentence));
+        task->finished = true;
+        Q_EMIT task->done();
+    });
     return task;
 }
 

@@ -657,53 +657,72 @@ void NameScanner::useVectorUnit(VectorUnit widest)
     widestVectorUnit() = widest;
 }
 
-bool NameScanner::scan(const QString &text, std::span<const int> wanted,
-                       std::span<std::optional<qsizetype>> offsets, qsizetype anyFrom) const
-{
-    std::fill(offsets.begin(), offsets.end(), std::nullopt);
-    // The regex engine refuses lone surrogates; it gets the text with each
-    // replaced, made only when the engine is asked. The fixed matcher reads a
-    // lone surrogate as what it is, a unit of no letter that it leaves to the engine.
-    std::optional<QString> valid;
-    const auto engine = [&](const QRegularExpression &re, qsizetype from) {
-        if (!valid)
-            valid = Metrics::withoutLoneSurrogates(text);
-        return Metrics::firstMatch(re, *valid, from);
-    };
+// One scan of a text: the regex engine's names first, then the fixed ones
+// still to be found, in one walk of the text that looks only where a name may
+// start. Once a name of the group from `anyFrom` on is found, the group is
+// settled.
+class NameScanner::Search {
+public:
+    Search(const QString &text, std::span<std::optional<qsizetype>> offsets, qsizetype anyFrom)
+        : m_text(text), m_t(reinterpret_cast<const char16_t *>(text.constData())), m_n(text.size()),
+          m_offsets(offsets), m_anyFrom(anyFrom)
+    {
+    }
 
-    // The regex engine's names first; then the fixed ones, still to be found.
-    // Once a name of the group from `anyFrom` on is found, the group is settled.
-    bool found = false;
-    bool groupFound = false;
-    const auto inSettledGroup = [&](qsizetype k) { return groupFound && k >= anyFrom; };
-    // The fixed names still looked for, in their order at `wanted` (the first
-    // of a group found at one place is the one that counts).
+    // Asks the engine for the names it decides and keeps the fixed ones
+    // still to be found; false when none is.
+    bool askEngine(const QList<Name> &names, std::span<const int> wanted)
+    {
+        for (qsizetype k = 0; k < qsizetype(wanted.size()); ++k) {
+            const Name &name = names.at(wanted[k]);
+            if (!name.regex || inSettledGroup(k))
+                continue;
+            if (name.fixed.isEmpty()) {
+                m_offsets[k] = engine(*name.regex, 0);
+                m_found |= m_offsets[k].has_value();
+                m_groupFound |= k >= m_anyFrom && m_offsets[k];
+            } else {
+                m_pending.append(Pending{&name, int(k), -1, 0});
+            }
+        }
+        m_pending.removeIf([&](const Pending &p) { return inSettledGroup(p.k); });
+        return !m_pending.isEmpty();
+    }
+
+    // Walks the text once for the fixed names still to be found.
+    void walkText()
+    {
+        index();
+        const std::pair<StartsOf64, bool> pass = startsOf64();
+        m_startsOf = pass.first;
+        m_byClasses = pass.second;
+        if (m_byClasses) {
+            for (qsizetype q = 0; q < m_pairs.size(); ++q)
+                m_starts.classes.add(q, m_pairs[q].pair);
+        }
+        refresh();
+        const auto lookHere = [this](qsizetype at) { return candidate(at); };
+#if defined(__x86_64__) || defined(__i386__)
+        if (m_byClasses) {
+            walkVbmi(m_t, m_n, m_starts, lookHere);
+            return;
+        }
+#endif
+        walk(m_t, m_n, [this](const char16_t *at, bool atStart) { return m_startsOf(at, atStart, m_starts); },
+             lookHere);
+    }
+
+    bool found() const { return m_found; }
+
+private:
+    // A fixed name still looked for, in its order at `wanted` (the first of a
+    // group found at one place is the one that counts).
     struct Pending {
         const Name *name;
         int k;       // at `wanted`, -1 once settled
-        int pair;    // in `pairs`
-        quint8 letter; // in `letters`
+        int pair;    // in `m_pairs`
+        quint8 letter; // in `m_letters`
     };
-    QVarLengthArray<Pending, 16> pending;
-    for (qsizetype k = 0; k < qsizetype(wanted.size()); ++k) {
-        const Name &name = m_names.at(wanted[k]);
-        if (!name.regex || inSettledGroup(k))
-            continue;
-        if (name.fixed.isEmpty()) {
-            offsets[k] = engine(*name.regex, 0);
-            found |= offsets[k].has_value();
-            groupFound |= k >= anyFrom && offsets[k];
-        } else {
-            pending.append(Pending{&name, int(k), -1, 0});
-        }
-    }
-    pending.removeIf([&](const Pending &p) { return inSettledGroup(p.k); });
-    if (pending.isEmpty())
-        return found;
-
-    // For each first character, the pending names with it (as bits of their
-    // place in `pending`; beyond 64 names, all are tried) and how many are
-    // left; for each beginning, how many names still have it.
     struct Letter {
         quint64 names;
         qsizetype left;
@@ -712,134 +731,167 @@ bool NameScanner::scan(const QString &text, std::span<const int> wanted,
         Beginnings::Pair pair;
         qsizetype left;
     };
-    const bool byBits = pending.size() <= 64;
-    std::array<quint8, 128> letterOf{}; // place in `letters`, from 1
-    QVarLengthArray<Letter, 16> letters;
-    QVarLengthArray<Pair, 16> pairs;
-    for (qsizetype p = 0; p < pending.size(); ++p) {
-        const Name &name = *pending[p].name;
-        quint8 &l = letterOf[uchar(name.first)];
-        if (!l) {
-            letters.append(Letter{0, 0});
-            l = quint8(letters.size());
+
+    // The regex engine refuses lone surrogates; it gets the text with each
+    // replaced, made only when the engine is asked. The fixed matcher reads a
+    // lone surrogate as what it is, a unit of no letter that it leaves to the engine.
+    std::optional<qsizetype> engine(const QRegularExpression &re, qsizetype from)
+    {
+        if (!m_valid)
+            m_valid = Metrics::withoutLoneSurrogates(m_text);
+        return Metrics::firstMatch(re, *m_valid, from);
+    }
+
+    bool inSettledGroup(qsizetype k) const { return m_groupFound && k >= m_anyFrom; }
+
+    // For each first character, the pending names with it (as bits of their
+    // place in `m_pending`; beyond 64 names, all are tried) and how many are
+    // left; for each beginning, how many names still have it.
+    void index()
+    {
+        m_byBits = m_pending.size() <= 64;
+        m_letterOf.fill(0);
+        for (qsizetype p = 0; p < m_pending.size(); ++p) {
+            const Name &name = *m_pending[p].name;
+            quint8 &l = m_letterOf[uchar(name.first)];
+            if (!l) {
+                m_letters.append(Letter{0, 0});
+                l = quint8(m_letters.size());
+            }
+            m_pending[p].letter = quint8(l - 1);
+            Letter &letter = m_letters[l - 1];
+            if (m_byBits)
+                letter.names |= quint64(1) << p;
+            ++letter.left;
+            const Beginnings::Pair pair{name.first, name.second};
+            qsizetype q = 0;
+            while (q < m_pairs.size() && (m_pairs[q].pair.first != pair.first || m_pairs[q].pair.second != pair.second))
+                ++q;
+            if (q == m_pairs.size())
+                m_pairs.append(Pair{pair, 0});
+            ++m_pairs[q].left;
+            m_pending[p].pair = int(q);
         }
-        pending[p].letter = quint8(l - 1);
-        Letter &letter = letters[l - 1];
-        if (byBits)
-            letter.names |= quint64(1) << p;
-        ++letter.left;
-        const Beginnings::Pair pair{name.first, name.second};
-        qsizetype q = 0;
-        while (q < pairs.size() && (pairs[q].pair.first != pair.first || pairs[q].pair.second != pair.second))
-            ++q;
-        if (q == pairs.size())
-            pairs.append(Pair{pair, 0});
-        ++pairs[q].left;
-        pending[p].pair = int(q);
+        m_left = m_pending.size();
     }
-    qsizetype left = pending.size();
-    // Plain variables, not a structured binding: lambdas below capture them.
-    const std::pair<StartsOf64, bool> pass = startsOf64();
-    const StartsOf64 startsOf = pass.first;
-    const bool byClasses = pass.second;
-    Starts starts;
-    if (byClasses) {
-        for (qsizetype q = 0; q < pairs.size(); ++q)
-            starts.classes.add(q, pairs[q].pair);
-    }
-    const auto refresh = [&] {
-        Beginnings &beginnings = starts.beginnings;
+
+    // Makes the beginnings again from the names still looked for.
+    void refresh()
+    {
+        Beginnings &beginnings = m_starts.beginnings;
         beginnings.count = 0;
         // The classes' pass falls back on the plain walk at a case partner of
         // k or s (rare): it then looks at every word.
-        beginnings.all = byClasses;
-        starts.classes.live = 0;
-        for (qsizetype q = 0; q < pairs.size(); ++q) {
-            if (!pairs[q].left)
+        beginnings.all = m_byClasses;
+        m_starts.classes.live = 0;
+        for (qsizetype q = 0; q < m_pairs.size(); ++q) {
+            if (!m_pairs[q].left)
                 continue;
             // The classes' pass reads only which are live.
-            if (byClasses)
-                starts.classes.live |= Classes::bit(q);
+            if (m_byClasses)
+                m_starts.classes.live |= Classes::bit(q);
             else
-                beginnings.add(pairs[q].pair);
+                beginnings.add(m_pairs[q].pair);
         }
-    };
-    refresh();
-    // Whether the beginnings have to be made again.
-    bool stale = false;
-    const auto settle = [&](qsizetype p) {
-        Letter &letter = letters[pending[p].letter];
-        letter.names &= ~(quint64(byBits) << (p & 63));
+    }
+
+    // The name at `p` in `m_pending` is looked for no more.
+    void settle(qsizetype p)
+    {
+        Letter &letter = m_letters[m_pending[p].letter];
+        letter.names &= ~(quint64(m_byBits) << (p & 63));
         --letter.left;
-        const int pair = pending[p].pair;
-        if (--pairs[pair].left == 0) {
+        const int pair = m_pending[p].pair;
+        if (--m_pairs[pair].left == 0) {
             // A bit of its own goes at once; the beginnings are made again
             // only for the other passes or a shared bit.
-            if (byClasses && Classes::bit(pair) != Classes::bit(6))
-                starts.classes.live &= ~Classes::bit(pair);
+            if (m_byClasses && Classes::bit(pair) != Classes::bit(6))
+                m_starts.classes.live &= ~Classes::bit(pair);
             else
-                stale = true;
+                m_stale = true;
         }
-        pending[p].k = -1;
-        --left;
-    };
+        m_pending[p].k = -1;
+        --m_left;
+    }
 
-    const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype n = text.size();
-
-    // Whether the name at `p` in `pending` is found here.
-    const auto tryAt = [&](qsizetype p, qsizetype at) {
-        const int k = pending[p].k;
-        const Name &name = *pending[p].name;
-        const Verdict verdict = byClasses ? verifyWide(t, n, at, name) : verify(t, n, at, name.fixed);
+    // Whether the name at `p` in `m_pending` is found here.
+    __attribute__((always_inline)) void tryAt(qsizetype p, qsizetype at)
+    {
+        const int k = m_pending[p].k;
+        const Name &name = *m_pending[p].name;
+        const Verdict verdict = m_byClasses ? verifyWide(m_t, m_n, at, name) : verify(m_t, m_n, at, name.fixed);
         if (verdict == Verdict::No)
             return;
         // Every earlier place was no match, so the engine started here finds the first.
-        offsets[k] = verdict == Verdict::Yes ? std::optional<qsizetype>(at) : engine(*name.regex, at);
-        found |= offsets[k].has_value();
+        m_offsets[k] = verdict == Verdict::Yes ? std::optional<qsizetype>(at) : engine(*name.regex, at);
+        m_found |= m_offsets[k].has_value();
         settle(p);
-        if (k >= anyFrom && offsets[k] && !groupFound) {
-            groupFound = true;
-            for (qsizetype other = 0; other < pending.size(); ++other) {
-                if (pending[other].k >= anyFrom)
+        if (k >= m_anyFrom && m_offsets[k] && !m_groupFound) {
+            m_groupFound = true;
+            for (qsizetype other = 0; other < m_pending.size(); ++other) {
+                if (m_pending[other].k >= m_anyFrom)
                     settle(other);
             }
         }
-    };
-    // A name may start here: true once nothing is left to find.
-    const auto candidate = [&](qsizetype at) {
-        const char c = foldedAscii(t[at]);
-        const quint8 l = c ? letterOf[uchar(c)] : 0;
-        if (!l || !letters[l - 1].left)
+    }
+
+    // A name may start here: true once nothing is left to find. Inlined into
+    // the walk, as its hottest step.
+    __attribute__((always_inline)) bool candidate(qsizetype at)
+    {
+        const char c = foldedAscii(m_t[at]);
+        const quint8 l = c ? m_letterOf[uchar(c)] : 0;
+        if (!l || !m_letters[l - 1].left)
             return false;
-        if (byBits) {
+        if (m_byBits) {
             // Names settled on the way drop out of the letter's bits.
-            for (quint64 names = letters[l - 1].names; names; names &= letters[l - 1].names) {
+            for (quint64 names = m_letters[l - 1].names; names; names &= m_letters[l - 1].names) {
                 const int p = __builtin_ctzll(names);
                 tryAt(p, at);
                 names &= names - 1;
             }
         } else {
-            for (qsizetype p = 0; p < pending.size(); ++p) {
-                if (pending[p].k >= 0 && pending[p].name->first == c)
+            for (qsizetype p = 0; p < m_pending.size(); ++p) {
+                if (m_pending[p].k >= 0 && m_pending[p].name->first == c)
                     tryAt(p, at);
             }
         }
-        if (stale) {
+        if (m_stale) {
             refresh();
-            stale = false;
+            m_stale = false;
         }
-        return left == 0;
-    };
-
-#if defined(__x86_64__) || defined(__i386__)
-    if (byClasses) {
-        walkVbmi(t, n, starts, candidate);
-        return found;
+        return m_left == 0;
     }
-#endif
-    walk(t, n, [&](const char16_t *at, bool atStart) { return startsOf(at, atStart, starts); }, candidate);
-    return found;
+
+    const QString &m_text;
+    const char16_t *const m_t;
+    const qsizetype m_n;
+    const std::span<std::optional<qsizetype>> m_offsets;
+    const qsizetype m_anyFrom;
+    std::optional<QString> m_valid;
+    bool m_found = false;
+    bool m_groupFound = false;
+    QVarLengthArray<Pending, 16> m_pending;
+    bool m_byBits = false;
+    std::array<quint8, 128> m_letterOf; // place in `m_letters`, from 1
+    QVarLengthArray<Letter, 16> m_letters;
+    QVarLengthArray<Pair, 16> m_pairs;
+    qsizetype m_left = 0;
+    StartsOf64 m_startsOf = nullptr;
+    bool m_byClasses = false;
+    Starts m_starts;
+    // Whether the beginnings have to be made again.
+    bool m_stale = false;
+};
+
+bool NameScanner::scan(const QString &text, std::span<const int> wanted,
+                       std::span<std::optional<qsizetype>> offsets, qsizetype anyFrom) const
+{
+    std::fill(offsets.begin(), offsets.end(), std::nullopt);
+    Search search(text, offsets, anyFrom);
+    if (search.askEngine(m_names, wanted))
+        search.walkText();
+    return search.found();
 }
 
 } // namespace corvane

@@ -99,6 +99,7 @@ private:
     static Verdict verifyWide(const char16_t *text, qsizetype size, qsizetype at, const Name &name);
     // Whether the match from `at` to `end` stands alone: no letter or number on either side.
     static Verdict wordBounded(const char16_t *text, qsizetype size, qsizetype at, qsizetype end);
+    class Search;
     // As firstMatches(); gives whether any name was found.
     bool scan(const QString &text, std::span<const int> wanted, std::span<std::optional<qsizetype>> offsets,
               qsizetype anyFrom) const;

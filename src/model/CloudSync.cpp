@@ -244,7 +244,9 @@ CloudSync::CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, Defa
     m_debounce.setSingleShot(true);
     m_debounce.setTimerType(Qt::PreciseTimer);
     m_debounce.setInterval(defaultDebounce);
-    connect(&m_debounce, &QTimer::timeout, this, [this] { startDetached(sync()); });
+    connect(&m_debounce, &QTimer::timeout, this, [this] {
+        startDetached(sync(), *this, [this](const QString &sentence) { setState(State::failed(sentence)); });
+    });
     m_unanswered.setSingleShot(true);
     m_unanswered.setInterval(defaultUnansweredAfter);
     connect(&m_unanswered, &QTimer::timeout, this, [this] { setState(State::unavailable(folderUnavailable())); });

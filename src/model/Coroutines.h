@@ -3,38 +3,46 @@
 // Starting a coroutine that nobody awaits. Every such start goes through
 // startDetached, so they can all be found.
 
+#include <QObject>
+#include <QPointer>
+#include <QString>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace corvane {
 
-namespace detail {
-inline QCoro::Task<void> runDetached(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        // Nobody awaits it, so nobody could hear of the failure: it ends the
-        // process, as an exception that leaves a thread does. A detached
-        // coroutine handles its own failures.
-        std::terminate();
-    }
-}
-} // namespace detail
+// Hands a detached task's failure to whoever keeps its status: the failure's sentence (an error's
+// own, else a plain one).
+using TellFailure = std::function<void(const QString &sentence)>;
+
+// Awaits `task`, catching whatever it throws: the failure's sentence is
+// handed to `tell` while `receiver` lives. With no one to tell (no `tell`, or
+// the receiver gone, which is then not touched) the sentence alone is noted on
+// the standard error.
+QCoro::Task<void> tellingFailure(QCoro::Task<void> task, QPointer<QObject> receiver, TellFailure tell);
 
 // Runs `task` on the event loop to its end without anyone awaiting it. The
 // coroutine keeps itself alive; one that may outlive its object re-checks a
-// QPointer after every co_await.
+// QPointer after every co_await. Nothing it throws ends the app: its failure
+// is told as tellingFailure tells it.
+inline void startDetached(QCoro::Task<void> task, QObject &receiver, TellFailure tell)
+{
+    tellingFailure(std::move(task), QPointer<QObject>(&receiver), std::move(tell));
+}
+
+// The same for a task that tells its own outcome: a failure that escapes it
+// anyway is noted.
 inline void startDetached(QCoro::Task<void> task)
 {
-    detail::runDetached(std::move(task));
+    tellingFailure(std::move(task), nullptr, {});
 }
 
 namespace detail {
@@ -43,6 +51,12 @@ template <typename T> QCoro::Task<void> withoutValue(QCoro::Task<T> task)
     co_await std::move(task);
 }
 } // namespace detail
+
+// The same for a task whose value nobody needs.
+template <typename T> void startDetached(QCoro::Task<T> task, QObject &receiver, TellFailure tell)
+{
+    startDetached(detail::withoutValue(std::move(task)), receiver, std::move(tell));
+}
 
 // The same for a task whose value nobody needs, one that tells its outcome
 // itself (a model call that shows its failure in the notice, say).

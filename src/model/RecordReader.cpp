@@ -810,29 +810,7 @@ private:
         const uchar *const end = r.end;
         while (p != end) {
 #if defined(__SSE2__)
-            // Sixteen bytes of ASCII without a backslash at a time. All sixteen
-            // are written out even when fewer are plain: no more units than
-            // bytes are ever written, so they fit, and what follows the plain
-            // ones is written over.
-            while (end - p >= 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-                const int special = _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-                if constexpr (write) {
-                    const __m128i zero = _mm_setzero_si128();
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(v, zero));
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(v, zero));
-                }
-                if (special != 0) {
-                    const int plain = __builtin_ctz(unsigned(special));
-                    if constexpr (write)
-                        out += plain;
-                    p += plain;
-                    break;
-                }
-                if constexpr (write)
-                    out += 16;
-                p += 16;
-            }
+            plainStretch<write>(p, end, out);
             if (p == end)
                 break;
 #endif
@@ -843,98 +821,141 @@ private:
                 ++p;
                 continue;
             }
-            if (c == '\\') {
-                if (end - p < 2)
-                    giveUp();
-                char16_t unit = 0;
-                switch (p[1]) {
-                case '"':
-                    unit = u'"';
-                    break;
-                case '\\':
-                    unit = u'\\';
-                    break;
-                case '/':
-                    unit = u'/';
-                    break;
-                case 'b':
-                    unit = 0x8;
-                    break;
-                case 'f':
-                    unit = 0xc;
-                    break;
-                case 'n':
-                    unit = 0xa;
-                    break;
-                case 'r':
-                    unit = 0xd;
-                    break;
-                case 't':
-                    unit = 0x9;
-                    break;
-                case 'u': {
-                    if (end - p < 6)
-                        giveUp();
-                    char32_t value = 0;
-                    for (int i = 2; i < 6; ++i) {
-                        const int h = hexValue(p[i]);
-                        if (h < 0)
-                            giveUp();
-                        value = value << 4 | char32_t(h);
-                    }
-                    // Escaped surrogates are left to the general reader.
-                    if (value >= 0xD800 && value <= 0xDFFF)
-                        giveUp();
-                    unit = char16_t(value);
-                    p += 4;
-                    break;
-                }
-                default:
-                    giveUp();
-                }
-                p += 2;
-                if constexpr (write)
-                    *out++ = unit;
-                continue;
-            }
-            // A sequence of UTF-8: the shortest form of a scalar value only.
-            char32_t cp;
-            qsizetype length;
-            if (c < 0xC2) {
-                giveUp();
-            } else if (c < 0xE0) {
-                length = 2;
-                cp = c & 0x1F;
-            } else if (c < 0xF0) {
-                length = 3;
-                cp = c & 0x0F;
-            } else if (c < 0xF5) {
-                length = 4;
-                cp = c & 0x07;
-            } else {
-                giveUp();
-            }
-            if (end - p < length)
-                giveUp();
-            for (qsizetype i = 1; i < length; ++i) {
-                if (!isContinuation(p[i]))
-                    giveUp();
-                cp = cp << 6 | (p[i] & 0x3F);
-            }
-            if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
-                || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || isNonCharacter(cp))
-                giveUp();
-            p += length;
-            if constexpr (write) {
-                if (cp < 0x10000) {
-                    *out++ = char16_t(cp);
-                } else {
-                    *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                    *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                }
-            }
+            if (c == '\\')
+                escape<write>(p, end, out);
+            else
+                utf8Sequence<write>(p, end, out);
         }
         return out;
+    }
+
+#if defined(__SSE2__)
+    // Sixteen bytes of ASCII without a backslash at a time, up to the first
+    // other byte. All sixteen are written out even when fewer are plain: no
+    // more units than bytes are ever written, so they fit, and what follows the
+    // plain ones is written over.
+    template <bool write>
+    __attribute__((always_inline)) static void plainStretch(const uchar *&p, const uchar *end, char16_t *&out)
+    {
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const int special = _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+            if constexpr (write) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(v, zero));
+            }
+            if (special != 0) {
+                const int plain = __builtin_ctz(unsigned(special));
+                if constexpr (write)
+                    out += plain;
+                p += plain;
+                return;
+            }
+            if constexpr (write)
+                out += 16;
+            p += 16;
+        }
+    }
+#endif
+
+    // The escape at `p`, a backslash: JSON's own, never an escaped surrogate.
+    template <bool write>
+    __attribute__((always_inline)) static void escape(const uchar *&p, const uchar *end, char16_t *&out)
+    {
+        if (end - p < 2)
+            giveUp();
+        char16_t unit = 0;
+        switch (p[1]) {
+        case '"':
+            unit = u'"';
+            break;
+        case '\\':
+            unit = u'\\';
+            break;
+        case '/':
+            unit = u'/';
+            break;
+        case 'b':
+            unit = 0x8;
+            break;
+        case 'f':
+            unit = 0xc;
+            break;
+        case 'n':
+            unit = 0xa;
+            break;
+        case 'r':
+            unit = 0xd;
+            break;
+        case 't':
+            unit = 0x9;
+            break;
+        case 'u': {
+            if (end - p < 6)
+                giveUp();
+            char32_t value = 0;
+            for (int i = 2; i < 6; ++i) {
+                const int h = hexValue(p[i]);
+                if (h < 0)
+                    giveUp();
+                value = value << 4 | char32_t(h);
+            }
+            // Escaped surrogates are left to the general reader.
+            if (value >= 0xD800 && value <= 0xDFFF)
+                giveUp();
+            unit = char16_t(value);
+            p += 4;
+            break;
+        }
+        default:
+            giveUp();
+        }
+        p += 2;
+        if constexpr (write)
+            *out++ = unit;
+    }
+
+    // A sequence of UTF-8 at `p`: the shortest form of a scalar value only.
+    template <bool write>
+    __attribute__((always_inline)) static void utf8Sequence(const uchar *&p, const uchar *end, char16_t *&out)
+    {
+        const uchar c = *p;
+        char32_t cp;
+        qsizetype length;
+        if (c < 0xC2) {
+            giveUp();
+        } else if (c < 0xE0) {
+            length = 2;
+            cp = c & 0x1F;
+        } else if (c < 0xF0) {
+            length = 3;
+            cp = c & 0x0F;
+        } else if (c < 0xF5) {
+            length = 4;
+            cp = c & 0x07;
+        } else {
+            giveUp();
+        }
+        if (end - p < length)
+            giveUp();
+        for (qsizetype i = 1; i < length; ++i) {
+            if (!isContinuation(p[i]))
+                giveUp();
+            cp = cp << 6 | (p[i] & 0x3F);
+        }
+        if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+            || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || isNonCharacter(cp))
+            giveUp();
+        p += length;
+        if constexpr (write) {
+            if (cp < 0x10000) {
+                *out++ = char16_t(cp);
+            } else {
+                *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            }
+        }
     }
 
     const uchar *const m_begin;

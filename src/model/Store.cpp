@@ -270,7 +270,7 @@ Store::Store(QString fileURL, Loading loading, QFuture<void> held, QObject *pare
         return;
     }
     m_loading = true;
-    startDetached(loadOnWorker(std::move(held)));
+    startDetached(loadOnWorker(std::move(held)), *this, [this](const QString &sentence) { failLoad(sentence); });
 }
 
 Store::~Store()
@@ -497,6 +497,22 @@ QCoro::Task<> Store::loadOnWorker(QFuture<void> held)
         ++m_revision;
         emit revisionChanged();
     }
+    emit loaded();
+}
+
+void Store::failLoad(const QString &reason)
+{
+    // A load that failed on its way counts as a file that did not read: the file is kept, and the
+    // user hears why. Without a file there is nothing to keep, only the failure to tell.
+    if (!m_loading)
+        return;
+    m_loading = false;
+    if (QFileInfo::exists(m_fileURL))
+        setAsideUnreadable(reason);
+    else
+        m_loadProblem = reason;
+    ++m_revision;
+    emit revisionChanged();
     emit loaded();
 }
 

@@ -181,6 +181,7 @@ private:
     // Throws AppError while the file is still loading.
     void refuseWhileLoading() const;
     QCoro::Task<> loadOnWorker(QFuture<void> held);
+    void failLoad(const QString &reason);
     void take(Loaded loaded);
     void setAsideUnreadable(const QString &reason);
     qsizetype indexOf(const QUuid &id) const;

@@ -1,5 +1,6 @@
 #include "app/CheckScheduler.h"
 
+#include "base/AppError.h"
 #include "common/Await.h"
 #include "common/Fixtures.h"
 #include "model/Clock.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
+#include <stdexcept>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -44,6 +47,15 @@ QCoro::Task<> moment(QStringList *log, QString begin, QString end)
     log->append(end);
 }
 
+// A sync pass that fails after a moment, with the app's error or a plain exception.
+QCoro::Task<> failingSync(QStringList *log, bool appError)
+{
+    co_await moment(log, QStringLiteral("sync"), QStringLiteral("sync failed"));
+    if (appError)
+        throw AppError(QStringLiteral("The sync folder isn't available right now"));
+    throw std::runtime_error("out of room");
+}
+
 Project onSchedule(const QString &name, const std::optional<QString> &schedule)
 {
     Project p = brand(name);
@@ -65,13 +77,18 @@ struct SchedulerFixture {
         for (const Project &p : projects)
             store->add(p);
         CheckScheduler::Hooks hooks;
-        if (syncs)
-            hooks.sync = [this] { return moment(&log, QStringLiteral("sync"), QStringLiteral("synced")); };
+        if (syncs) {
+            hooks.sync = [this] {
+                return syncFails ? failingSync(&log, *syncFails)
+                                 : moment(&log, QStringLiteral("sync"), QStringLiteral("synced"));
+            };
+        }
         hooks.canCheck = [this] { return canCheck; };
         hooks.check = [this](QUuid id) {
             const QString name = store->project(id)->name;
             return moment(&log, QStringLiteral("check ") + name, QStringLiteral("checked ") + name);
         };
+        hooks.failed = [this](const QString &sentence) { told.append(sentence); };
         scheduler = std::make_unique<CheckScheduler>(*store, hooks,
                                                      [this](std::chrono::seconds wait) { return sleeper.sleep(wait); });
     }
@@ -87,6 +104,9 @@ struct SchedulerFixture {
     ManualSleep sleeper;
     QStringList log;
     bool canCheck = true;
+    // Set: each sync pass fails, with the app's error (true) or a plain exception.
+    std::optional<bool> syncFails;
+    QStringList told;
     std::unique_ptr<CheckScheduler> scheduler;
 };
 
@@ -188,6 +208,32 @@ private slots:
         f.scheduler->start();
         QTRY_COMPARE(f.sleeper.asked.size(), 1);
         QCOMPARE(f.log, (QStringList{"check Acme", "checked Acme"}));
+    }
+
+    void aFailedPassIsToldAndTheNextComesAllTheSame_data()
+    {
+        QTest::addColumn<bool>("appError");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("app error") << true << "The sync folder isn't available right now";
+        QTest::newRow("standard exception") << false << "out of room";
+    }
+    void aFailedPassIsToldAndTheNextComesAllTheSame()
+    {
+        QFETCH(bool, appError);
+        QFETCH(QString, sentence);
+        SchedulerFixture f({onSchedule(QStringLiteral("Acme"), QStringLiteral("daily"))});
+        f.syncFails = appError;
+        f.scheduler->start();
+        QTRY_COMPARE(f.sleeper.asked.size(), 1);
+        QCOMPARE(f.told, QStringList{sentence});
+        // The pass ended where it failed.
+        QCOMPARE(f.log, (QStringList{"sync", "sync failed"}));
+
+        f.syncFails.reset();
+        f.sleeper.wake();
+        QTRY_COMPARE(f.sleeper.asked.size(), 2);
+        QCOMPARE(f.log.mid(2), (QStringList{"sync", "synced", "check Acme", "checked Acme"}));
+        QCOMPARE(f.told.size(), 1);
     }
 
     void loopEndsOnceTheSchedulerIsGone()

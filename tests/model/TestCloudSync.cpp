@@ -1080,6 +1080,20 @@ private slots:
         QCOMPARE(database->asked, 2);
     }
 
+    // The pass a save schedules has no one awaiting it: what ends it shows in the status line.
+    void aScheduledPassEndedByAnyExceptionShowsInTheStatus()
+    {
+        const auto database = std::make_shared<ThrowingDatabase>();
+        Device a;
+        a.sync = std::make_unique<CloudSync>(a.store, database, a.defaults);
+        a.sync->setDebounce(1ms);
+        a.add(QStringLiteral("Acme"));
+        QTRY_COMPARE(database->asked, 1);
+        QTRY_COMPARE(a.kind(), CloudSync::State::Kind::Failed);
+        QCOMPARE(a.sync->state().text(), QStringLiteral("Couldn't sync: Something unexpected went wrong."));
+        QVERIFY(!a.sync->isRunning());
+    }
+
     void aFailedWriteOfTheQueuesIsReported()
     {
         MemoryCloudServer server;

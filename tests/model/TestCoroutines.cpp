@@ -1,11 +1,13 @@
 #include "model/Coroutines.h"
 
+#include "base/AppError.h"
+
 #include <QCoreApplication>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <qcoro/qcorotimer.h>
+#include <memory>
 #include <stdexcept>
-#include <sys/resource.h>
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -17,11 +19,31 @@ QCoro::Task<void> setLater(bool &done)
     done = true;
 }
 
-QCoro::Task<void> failLater()
+enum class Thrown { appError, standard, unknown };
+
+// Waits one turn of the loop, so the failure comes after a co_await, then throws what it is told.
+QCoro::Task<void> failLater(Thrown what, QString message, bool &resumed)
 {
-    co_await QCoro::sleepFor(10ms);
-    throw std::runtime_error("nobody hears this");
+    co_await QCoro::sleepFor(1ms);
+    resumed = true;
+    switch (what) {
+    case Thrown::appError:
+        throw AppError(message);
+    case Thrown::standard:
+        throw std::runtime_error(message.toStdString());
+    case Thrown::unknown:
+        throw 7;
+    }
 }
+
+// What a detached task's failure told.
+struct Told {
+    QStringList sentences;
+    TellFailure tell()
+    {
+        return [this](const QString &sentence) { sentences.append(sentence); };
+    }
+};
 } // namespace
 
 class TestCoroutines : public QObject {
@@ -35,30 +57,70 @@ private slots:
         QTRY_VERIFY(done);
     }
 
-    void aFailureNobodyAwaitsEndsTheProcess()
+    void aFailureNobodyAwaitsIsToldAndTheAppGoesOn_data()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVANE_DETACHED_FAILURE"), QStringLiteral("1"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QVERIFY2(child.readAllStandardError().contains("nobody hears this"), "the failure's text is not shown");
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("app error") << int(Thrown::appError) << "Couldn't reach the sync folder."
+                                   << "Couldn't reach the sync folder.";
+        QTest::newRow("standard exception") << int(Thrown::standard) << "out of room" << "out of room";
+        QTest::newRow("anything else") << int(Thrown::unknown) << QString() << "Something unexpected went wrong.";
+    }
+
+    void aFailureNobodyAwaitsIsToldAndTheAppGoesOn()
+    {
+        QFETCH(int, thrown);
+        QFETCH(QString, message);
+        QFETCH(QString, told);
+        // Told, it is not noted besides: whoever was told shows it once.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("background work failed")));
+        QObject receiver;
+        Told record;
+        bool resumed = false;
+        startDetached(failLater(Thrown(thrown), message, resumed), receiver, record.tell());
+        QVERIFY(record.sentences.isEmpty());
+        QTRY_VERIFY(resumed);
+        QCOMPARE(record.sentences, QStringList{told});
+    }
+
+    void aFailureWithNobodyToTellIsNotedOnOneCleanLine_data()
+    {
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("noted");
+        QTest::newRow("app error") << int(Thrown::appError) << "Couldn't reach the sync folder."
+                                   << "Corvane: background work failed: Couldn't reach the sync folder.";
+        QTest::newRow("standard exception") << int(Thrown::standard) << "out of room"
+                                            << "Corvane: background work failed: out of room";
+        // Outside text in a failure reaches the terminal as one line, without control sequences.
+        QTest::newRow("lines and control characters") << int(Thrown::appError) << "The server said:\n\x1b[2Jgone"
+                                                      << "Corvane: background work failed: The server said: [2Jgone";
+    }
+
+    void aFailureWithNobodyToTellIsNotedOnOneCleanLine()
+    {
+        QFETCH(int, thrown);
+        QFETCH(QString, message);
+        QFETCH(QString, noted);
+        bool resumed = false;
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(noted));
+        startDetached(failLater(Thrown(thrown), message, resumed));
+        QTRY_VERIFY(resumed);
+    }
+
+    void aReceiverGoneBeforeTheFailureIsNotTold()
+    {
+        auto receiver = std::make_unique<QObject>();
+        Told record;
+        bool resumed = false;
+        QTest::ignoreMessage(QtWarningMsg, "Corvane: background work failed: out of room");
+        startDetached(failLater(Thrown::standard, QStringLiteral("out of room"), resumed), *receiver, record.tell());
+        receiver.reset();
+        QTRY_VERIFY(resumed);
+        QVERIFY(record.sentences.isEmpty());
     }
 };
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    // Re-run as the process whose detached coroutine fails.
-    if (qEnvironmentVariableIsSet("CORVANE_DETACHED_FAILURE")) {
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        startDetached(failLater());
-        return app.exec();
-    }
-    TestCoroutines test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestCoroutines)
 #include "TestCoroutines.moc"

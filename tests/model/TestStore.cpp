@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -344,6 +345,48 @@ private slots:
         QVERIFY2(store.loadProblem().startsWith(QStringLiteral("Your projects file couldn't be read")),
                  qPrintable(store.loadProblem()));
         QVERIFY(store.projects().isEmpty());
+    }
+
+    // A load that fails on its way ends all the same: a file there is kept aside and the user told
+    // why; without one, the user hears the failure and the projects save as ever.
+    void aLoadOnAWorkerThatFailsEndsAndTellsWhy_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("a projects file") << true;
+        QTest::newRow("no projects file yet") << false;
+    }
+    void aLoadOnAWorkerThatFailsEndsAndTellsWhy()
+    {
+        QFETCH(bool, fileThere);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        const QByteArray bytes = coding::encode(QList<Project>{sampleProject()});
+        if (fileThere)
+            QVERIFY(writeFile(path, bytes));
+        QPromise<void> hold;
+        hold.start();
+        Store store(path, Store::Loading::onWorker, hold.future());
+        QSignalSpy loaded(&store, &Store::loaded);
+
+        hold.setException(std::make_exception_ptr(std::runtime_error("the disk went away")));
+        hold.finish();
+        QVERIFY(loaded.wait());
+        QVERIFY(!store.isLoading());
+        QVERIFY(store.projects().isEmpty());
+        const QStringList aside = asideFiles(dir.path());
+        if (fileThere) {
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(readAll(dir.filePath(aside.first())), bytes);
+            QVERIFY2(store.loadProblem().startsWith(QStringLiteral("Your projects file couldn't be read")),
+                     qPrintable(store.loadProblem()));
+            QVERIFY2(store.loadProblem().endsWith(QStringLiteral("the disk went away")),
+                     qPrintable(store.loadProblem()));
+        } else {
+            QVERIFY(aside.isEmpty());
+            QCOMPARE(store.loadProblem(), QStringLiteral("the disk went away"));
+        }
+        store.add(sampleProject(QStringLiteral("Initech")));
+        QCOMPARE(coding::decodeProjects(readAll(path)).size(), 1);
     }
 
     void secondDamagedFileInOneSecondGetsItsOwnName()

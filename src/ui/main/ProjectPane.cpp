@@ -70,90 +70,101 @@ QWidget *ProjectPane::currentTabPage() const
 
 void ProjectPane::showTab()
 {
-    const auto adopt = [this](QWidget *page) {
-        if (m_tabs->indexOf(page) < 0)
-            m_tabs->addWidget(page);
-        m_tabs->setCurrentWidget(page);
-    };
+    QWidget *page = nullptr;
     switch (m_model.tab()) {
-    case AppModel::ProjectTab::forecast: {
-        const QString assistant = assistantLabel(m_model.filter(), m_report);
-        if (!m_reportView) {
-            m_reportView = new ReportView(
-                m_report, assistant, m_model.settings(), [this](const QString &name) { track(name); },
-                [this](const QUuid &prompt) { openPrompt(prompt); });
-            m_forecastPage = new TabPage(m_reportView, m_tabs);
-            m_forecastPage->setObjectName(QStringLiteral("forecastPage"));
-        } else {
-            m_reportView->setReport(m_report, assistant);
-        }
-        adopt(m_forecastPage);
+    case AppModel::ProjectTab::forecast:
+        page = forecastPage();
+        break;
+    case AppModel::ProjectTab::matrix:
+        page = matrixPage();
+        break;
+    case AppModel::ProjectTab::answers:
+        page = answersPage();
+        break;
+    case AppModel::ProjectTab::prompts:
+        page = promptsPage();
         break;
     }
-    case AppModel::ProjectTab::matrix: {
-        // Kept by the cache for the project's revision; the one before a save stands until the
-        // new one is built, and before the first the tab stays blank.
-        const ReportCache::Latest<Insights::Matrix> latest = m_model.reports().latestMatrix(m_project.id, m_model.filter());
-        if (latest.failure)
-            m_model.setNotice(*latest.failure);
-        if (!latest.value && !latest.current) {
-            adopt(waitingPage());
-            break;
-        }
-        const Insights::Matrix matrix = latest.value.value_or(Insights::Matrix());
-        if (!m_matrixView) {
-            m_matrixView = new MatrixView(matrix, [this](const QUuid &prompt) { openPrompt(prompt); });
-            m_matrixPage = new TabPage(m_matrixView, m_tabs);
-            m_matrixPage->setObjectName(QStringLiteral("matrixPage"));
-        } else {
-            m_matrixView->setMatrix(matrix);
-        }
-        adopt(m_matrixPage);
-        break;
+    if (m_tabs->indexOf(page) < 0)
+        m_tabs->addWidget(page);
+    m_tabs->setCurrentWidget(page);
+}
+
+QWidget *ProjectPane::forecastPage()
+{
+    const QString assistant = assistantLabel(m_model.filter(), m_report);
+    if (!m_reportView) {
+        m_reportView = new ReportView(
+            m_report, assistant, m_model.settings(), [this](const QString &name) { track(name); },
+            [this](const QUuid &prompt) { openPrompt(prompt); });
+        m_forecastPage = new TabPage(m_reportView, m_tabs);
+        m_forecastPage->setObjectName(QStringLiteral("forecastPage"));
+    } else {
+        m_reportView->setReport(m_report, assistant);
     }
-    case AppModel::ProjectTab::answers: {
-        Report::Filter hostOnly;
-        hostOnly.host = m_model.filter().host;
-        const ReportCache::Latest<Report> latest = m_model.reports().latestReport(m_project.id, hostOnly);
-        if (latest.failure)
-            m_model.setNotice(*latest.failure);
-        if (!latest.value && !latest.current) {
-            adopt(waitingPage());
-            break;
-        }
-        const Report report = latest.value.value_or(m_report);
-        if (!m_evidenceView) {
-            m_evidenceView = new EvidenceView(
-                m_project, report, hostOnly.host, m_model.evidencePromptID(), m_model.evidenceAnswer(), true,
-                [this](const std::optional<QUuid> &prompt) { m_model.setEvidencePromptID(prompt); },
-                [this](const std::optional<EvidenceAnswer> &answer) { m_model.setEvidenceAnswer(answer); });
-            m_answersPage = new CentredColumn(m_evidenceView, QMargins(28, 28, 28, 28), true, m_tabs);
-            m_answersPage->setObjectName(QStringLiteral("answersPage"));
-            connect(&m_model, &AppModel::evidencePromptIDChanged, m_evidenceView,
-                    [this] { m_evidenceView->setPromptID(m_model.evidencePromptID()); });
-            connect(&m_model, &AppModel::evidenceAnswerChanged, m_evidenceView,
-                    [this] { m_evidenceView->setSelected(m_model.evidenceAnswer()); });
-        } else {
-            m_evidenceView->setData(m_project, report, hostOnly.host);
-            m_evidenceView->setPromptID(m_model.evidencePromptID());
-            m_evidenceView->setSelected(m_model.evidenceAnswer());
-        }
-        adopt(m_answersPage);
-        break;
+    return m_forecastPage;
+}
+
+QWidget *ProjectPane::matrixPage()
+{
+    // Kept by the cache for the project's revision; the one before a save stands until the
+    // new one is built, and before the first the tab stays blank.
+    const ReportCache::Latest<Insights::Matrix> latest = m_model.reports().latestMatrix(m_project.id, m_model.filter());
+    if (latest.failure)
+        m_model.setNotice(*latest.failure);
+    if (!latest.value && !latest.current)
+        return waitingPage();
+    const Insights::Matrix matrix = latest.value.value_or(Insights::Matrix());
+    if (!m_matrixView) {
+        m_matrixView = new MatrixView(matrix, [this](const QUuid &prompt) { openPrompt(prompt); });
+        m_matrixPage = new TabPage(m_matrixView, m_tabs);
+        m_matrixPage->setObjectName(QStringLiteral("matrixPage"));
+    } else {
+        m_matrixView->setMatrix(matrix);
     }
-    case AppModel::ProjectTab::prompts: {
-        if (!m_promptsPage) {
-            m_promptsPage = new TabPage(nullptr, m_tabs);
-            m_promptsPage->setObjectName(QStringLiteral("promptsPage"));
-        }
-        if (!m_promptsEditor) {
-            m_promptsEditor = new StoredPromptsEditor(m_model, m_project.id);
-            m_promptsPage->setScreen(m_promptsEditor);
-        }
-        adopt(m_promptsPage);
-        break;
+    return m_matrixPage;
+}
+
+QWidget *ProjectPane::answersPage()
+{
+    Report::Filter hostOnly;
+    hostOnly.host = m_model.filter().host;
+    const ReportCache::Latest<Report> latest = m_model.reports().latestReport(m_project.id, hostOnly);
+    if (latest.failure)
+        m_model.setNotice(*latest.failure);
+    if (!latest.value && !latest.current)
+        return waitingPage();
+    const Report report = latest.value.value_or(m_report);
+    if (!m_evidenceView) {
+        m_evidenceView = new EvidenceView(
+            m_project, report, hostOnly.host, m_model.evidencePromptID(), m_model.evidenceAnswer(), true,
+            [this](const std::optional<QUuid> &prompt) { m_model.setEvidencePromptID(prompt); },
+            [this](const std::optional<EvidenceAnswer> &answer) { m_model.setEvidenceAnswer(answer); });
+        m_answersPage = new CentredColumn(m_evidenceView, QMargins(28, 28, 28, 28), true, m_tabs);
+        m_answersPage->setObjectName(QStringLiteral("answersPage"));
+        connect(&m_model, &AppModel::evidencePromptIDChanged, m_evidenceView,
+                [this] { m_evidenceView->setPromptID(m_model.evidencePromptID()); });
+        connect(&m_model, &AppModel::evidenceAnswerChanged, m_evidenceView,
+                [this] { m_evidenceView->setSelected(m_model.evidenceAnswer()); });
+    } else {
+        m_evidenceView->setData(m_project, report, hostOnly.host);
+        m_evidenceView->setPromptID(m_model.evidencePromptID());
+        m_evidenceView->setSelected(m_model.evidenceAnswer());
     }
+    return m_answersPage;
+}
+
+QWidget *ProjectPane::promptsPage()
+{
+    if (!m_promptsPage) {
+        m_promptsPage = new TabPage(nullptr, m_tabs);
+        m_promptsPage->setObjectName(QStringLiteral("promptsPage"));
     }
+    if (!m_promptsEditor) {
+        m_promptsEditor = new StoredPromptsEditor(m_model, m_project.id);
+        m_promptsPage->setScreen(m_promptsEditor);
+    }
+    return m_promptsPage;
 }
 
 QWidget *ProjectPane::waitingPage()

@@ -48,6 +48,12 @@ public:
 
 private:
     void showTab();
+    // Each tab's page, made the first time and brought up to date after; the matrix's and the
+    // answers' are the waiting page until what they show is built.
+    QWidget *forecastPage();
+    QWidget *matrixPage();
+    QWidget *answersPage();
+    QWidget *promptsPage();
     // Blank, while what the tab shows is built.
     QWidget *waitingPage();
     void track(const QString &name);

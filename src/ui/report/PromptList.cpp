@@ -228,33 +228,29 @@ void PromptList::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
     auto *icon = new ConditionIcon(Condition(prompt.consistency), 18, Theme::fog);
     icon->setFixedWidth(24);
     grid->addWidget(icon, cells, 0, Qt::AlignTop | Qt::AlignHCenter);
+    grid->addWidget(promptBlock(prompt), cells, 1, Qt::AlignTop);
+    grid->addWidget(answerDots(prompt), cells, 2, Qt::AlignTop | Qt::AlignLeft);
 
+    auto *consistency = new TextBlock(QString::number(prompt.consistency) + QStringLiteral("%"), Theme::displayFont(20, 700),
+                                      prompt.gap ? Theme::amber : Theme::ink, TextFit::line);
+    consistency->setObjectName(QStringLiteral("consistency"));
+    grid->addWidget(consistency, cells, 3, Qt::AlignTop | Qt::AlignRight);
+
+    auto *position = new TextBlock(positionLabel(prompt), Theme::monoFont(12), Theme::muted, TextFit::line);
+    position->setObjectName(QStringLiteral("positionLabel"));
+    position->setFixedWidth(positionWidth);
+    position->setAlignment(Qt::AlignRight);
+    grid->addWidget(position, cells, 4, Qt::AlignTop);
+}
+
+QWidget *PromptList::promptBlock(const Report::PromptRow &prompt)
+{
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("promptBlock"));
     auto *stack = new QVBoxLayout(block);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(3);
-    auto *title = new QHBoxLayout;
-    title->setSpacing(6);
-    const QFont promptFont = Theme::textFont(TextStyle::body, QFont::Medium);
-    const QFont tagFont = Theme::monoFont(11);
-    title->addWidget(new TextBlock(prompt.prompt, promptFont, Theme::ink), 0, Qt::AlignTop);
-    if (!prompt.tags.isEmpty()) {
-        // The tags stand on the first line's baseline, beside the text however many lines it takes.
-        auto *tags = new QHBoxLayout;
-        tags->setSpacing(6);
-        tags->setContentsMargins(
-            0, std::max(0, int(std::lround(QFontMetricsF(promptFont).ascent() - QFontMetricsF(tagFont).ascent()))), 0, 0);
-        for (const QString &tag : prompt.tags) {
-            auto *label = new TextBlock(QStringLiteral("#") + isolated(tag), tagFont, Theme::muted, TextFit::line);
-            label->setObjectName(QStringLiteral("promptTag"));
-            tags->addWidget(label);
-        }
-        title->addLayout(tags);
-        title->setAlignment(tags, Qt::AlignTop);
-    }
-    title->addStretch(1);
-    stack->addLayout(title);
+    stack->addLayout(promptTitle(prompt));
     if (!prompt.snippet.isEmpty()) {
         auto *snippet = new TextBlock(prompt.snippet, Theme::textFont(TextStyle::callout), Theme::muted);
         snippet->setMaximumLines(2);
@@ -277,38 +273,54 @@ void PromptList::promptRow(QGridLayout *grid, int row, const Report::PromptRow &
         connect(link, &QPushButton::clicked, this, [this, id] { m_onOpenPrompt(id); });
         stack->addWidget(link, 0, Qt::AlignLeft);
     }
-    grid->addWidget(block, cells, 1, Qt::AlignTop);
+    return block;
+}
 
-    if (prompt.samples.size() >= 2) {
-        auto *dots = new QWidget;
-        dots->setObjectName(QStringLiteral("answerDots"));
-        auto *dotsStack = new QVBoxLayout(dots);
-        dotsStack->setContentsMargins(0, 0, 0, 0);
-        dotsStack->setSpacing(3);
-        dotsStack->addWidget(new DotStrip(prompt.samples, QStringLiteral("answers")));
-        const bool never = prompt.odds() == Report::Odds(Report::Odds::never);
-        auto *odds = new TextBlock(oddsLine(prompt), Theme::monoFont(10), never ? Theme::amber : Theme::muted, TextFit::line);
-        odds->setObjectName(QStringLiteral("oddsLine"));
-        dotsStack->addWidget(odds);
-        dots->setToolTip(plainToolTip(oddsHelp(prompt, m_brand)));
-        grid->addWidget(dots, cells, 2, Qt::AlignTop | Qt::AlignLeft);
-    } else {
+QLayout *PromptList::promptTitle(const Report::PromptRow &prompt)
+{
+    auto *title = new QHBoxLayout;
+    title->setSpacing(6);
+    const QFont promptFont = Theme::textFont(TextStyle::body, QFont::Medium);
+    const QFont tagFont = Theme::monoFont(11);
+    title->addWidget(new TextBlock(prompt.prompt, promptFont, Theme::ink), 0, Qt::AlignTop);
+    if (!prompt.tags.isEmpty()) {
+        // The tags stand on the first line's baseline, beside the text however many lines it takes.
+        auto *tags = new QHBoxLayout;
+        tags->setSpacing(6);
+        tags->setContentsMargins(
+            0, std::max(0, int(std::lround(QFontMetricsF(promptFont).ascent() - QFontMetricsF(tagFont).ascent()))), 0, 0);
+        for (const QString &tag : prompt.tags) {
+            auto *label = new TextBlock(QStringLiteral("#") + isolated(tag), tagFont, Theme::muted, TextFit::line);
+            label->setObjectName(QStringLiteral("promptTag"));
+            tags->addWidget(label);
+        }
+        title->addLayout(tags);
+        title->setAlignment(tags, Qt::AlignTop);
+    }
+    title->addStretch(1);
+    return title;
+}
+
+QWidget *PromptList::answerDots(const Report::PromptRow &prompt) const
+{
+    if (prompt.samples.size() < 2) {
         auto *dots = new DotStrip(prompt.history.mid(std::max<qsizetype>(0, prompt.history.size() - shownHistory)),
                                   QStringLiteral("checks"));
         dots->setObjectName(QStringLiteral("historyDots"));
-        grid->addWidget(dots, cells, 2, Qt::AlignTop | Qt::AlignLeft);
+        return dots;
     }
-
-    auto *consistency = new TextBlock(QString::number(prompt.consistency) + QStringLiteral("%"), Theme::displayFont(20, 700),
-                                      prompt.gap ? Theme::amber : Theme::ink, TextFit::line);
-    consistency->setObjectName(QStringLiteral("consistency"));
-    grid->addWidget(consistency, cells, 3, Qt::AlignTop | Qt::AlignRight);
-
-    auto *position = new TextBlock(positionLabel(prompt), Theme::monoFont(12), Theme::muted, TextFit::line);
-    position->setObjectName(QStringLiteral("positionLabel"));
-    position->setFixedWidth(positionWidth);
-    position->setAlignment(Qt::AlignRight);
-    grid->addWidget(position, cells, 4, Qt::AlignTop);
+    auto *dots = new QWidget;
+    dots->setObjectName(QStringLiteral("answerDots"));
+    auto *dotsStack = new QVBoxLayout(dots);
+    dotsStack->setContentsMargins(0, 0, 0, 0);
+    dotsStack->setSpacing(3);
+    dotsStack->addWidget(new DotStrip(prompt.samples, QStringLiteral("answers")));
+    const bool never = prompt.odds() == Report::Odds(Report::Odds::never);
+    auto *odds = new TextBlock(oddsLine(prompt), Theme::monoFont(10), never ? Theme::amber : Theme::muted, TextFit::line);
+    odds->setObjectName(QStringLiteral("oddsLine"));
+    dotsStack->addWidget(odds);
+    dots->setToolTip(plainToolTip(oddsHelp(prompt, m_brand)));
+    return dots;
 }
 
 } // namespace corvane

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QGridLayout;
+class QLayout;
 
 namespace corvane {
 
@@ -60,6 +61,12 @@ public:
 private:
     void fillPromptGrid();
     void promptRow(QGridLayout *grid, int row, const Report::PromptRow &prompt);
+    // A row's column of text: the prompt with its tags, the snippet, the competitors named and
+    // the link to the answers.
+    QWidget *promptBlock(const Report::PromptRow &prompt);
+    static QLayout *promptTitle(const Report::PromptRow &prompt);
+    // A row's dots: the answers of the latest check with their odds, or the checks' history.
+    QWidget *answerDots(const Report::PromptRow &prompt) const;
 
     QList<Report::PromptRow> m_rows;
     QString m_brand;
