@@ -15,6 +15,7 @@
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/SymbolViews.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>

@@ -12,6 +12,7 @@
 #include "ui/theme/Condition.h"
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>

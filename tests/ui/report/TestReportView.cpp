@@ -22,6 +22,7 @@
 #include "ui/theme/SplitBar.h"
 #include "ui/theme/SymbolViews.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 #include "ui/theme/Theme.h"
 
 #include <QDir>
