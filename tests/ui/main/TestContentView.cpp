@@ -11,6 +11,7 @@
 #include "ui/main/BrandSidebar.h"
 #include "ui/main/BriefingPane.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/ElidedLine.h"
 #include "ui/main/EmptyState.h"
 #include "ui/main/FileChooser.h"
 #include "ui/main/MainWindow.h"
