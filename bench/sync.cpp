@@ -10,9 +10,9 @@
 #include "Slices.h"
 #include "YearOfChecks.h"
 
+#include "base/Coroutines.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
-#include "model/Coroutines.h"
 #include "model/Defaults.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/Store.h"

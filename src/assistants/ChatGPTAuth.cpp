@@ -8,8 +8,8 @@
 #include "ReplyReader.h"
 #include "SecureRandom.h"
 #include "TransportError.h"
+#include "base/Coroutines.h"
 #include "model/Clock.h"
-#include "model/Coroutines.h"
 #include "model/Defaults.h"
 #include "model/JSON.h"
 

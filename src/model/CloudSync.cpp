@@ -1,9 +1,9 @@
 #include "CloudSync.h"
 
 #include "Clock.h"
-#include "Coroutines.h"
 #include "RelativeDate.h"
 #include "Store.h"
+#include "base/Coroutines.h"
 #include "base/Text.h"
 
 #include <QDir>

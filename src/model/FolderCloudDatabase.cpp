@@ -1,8 +1,8 @@
 #include "FolderCloudDatabase.h"
 
-#include "Coroutines.h"
 #include "Defaults.h"
 #include "Project.h"
+#include "base/Coroutines.h"
 #include "base/Text.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "common/Await.h"
 #include "common/Fixtures.h"
 #include "model/CloudSync.h"
-#include "model/Coroutines.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
 #include "model/Store.h"
+#include "base/Coroutines.h"
 #include "base/Text.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // the model; the tray label's face and tooltip; renders of the panel in its three states.
 
 #include "app/AppTesting.h"
-#include "model/Coroutines.h"
+#include "base/Coroutines.h"
 #include "ui/ProjectFixtures.h"
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
