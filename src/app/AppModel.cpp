@@ -8,9 +8,9 @@
 #include "assistants/ChatGPTAuth.h"
 #include "matching/Detector.h"
 #include "base/AppError.h"
+#include "base/Coroutines.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
-#include "model/Coroutines.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/Store.h"
 

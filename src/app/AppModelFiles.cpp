@@ -7,7 +7,7 @@
 #include "analysis/AnswersCSV.h"
 #include "matching/Detector.h"
 #include "base/AppError.h"
-#include "model/Coroutines.h"
+#include "base/Coroutines.h"
 #include "model/Store.h"
 
 #include <QDir>

@@ -22,7 +22,7 @@ class QNetworkAccessManager;
 
 namespace corvane {
 
-class Defaults;
+class SettingsFile;
 class Notifier;
 class SecretStore;
 
@@ -41,7 +41,7 @@ struct ProviderChoice {
 using ProviderFactory = std::function<std::shared_ptr<const AnswerProvider>(const ProviderChoice &)>;
 
 struct AppServices {
-    Defaults &defaults;
+    SettingsFile &defaults;
     SecretStore &secrets;
     QNetworkAccessManager &network;
     Notifier &notifier;

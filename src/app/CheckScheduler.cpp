@@ -1,8 +1,8 @@
 #include "CheckScheduler.h"
 
+#include "base/Coroutines.h"
 #include "model/Assistant.h"
 #include "model/Clock.h"
-#include "model/Coroutines.h"
 #include "model/Schedule.h"
 #include "model/Store.h"
 

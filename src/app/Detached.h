@@ -6,7 +6,7 @@
 // for is still there.
 
 #include "AppModel.h"
-#include "model/Coroutines.h"
+#include "base/Coroutines.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "SecretWriter.h"
 
-#include "model/Coroutines.h"
+#include "base/Coroutines.h"
 
 namespace corvane {
 

@@ -1,8 +1,8 @@
 #include "FolderCloudDatabase.h"
 
-#include "Coroutines.h"
-#include "Defaults.h"
 #include "Project.h"
+#include "SettingsFile.h"
+#include "base/Coroutines.h"
 #include "base/Text.h"
 
 #include <QDir>
@@ -850,7 +850,7 @@ QByteArray FolderCloudDatabase::encodeRecord(const RecordFile &file)
                     {QStringLiteral("fields"), fields}});
 }
 
-FolderCloudDatabase::FolderCloudDatabase(Defaults &defaults, QString workFolder)
+FolderCloudDatabase::FolderCloudDatabase(SettingsFile &defaults, QString workFolder)
     : m_defaults(defaults), m_workFolder(std::move(workFolder)),
       m_observer(std::make_shared<std::function<void(const QString &)>>())
 {

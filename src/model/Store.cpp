@@ -2,10 +2,10 @@
 
 #include "base/AppError.h"
 #include "Clock.h"
-#include "Coroutines.h"
 #include "RecordReader.h"
 #include "RecordWriter.h"
 #include "SetAside.h"
+#include "base/Coroutines.h"
 #include "base/Text.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 
 #include "analysis/DailyReport.h"
 #include "assistants/TransportError.h"
+#include "base/Coroutines.h"
 #include "common/Await.h"
 #include "common/Waits.h"
 #include "model/Clock.h"
-#include "model/Coroutines.h"
 #include "model/JSON.h"
 
 #include <QCoroTimer>

@@ -8,7 +8,7 @@
 #include "assistants/LanguageModel.h"
 #include "assistants/ScriptedLanguageModel.h"
 #include "base/AppError.h"
-#include "model/Coroutines.h"
+#include "base/Coroutines.h"
 #include "selftest/SelfTest.h"
 
 #include <QApplication>

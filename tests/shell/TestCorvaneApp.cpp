@@ -6,7 +6,7 @@
 #include "app/AppTesting.h"
 #include "common/HeldPool.h"
 #include "common/Waits.h"
-#include "model/Coroutines.h"
+#include "base/Coroutines.h"
 #include "base/Text.h"
 #include "shell/CorvaneApp.h"
 #include "shell/QuitSignals.h"

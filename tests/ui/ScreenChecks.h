@@ -6,6 +6,7 @@
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/StyledTextLabel.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>

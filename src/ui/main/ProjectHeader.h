@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -20,52 +19,12 @@ class QVBoxLayout;
 namespace corvane {
 
 class AppModel;
+class CheckProgressButton;
 class CheckSession;
+class ElidedLine;
 class FilterMenu;
 class NoticeBanner;
 class ProjectTabBar;
-
-// One line of text that may be outside text: drawn as written in its font and theme colour, cut
-// with "…" at the width it gets and never asking for more than a little of it, so a long or
-// right-to-left brand name never pushes the window wider.
-class ElidedLine : public QWidget {
-    Q_OBJECT
-public:
-    ElidedLine(QFont font, DynamicColor color, QWidget *parent = nullptr);
-    const QString &text() const { return m_text; }
-    void setText(const QString &text);
-    // The text as drawn at the current width.
-    QString shownText() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    DynamicColor m_color;
-};
-
-// The running check as a button: a progress ring (turning while the share done is unknown), the
-// check's status line and a chevron. It opens the check sheet.
-class CheckProgressButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit CheckProgressButton(QWidget *parent = nullptr);
-    void setProgress(std::optional<double> progress, const QString &status);
-    std::optional<double> progress() const { return m_progress; }
-    // The status as drawn at the current width.
-    QString shownText() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::optional<double> m_progress;
-};
 
 // The band at the top of a project's detail: the brand and a summary line, the check button (or
 // the running check's progress) and the More menu, the line saying where ChatGPT checks are billed,

@@ -1,5 +1,6 @@
 #include "ProjectPane.h"
 
+#include "CentredColumn.h"
 #include "ProjectHeader.h"
 #include "TabPage.h"
 #include "analysis/Catalogue.h"

@@ -12,6 +12,7 @@
 #include "ui/theme/SymbolViews.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>

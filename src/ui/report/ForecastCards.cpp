@@ -3,7 +3,7 @@
 #include "ui/report/ForecastCards.h"
 
 #include "analysis/Bidi.h"
-#include "ui/report/ReportParts.h"
+#include "ui/report/MarginlessGrid.h"
 #include "ui/report/SideBySide.h"
 #include "ui/theme/Bar.h"
 #include "ui/theme/BorderedButton.h"
@@ -15,6 +15,7 @@
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/SymbolViews.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>

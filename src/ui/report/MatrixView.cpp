@@ -7,6 +7,7 @@
 #include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 
 #include "analysis/Bidi.h"
 #include "app/Settings.h"
-#include "ui/report/ReportParts.h"
+#include "ui/report/MarginlessGrid.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"

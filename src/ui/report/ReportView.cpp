@@ -3,7 +3,6 @@
 #include "analysis/Bidi.h"
 #include "model/Dates.h"
 #include "ui/report/ForecastCards.h"
-#include "ui/report/ReportParts.h"
 #include "ui/report/SideBySide.h"
 #include "ui/report/SourcesTable.h"
 #include "ui/theme/Capsule.h"

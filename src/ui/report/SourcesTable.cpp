@@ -3,7 +3,7 @@
 #include "ui/report/SourcesTable.h"
 
 #include "analysis/Bidi.h"
-#include "ui/report/ReportParts.h"
+#include "ui/report/MarginlessGrid.h"
 #include "ui/theme/Bar.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/SplitBar.h"

@@ -1,7 +1,6 @@
 #include "ui/theme/TextBlock.h"
 
 #include "base/Text.h"
-#include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 
 #include <QFontInfo>
@@ -126,11 +125,6 @@ Wrapped wrap(QTextLayout &layout, qreal width, int maximumLines, qreal height = 
     return result;
 }
 
-int ceilInt(qreal v)
-{
-    return int(std::ceil(v - 0.001));
-}
-
 // Wrapped text starts a new line at each line break of its own, but for breaks at its end, which
 // would only add empty lines. A text layout ends a line only at the line separator and draws the
 // other breaks as nothing, running the lines together.
@@ -152,6 +146,11 @@ qreal widestLine(const QString &text, const QFont &font, qreal (*width)(const QS
 }
 
 } // namespace
+
+int wholePixels(qreal size)
+{
+    return int(std::ceil(size - 0.001));
+}
 
 qreal TextBlock::wrappedHeight(const QString &text, const QFont &font, qreal width, int maximumLines)
 {
@@ -202,6 +201,14 @@ qreal TextBlock::longestWord(const QString &text, const QFont &font)
     for (const QString &word : showablePart(text, font, widerThanAnyScreen, 0).split(space, Qt::SkipEmptyParts))
         widest = std::max(widest, metrics.horizontalAdvance(word));
     return widest;
+}
+
+qreal TextBlock::naturalWidth(const QString &text, const QFont &font)
+{
+    const auto advance = [](const QString &line, const QFont &lineFont) {
+        return QFontMetricsF(lineFont).horizontalAdvance(line);
+    };
+    return widestLine(laidOut(showablePart(text, font, widerThanAnyScreen, 0)), font, advance);
 }
 
 TextBlock::TextBlock(QString text, QFont font, DynamicColor color, TextFit fit, QWidget *parent)
@@ -342,8 +349,9 @@ QSize TextBlock::sizeHint() const
     if (m_measures.sizeHint.isValid())
         return m_measures.sizeHint;
     const QFontMetricsF metrics(font());
-    const int width = std::min(ceilInt(widestLine(shownText(), font(), lineWidth)), maximumWidth());
-    m_measures.sizeHint = QSize(width, m_fit == TextFit::wrapped ? heightForWidth(width) : ceilInt(metrics.height()));
+    const int width = std::min(wholePixels(widestLine(shownText(), font(), lineWidth)), maximumWidth());
+    m_measures.sizeHint =
+        QSize(width, m_fit == TextFit::wrapped ? heightForWidth(width) : wholePixels(metrics.height()));
     return m_measures.sizeHint;
 }
 
@@ -361,7 +369,7 @@ QSize TextBlock::minimumSizeHint() const
     // room the layout hands out again as height for the width it really gets.
     const QSize natural = sizeHint();
     if (!m_measures.minimumSizeHint.isValid()) {
-        const int width = m_wordsMayBreak ? 0 : std::min(ceilInt(longestWord(shownText(), font())), maximumWidth());
+        const int width = m_wordsMayBreak ? 0 : std::min(wholePixels(longestWord(shownText(), font())), maximumWidth());
         m_measures.minimumSizeHint = QSize(width, heightForWidth(natural.width()));
     }
     return m_measures.minimumSizeHint;
@@ -377,7 +385,7 @@ int TextBlock::heightForWidth(int width) const
         if (known == width)
             return height;
     }
-    const int height = ceilInt(wrappedHeight(m_text, font(), width, m_maximumLines));
+    const int height = wholePixels(wrappedHeight(m_text, font(), width, m_maximumLines));
     if (heights.size() == keptHeights)
         heights.remove(0);
     heights.append({width, height});
@@ -414,53 +422,6 @@ void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
     painter.setPen(QPen(Theme::ink.color(0.55), 1.5));
     painter.drawPath(roundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), radius));
     painter.restore();
-}
-
-TextButton::TextButton(QString text, QFont font, DynamicColor color, QWidget *parent)
-    : QAbstractButton(parent), m_label(std::move(text)), m_color(color)
-{
-    setFont(font);
-    setAccessibleName(m_label);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-QSize TextButton::sizeHint() const
-{
-    const auto advance = [](const QString &line, const QFont &font) { return QFontMetricsF(font).horizontalAdvance(line); };
-    const int width =
-        std::min(ceilInt(widestLine(laidOut(showablePart(m_label, font(), widerThanAnyScreen, 0)), font(), advance)),
-                 maximumWidth());
-    return QSize(width, heightForWidth(width));
-}
-
-QSize TextButton::minimumSizeHint() const
-{
-    const int width = ceilInt(TextBlock::longestWord(m_label, font()));
-    return QSize(width, heightForWidth(sizeHint().width()));
-}
-
-int TextButton::heightForWidth(int width) const
-{
-    return ceilInt(TextBlock::wrappedHeight(m_label, font(), std::min(width, maximumWidth()), 0));
-}
-
-void TextButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    // Keyboard focus lights the label up in the selection colour; the text keeps its place. Focus
-    // from a click or from the window opening shows nothing.
-    if (Focus::shown(this)) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedRect(QRectF(rect()), 3), Theme::selection.color());
-    }
-    if (isDown())
-        p.setOpacity(0.6);
-    p.setPen(m_color.color());
-    TextBlock::paintWrapped(p, m_label, font(), QRectF(rect()), 0);
 }
 
 TextBlock *retext(TextBlock *block, const QString &text)

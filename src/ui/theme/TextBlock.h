@@ -2,7 +2,6 @@
 
 #include "ui/theme/Theme.h"
 
-#include <QAbstractButton>
 #include <QFont>
 #include <QStringList>
 #include <QVarLengthArray>
@@ -32,6 +31,9 @@ QString showablePart(const QString &text, const QFont &font, qreal width, int li
 // right of a left-to-right text and at the left of one that runs right to left (by its first
 // strong character), whatever the direction of the line it is drawn in.
 QString elided(const QString &text, const QFont &font, qreal width);
+
+// `size` in whole pixels: rounded up, but for the trace of error that text measures carry.
+int wholePixels(qreal size);
 
 // How a block of text takes its width.
 enum class TextFit {
@@ -90,6 +92,9 @@ public:
                              Qt::Alignment alignment = Qt::AlignLeft);
     // The narrowest width at which no word has to break.
     static qreal longestWord(const QString &text, const QFont &font);
+    // The width of the widest of the lines `text` breaks itself into, of as much of it as a block
+    // without a line limit shows.
+    static qreal naturalWidth(const QString &text, const QFont &font);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -119,29 +124,6 @@ private:
         QVarLengthArray<std::pair<int, int>, keptHeights> heights; // width and height, the latest last
     };
     mutable Measures m_measures;
-};
-
-// Wrapped text that is also a plain button: it takes focus, clicks with Space or the mouse, dims
-// while pressed and sits on the selection colour while it has keyboard focus. The text is outside
-// text: an "&" in it is shown and never becomes a keyboard mnemonic.
-class TextButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    TextButton(QString text, QFont font, DynamicColor color, QWidget *parent = nullptr);
-
-    const QString &label() const { return m_label; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_label;
-    DynamicColor m_color;
 };
 
 // `block` showing `text` instead as a new block in its place in its parent's layout, styled and

@@ -1,6 +1,7 @@
 #include "app/AppTesting.h"
 #include "common/Fixtures.h"
 #include "ui/ScreenChecks.h"
+#include "ui/main/CheckProgressButton.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/FileChooser.h"
 #include "ui/main/MainWindow.h"

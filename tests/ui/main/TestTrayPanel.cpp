@@ -3,7 +3,7 @@
 // the model; the tray label's face and tooltip; renders of the panel in its three states.
 
 #include "app/AppTesting.h"
-#include "model/Coroutines.h"
+#include "base/Coroutines.h"
 #include "ui/ProjectFixtures.h"
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
@@ -12,6 +12,7 @@
 #include "ui/theme/Condition.h"
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>

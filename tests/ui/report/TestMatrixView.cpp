@@ -9,6 +9,7 @@
 #include "ui/report/MatrixView.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>

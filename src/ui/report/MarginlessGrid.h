@@ -1,7 +1,5 @@
 #pragma once
 
-// Small pieces the report screens share.
-
 class QGridLayout;
 class QWidget;
 

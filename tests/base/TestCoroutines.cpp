@@ -1,4 +1,4 @@
-#include "model/Coroutines.h"
+#include "base/Coroutines.h"
 
 #include "base/AppError.h"
 

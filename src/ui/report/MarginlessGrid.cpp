@@ -1,4 +1,4 @@
-#include "ui/report/ReportParts.h"
+#include "ui/report/MarginlessGrid.h"
 
 #include <QGridLayout>
 #include <QWidget>

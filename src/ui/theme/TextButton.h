@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QString>
+
+namespace corvane {
+
+// Wrapped text that is also a plain button: it takes focus, clicks with Space or the mouse, dims
+// while pressed and sits on the selection colour while it has keyboard focus. The text is outside
+// text: an "&" in it is shown and never becomes a keyboard mnemonic.
+class TextButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TextButton(QString text, QFont font, DynamicColor color, QWidget *parent = nullptr);
+
+    const QString &label() const { return m_label; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_label;
+    DynamicColor m_color;
+};
+
+} // namespace corvane
