@@ -38,11 +38,6 @@ constexpr qreal markSize = 16;
 // Where the row is short the marks narrow down to this, so that every answer keeps its mark.
 constexpr qreal leastMarkSize = 9;
 
-int ceilInt(qreal v)
-{
-    return int(std::ceil(v - 0.001));
-}
-
 QFont dateFont(const QFont &base)
 {
     return Theme::monoFont(12).resolve(base);
@@ -133,10 +128,10 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        const int text = std::max(ceilInt(QFontMetricsF(dateFont(option.font)).height()),
-                                  ceilInt(QFontMetricsF(countFont(option.font)).height()));
+        const int text = std::max(wholePixels(QFontMetricsF(dateFont(option.font)).height()),
+                                  wholePixels(QFontMetricsF(countFont(option.font)).height()));
         // No width of its own: the row takes the list's.
-        return QSize(1, std::max(text, ceilInt(markSize)) + top + bottom);
+        return QSize(1, std::max(text, wholePixels(markSize)) + top + bottom);
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -150,7 +145,7 @@ public:
 
         const QRect content = rect.adjusted(padding, top, -padding, -bottom);
         const QFont count = countFont(option.font);
-        const int countWidth = ceilInt(QFontMetricsF(count).horizontalAdvance(row.count));
+        const int countWidth = wholePixels(QFontMetricsF(count).horizontalAdvance(row.count));
         const QRect countBox(content.right() + 1 - countWidth, content.top(), countWidth, content.height());
         const QRect dateBox(content.left(), content.top(), dateWidth, content.height());
         // The marks narrow where the row is short; only past their least size do they give way to

@@ -2,6 +2,7 @@
 
 #include "analysis/Insights.h"
 #include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QPainter>
@@ -15,10 +16,6 @@ namespace corvane {
 namespace {
 constexpr qreal stripSpacing = 3;
 
-int ceilInt(qreal v)
-{
-    return int(std::ceil(v - 0.001));
-}
 } // namespace
 
 NamedMark::NamedMark(std::optional<int> position, qreal size, QWidget *parent)
@@ -83,7 +80,7 @@ void NamedMark::paint(QPainter &painter, const QRectF &box, std::optional<int> p
 
 QSize NamedMark::sizeHint() const
 {
-    return QSize(ceilInt(m_size), ceilInt(m_size));
+    return QSize(wholePixels(m_size), wholePixels(m_size));
 }
 
 void NamedMark::paintEvent(QPaintEvent *)
@@ -109,7 +106,7 @@ QSize MarkStrip::stripSize(qsizetype count, qreal size)
 {
     if (count == 0)
         return QSize(0, 0);
-    return QSize(ceilInt(count * size + (count - 1) * stripSpacing), ceilInt(size));
+    return QSize(wholePixels(count * size + (count - 1) * stripSpacing), wholePixels(size));
 }
 
 qreal MarkStrip::fittedSize(qsizetype count, qreal width, qreal size, qreal least)

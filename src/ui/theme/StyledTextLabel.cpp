@@ -1,4 +1,5 @@
 #include "ui/theme/StyledTextLabel.h"
+#include "ui/theme/TextBlock.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -20,7 +21,8 @@ using Markdown::StyledText;
 bool opensLink(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 namespace {
@@ -35,10 +37,6 @@ QString documentCharacters(QString text)
     return text;
 }
 
-int ceilInt(qreal v)
-{
-    return int(std::ceil(v - 0.001));
-}
 } // namespace
 
 StyledTextLabel::StyledTextLabel(StyledText text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
@@ -105,7 +103,8 @@ void StyledTextLabel::rebuild() const
     if (m_lineSpacing > 0)
         block.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(block);
-    const QFont code = Theme::monoFont(font().pixelSize() > 0 ? font().pixelSize() : QFontMetricsF(font()).height() * 0.75);
+    const QFont code =
+        Theme::monoFont(font().pixelSize() > 0 ? font().pixelSize() : QFontMetricsF(font()).height() * 0.75);
     for (const StyledText::Run &run : std::as_const(m_text.runs)) {
         QTextCharFormat format;
         if (run.styles & StyledText::Emphasis)
@@ -158,14 +157,14 @@ int StyledTextLabel::heightForWidth(int width) const
         height -= m_lineSpacing;
     if (m_text.text.isEmpty())
         height = QFontMetricsF(font()).height();
-    return ceilInt(height) + m.top() + m.bottom();
+    return wholePixels(height) + m.top() + m.bottom();
 }
 
 QSize StyledTextLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
     QTextDocument &doc = document(-1);
-    const int natural = ceilInt(doc.idealWidth());
+    const int natural = wholePixels(doc.idealWidth());
     // Like a word-wrapped label: a long text asks for a readable width, not its whole line.
     const int width = std::min(natural, 480) + m.left() + m.right();
     return QSize(width, heightForWidth(width));
@@ -368,7 +367,8 @@ void StyledTextLabel::focusInEvent(QFocusEvent *event)
     if (!m_links.isEmpty()) {
         if (event->reason() == Qt::BacktabFocusReason)
             m_focusedLink = int(m_links.size()) - 1;
-        else if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason && m_focusedLink < 0)
+        else if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason
+                 && m_focusedLink < 0)
             m_focusedLink = 0;
     }
     update();
