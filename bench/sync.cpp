@@ -13,8 +13,8 @@
 #include "base/Coroutines.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
+#include "model/Defaults.h"
 #include "model/FolderCloudDatabase.h"
-#include "model/SettingsFile.h"
 #include "model/Store.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ Slices measure(Store &store, const std::function<void()> &start, const std::func
 struct Computer {
     QString folder;
     std::unique_ptr<Store> store;
-    std::unique_ptr<SettingsFile> defaults;
+    std::unique_ptr<Defaults> defaults;
     std::unique_ptr<CloudSync> sync;
 
     Computer(const QString &root, const QString &name, const QString &cloud)
@@ -54,7 +54,7 @@ struct Computer {
         QDir().mkpath(folder);
         store = std::make_unique<Store>(QDir(folder).filePath(QStringLiteral("projects.json")));
         store->setSavingInBackground(true);
-        defaults = std::make_unique<SettingsFile>(QDir(folder).filePath(QStringLiteral("defaults.json")));
+        defaults = std::make_unique<Defaults>(QDir(folder).filePath(QStringLiteral("defaults.json")));
         defaults->setString(FolderCloudDatabase::folderKey, cloud);
         restart();
     }

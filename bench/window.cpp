@@ -23,8 +23,8 @@
 #include "assistants/MemorySecretStore.h"
 #include "base/Coroutines.h"
 #include "model/Clock.h"
+#include "model/Defaults.h"
 #include "model/PromptLine.h"
-#include "model/SettingsFile.h"
 #include "model/Store.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
@@ -154,7 +154,7 @@ DataSet writeDataSet(const QString &root, const QString &name, const QList<Proje
         Store writer(path);
         writer.applyRemoteChanges(projects, {}, Store::Arrivals::KnownToDiffer);
     }
-    SettingsFile settings(settingsPath(set.home));
+    Defaults settings(settingsPath(set.home));
     settings.setBool(Settings::introDoneKey, true);
     settings.setBool(Settings::shownPlanWelcomeKey, true);
     set.megabytes = QFileInfo(path).size() / 1e6;
@@ -187,7 +187,7 @@ struct Window {
         model.reset();
     }
 
-    SettingsFile defaults;
+    Defaults defaults;
     MemorySecretStore secrets;
     MemoryCredentialStore credentials;
     QNetworkAccessManager network;

@@ -19,7 +19,7 @@ cmake_path(GET source_dir PARENT_PATH project_dir)
 # calls, which report their failures; nor does it reach what the app model owns behind them.
 set(corvane_ui_forbidden_headers
   "model/Store.h"
-  "model/SettingsFile.h"
+  "model/Defaults.h"
   "model/CloudSync.h"
   "assistants/ChatGPTAuth.h"
   "app/AppModelInternals.h")

@@ -22,7 +22,7 @@ class QNetworkAccessManager;
 
 namespace corvane {
 
-class SettingsFile;
+class Defaults;
 class Notifier;
 class SecretStore;
 
@@ -41,7 +41,7 @@ struct ProviderChoice {
 using ProviderFactory = std::function<std::shared_ptr<const AnswerProvider>(const ProviderChoice &)>;
 
 struct AppServices {
-    SettingsFile &defaults;
+    Defaults &defaults;
     SecretStore &secrets;
     QNetworkAccessManager &network;
     Notifier &notifier;

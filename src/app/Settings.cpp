@@ -12,7 +12,7 @@ namespace corvane {
 
 const QString Settings::cloudFolderKey = FolderCloudDatabase::folderKey;
 
-Settings::Settings(SettingsFile &defaults, QObject *parent) : QObject(parent), m_defaults(defaults)
+Settings::Settings(Defaults &defaults, QObject *parent) : QObject(parent), m_defaults(defaults)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &Settings::writeNow);
@@ -45,7 +45,7 @@ void Settings::setString(const QString &key, const QString &value, QString (Sett
 {
     const QString before = (this->*read)();
     const quint64 generation = m_defaults.generation();
-    m_defaults.setString(key, value, SettingsFile::Save::later);
+    m_defaults.setString(key, value, Defaults::Save::later);
     noteChange(generation);
     if ((this->*read)() != before)
         Q_EMIT(this->*changed)();
@@ -55,7 +55,7 @@ void Settings::setBool(const QString &key, bool value, bool (Settings::*read)() 
 {
     const bool before = (this->*read)();
     const quint64 generation = m_defaults.generation();
-    m_defaults.setBool(key, value, SettingsFile::Save::later);
+    m_defaults.setBool(key, value, Defaults::Save::later);
     noteChange(generation);
     if ((this->*read)() != before)
         Q_EMIT(this->*changed)();
@@ -184,9 +184,9 @@ PlanUsage Settings::planUsage() const
 void Settings::setPlanUsage(const PlanUsage &usage)
 {
     const quint64 generation = m_defaults.generation();
-    m_defaults.setString(planUsageDayKey, usage.day, SettingsFile::Save::later);
-    m_defaults.setInteger(planUsageRequestsKey, usage.requests, SettingsFile::Save::later);
-    m_defaults.setInteger(planUsageTokensKey, usage.tokens, SettingsFile::Save::later);
+    m_defaults.setString(planUsageDayKey, usage.day, Defaults::Save::later);
+    m_defaults.setInteger(planUsageRequestsKey, usage.requests, Defaults::Save::later);
+    m_defaults.setInteger(planUsageTokensKey, usage.tokens, Defaults::Save::later);
     noteChange(generation);
 }
 
@@ -198,7 +198,7 @@ std::optional<QString> Settings::dailyEmailDay() const
 void Settings::setDailyEmailDay(const QString &day)
 {
     const quint64 generation = m_defaults.generation();
-    m_defaults.setString(dailyEmailDayKey, day, SettingsFile::Save::later);
+    m_defaults.setString(dailyEmailDayKey, day, Defaults::Save::later);
     noteChange(generation);
 }
 
@@ -214,7 +214,7 @@ bool Settings::setReportServer(const QString &address)
         return false;
     const std::optional<QString> before = reportServer();
     const quint64 generation = m_defaults.generation();
-    m_defaults.setString(reportServerKey, trimmed, SettingsFile::Save::later);
+    m_defaults.setString(reportServerKey, trimmed, Defaults::Save::later);
     noteChange(generation);
     if (reportServer() != before)
         Q_EMIT reportServerChanged();
@@ -229,7 +229,7 @@ bool Settings::signupSent(const QString &email) const
 void Settings::setSignupSent(const QString &email)
 {
     const quint64 generation = m_defaults.generation();
-    m_defaults.setBool(signupSentKey + email.toLower(), true, SettingsFile::Save::later);
+    m_defaults.setBool(signupSentKey + email.toLower(), true, Defaults::Save::later);
     noteChange(generation);
 }
 
@@ -259,7 +259,7 @@ void Settings::writeNow()
     }
     if (!m_behind)
         return;
-    SettingsFile::Snapshot snapshot;
+    Defaults::Snapshot snapshot;
     try {
         snapshot = m_defaults.snapshot();
     } catch (const Error &error) {

@@ -3,7 +3,7 @@
 // The app's settings and small state, every key in one place, as typed
 // properties over the settings file. The model and the screens read and write
 // them only here; the sign-in and cloud sync keep their own few keys in the
-// same file, through SettingsFile (the sync stages its changes for the write here).
+// same file, through Defaults (the sync stages its changes for the write here).
 //
 // A change is in memory (and seen by everyone reading the file's values) at
 // once; the file follows in one write shortly after the last change, on a
@@ -13,7 +13,7 @@
 // through writeFailed(), in the settings file's own sentence.
 
 #include "PlanUsage.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -72,11 +72,11 @@ public:
     static constexpr std::chrono::milliseconds longestWait{3000};
 
     // Puts a snapshot of the file on disk; runs on a worker thread and throws
-    // AppError when the write fails. The default is SettingsFile::write.
-    using Writer = std::function<void(const SettingsFile::Snapshot &)>;
+    // AppError when the write fails. The default is Defaults::write.
+    using Writer = std::function<void(const Defaults::Snapshot &)>;
 
     // Over `defaults`, which must outlive the settings. Reading writes nothing back.
-    explicit Settings(SettingsFile &defaults, QObject *parent = nullptr);
+    explicit Settings(Defaults &defaults, QObject *parent = nullptr);
     // Waits for a write under way, then writes what is still pending, here and now.
     ~Settings() override;
 
@@ -134,7 +134,7 @@ public:
     bool writing() const { return m_writing; }
     // Starts writing what is pending at once; with a write under way, right after it.
     void writeNow();
-    // Takes changes staged in the file by someone else (SettingsFile::Save::later) into the next
+    // Takes changes staged in the file by someone else (Defaults::Save::later) into the next
     // write, as a change of its own would be.
     void writeStaged();
     // Writes what is pending now and returns once the file holds it, or once
@@ -171,8 +171,8 @@ private:
     void noteChange(quint64 generationBefore);
     void writeDone();
 
-    SettingsFile &m_defaults;
-    Writer m_writer = &SettingsFile::write;
+    Defaults &m_defaults;
+    Writer m_writer = &Defaults::write;
     QTimer m_timer;
     // When the first change the file does not hold yet must be written at the latest.
     QDeadlineTimer m_latest;

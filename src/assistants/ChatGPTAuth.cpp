@@ -10,8 +10,8 @@
 #include "TransportError.h"
 #include "base/Coroutines.h"
 #include "model/Clock.h"
+#include "model/Defaults.h"
 #include "model/JSON.h"
-#include "model/SettingsFile.h"
 
 #include <QCoroSignal>
 #include <QCryptographicHash>
@@ -277,7 +277,7 @@ void ChatGPTAuth::openUsagePage(const BrowserRefused &refused)
     m_openBrowser(usageURL(), refused);
 }
 
-ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, SettingsFile &defaults,
+ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults,
                          OpenBrowser openBrowser, CloseBrowser closeBrowser, QObject *parent)
     : ChatGPTAuth(
           store, session, defaults,
@@ -286,7 +286,7 @@ ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session,
 {
 }
 
-ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, SettingsFile &defaults,
+ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults,
                          OpenBrowserOrRefuse openBrowser, CloseBrowser closeBrowser, QObject *parent)
     : QObject(parent)
     , m_store(store)

@@ -19,7 +19,7 @@ class QNetworkAccessManager;
 namespace corvane {
 
 class CredentialStore;
-class SettingsFile;
+class Defaults;
 class LoopbackServer;
 
 // Sign-in with a ChatGPT account in the browser (OAuth authorization code with
@@ -96,9 +96,9 @@ public:
     // Reads (or creates once) the host identifier in `defaults`; the saved
     // account is read by `loadAccount`. `store` and `defaults` must outlive it;
     // requests made after `session` is gone fail as a lost connection.
-    ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, SettingsFile &defaults,
+    ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults,
                 OpenBrowserOrRefuse openBrowser, CloseBrowser closeBrowser, QObject *parent = nullptr);
-    ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, SettingsFile &defaults, OpenBrowser openBrowser,
+    ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session, Defaults &defaults, OpenBrowser openBrowser,
                 CloseBrowser closeBrowser, QObject *parent = nullptr);
     ~ChatGPTAuth() override;
 
@@ -158,7 +158,7 @@ private:
 
     CredentialStore &m_store;
     QPointer<QNetworkAccessManager> m_session;
-    SettingsFile &m_defaults;
+    Defaults &m_defaults;
     OpenBrowserOrRefuse m_openBrowser;
     CloseBrowser m_closeBrowser;
     QString m_hostID;

@@ -27,7 +27,7 @@ QString folderUnavailable()
 
 // Each element is read on its own: one that is not text naming an id is
 // dropped, and the readable ones are kept.
-QSet<QUuid> readIds(const SettingsFile &defaults, const QString &key)
+QSet<QUuid> readIds(const Defaults &defaults, const QString &key)
 {
     const QVariant stored = defaults.object(key);
     if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList)
@@ -234,7 +234,7 @@ QString CloudSync::State::text() const
     return {};
 }
 
-CloudSync::CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, SettingsFile &defaults, QObject *parent)
+CloudSync::CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, Defaults &defaults, QObject *parent)
     : QObject(parent), m_store(&store), m_database(std::move(database)), m_defaults(defaults),
       m_temporaryFolder(QDir(cloudWorkFolder()).filePath(QStringLiteral("upload")))
 {
@@ -271,7 +271,7 @@ void CloudSync::setEnabled(bool enabled)
         emit enabledChanged();
     if (enabled)
         schedule();
-    writeSettings([this, enabled](SettingsFile::Save save) { m_defaults.setBool(enabledKey, enabled, save); });
+    writeSettings([this, enabled](Defaults::Save save) { m_defaults.setBool(enabledKey, enabled, save); });
 }
 
 void CloudSync::setDebounce(std::chrono::milliseconds delay)
@@ -320,20 +320,20 @@ void CloudSync::schedule()
 
 void CloudSync::persistSets()
 {
-    writeSettings([this](SettingsFile::Save save) {
+    writeSettings([this](Defaults::Save save) {
         m_defaults.setStringList(dirtyKey, idStrings(m_dirty), save);
         m_defaults.setStringList(deletedKey, idStrings(m_deleted), save);
     });
 }
 
-void CloudSync::writeSettings(const std::function<void(SettingsFile::Save)> &change)
+void CloudSync::writeSettings(const std::function<void(Defaults::Save)> &change)
 {
     if (!m_stagedWrite) {
-        change(SettingsFile::Save::now);
+        change(Defaults::Save::now);
         return;
     }
     const quint64 before = m_defaults.generation();
-    change(SettingsFile::Save::later);
+    change(Defaults::Save::later);
     if (m_defaults.generation() != before)
         m_stagedWrite();
 }
@@ -348,7 +348,7 @@ std::optional<QByteArray> CloudSync::loadToken() const
 
 void CloudSync::saveToken(const QByteArray &token)
 {
-    writeSettings([this, &token](SettingsFile::Save save) {
+    writeSettings([this, &token](Defaults::Save save) {
         if (token.isEmpty())
             m_defaults.remove(tokenKey, save);
         else

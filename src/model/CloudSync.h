@@ -13,8 +13,8 @@
 // for long is told in the status line while the pass waits on for it.
 
 #include "CloudDatabase.h"
+#include "Defaults.h"
 #include "Project.h"
-#include "SettingsFile.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -85,7 +85,7 @@ public:
 
     // Reads its settings from `defaults` and follows the store's saves (the
     // connection ends with this object). Starts no pass.
-    CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, SettingsFile &defaults = SettingsFile::standard(),
+    CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, Defaults &defaults = Defaults::standard(),
               QObject *parent = nullptr);
     ~CloudSync() override;
 
@@ -97,7 +97,7 @@ public:
 
     // Hands the writing of its keys (the switch, the queues, the change token)
     // to whoever writes the settings file: each change is only staged
-    // (SettingsFile::Save::later), and `write` is called when one changed the
+    // (Defaults::Save::later), and `write` is called when one changed the
     // file's values, so the file follows in that writer's next write. Without
     // it, every change saves the file at once.
     void setStagedWrite(std::function<void()> write) { m_stagedWrite = std::move(write); }
@@ -155,7 +155,7 @@ private:
     void requestAnswered();
     void persistSets();
     // Makes `change` in the settings file, saved at once or staged for the staged write.
-    void writeSettings(const std::function<void(SettingsFile::Save)> &change);
+    void writeSettings(const std::function<void(Defaults::Save)> &change);
     std::optional<QByteArray> loadToken() const;
     void saveToken(const QByteArray &token);
     // Gives the sentence of a failed write of the settings (the token, the
@@ -177,7 +177,7 @@ private:
 
     QPointer<Store> m_store;
     std::shared_ptr<CloudDatabase> m_database;
-    SettingsFile &m_defaults;
+    Defaults &m_defaults;
     std::function<void()> m_stagedWrite;
     State m_state = State::idle();
     bool m_enabled = true;

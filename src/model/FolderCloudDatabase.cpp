@@ -1,7 +1,7 @@
 #include "FolderCloudDatabase.h"
 
+#include "Defaults.h"
 #include "Project.h"
-#include "SettingsFile.h"
 #include "base/Coroutines.h"
 #include "base/Text.h"
 
@@ -850,7 +850,7 @@ QByteArray FolderCloudDatabase::encodeRecord(const RecordFile &file)
                     {QStringLiteral("fields"), fields}});
 }
 
-FolderCloudDatabase::FolderCloudDatabase(SettingsFile &defaults, QString workFolder)
+FolderCloudDatabase::FolderCloudDatabase(Defaults &defaults, QString workFolder)
     : m_defaults(defaults), m_workFolder(std::move(workFolder)),
       m_observer(std::make_shared<std::function<void(const QString &)>>())
 {

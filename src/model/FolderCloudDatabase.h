@@ -33,7 +33,7 @@
 
 namespace corvane {
 
-class SettingsFile;
+class Defaults;
 
 class FolderCloudDatabase : public CloudDatabase {
 public:
@@ -42,7 +42,7 @@ public:
     // Reads "cloudFolder" from `defaults` at every request; fetched assets are
     // kept in a private folder under `workFolder` until this object goes, and
     // the tags of the record files read in "seen-records.json" there.
-    explicit FolderCloudDatabase(SettingsFile &defaults, QString workFolder = cloudWorkFolder());
+    explicit FolderCloudDatabase(Defaults &defaults, QString workFolder = cloudWorkFolder());
     ~FolderCloudDatabase() override;
 
     QCoro::Task<CloudAccountStatus> accountStatus() override;
@@ -85,7 +85,7 @@ private:
     QString zoneFolder(const QString &zone) const;
     void learn(const SeenFiles &seen, const QStringList &gone);
 
-    SettingsFile &m_defaults;
+    Defaults &m_defaults;
     QString m_workFolder;
     QStringList m_downloads;
     SeenFiles m_seen;

@@ -11,8 +11,8 @@
 #include "assistants/ChatGPTPlanProvider.h"
 #include "assistants/MemoryCredentialStore.h"
 #include "assistants/SitePage.h"
+#include "model/Defaults.h"
 #include "model/Project.h"
-#include "model/SettingsFile.h"
 #include "model/Store.h"
 
 #include <QCoroTask>
@@ -38,7 +38,7 @@ struct RunContext {
     Setup setup;
     std::shared_ptr<LanguageModel> onDevice;
     StubAPI stub;
-    SettingsFile defaults;
+    Defaults defaults;
     // Only a path at the start: the first save into it makes the folder.
     QString scratch;
     QString temporaryFolder;

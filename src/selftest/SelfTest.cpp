@@ -24,7 +24,7 @@ void printLine(const QString &line)
 
 QString settingsPath(const Setup &setup)
 {
-    return setup.settingsFile.isEmpty() ? SettingsFile::suitePath(settingsSuite) : setup.settingsFile;
+    return setup.settingsFile.isEmpty() ? Defaults::suitePath(settingsSuite) : setup.settingsFile;
 }
 
 QString temporaryFolderOf(const Setup &setup)

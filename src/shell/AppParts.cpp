@@ -7,7 +7,7 @@
 #include "assistants/KeychainCredentialStore.h"
 #include "assistants/KeychainSecretStore.h"
 #include "base/AppError.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 #include "model/Store.h"
 
 #include <QNetworkAccessManager>
@@ -24,7 +24,7 @@ AppParts::~AppParts()
 }
 
 std::unique_ptr<ChatGPTAuth> makeChatGPTAuth(CredentialStore &credentials, QNetworkAccessManager &session,
-                                             SettingsFile &defaults, std::optional<QString> *problem)
+                                             Defaults &defaults, std::optional<QString> *problem)
 {
     const auto openBrowser = [](const QUrl &url, const ChatGPTAuth::BrowserRefused &refused) {
         SystemBrowser::open(url, refused);
@@ -49,7 +49,7 @@ std::unique_ptr<AppParts> makeAppModel(Store::Loading loading)
     parts->secrets = std::make_unique<KeychainSecretStore>();
     parts->credentials = std::make_unique<KeychainCredentialStore>();
     parts->notifier = std::make_unique<DBusNotifier>();
-    SettingsFile &defaults = SettingsFile::standard();
+    Defaults &defaults = Defaults::standard();
     std::optional<QString> problem;
     parts->chatGPT = makeChatGPTAuth(*parts->credentials, *parts->network, defaults, &problem);
     parts->model = std::make_unique<AppModel>(

@@ -18,7 +18,7 @@ namespace corvane {
 class AppModel;
 class ChatGPTAuth;
 class CredentialStore;
-class SettingsFile;
+class Defaults;
 class Notifier;
 class SecretStore;
 
@@ -50,6 +50,6 @@ std::unique_ptr<AppParts> makeAppModel(Store::Loading loading = Store::Loading::
 // stored at once. When that store fails the identifier still holds for this
 // session, and `problem` (when given) receives the reason.
 std::unique_ptr<ChatGPTAuth> makeChatGPTAuth(CredentialStore &credentials, QNetworkAccessManager &session,
-                                             SettingsFile &defaults, std::optional<QString> *problem = nullptr);
+                                             Defaults &defaults, std::optional<QString> *problem = nullptr);
 
 } // namespace corvane

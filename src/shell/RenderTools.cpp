@@ -11,8 +11,8 @@
 #include "assistants/StubNetwork.h"
 #include "base/AppError.h"
 #include "model/Clock.h"
+#include "model/Defaults.h"
 #include "model/PromptLine.h"
-#include "model/SettingsFile.h"
 #include "model/Store.h"
 #include "sample/SampleProject.h"
 #include "ui/editors/PromptsEditor.h"
@@ -200,7 +200,7 @@ public:
     }
 
     Scratch scratch;
-    SettingsFile defaults;
+    Defaults defaults;
     MemorySecretStore secrets;
     MemoryCredentialStore credentials;
     StubNetwork network;
@@ -364,7 +364,7 @@ void renderSample(const QString &path, bool dark)
     const RenderConditions conditions(dark);
     const Scratch scratch;
     // The prompt order is read from, and kept in, settings of the tool's own.
-    SettingsFile defaults(scratch.filePath(QStringLiteral("settings.json")));
+    Defaults defaults(scratch.filePath(QStringLiteral("settings.json")));
     Settings settings(defaults);
     const Project project = sampleProject(true);
     auto page = onPage(new ReportView(Report(project), QStringLiteral("ChatGPT"), settings), 28, Theme::background);

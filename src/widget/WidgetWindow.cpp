@@ -1,7 +1,7 @@
 #include "widget/WidgetWindow.h"
 
 #include "base/AppError.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 #include "ui/theme/AppIcon.h"
 #include "ui/theme/Theme.h"
 #include "widget/ForecastProvider.h"
@@ -43,7 +43,7 @@ QList<QWidget *> focusParts(QWidget *tile)
 } // namespace
 
 // A tool window: it belongs on the desktop, not in the taskbar, the pager or the window switcher.
-WidgetWindow::WidgetWindow(SettingsFile &settings, std::optional<WidgetFamily> family, Memory memory, QWidget *parent)
+WidgetWindow::WidgetWindow(Defaults &settings, std::optional<WidgetFamily> family, Memory memory, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint),
       m_settings(settings),
       m_memory(memory),
@@ -163,7 +163,7 @@ void WidgetWindow::savePosition()
         if (m_settings.integer(xKey()) == position.x() && m_settings.integer(yKey()) == position.y())
             return;
         // Both in one write: a failed one must not leave x stored without its y.
-        m_settings.setInteger(xKey(), position.x(), SettingsFile::Save::later);
+        m_settings.setInteger(xKey(), position.x(), Defaults::Save::later);
         m_settings.setInteger(yKey(), position.y());
     });
 }

@@ -11,7 +11,7 @@
 
 namespace corvane {
 
-class SettingsFile;
+class Defaults;
 class WidgetTimeline;
 
 // The desktop widget's own window: frameless, on the widget's tile, moved by dragging it
@@ -26,7 +26,7 @@ public:
     // preview must not move the real widget).
     enum class Memory { kept, thisRunOnly };
     // `family` overrides (and, when kept, replaces) the remembered size; without either it is medium.
-    WidgetWindow(SettingsFile &settings, std::optional<WidgetFamily> family, Memory memory = Memory::kept,
+    WidgetWindow(Defaults &settings, std::optional<WidgetFamily> family, Memory memory = Memory::kept,
                  QWidget *parent = nullptr);
 
     void setSnapshot(const WidgetSnapshot &snapshot);
@@ -74,7 +74,7 @@ private:
     void storeSettings(const std::function<void()> &write);
     void showSettingsProblem();
 
-    SettingsFile &m_settings;
+    Defaults &m_settings;
     Memory m_memory;
     WidgetFamily m_family;
     WidgetSnapshot m_snapshot;

@@ -1,6 +1,6 @@
 // corvane-widget: the desktop widget showing the forecast the app leaves in the shared folder.
 
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 #include "ui/theme/AppIcon.h"
 #include "ui/theme/Theme.h"
 #include "widget/WidgetCommand.h"
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    SettingsFile settings(SettingsFile::suitePath(QStringLiteral("corvane-widget")));
+    Defaults settings(Defaults::suitePath(QStringLiteral("corvane-widget")));
     // A preview shows the sample in a size of its own and leaves the real widget's size and place alone.
     WidgetWindow window(settings, command.family,
                         command.preview ? WidgetWindow::Memory::thisRunOnly : WidgetWindow::Memory::kept);

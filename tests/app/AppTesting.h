@@ -17,7 +17,7 @@
 #include "assistants/ScriptedLanguageModel.h"
 #include "assistants/StubNetwork.h"
 #include "model/Clock.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 #include "model/Store.h"
 #include "base/Text.h"
 
@@ -204,7 +204,7 @@ public:
     AppFixture()
     {
         QVERIFY(dir.isValid());
-        defaults = std::make_unique<SettingsFile>(settingsPath());
+        defaults = std::make_unique<Defaults>(settingsPath());
     }
 
     QString settingsPath() const { return dir.filePath(QStringLiteral("defaults.json")); }
@@ -250,7 +250,7 @@ public:
     }
 
     // What the model is made with; `settings` in place of the fixture's settings file.
-    AppServices services(SettingsFile *settings = nullptr)
+    AppServices services(Defaults *settings = nullptr)
     {
         AppServices s{.defaults = settings ? *settings : *defaults, .secrets = *secretStore, .network = network, .notifier = notifier};
         s.onDevice = onDevice;
@@ -263,11 +263,11 @@ public:
 
     // Reads the settings file afresh, as the next launch would, once the
     // model's settings have written what they hold.
-    SettingsFile storedSettings()
+    Defaults storedSettings()
     {
         if (model)
             QCoro::waitFor(model->settings().flush());
-        return SettingsFile(settingsPath());
+        return Defaults(settingsPath());
     }
 
     // Makes every write of the projects file fail, and then work again.
@@ -284,7 +284,7 @@ public:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<SettingsFile> defaults;
+    std::unique_ptr<Defaults> defaults;
     CountingSecretStore secrets;
     SecretStore *secretStore = &secrets;
     MemoryCredentialStore credentials;

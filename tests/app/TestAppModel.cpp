@@ -136,7 +136,7 @@ private slots:
         // A scratch projects file gets no cloud sync.
         QVERIFY(!AppModelInternals::sync(model));
         // Reading the settings wrote none of them back.
-        const SettingsFile stored = f.storedSettings();
+        const Defaults stored = f.storedSettings();
         for (const QString &key : {Settings::chatGPTModelKey, Settings::anthropicModelKey, Settings::webSearchKey,
                                    Settings::dailyEmailKey})
             QVERIFY2(!stored.contains(key), qPrintable(key));
@@ -193,7 +193,7 @@ private slots:
 
         // The model goes with its settings not written yet: they reach the file all the same.
         f.model.reset();
-        f.defaults = std::make_unique<SettingsFile>(f.settingsPath());
+        f.defaults = std::make_unique<Defaults>(f.settingsPath());
         AppModel &next = f.makeModel();
         QCOMPARE(next.settings().chatGPTModel(), QStringLiteral("gpt-6-luna"));
         QCOMPARE(next.settings().anthropicModel(), QStringLiteral("claude-haiku-5"));
@@ -259,7 +259,7 @@ private slots:
         QFile blocker(f.dir.filePath(QStringLiteral("blocked")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        SettingsFile blocked(f.dir.filePath(QStringLiteral("blocked/defaults.json")));
+        Defaults blocked(f.dir.filePath(QStringLiteral("blocked/defaults.json")));
         const AppServices services = f.services(&blocked);
         f.openStore();
         f.auth = std::make_unique<ChatGPTAuth>(f.credentials, f.network, *f.defaults, [](const QUrl &) {}, [] {});
@@ -309,7 +309,7 @@ private slots:
             QVERIFY(write(f.storePath(), "[{"));
         if (settings) {
             QVERIFY(write(f.settingsPath(), trailingComma));
-            f.defaults = std::make_unique<SettingsFile>(f.settingsPath());
+            f.defaults = std::make_unique<Defaults>(f.settingsPath());
         }
         QPromise<void> hold;
         hold.start();
@@ -515,7 +515,7 @@ private slots:
 
         QCOMPARE(model.addPlanUsage(1, 0), (PlanUsage{QStringLiteral("2026-10-01"), 1, 0}));
         QCOMPARE(model.addPlanUsage(1, 25), (PlanUsage{QStringLiteral("2026-10-01"), 2, 25}));
-        const SettingsFile stored = f.storedSettings();
+        const Defaults stored = f.storedSettings();
         QCOMPARE(stored.string(Settings::planUsageDayKey), std::optional(QStringLiteral("2026-10-01")));
         QCOMPARE(stored.integer(Settings::planUsageRequestsKey), std::optional<qint64>(2));
         QCOMPARE(stored.integer(Settings::planUsageTokensKey), std::optional<qint64>(25));
@@ -614,12 +614,12 @@ private slots:
         const Project added = store.add(acme(anvils));
         store.waitForSaves();
         const QStringList queued{text::formatUuid(added.id)};
-        QCOMPARE(SettingsFile(f.settingsPath()).stringList(CloudSync::dirtyKey), std::nullopt);
+        QCOMPARE(Defaults(f.settingsPath()).stringList(CloudSync::dirtyKey), std::nullopt);
         QVERIFY(settings.pending());
         await(settings.flush());
         QCOMPARE(counter.writes(), 1);
         QCOMPARE(counter.writesOnGuiThread(), 0);
-        QCOMPARE(SettingsFile(f.settingsPath()).stringList(CloudSync::dirtyKey), std::optional(queued));
+        QCOMPARE(Defaults(f.settingsPath()).stringList(CloudSync::dirtyKey), std::optional(queued));
 
         // Saved again while still queued: the file already says so.
         store.update(added.id, [](Project &p) { p.schedule = QStringLiteral("daily"); });
@@ -627,11 +627,11 @@ private slots:
         QVERIFY(!settings.pending());
 
         AppModelInternals::sync(model)->setEnabled(false);
-        QCOMPARE(SettingsFile(f.settingsPath()).boolValue(CloudSync::enabledKey), std::nullopt);
+        QCOMPARE(Defaults(f.settingsPath()).boolValue(CloudSync::enabledKey), std::nullopt);
         await(settings.flush());
         QCOMPARE(counter.writes(), 2);
         QCOMPARE(counter.writesOnGuiThread(), 0);
-        QCOMPARE(SettingsFile(f.settingsPath()).boolValue(CloudSync::enabledKey), std::optional(false));
+        QCOMPARE(Defaults(f.settingsPath()).boolValue(CloudSync::enabledKey), std::optional(false));
         AppModelInternals::sync(model)->setEnabled(false);
         QVERIFY(!settings.pending());
     }

@@ -323,7 +323,7 @@ private slots:
 
         await(f.model->prepareToQuit(std::chrono::seconds(30)));
         QVERIFY(!f.model->settings().pending());
-        const SettingsFile stored(f.settingsPath());
+        const Defaults stored(f.settingsPath());
         QCOMPARE(stored.string(Settings::chatGPTModelKey), std::optional(QStringLiteral("gpt-7-sol")));
         QCOMPARE(stored.integer(Settings::planUsageTokensKey), std::optional<qint64>(40));
     }

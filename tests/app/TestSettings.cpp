@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 #include "base/AppError.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 
 #include "common/Await.h"
 #include "common/SettingsWrites.h"
@@ -35,7 +35,7 @@ private slots:
     void aBurstOfChangesIsOneWriteOffTheGuiThread()
     {
         QTemporaryDir dir;
-        SettingsFile defaults(dir.filePath(QStringLiteral("defaults.json")));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
         Settings settings(defaults);
         const CountingWriter counter(settings);
         const QString name = QStringLiteral("claude-haiku");
@@ -54,7 +54,7 @@ private slots:
         // Nothing more was waiting.
         await(settings.flush());
         QCOMPARE(counter.writes(), 1);
-        const SettingsFile stored(defaults.filePath());
+        const Defaults stored(defaults.filePath());
         QCOMPARE(stored.string(Settings::anthropicModelKey), std::optional(QStringLiteral("claude-hai")));
         QCOMPARE(stored.integer(Settings::planUsageTokensKey), std::optional<qint64>(300));
     }
@@ -92,7 +92,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QVariant, value);
         QTemporaryDir dir;
-        SettingsFile defaults(dir.filePath(QStringLiteral("defaults.json")));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
         {
             Settings settings(defaults);
             const QMetaProperty meta =
@@ -106,7 +106,7 @@ private slots:
             QCOMPARE(changed.size(), 1);
             await(settings.flush());
         }
-        const SettingsFile stored(defaults.filePath());
+        const Defaults stored(defaults.filePath());
         QCOMPARE(stored.object(key), value);
     }
 
@@ -135,7 +135,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, after);
         QTemporaryDir dir;
-        SettingsFile defaults(dir.filePath(QStringLiteral("defaults.json")));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
         if (!before.isEmpty())
             defaults.setString(Settings::reportServerKey, before);
         {
@@ -146,7 +146,7 @@ private slots:
             QCOMPARE(settings.reportServer(), after.isEmpty() ? std::nullopt : std::optional(after));
             await(settings.flush());
         }
-        const SettingsFile stored(defaults.filePath());
+        const Defaults stored(defaults.filePath());
         QCOMPARE(stored.string(Settings::reportServerKey), after.isEmpty() ? std::nullopt : std::optional(after));
     }
 
@@ -155,14 +155,14 @@ private slots:
     void aChangeDuringAWriteFollowsIt()
     {
         QTemporaryDir dir;
-        SettingsFile defaults(dir.filePath(QStringLiteral("defaults.json")));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
         Settings settings(defaults);
         QMutex hold;
         hold.lock();
-        settings.setWriter([&hold](const SettingsFile::Snapshot &snapshot) {
+        settings.setWriter([&hold](const Defaults::Snapshot &snapshot) {
             hold.lock();
             hold.unlock();
-            SettingsFile::write(snapshot);
+            Defaults::write(snapshot);
         });
         settings.setChatGPTModel(QStringLiteral("gpt-6-luna"));
         settings.writeNow();
@@ -174,11 +174,11 @@ private slots:
         hold.unlock();
         QVERIFY(ended.wait(10000));
         // The write of the older snapshot ended after the newer save: the file kept the newer.
-        QCOMPARE(SettingsFile(defaults.filePath()).string(QStringLiteral("extAgentHostID")),
+        QCOMPARE(Defaults(defaults.filePath()).string(QStringLiteral("extAgentHostID")),
                  std::optional(QStringLiteral("urn:uuid:1")));
         await(settings.flush());
         QVERIFY(!settings.pending());
-        const SettingsFile stored(defaults.filePath());
+        const Defaults stored(defaults.filePath());
         QCOMPARE(stored.string(Settings::chatGPTModelKey), std::optional(QStringLiteral("gpt-7")));
         QCOMPARE(stored.string(QStringLiteral("extAgentHostID")), std::optional(QStringLiteral("urn:uuid:1")));
     }
@@ -189,7 +189,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = blockedPath(dir);
-        SettingsFile defaults(path);
+        Defaults defaults(path);
         Settings settings(defaults);
         QSignalSpy failed(&settings, &Settings::writeFailed);
         settings.setWebSearch(false);
@@ -203,7 +203,7 @@ private slots:
         settings.setDailyEmail(false);
         await(settings.flush());
         QCOMPARE(failed.size(), 1);
-        const SettingsFile stored(path);
+        const Defaults stored(path);
         QCOMPARE(stored.boolValue(Settings::webSearchKey), std::optional(false));
         QCOMPARE(stored.boolValue(Settings::dailyEmailKey), std::optional(false));
     }
@@ -212,13 +212,13 @@ private slots:
     void whatIsPendingIsWrittenWhenTheSettingsGo()
     {
         QTemporaryDir dir;
-        SettingsFile defaults(dir.filePath(QStringLiteral("defaults.json")));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
         {
             Settings settings(defaults);
             settings.setIntroDone(true);
             QVERIFY(settings.pending());
         }
-        QCOMPARE(SettingsFile(defaults.filePath()).boolValue(Settings::introDoneKey), std::optional(true));
+        QCOMPARE(Defaults(defaults.filePath()).boolValue(Settings::introDoneKey), std::optional(true));
     }
 };
 

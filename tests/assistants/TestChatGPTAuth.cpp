@@ -5,8 +5,8 @@
 #include "assistants/StubNetwork.h"
 #include "common/Await.h"
 #include "model/Clock.h"
+#include "model/Defaults.h"
 #include "model/JSON.h"
-#include "model/SettingsFile.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -115,7 +115,7 @@ class TestChatGPTAuth : public QObject {
 
     ScopedMockClock m_clock; // installed for the whole run, so the _data tables see it too
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SettingsFile> m_defaults;
+    std::unique_ptr<Defaults> m_defaults;
     std::unique_ptr<MemoryCredentialStore> m_store;
     std::unique_ptr<StubNetwork> m_network;
     QNetworkAccessManager m_browserNetwork; // the fake browser's own, for the loopback redirect only
@@ -233,7 +233,7 @@ private slots:
     {
         m_clock.set(QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC));
         m_dir = std::make_unique<QTemporaryDir>();
-        m_defaults = std::make_unique<SettingsFile>(m_dir->filePath(QStringLiteral("defaults.json")));
+        m_defaults = std::make_unique<Defaults>(m_dir->filePath(QStringLiteral("defaults.json")));
         m_store = std::make_unique<MemoryCredentialStore>();
         m_network = std::make_unique<StubNetwork>();
         m_opened.clear();

@@ -5,7 +5,7 @@
 #include "assistants/TransportError.h"
 #include "common/Await.h"
 #include "model/Clock.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -380,7 +380,7 @@ private slots:
     void theSignedInAccountGivesTheToken()
     {
         QTemporaryDir dir;
-        SettingsFile defaults(dir.filePath("defaults.json"));
+        Defaults defaults(dir.filePath("defaults.json"));
         MemoryCredentialStore store;
         ChatGPTAccount account;
         account.subject = "user-1";

@@ -4,7 +4,7 @@
 // counting each write and whether any ran on the GUI thread.
 
 #include "app/Settings.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -19,11 +19,11 @@ public:
     explicit CountingWriter(Settings &settings)
     {
         settings.setWriter([writes = m_writes, onGuiThread = m_onGuiThread,
-                            gui = QCoreApplication::instance()->thread()](const SettingsFile::Snapshot &snapshot) {
+                            gui = QCoreApplication::instance()->thread()](const Defaults::Snapshot &snapshot) {
             writes->ref();
             if (QThread::currentThread() == gui)
                 onGuiThread->ref();
-            SettingsFile::write(snapshot);
+            Defaults::write(snapshot);
         });
     }
 

@@ -13,7 +13,7 @@
 #include "DescribedRecord.h"
 #include "Fuzzing.h"
 #include "common/Await.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ const QString name = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
 
 // Made before the first input; gone again when the run ends.
 std::unique_ptr<QTemporaryDir> folder;
-std::unique_ptr<SettingsFile> defaults;
+std::unique_ptr<Defaults> defaults;
 
 QString path(const QString &relative)
 {
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     startApplication();
     folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvane-fuzz-cloud-XXXXXX"));
     QDir(folder->path()).mkpath(QStringLiteral("cloud"));
-    defaults = std::make_unique<SettingsFile>(path(QStringLiteral("defaults.json")));
+    defaults = std::make_unique<Defaults>(path(QStringLiteral("defaults.json")));
     defaults->setString(FolderCloudDatabase::folderKey, path(QStringLiteral("cloud")));
     await(device(QStringLiteral("setup"))->saveZone(zone));
     return 0;

@@ -1,8 +1,8 @@
 #include "model/CloudTesting.h"
+#include "model/Defaults.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
 #include "model/Project.h"
-#include "model/SettingsFile.h"
 #include "base/Text.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ private:
     bool m_folder;
     QTemporaryDir m_dir;
     MemoryCloudServer m_server;
-    std::list<SettingsFile> m_defaults;
+    std::list<Defaults> m_defaults;
 };
 
 QString newName() { return text::formatUuid(QUuid::createUuid()); }
@@ -231,7 +231,7 @@ private slots:
         QTemporaryDir dir;
         QDir(dir.path()).mkdir(QStringLiteral("cloud"));
         writeFile(dir.filePath(QStringLiteral("file")), "x");
-        SettingsFile defaults(dir.filePath(QStringLiteral("defaults.json")));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
         if (!setting.isEmpty())
             defaults.setString(FolderCloudDatabase::folderKey, dir.filePath(setting));
         FolderCloudDatabase db(defaults, dir.filePath(QStringLiteral("work")));

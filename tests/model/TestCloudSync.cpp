@@ -88,7 +88,7 @@ unsigned modeOf(const QString &path)
 // One machine: its own settings, projects file and cloud sync on a shared server.
 struct Device {
     QTemporaryDir dir;
-    SettingsFile defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     Store store{dir.filePath(QStringLiteral("projects.json"))};
     std::unique_ptr<CloudSync> sync;
 
@@ -157,7 +157,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // Stores a value that the setters never write (a list of mixed elements), as
 // a damaged or hand-edited settings file may hold it.
-bool writeRawSetting(SettingsFile &defaults, const QString &key, const QJsonValue &value)
+bool writeRawSetting(Defaults &defaults, const QString &key, const QJsonValue &value)
 {
     QFile file(defaults.filePath());
     QJsonObject all;
@@ -255,7 +255,7 @@ int runMachine(const QString &action)
     const QString data = qEnvironmentVariable("CORVANE_CLOUD_DATA");
     ScopedMockClock clock(t0.addSecs(qEnvironmentVariableIntValue("CORVANE_CLOUD_MINUTE") * 60));
     QStandardPaths::setTestModeEnabled(true);
-    SettingsFile defaults(data + QStringLiteral("/defaults.json"));
+    Defaults defaults(data + QStringLiteral("/defaults.json"));
     defaults.setString(FolderCloudDatabase::folderKey, qEnvironmentVariable("CORVANE_CLOUD_FOLDER"));
     Store store(data + QStringLiteral("/projects.json"));
     auto db = std::make_shared<FolderCloudDatabase>(defaults, data + QStringLiteral("/work"));
@@ -1021,10 +1021,8 @@ private slots:
         const Project acme = a.add(QStringLiteral("Acme"));
         const Project globex = a.add(QStringLiteral("Globex"));
         testing::await(a.store.deleteProject(globex.id));
-        QCOMPARE(SettingsFile(a.defaults.filePath()).stringList(CloudSync::dirtyKey),
-                 std::optional(QStringList{nameOf(acme)}));
-        QCOMPARE(SettingsFile(a.defaults.filePath()).stringList(CloudSync::deletedKey),
-                 std::optional(QStringList{nameOf(globex)}));
+        QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::dirtyKey), std::optional(QStringList{nameOf(acme)}));
+        QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::deletedKey), std::optional(QStringList{nameOf(globex)}));
         // The debounced pass comes and goes without asking the server.
         QTRY_VERIFY(!a.sync->isScheduled());
         a.pass();
@@ -1122,7 +1120,7 @@ private slots:
         a.pass();
         QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
         QCOMPARE(server.recordNames(zone), QStringList{nameOf(acme)});
-        QCOMPARE(SettingsFile(a.defaults.filePath()).stringList(CloudSync::dirtyKey), std::optional(QStringList()));
+        QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::dirtyKey), std::optional(QStringList()));
     }
 
     // The pull can't store its token, but the pass goes on: the edit goes up,
@@ -1154,7 +1152,7 @@ private slots:
         QTemporaryDir dir;
         const QString cloud = dir.filePath(QStringLiteral("cloud"));
         QVERIFY(QDir().mkpath(cloud));
-        SettingsFile defaults(dir.filePath(QStringLiteral("defaults.json")));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
         defaults.setString(FolderCloudDatabase::folderKey, cloud);
         Store store(dir.filePath(QStringLiteral("projects.json")));
         const Project acme = store.add(project());
@@ -1246,7 +1244,7 @@ private slots:
         QCOMPARE(b.run(QStringLiteral("sync"), 60), 0);
         QCOMPARE(b.brands(), (QStringList{QStringLiteral("Globex"), QStringLiteral("Initech")}));
         QCOMPARE(a.run(QStringLiteral("sync"), 70), 0);
-        QCOMPARE(SettingsFile(a.data + QStringLiteral("/defaults.json")).stringList(CloudSync::deletedKey),
+        QCOMPARE(Defaults(a.data + QStringLiteral("/defaults.json")).stringList(CloudSync::deletedKey),
                  std::optional(QStringList()));
         QCOMPARE(a.projects(), b.projects());
     }

@@ -6,7 +6,7 @@
 #include "assistants/ScriptedLanguageModel.h"
 #include "common/AnalyzerReplies.h"
 #include "common/Await.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 #include "selftest/SelfTest.h"
 
 #include <QDir>
@@ -140,7 +140,7 @@ private slots:
     void settingsOfAnEarlierRunAreForgotten()
     {
         {
-            SettingsFile earlier(settingsFile());
+            Defaults earlier(settingsFile());
             earlier.setString(QStringLiteral("chatgptClientID"), QStringLiteral("client-of-an-earlier-run"));
             earlier.setString(QStringLiteral("extAgentHostID"), QStringLiteral("urn:uuid:earlier"));
         }
@@ -148,7 +148,7 @@ private slots:
         const Ran ran = run(std::make_shared<UnavailableLanguageModel>());
         QCOMPARE(ran.failure.description(), QString());
         QVERIFY(ran.lines.contains(QStringLiteral("ok   registration uses dynamic_agent_client + agent_name_hint")));
-        const SettingsFile after(settingsFile());
+        const Defaults after(settingsFile());
         QCOMPARE(after.string(QStringLiteral("chatgptClientID")), QStringLiteral("revczz_eieu"));
         QVERIFY(after.string(QStringLiteral("extAgentHostID")) != QStringLiteral("urn:uuid:earlier"));
     }

@@ -1,5 +1,5 @@
 #include "ProgramRuns.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 #include "model/Store.h"
 #include "shell/HeadlessModes.h"
 #include "ui/theme/Theme.h"
@@ -199,14 +199,14 @@ private slots:
         ProgramFixture f;
         const QStringList arguments{QStringLiteral("--research"), QStringLiteral("not a site")};
         QCOMPARE(f.run(arguments).exitCode, 0);
-        const auto first = SettingsFile(f.settingsFile()).string(QStringLiteral("extAgentHostID"));
+        const auto first = Defaults(f.settingsFile()).string(QStringLiteral("extAgentHostID"));
         QVERIFY(first);
         QVERIFY2(QRegularExpression(QStringLiteral("\\Aurn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\z"))
                      .match(*first)
                      .hasMatch(),
                  qPrintable(*first));
         QCOMPARE(f.run(arguments).exitCode, 0);
-        QCOMPARE(SettingsFile(f.settingsFile()).string(QStringLiteral("extAgentHostID")), first);
+        QCOMPARE(Defaults(f.settingsFile()).string(QStringLiteral("extAgentHostID")), first);
     }
 
     void renderViewsWritesTheSixScreensInOrder_data()

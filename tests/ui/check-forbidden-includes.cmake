@@ -7,7 +7,7 @@ set(failures)
 set(number 0)
 # Each case: the including folder, the header it includes, and whether the check is to stop.
 foreach(case IN ITEMS "ui/main|model/Store.h|stop" "ui/editors|model/CloudSync.h|stop"
-                      "ui/intro|model/SettingsFile.h|stop"
+                      "ui/intro|model/Defaults.h|stop"
                       "ui/glance|assistants/ChatGPTAuth.h|stop" "ui/editors|app/AppModelInternals.h|stop"
                       "ui/main|app/ProjectList.h|pass" "app|model/Store.h|pass"
                       "shell|assistants/ChatGPTAuth.h|pass" "shell|app/AppModelInternals.h|pass")
@@ -18,7 +18,7 @@ foreach(case IN ITEMS "ui/main|model/Store.h|stop" "ui/editors|model/CloudSync.h
   math(EXPR number "${number} + 1")
   set(root "${WORK}/tree-${number}")
   file(REMOVE_RECURSE "${root}")
-  foreach(stored IN ITEMS model/Store.h model/SettingsFile.h model/CloudSync.h assistants/ChatGPTAuth.h
+  foreach(stored IN ITEMS model/Store.h model/Defaults.h model/CloudSync.h assistants/ChatGPTAuth.h
                          app/ProjectList.h app/AppModelInternals.h)
     file(WRITE "${root}/src/${stored}" "#pragma once\n")
   endforeach()

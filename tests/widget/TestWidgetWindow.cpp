@@ -2,7 +2,7 @@
 // and place.
 
 #include "common/GlanceTexts.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 #include "ui/theme/Theme.h"
 #include "widget/WidgetCommand.h"
 #include "widget/WidgetTimeline.h"
@@ -49,7 +49,7 @@ class TestWidgetWindow : public QObject {
 
     static QStringList shownTexts(const WidgetWindow &window) { return glanceTexts(window.tile()->view()); }
 
-    static std::unique_ptr<WidgetWindow> shownWindow(SettingsFile &settings, std::optional<WidgetFamily> family)
+    static std::unique_ptr<WidgetWindow> shownWindow(Defaults &settings, std::optional<WidgetFamily> family)
     {
         auto window = std::make_unique<WidgetWindow>(settings, family);
         window->show();
@@ -81,7 +81,7 @@ private slots:
         QFETCH(QByteArray, content);
         if (!content.isNull())
             replace(snapshotFile(), content);
-        SettingsFile settings(settingsFile());
+        Defaults settings(settingsFile());
         for (WidgetFamily family : {WidgetFamily::small, WidgetFamily::medium, WidgetFamily::large}) {
             WidgetWindow window(settings, family);
             WidgetTimeline timeline{ForecastProvider(snapshotFile())};
@@ -97,7 +97,7 @@ private slots:
     void aReplacedFileIsShownWithinASecond()
     {
         replace(snapshotFile(), "{}");
-        SettingsFile settings(settingsFile());
+        Defaults settings(settingsFile());
         const auto window = shownWindow(settings, WidgetFamily::small);
         WidgetTimeline timeline{ForecastProvider(snapshotFile())};
         timeline.setScheduler([](const QDateTime &) {});
@@ -117,7 +117,7 @@ private slots:
                                                   QStringLiteral("--family"), QStringLiteral("large")});
         const auto *command = std::get_if<WidgetCommand>(&parsed);
         QVERIFY(command);
-        SettingsFile settings(settingsFile());
+        Defaults settings(settingsFile());
         const auto window = shownWindow(settings, command->family);
         window->setSnapshot(command->snapshot());
         const QString shown = shownTexts(*window).join(u'|');
@@ -134,7 +134,7 @@ private slots:
     void aClickAsksToOpenTheBrand()
     {
         QFETCH(WidgetFamily, family);
-        SettingsFile settings(settingsFile());
+        Defaults settings(settingsFile());
         const auto window = shownWindow(settings, family);
         window->setSnapshot(WidgetSnapshot::sample());
         QSignalSpy opened(window.get(), &WidgetWindow::linkActivated);
@@ -158,7 +158,7 @@ private slots:
     void theKeyboardOpensTheBrandAndTheMenu()
     {
         QFETCH(WidgetFamily, family);
-        SettingsFile settings(settingsFile());
+        Defaults settings(settingsFile());
         const auto window = shownWindow(settings, family);
         window->setSnapshot(WidgetSnapshot::sample());
         window->activateWindow();
@@ -206,7 +206,7 @@ private slots:
     // Return opens the brand of the row it is on.
     void everyRowOfTheLargeWidgetOpensFromTheKeyboard()
     {
-        SettingsFile settings(settingsFile());
+        Defaults settings(settingsFile());
         const auto window = shownWindow(settings, WidgetFamily::large);
         const WidgetSnapshot sample = WidgetSnapshot::sample();
         window->setSnapshot(sample);
@@ -244,7 +244,7 @@ private slots:
         QFETCH(WidgetFamily, after);
         QFETCH(int, tabs);
         QFETCH(int, opened);
-        SettingsFile settings(settingsFile());
+        Defaults settings(settingsFile());
         const auto window = shownWindow(settings, before);
         const WidgetSnapshot sample = WidgetSnapshot::sample();
         window->setSnapshot(sample);
@@ -274,7 +274,7 @@ private slots:
         QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        SettingsFile settings(folder + QStringLiteral("/corvane-widget.json"));
+        Defaults settings(folder + QStringLiteral("/corvane-widget.json"));
         WidgetWindow window(settings, WidgetFamily::small);
         window.move(70, 90);
         window.savePosition();
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(QFile::remove(folder));
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("settings")));
         window.setFamily(WidgetFamily::large);
-        SettingsFile stored(folder + QStringLiteral("/corvane-widget.json"));
+        Defaults stored(folder + QStringLiteral("/corvane-widget.json"));
         QCOMPARE(stored.string(WidgetWindow::familyKey()), std::optional<QString>(QStringLiteral("large")));
         QCOMPARE(stored.integer(WidgetWindow::xKey()), std::optional<qint64>(70));
         QCOMPARE(stored.integer(WidgetWindow::yKey()), std::optional<qint64>(90));
@@ -295,7 +295,7 @@ private slots:
         QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        SettingsFile settings(blocker.fileName() + QStringLiteral("/corvane-widget.json"));
+        Defaults settings(blocker.fileName() + QStringLiteral("/corvane-widget.json"));
         const auto window = shownWindow(settings, std::nullopt);
         const QString sentence = QStringLiteral("Couldn't create the folder for your settings.");
         QTRY_VERIFY(QToolTip::text().isEmpty());
@@ -323,9 +323,9 @@ private slots:
     void aPreviewLeavesTheRememberedSizeAndPlaceAlone()
     {
         {
-            SettingsFile settings(settingsFile());
+            Defaults settings(settingsFile());
             settings.setString(WidgetWindow::familyKey(), QStringLiteral("small"));
-            settings.setInteger(WidgetWindow::xKey(), 40, SettingsFile::Save::later);
+            settings.setInteger(WidgetWindow::xKey(), 40, Defaults::Save::later);
             settings.setInteger(WidgetWindow::yKey(), 30);
         }
         const QByteArray before = [&] {
@@ -333,7 +333,7 @@ private slots:
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
         {
-            SettingsFile settings(settingsFile());
+            Defaults settings(settingsFile());
             WidgetWindow preview(settings, WidgetFamily::large, WidgetWindow::Memory::thisRunOnly);
             QCOMPARE(preview.family(), WidgetFamily::large);
             preview.show();
@@ -349,7 +349,7 @@ private slots:
     // The menu and the tooltips follow the desktop's dark appearance, like the app's.
     void theMenuFollowsTheAppearance()
     {
-        SettingsFile settings(settingsFile());
+        Defaults settings(settingsFile());
         const auto window = shownWindow(settings, WidgetFamily::small);
         Theme::setAppearanceOverride(Appearance::dark);
         QColor menuBackground;
@@ -369,7 +369,7 @@ private slots:
     // Dragging moves the window and is no click; the place is kept.
     void dragMovesTheWindow()
     {
-        SettingsFile settings(settingsFile());
+        Defaults settings(settingsFile());
         const auto window = shownWindow(settings, WidgetFamily::small);
         window->setSnapshot(WidgetSnapshot::sample());
         window->move(100, 100);
@@ -380,7 +380,7 @@ private slots:
         QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(70, 50));
         QCOMPARE(window->pos(), QPoint(160, 140));
         QVERIFY(opened.isEmpty());
-        SettingsFile stored(settingsFile());
+        Defaults stored(settingsFile());
         QCOMPARE(stored.integer(WidgetWindow::xKey()), std::optional<qint64>(160));
         QCOMPARE(stored.integer(WidgetWindow::yKey()), std::optional<qint64>(140));
     }
@@ -388,7 +388,7 @@ private slots:
     void remembersItsSizeAndPlace()
     {
         {
-            SettingsFile settings(settingsFile());
+            Defaults settings(settingsFile());
             WidgetWindow first(settings, std::nullopt);
             QCOMPARE(first.family(), WidgetFamily::medium);
             QCOMPARE(first.pos(), first.defaultPosition());
@@ -397,7 +397,7 @@ private slots:
             first.close();
         }
         {
-            SettingsFile settings(settingsFile());
+            Defaults settings(settingsFile());
             WidgetWindow second(settings, std::nullopt);
             QCOMPARE(second.family(), WidgetFamily::large);
             QCOMPARE(second.size(), ForecastTile::tileSize(WidgetFamily::large));
@@ -405,15 +405,14 @@ private slots:
         }
         {
             // A size given on the command line wins and is kept.
-            SettingsFile settings(settingsFile());
+            Defaults settings(settingsFile());
             WidgetWindow third(settings, WidgetFamily::small);
             QCOMPARE(third.family(), WidgetFamily::small);
         }
-        QCOMPARE(SettingsFile(settingsFile()).string(WidgetWindow::familyKey()),
-                 std::optional<QString>(QStringLiteral("small")));
+        QCOMPARE(Defaults(settingsFile()).string(WidgetWindow::familyKey()), std::optional<QString>(QStringLiteral("small")));
 
         // A place on no screen (a monitor since unplugged) gives way to the default.
-        SettingsFile settings(settingsFile());
+        Defaults settings(settingsFile());
         settings.setInteger(WidgetWindow::xKey(), 100000);
         WidgetWindow fourth(settings, std::nullopt);
         QCOMPARE(fourth.pos(), fourth.defaultPosition());
@@ -426,7 +425,7 @@ private slots:
         QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        SettingsFile settings(blocker.fileName() + QStringLiteral("/corvane-widget.json"));
+        Defaults settings(blocker.fileName() + QStringLiteral("/corvane-widget.json"));
         const QString sentence = QStringLiteral("Couldn't create the folder for your settings.");
         const auto window = shownWindow(settings, WidgetFamily::small);
         QTRY_VERIFY2(QToolTip::text().contains(sentence), qPrintable(QToolTip::text()));

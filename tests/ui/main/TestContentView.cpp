@@ -4,7 +4,7 @@
 #include "common/Await.h"
 #include "common/Fixtures.h"
 #include "common/LateKeyring.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 #include "sample/SampleProject.h"
 #include "ui/editors/PromptsEditor.h"
 #include "ui/intro/NewBrandSheet.h"

@@ -5,7 +5,7 @@
 #include "app/Settings.h"
 #include "common/Await.h"
 #include "common/Renders.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 #include "sample/SampleProject.h"
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
@@ -164,7 +164,7 @@ class TestReportView : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<SettingsFile> m_defaults;
+    std::unique_ptr<Defaults> m_defaults;
     std::unique_ptr<Settings> m_settings;
 
     ReportView *view(const Report &r, ReportView::TrackAction track = {}, ReportView::OpenPromptAction open = {})
@@ -186,7 +186,7 @@ private slots:
     {
         m_settings.reset();
         QFile::remove(m_dir.filePath(QStringLiteral("defaults.json")));
-        m_defaults = std::make_unique<SettingsFile>(m_dir.filePath(QStringLiteral("defaults.json")));
+        m_defaults = std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("defaults.json")));
         m_settings = std::make_unique<Settings>(*m_defaults);
     }
 
@@ -762,7 +762,7 @@ private slots:
         QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        SettingsFile unwritable(blocker.fileName() + QStringLiteral("/defaults.json"));
+        Defaults unwritable(blocker.fileName() + QStringLiteral("/defaults.json"));
         Settings settings(unwritable);
         QSignalSpy failed(&settings, &Settings::writeFailed);
         Report r = baseReport();

@@ -16,18 +16,18 @@
 
 namespace corvane {
 
-struct SettingsFileWrites;
+struct DefaultsFile;
 
-class SettingsFile {
+class Defaults {
 public:
     // A store over `filePath`; a missing file, or anything but a regular
     // file, reads as empty. A file that exists but does not read (it can't be
     // opened, or it isn't a JSON object) is moved aside and never written over.
-    explicit SettingsFile(QString filePath);
+    explicit Defaults(QString filePath);
 
     // The user's own settings file in the app's config folder.
     static QString standardPath();
-    static SettingsFile &standard();
+    static Defaults &standard();
     // A named suite beside the standard file ("<name>.json").
     static QString suitePath(const QString &name);
 
@@ -79,7 +79,7 @@ public:
         QString path;
         QByteArray bytes;
         quint64 generation = 0;
-        std::shared_ptr<SettingsFileWrites> file;
+        std::shared_ptr<DefaultsFile> file;
     };
     // Throws AppError while an unreadable file is in the way.
     Snapshot snapshot();
@@ -107,7 +107,7 @@ private:
     bool m_guardUnreadable = false;
     quint64 m_generation = 0;
     // Shared with the snapshots in flight: which generation the file holds.
-    std::shared_ptr<SettingsFileWrites> m_file;
+    std::shared_ptr<DefaultsFile> m_file;
 };
 
 } // namespace corvane

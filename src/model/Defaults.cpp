@@ -1,4 +1,4 @@
-#include "SettingsFile.h"
+#include "Defaults.h"
 
 #include "base/AppError.h"
 #include "SetAside.h"
@@ -18,7 +18,7 @@ namespace corvane {
 
 // One settings file's writes, from whichever thread: one at a time, and never
 // one older than what the file holds.
-struct SettingsFileWrites {
+struct DefaultsFile {
     QMutex mutex;
     quint64 written = 0;
 };
@@ -42,30 +42,29 @@ std::optional<QByteArray> asData(const QJsonValue &v)
 }
 } // namespace
 
-SettingsFile::SettingsFile(QString filePath)
-    : m_path(std::move(filePath)), m_file(std::make_shared<SettingsFileWrites>())
+Defaults::Defaults(QString filePath) : m_path(std::move(filePath)), m_file(std::make_shared<DefaultsFile>())
 {
     reload();
 }
 
-QString SettingsFile::standardPath()
+QString Defaults::standardPath()
 {
     return suitePath(QStringLiteral("defaults"));
 }
 
-QString SettingsFile::suitePath(const QString &name)
+QString Defaults::suitePath(const QString &name)
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("Corvane/") + name + QStringLiteral(".json"));
 }
 
-SettingsFile &SettingsFile::standard()
+Defaults &Defaults::standard()
 {
-    static SettingsFile instance(standardPath());
+    static Defaults instance(standardPath());
     return instance;
 }
 
-void SettingsFile::reload()
+void Defaults::reload()
 {
     m_values = {};
     ++m_generation;
@@ -105,7 +104,7 @@ void SettingsFile::reload()
 // A file that exists but does not read would be lost by the first write (the
 // sign-in writes one at every start), so it is kept under a new name beside
 // the settings file, as an unreadable projects file is.
-void SettingsFile::setAsideUnreadable(const QString &reason)
+void Defaults::setAsideUnreadable(const QString &reason)
 {
     m_unreadableReason = reason;
     if (const std::optional<QString> aside = setAside(m_path)) {
@@ -121,7 +120,7 @@ void SettingsFile::setAsideUnreadable(const QString &reason)
     }
 }
 
-void SettingsFile::keepClearOfUnreadable(const QString &what)
+void Defaults::keepClearOfUnreadable(const QString &what)
 {
     if (!m_guardUnreadable)
         return;
@@ -132,7 +131,7 @@ void SettingsFile::keepClearOfUnreadable(const QString &what)
                            .arg(what));
 }
 
-QVariant SettingsFile::object(const QString &key) const
+QVariant Defaults::object(const QString &key) const
 {
     const auto it = m_values.constFind(key);
     if (it == m_values.constEnd())
@@ -151,25 +150,25 @@ QVariant SettingsFile::object(const QString &key) const
     return v.toVariant();
 }
 
-std::optional<bool> SettingsFile::boolValue(const QString &key) const
+std::optional<bool> Defaults::boolValue(const QString &key) const
 {
     const QJsonValue v = m_values.value(key);
     return v.isBool() ? std::optional(v.toBool()) : std::nullopt;
 }
 
-std::optional<qint64> SettingsFile::integer(const QString &key) const
+std::optional<qint64> Defaults::integer(const QString &key) const
 {
     const QVariant v = object(key);
     return v.typeId() == QMetaType::LongLong ? std::optional(v.toLongLong()) : std::nullopt;
 }
 
-std::optional<QString> SettingsFile::string(const QString &key) const
+std::optional<QString> Defaults::string(const QString &key) const
 {
     const QJsonValue v = m_values.value(key);
     return v.isString() ? std::optional(v.toString()) : std::nullopt;
 }
 
-std::optional<QStringList> SettingsFile::stringList(const QString &key) const
+std::optional<QStringList> Defaults::stringList(const QString &key) const
 {
     const QJsonValue v = m_values.value(key);
     if (!v.isArray())
@@ -183,26 +182,26 @@ std::optional<QStringList> SettingsFile::stringList(const QString &key) const
     return out;
 }
 
-std::optional<QByteArray> SettingsFile::data(const QString &key) const
+std::optional<QByteArray> Defaults::data(const QString &key) const
 {
     return asData(m_values.value(key));
 }
 
-void SettingsFile::setBool(const QString &key, bool value, Save save) { set(key, value, save); }
-void SettingsFile::setInteger(const QString &key, qint64 value, Save save) { set(key, value, save); }
-void SettingsFile::setString(const QString &key, const QString &value, Save save) { set(key, value, save); }
+void Defaults::setBool(const QString &key, bool value, Save save) { set(key, value, save); }
+void Defaults::setInteger(const QString &key, qint64 value, Save save) { set(key, value, save); }
+void Defaults::setString(const QString &key, const QString &value, Save save) { set(key, value, save); }
 
-void SettingsFile::setStringList(const QString &key, const QStringList &value, Save save)
+void Defaults::setStringList(const QString &key, const QStringList &value, Save save)
 {
     set(key, QJsonArray::fromStringList(value), save);
 }
 
-void SettingsFile::setData(const QString &key, const QByteArray &value, Save save)
+void Defaults::setData(const QString &key, const QByteArray &value, Save save)
 {
     set(key, QJsonObject{{dataMarker, QString::fromLatin1(value.toBase64())}}, save);
 }
 
-void SettingsFile::set(const QString &key, const QJsonValue &value, Save save)
+void Defaults::set(const QString &key, const QJsonValue &value, Save save)
 {
     const auto it = m_values.constFind(key);
     if (it == m_values.constEnd() || *it != value) {
@@ -213,7 +212,7 @@ void SettingsFile::set(const QString &key, const QJsonValue &value, Save save)
         this->save();
 }
 
-void SettingsFile::remove(const QString &key, Save save)
+void Defaults::remove(const QString &key, Save save)
 {
     if (m_values.contains(key)) {
         m_values.remove(key);
@@ -223,7 +222,7 @@ void SettingsFile::remove(const QString &key, Save save)
     }
 }
 
-void SettingsFile::clear()
+void Defaults::clear()
 {
     m_values = {};
     ++m_generation;
@@ -233,18 +232,18 @@ void SettingsFile::clear()
         throw AppError(QStringLiteral("Couldn't clear your settings (%1).").arg(file.errorString()));
 }
 
-void SettingsFile::save()
+void Defaults::save()
 {
     write(snapshot());
 }
 
-SettingsFile::Snapshot SettingsFile::snapshot()
+Defaults::Snapshot Defaults::snapshot()
 {
     keepClearOfUnreadable(QStringLiteral("saved"));
     return Snapshot{m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented), m_generation, m_file};
 }
 
-void SettingsFile::write(const Snapshot &snapshot)
+void Defaults::write(const Snapshot &snapshot)
 {
     QMutexLocker lock(&snapshot.file->mutex);
     if (snapshot.generation < snapshot.file->written)

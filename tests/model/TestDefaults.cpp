@@ -1,5 +1,5 @@
 #include "base/AppError.h"
-#include "model/SettingsFile.h"
+#include "model/Defaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +41,7 @@ QByteArray fileBytes(const QString &path)
 }
 void writeEveryType(const QString &path)
 {
-    SettingsFile d(path);
+    Defaults d(path);
     d.setBool(QStringLiteral("flag"), false);
     d.setString(QStringLiteral("text"), QStringLiteral("false"));
     d.setInteger(QStringLiteral("count"), 42);
@@ -50,7 +50,7 @@ void writeEveryType(const QString &path)
 }
 } // namespace
 
-class TestSettingsFile : public QObject {
+class TestDefaults : public QObject {
     Q_OBJECT
 private slots:
     void valuesKeepTheirTypesInAnotherProcess()
@@ -65,7 +65,7 @@ private slots:
         QVERIFY(writer.waitForFinished(30000));
         QCOMPARE(writer.exitCode(), 0);
 
-        const SettingsFile d(path);
+        const Defaults d(path);
         QCOMPARE(d.boolValue(QStringLiteral("flag")), std::optional(false));
         QCOMPARE(d.string(QStringLiteral("text")), std::optional(QStringLiteral("false")));
         QVERIFY(!d.boolValue(QStringLiteral("text")));
@@ -81,7 +81,7 @@ private slots:
     void wrongTypeFallsBack()
     {
         QTemporaryDir dir;
-        SettingsFile d(dir.filePath(QStringLiteral("d.json")));
+        Defaults d(dir.filePath(QStringLiteral("d.json")));
         d.setString(QStringLiteral("webSearch"), QStringLiteral("no"));
         QCOMPARE(d.boolValue(QStringLiteral("webSearch"), true), true);
         QCOMPARE(d.integer(QStringLiteral("webSearch"), 7), qint64(7));
@@ -92,14 +92,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("d.json"));
-        SettingsFile d(path);
+        Defaults d(path);
         d.setInteger(QStringLiteral("a"), 1);
         d.setInteger(QStringLiteral("b"), 2);
         d.remove(QStringLiteral("a"));
-        QVERIFY(!SettingsFile(path).contains(QStringLiteral("a")));
-        QVERIFY(SettingsFile(path).contains(QStringLiteral("b")));
+        QVERIFY(!Defaults(path).contains(QStringLiteral("a")));
+        QVERIFY(Defaults(path).contains(QStringLiteral("b")));
         d.clear();
-        QVERIFY(!SettingsFile(path).contains(QStringLiteral("b")));
+        QVERIFY(!Defaults(path).contains(QStringLiteral("b")));
         QVERIFY(!d.contains(QStringLiteral("b")));
     }
 
@@ -109,25 +109,25 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("d.json"));
-        SettingsFile d(path);
+        Defaults d(path);
         const quint64 start = d.generation();
-        d.setString(QStringLiteral("model"), QStringLiteral("gpt-7"), SettingsFile::Save::later);
+        d.setString(QStringLiteral("model"), QStringLiteral("gpt-7"), Defaults::Save::later);
         QCOMPARE(d.string(QStringLiteral("model")), std::optional(QStringLiteral("gpt-7")));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(d.generation(), start + 1);
         // The same value again changes nothing.
-        d.setString(QStringLiteral("model"), QStringLiteral("gpt-7"), SettingsFile::Save::later);
+        d.setString(QStringLiteral("model"), QStringLiteral("gpt-7"), Defaults::Save::later);
         QCOMPARE(d.generation(), start + 1);
 
-        const SettingsFile::Snapshot older = d.snapshot();
+        const Defaults::Snapshot older = d.snapshot();
         d.setBool(QStringLiteral("flag"), true);
-        QCOMPARE(SettingsFile(path).string(QStringLiteral("model")), std::optional(QStringLiteral("gpt-7")));
-        SettingsFile::write(older);
-        QCOMPARE(SettingsFile(path).boolValue(QStringLiteral("flag")), std::optional(true));
+        QCOMPARE(Defaults(path).string(QStringLiteral("model")), std::optional(QStringLiteral("gpt-7")));
+        Defaults::write(older);
+        QCOMPARE(Defaults(path).boolValue(QStringLiteral("flag")), std::optional(true));
 
-        d.setInteger(QStringLiteral("count"), 3, SettingsFile::Save::later);
-        SettingsFile::write(d.snapshot());
-        QCOMPARE(SettingsFile(path).integer(QStringLiteral("count")), std::optional<qint64>(3));
+        d.setInteger(QStringLiteral("count"), 3, Defaults::Save::later);
+        Defaults::write(d.snapshot());
+        QCOMPARE(Defaults(path).integer(QStringLiteral("count")), std::optional<qint64>(3));
     }
 
     void failedWritesAreReportedAndKeptInMemory()
@@ -136,7 +136,7 @@ private slots:
         // The settings file's place is taken by a folder, so no write can replace it.
         const QString path = dir.filePath(QStringLiteral("d.json"));
         QVERIFY(QDir().mkpath(path));
-        SettingsFile d(path);
+        Defaults d(path);
         try {
             d.setBool(QStringLiteral("x"), true);
             QFAIL("the failed write was not reported");
@@ -152,7 +152,7 @@ private slots:
         QFile blocker(dir.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        SettingsFile nested(dir.filePath(QStringLiteral("blocker/d.json")));
+        Defaults nested(dir.filePath(QStringLiteral("blocker/d.json")));
         QVERIFY_THROWS_EXCEPTION(AppError, nested.setString(QStringLiteral("y"), QStringLiteral("z")));
         QCOMPARE(nested.string(QStringLiteral("y")), std::optional(QStringLiteral("z")));
     }
@@ -192,7 +192,7 @@ private slots:
         QString aside;
         {
             const OrdinaryUser user;
-            SettingsFile d(path);
+            Defaults d(path);
             QVERIFY(!d.contains(QStringLiteral("cloudFolder")));
             const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files);
             QCOMPARE(kept.size(), 1);
@@ -202,9 +202,8 @@ private slots:
                                                 + aside + QStringLiteral(". ") + reason),
                      qPrintable(d.loadProblem()));
             d.setString(QStringLiteral("extAgentHostID"), QStringLiteral("urn:uuid:1"));
-            QCOMPARE(SettingsFile(path).string(QStringLiteral("extAgentHostID")),
-                     std::optional(QStringLiteral("urn:uuid:1")));
-            QVERIFY(SettingsFile(path).loadProblem().isEmpty());
+            QCOMPARE(Defaults(path).string(QStringLiteral("extAgentHostID")), std::optional(QStringLiteral("urn:uuid:1")));
+            QVERIFY(Defaults(path).loadProblem().isEmpty());
         }
         QVERIFY(QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(fileBytes(aside), contents);
@@ -217,7 +216,7 @@ private slots:
         if (!QFile::exists(path))
             QSKIP("needs /proc");
         const QByteArray before = fileBytes(path);
-        SettingsFile d(path);
+        Defaults d(path);
         QVERIFY2(d.loadProblem().contains(QStringLiteral("won't save over it. It isn't valid JSON (")),
                  qPrintable(d.loadProblem()));
         try {
@@ -240,10 +239,10 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not json");
         f.close();
-        SettingsFile d(path);
+        Defaults d(path);
         QVERIFY(!d.contains(QStringLiteral("x")));
         d.setBool(QStringLiteral("x"), true);
-        QCOMPARE(SettingsFile(path).boolValue(QStringLiteral("x")), std::optional(true));
+        QCOMPARE(Defaults(path).boolValue(QStringLiteral("x")), std::optional(true));
     }
 };
 
@@ -256,7 +255,7 @@ int main(int argc, char **argv)
         return 0;
     }
     QCoreApplication app(argc, argv);
-    TestSettingsFile test;
+    TestDefaults test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "TestSettingsFile.moc"
+#include "TestDefaults.moc"
