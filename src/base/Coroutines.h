@@ -25,8 +25,7 @@ using TellFailure = std::function<void(const QString &sentence)>;
 
 // Awaits `task`, catching whatever it throws: the failure's sentence is
 // handed to `tell` while `receiver` lives. With no one to tell (no `tell`, or
-// the receiver gone, which is then not touched) the sentence alone is noted on
-// the standard error.
+// the receiver gone, which is then not touched) the failure ends there.
 QCoro::Task<void> tellingFailure(QCoro::Task<void> task, QPointer<QObject> receiver, TellFailure tell);
 
 // Runs `task` on the event loop to its end without anyone awaiting it. The
@@ -39,7 +38,7 @@ inline void startDetached(QCoro::Task<void> task, QObject &receiver, TellFailure
 }
 
 // The same for a task that tells its own outcome: a failure that escapes it
-// anyway is noted.
+// anyway ends there, never the app.
 inline void startDetached(QCoro::Task<void> task)
 {
     tellingFailure(std::move(task), nullptr, {});

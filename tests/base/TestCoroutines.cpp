@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
-#include <qcoro/qcorotimer.h>
 #include <memory>
+#include <qcoro/qcorotimer.h>
 #include <stdexcept>
 
 using namespace corvane;
@@ -64,7 +64,8 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::newRow("app error") << int(Thrown::appError) << "Couldn't reach the sync folder."
                                    << "Couldn't reach the sync folder.";
-        QTest::newRow("standard exception") << int(Thrown::standard) << "out of room" << "out of room";
+        QTest::newRow("standard exception") << int(Thrown::standard) << "out of room"
+                                            << "out of room";
         QTest::newRow("anything else") << int(Thrown::unknown) << QString() << "Something unexpected went wrong.";
     }
 
@@ -73,8 +74,7 @@ private slots:
         QFETCH(int, thrown);
         QFETCH(QString, message);
         QFETCH(QString, told);
-        // Told, it is not noted besides: whoever was told shows it once.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("background work failed")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QObject receiver;
         Told record;
         bool resumed = false;
@@ -84,29 +84,24 @@ private slots:
         QCOMPARE(record.sentences, QStringList{told});
     }
 
-    void aFailureWithNobodyToTellIsNotedOnOneCleanLine_data()
+    void aFailureWithNobodyToTellEndsQuietly_data()
     {
         QTest::addColumn<int>("thrown");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("noted");
-        QTest::newRow("app error") << int(Thrown::appError) << "Couldn't reach the sync folder."
-                                   << "Corvane: background work failed: Couldn't reach the sync folder.";
-        QTest::newRow("standard exception") << int(Thrown::standard) << "out of room"
-                                            << "Corvane: background work failed: out of room";
-        // Outside text in a failure reaches the terminal as one line, without control sequences.
-        QTest::newRow("lines and control characters") << int(Thrown::appError) << "The server said:\n\x1b[2Jgone"
-                                                      << "Corvane: background work failed: The server said: [2Jgone";
+        QTest::newRow("app error") << int(Thrown::appError);
+        QTest::newRow("standard exception") << int(Thrown::standard);
+        QTest::newRow("anything else") << int(Thrown::unknown);
     }
 
-    void aFailureWithNobodyToTellIsNotedOnOneCleanLine()
+    void aFailureWithNobodyToTellEndsQuietly()
     {
         QFETCH(int, thrown);
-        QFETCH(QString, message);
-        QFETCH(QString, noted);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         bool resumed = false;
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(noted));
-        startDetached(failLater(Thrown(thrown), message, resumed));
+        startDetached(failLater(Thrown(thrown), QStringLiteral("out of room"), resumed));
         QTRY_VERIFY(resumed);
+        bool after = false;
+        startDetached(setLater(after));
+        QTRY_VERIFY(after);
     }
 
     void aReceiverGoneBeforeTheFailureIsNotTold()
@@ -114,7 +109,7 @@ private slots:
         auto receiver = std::make_unique<QObject>();
         Told record;
         bool resumed = false;
-        QTest::ignoreMessage(QtWarningMsg, "Corvane: background work failed: out of room");
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         startDetached(failLater(Thrown::standard, QStringLiteral("out of room"), resumed), *receiver, record.tell());
         receiver.reset();
         QTRY_VERIFY(resumed);
