@@ -403,7 +403,9 @@ private slots:
             },
             moved);
         QCOMPARE(row->line(), tagged.at(2));
-        QVERIFY(tagMenu->mapToGlobal(QPoint()).y() != before.y());
+        // A line that grows lays out again once its new height is known, which a busy machine may
+        // bring after the menu was measured.
+        QTRY_VERIFY(tagMenu->mapToGlobal(QPoint()).y() != before.y());
         QCOMPARE(moved, opened);
     }
 
