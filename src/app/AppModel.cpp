@@ -14,6 +14,8 @@
 #include "model/FolderCloudDatabase.h"
 #include "model/Store.h"
 
+#include <utility>
+
 namespace corvane {
 
 size_t qHash(const AppModel::SidebarItem &item, size_t seed)
@@ -76,7 +78,13 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     }
     m_syncStatus = new SyncStatus(m_sync.get(), [this](const QString &sentence) { setNotice(sentence); }, this);
     // A write that failed after the operation returned still tells the user.
-    connect(&m_store, &Store::saveFailed, this, &AppModel::holdFailure);
+    connect(&m_store, &Store::saveFailed, this, &AppModel::holdProjectsFailure);
+    // Once the file is written again, a sentence saying it couldn't be would mislead.
+    connect(&m_store, &Store::saved, this, [this] {
+        const QStringList stale = std::exchange(m_projectsFailures, {});
+        for (const QString &sentence : stale)
+            withdrawFailure(sentence);
+    });
     m_scheduler = makeScheduler();
 
     // A settings write fails after the change that asked for it has returned, so it is held like
@@ -339,6 +347,13 @@ void AppModel::holdFailure(const QString &sentence)
     if (!m_heldFailures.contains(sentence))
         m_heldFailures.append(sentence);
     showNotice();
+}
+
+void AppModel::holdProjectsFailure(const QString &sentence)
+{
+    if (!m_projectsFailures.contains(sentence))
+        m_projectsFailures.append(sentence);
+    holdFailure(sentence);
 }
 
 void AppModel::dismissNotice()

@@ -502,6 +502,8 @@ private:
     QCoro::Task<bool> updateProject(QUuid project, std::function<void(Project &)> edit);
     // Shows a failure that stays until dismissed, after those held already.
     void holdFailure(const QString &sentence);
+    // The same for a failed write of the projects file, which goes once the file is written again.
+    void holdProjectsFailure(const QString &sentence);
     void showNotice();
 
     // Writes one reading back when the answer read is still where it was.
@@ -543,6 +545,8 @@ private:
     std::optional<QString> m_notice;
     // What the notice shows: the failures held until dismissed, then the latest notice.
     QStringList m_heldFailures;
+    // Those of them that a later write of the projects file makes stale.
+    QStringList m_projectsFailures;
     std::optional<QString> m_latestNotice;
     // The brands the latest notice tells of.
     QList<QUuid> m_latestNoticeAbout;

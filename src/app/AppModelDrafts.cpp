@@ -91,7 +91,7 @@ QCoro::Task<bool> AppModel::save(ProjectDraft draft, std::optional<QUuid> editin
             dropUnsavedProject(project.id);
         if (reason)
             *reason = *failure;
-        holdFailure(*failure);
+        holdProjectsFailure(*failure);
         co_return false;
     }
 
@@ -129,7 +129,7 @@ QCoro::Task<> AppModel::deleteProject(QUuid id)
         co_return;
     if (failure) {
         // The store kept the project: the selection stays on it.
-        holdFailure(*failure);
+        holdProjectsFailure(*failure);
         co_return;
     }
     if (m_latestNoticeAbout.contains(id))
@@ -169,7 +169,7 @@ QCoro::Task<bool> AppModel::updateProject(QUuid project, std::function<void(Proj
     if (!self)
         co_return false;
     if (failure) {
-        holdFailure(*failure);
+        holdProjectsFailure(*failure);
         co_return false;
     }
     co_return true;

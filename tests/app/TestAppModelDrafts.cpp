@@ -427,6 +427,25 @@ private slots:
         QVERIFY(!model.notice());
     }
 
+    // A refused save's sentence goes once the projects file is written again, whichever change
+    // writes it.
+    void aRefusedSavesSentenceGoesOnceTheFileIsWrittenAgain()
+    {
+        AppFixture f;
+        f.openStore({});
+        AppModel &model = f.makeModel();
+        f.blockSaves();
+        QString reason;
+        QVERIFY(!await(model.save(acmeDraft(), std::nullopt, &reason)));
+        QCOMPARE(model.notice(), std::optional(reason));
+
+        f.unblockSaves();
+        ProjectDraft other = acmeDraft();
+        other.brand = QStringLiteral("Globex");
+        QVERIFY(await(model.save(other, std::nullopt)));
+        QCOMPARE(model.notice(), std::nullopt);
+    }
+
     void trackingACompetitorAgainStillMarksTheProjectEdited()
     {
         AppFixture f;
