@@ -781,10 +781,40 @@ QCoro::Task<> Store::deleteProject(QUuid id)
         throw AppError(*failure);
     }
     if (!removed.isEmpty()) {
-        // Let go of them before telling, so what was kept of their texts may go too.
+        QList<Project> gone;
+        for (auto &entry : removed)
+            gone.append(std::move(entry.second));
         removed.clear();
-        emit projectsRemoved();
+        co_await letGo(std::move(gone));
     }
+}
+
+namespace {
+// Frees the projects it holds when run, on whichever thread runs it.
+struct Freeing {
+    QList<Project> projects;
+    bool operator()()
+    {
+        projects.clear();
+        return true;
+    }
+};
+} // namespace
+
+QCoro::Task<> Store::letGo(QList<Project> projects)
+{
+    // Let go of them before telling, so what was kept of their texts may go too. A brand with
+    // years of checks takes tens of milliseconds to free: where saves keep the GUI thread free,
+    // so does this.
+    QPointer<Store> self(this);
+    if (m_writer) {
+        Freeing freeing{std::move(projects)};
+        co_await onWorker(std::move(freeing));
+    } else {
+        projects.clear();
+    }
+    if (self)
+        emit projectsRemoved();
 }
 
 void Store::record(const Run &run, const QUuid &projectId)
@@ -897,18 +927,20 @@ void Store::applyRemoteChanges(const QList<Project> &arrivals, const QList<QUuid
         arrived.insert(project.id);
     }
     const bool changed = !arrived.isEmpty();
-    bool deleted = false;
+    QList<Project> gone;
     for (const QUuid &id : deletions) {
-        if (m_projects.removeIf([&](const Project &p) { return p.id == id; }) > 0)
-            deleted = true;
+        for (qsizetype i = m_projects.size() - 1; i >= 0; --i) {
+            if (m_projects.at(i).id == id)
+                gone.append(m_projects.takeAt(i));
+        }
     }
-    if (!changed && !deleted)
+    if (!changed && gone.isEmpty())
         return;
     emit projectsChanged();
     // Named as changed they would be queued for upload again; the others are as they were.
     saveQuietly({}, arrived);
-    if (deleted)
-        emit projectsRemoved();
+    if (!gone.isEmpty())
+        startDetached(letGo(std::move(gone)));
 }
 
 } // namespace corvane

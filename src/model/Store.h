@@ -189,6 +189,8 @@ private:
     // An import's or a deletion's save and its write; gives the sentence of its failure.
     QCoro::Task<std::optional<QString>> saveAwaited(QSet<QUuid> changed, QSet<QUuid> deleted);
     void rewriteAfterTakingBack();
+    // Frees projects that left the list, then says projectsRemoved().
+    QCoro::Task<> letGo(QList<Project> projects);
     // Saves the change to the project at `index` that the user asked for,
     // over `before`; takes it back and throws when the save throws.
     void saveAsked(qsizetype index, const Project &before);

@@ -151,6 +151,8 @@ private slots:
         QTest::newRow("the project is deleted") << QStringLiteral("delete");
         QTest::newRow("the project is deleted, saving in the background") << QStringLiteral("background");
         QTest::newRow("the project is deleted elsewhere") << QStringLiteral("remote");
+        QTest::newRow("the project is deleted elsewhere, saving in the background")
+            << QStringLiteral("remote in background");
     }
 
     void aProjectsTextsLeaveMemoryWithIt()
@@ -176,8 +178,16 @@ private slots:
             f.store->setSavingInBackground(true);
             await(f.store->deleteProject(project.id));
             Metrics::Detector::waitForSweeps();
-        } else {
+        } else if (how == QLatin1String("remote")) {
             f.store->applyRemoteDelete(project.id);
+        } else {
+            // Freed on a worker, then told: the texts go once that has been done.
+            f.store->setSavingInBackground(true);
+            f.store->applyRemoteDelete(project.id);
+            QTRY_VERIFY([] {
+                Metrics::Detector::waitForSweeps();
+                return Metrics::Detector::textsRemembered();
+            }() <= before);
         }
         QVERIFY(Metrics::Detector::textsRemembered() <= before);
     }
