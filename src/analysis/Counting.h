@@ -70,4 +70,19 @@ private:
     std::optional<QString> m_model;
 };
 
+// An answer's lists (its names, its sources) lie apart from it in memory, and
+// a year of checks holds far more than the processor's caches: a walk that
+// reads one list per answer prefetches the list a few answers ahead, so
+// those fetches overlap instead of each waiting for the last. Gives where
+// that list's items are, or null; `listOf` gives an item's optional list.
+// (The caller prefetches: GCC drops a call whose only effect is a prefetch.)
+template <typename Items, typename ListOf> const void *listAhead(const Items &items, qsizetype i, ListOf listOf)
+{
+    constexpr qsizetype ahead = 8;
+    if (i + ahead >= items.size())
+        return nullptr;
+    const auto &list = listOf(items.at(i + ahead));
+    return list ? list->constData() : nullptr;
+}
+
 } // namespace corvane

@@ -527,7 +527,10 @@ QList<Report::Discovered> discoveredOf(const Selection &selection, const Project
         }
         return forms.at(index);
     };
-    for (const Kept &k : selection.answers) {
+    const auto namesOf = [](const Kept &later) -> const auto & { return later.answer->brandsNamed; };
+    for (qsizetype i = 0; i < selection.answers.size(); ++i) {
+        __builtin_prefetch(listAhead(selection.answers, i, namesOf));
+        const Kept &k = selection.answers.at(i);
         if (!k.answer->brandsNamed)
             continue;
         seen.clear();

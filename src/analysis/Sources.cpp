@@ -1,6 +1,7 @@
 #include "Sources.h"
 
 #include "Bidi.h"
+#include "Counting.h"
 #include "Report.h"
 #include "base/Text.h"
 
@@ -206,7 +207,10 @@ Summary summary(const QList<CitingAnswer> &answers, const Project &project)
     QHash<std::pair<const void *, qsizetype>, qsizetype> siteAt;
     QList<qsizetype> seenInAnswer;
 
-    for (const CitingAnswer &cited : answers) {
+    const auto sourcesOf = [](const CitingAnswer &later) -> const auto & { return later.answer->sources; };
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        __builtin_prefetch(listAhead(answers, i, sourcesOf));
+        const CitingAnswer &cited = answers.at(i);
         const auto &sources = cited.answer->sources;
         if (!sources || sources->isEmpty())
             continue;
