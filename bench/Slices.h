@@ -10,9 +10,57 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <dlfcn.h>
 #include <functional>
 
 namespace corvane::bench {
+
+// The thread's time on the clock while it sits in the event loop's wait for
+// events. Waiting costs a thread nothing on a bare machine, but some
+// hypervisors charge the time they take the core away to the thread that was
+// waiting, tens of milliseconds at a time; that is not work of the step, so a
+// slice leaves it out. The wait is timed by the GUI thread's GLib poll
+// function, found at run time: without GLib nothing is left out.
+class EventWait {
+public:
+    static double waitedMs()
+    {
+        install();
+        return s_waitedMs;
+    }
+
+private:
+    using PollFunction = int (*)(void *fds, unsigned count, int timeout);
+    static inline PollFunction s_poll = nullptr;
+    static inline double s_waitedMs = 0;
+
+    static int timedPoll(void *fds, unsigned count, int timeout)
+    {
+        const double before = threadMs();
+        const int result = s_poll(fds, count, timeout);
+        s_waitedMs += threadMs() - before;
+        return result;
+    }
+    static void install()
+    {
+        static const bool once = [] {
+            using Context = void *(*)();
+            using GetPoll = PollFunction (*)(void *);
+            using SetPoll = void (*)(void *, PollFunction);
+            const auto context = reinterpret_cast<Context>(dlsym(RTLD_DEFAULT, "g_main_context_default"));
+            const auto getPoll = reinterpret_cast<GetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_get_poll_func"));
+            const auto setPoll = reinterpret_cast<SetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_set_poll_func"));
+            if (!context || !getPoll || !setPoll)
+                return false;
+            s_poll = getPoll(context());
+            if (!s_poll)
+                return false;
+            setPoll(context(), &timedPoll);
+            return true;
+        }();
+        (void)once;
+    }
+};
 
 struct Slices {
     Best total;        // the whole step: the GUI thread's work, and the time on the wall
@@ -31,11 +79,14 @@ inline Slices measureSlices(const std::function<void()> &start, const std::funct
     QEventLoop loop;
     Stopwatch total;
     Stopwatch sinceBeat;
+    double waitedAtBeat = EventWait::waitedMs();
     int beatsAfterDone = 0;
     const auto beat = [&] {
-        slices.longestSlice.ms = std::max(slices.longestSlice.ms, sinceBeat.cpuMs());
+        const double waited = EventWait::waitedMs();
+        slices.longestSlice.ms = std::max(slices.longestSlice.ms, sinceBeat.cpuMs() - (waited - waitedAtBeat));
         slices.longestSlice.wallMs = std::max(slices.longestSlice.wallMs, sinceBeat.wallMs());
         sinceBeat.start();
+        waitedAtBeat = waited;
         // Work the step set off afterwards (a result arriving from a worker) starts the count again.
         if (!done())
             beatsAfterDone = 0;
@@ -49,6 +100,7 @@ inline Slices measureSlices(const std::function<void()> &start, const std::funct
     QTimer::singleShot(0, &loop, [&] {
         total.start();
         sinceBeat.start();
+        waitedAtBeat = EventWait::waitedMs();
         heartbeat.start();
         start();
     });
