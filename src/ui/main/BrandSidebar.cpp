@@ -11,6 +11,7 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
+#include <algorithm>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -357,6 +358,10 @@ void BrandSidebar::rebuild()
     // changed kind.
     if (reshaped)
         m_list->doItemsLayout();
+    // With the last brand gone the list holds nothing the keyboard can land on: New Project takes it.
+    if (m_list->hasFocus()
+        && std::all_of(rows.cbegin(), rows.cend(), [](const Row &r) { return r.kind == Row::Kind::header; }))
+        m_newProject->setFocus(Qt::TabFocusReason);
     m_following = false;
     followSelection();
 }

@@ -508,6 +508,28 @@ private slots:
         QVERIFY(view.projectPane()->header()->banner()->isVisible());
     }
 
+    // Deleting the last brand from its row's menu leaves the keyboard on New Project, in sight,
+    // not on a list with nothing to land on.
+    void deletingTheLastBrandHandsTheKeyboardToNewProject()
+    {
+        AppFixture f;
+        const Project a = acme(anvils);
+        f.openStore({a});
+        AppModel &model = f.makeModel();
+        model.openProject(a.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view);
+        view.activateWindow();
+        view.sidebar()->list()->setFocus(Qt::TabFocusReason);
+
+        QMenu *menu = openBrandMenu(view, a.id);
+        menuAction(menu, QStringLiteral("Delete"))->trigger();
+        QTRY_VERIFY(f.store->projects().isEmpty());
+        auto *newProject = view.sidebar()->findChild<QPushButton *>(QStringLiteral("newProject"));
+        QVERIFY(newProject);
+        QTRY_VERIFY(newProject->hasFocus());
+    }
+
     // A name tracked from the forecast's chips or the briefing's card is written through the
     // model, and a write that fails is told and taken back.
     void aTrackedNameThatDidNotSaveIsTold_data()
