@@ -33,8 +33,12 @@ constexpr int rounds = 7;
 // The bounds: the load against Qt's reading of the same file into a document in
 // a fresh process of its own (a ratio to the bare read follows how fast the
 // machine sets up fresh memory more than the load's work), the growth from one
-// year to five, and the time until the window can show one year of data.
-constexpr double loadPerDocument = 0.4;
+// year to five, and the time until the window can show one year of data. The
+// document faults in twice the fresh pages the load does, so a spell of costly
+// faults moves the ratio by a fifth either way (0.29-0.43 x where it is 0.32 x
+// on a quiet spell); the bound keeps that room, and a load doing twice its work
+// still misses it.
+constexpr double loadPerDocument = 0.5;
 constexpr double growthBound = 6;
 constexpr double yearLoadMs = 1000;
 
