@@ -11,7 +11,6 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
-#include <algorithm>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -22,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace corvane {
