@@ -67,7 +67,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
     Best rest;
     rest.add(all);
-    figures.show("the other 460 rows, in batches", rest);
+    figures.show("the rest of the 500 rows, in batches", rest);
     Best step;
     QImage frame(scroll.size(), QImage::Format_ARGB32);
     for (int i = 0; i < 20; ++i) {

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -830,7 +831,7 @@ void PromptsEditor::refreshList()
     for (int k = 0; k < m_rows.size(); ++k)
         showRow(k, m_visible[k]);
     const qsizetype missing = m_visible.size() - m_rows.size();
-    if (missing > 0 && (missing <= rowBatch || m_rows.isEmpty()))
+    if (missing > 0 && (missing <= laterRowBatch || m_rows.size() < rowsToFillTheScreen()))
         buildMoreRows();
     else if (missing > 0)
         m_moreRows.start();
@@ -842,18 +843,36 @@ void PromptsEditor::buildMoreRows()
 {
     // Rows made while the list is on screen cost more (each is polished and shown at once), so
     // those come a few per turn, keeping every turn within a frame or two.
-    const qsizetype batch = isVisible() ? laterRowBatch : rowBatch;
-    const qsizetype target = std::min<qsizetype>(m_visible.size(), m_rows.size() + batch);
-    while (m_rows.size() < target) {
+    const auto buildOne = [this] {
         PromptLineRow *row = makeRow();
         showRow(int(m_rows.size() - 1), m_visible[m_rows.size() - 1]);
         row->show();
-    }
+    };
+    if (m_rows.isEmpty() && !m_visible.isEmpty())
+        buildOne();
+    const qsizetype batch = isVisible() ? laterRowBatch : rowsToFillTheScreen() - m_rows.size();
+    const qsizetype target = std::min<qsizetype>(m_visible.size(), m_rows.size() + std::max<qsizetype>(batch, 0));
+    while (m_rows.size() < target)
+        buildOne();
 
     for (int k = 0; k < m_dividers.size(); ++k)
         m_dividers[k]->setVisible(k + 1 < m_visible.size());
     if (m_rows.size() < m_visible.size())
         m_moreRows.start();
+}
+
+// The rows a view as tall as the screen shows at most, were every row as low as the lowest built:
+// the first frame needs no more.
+qsizetype PromptsEditor::rowsToFillTheScreen() const
+{
+    if (m_rows.isEmpty())
+        return 1;
+    int rowHeight = m_rows.first()->sizeHint().height();
+    for (const PromptLineRow *row : m_rows)
+        rowHeight = std::min(rowHeight, row->sizeHint().height());
+    const QScreen *shownOn = screen();
+    const int height = shownOn ? shownOn->availableGeometry().height() : 1080;
+    return height / std::max(rowHeight + 1, 1) + 1;
 }
 
 PromptLineRow *PromptsEditor::makeRow()

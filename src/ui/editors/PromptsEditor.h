@@ -58,9 +58,9 @@ public:
 
     // The fixed tags of the "Tag as" menu and of every row's tag menu, in menu order.
     static const QStringList kindTags;
-    // Rows built at once; the rest follow a batch per turn of the event loop, so a long list
-    // shows without holding up the window.
-    static constexpr int rowBatch = 40;
+    // Before the editor shows, it builds the rows that fill the tallest view its screen allows;
+    // the rest follow a batch per turn of the event loop, so a long list shows without holding
+    // up the window.
     static constexpr int laterRowBatch = 10;
 
     // Over lines its host holds.
@@ -166,6 +166,7 @@ private:
     void refreshSuggestions();
     void refreshList();
     void buildMoreRows();
+    qsizetype rowsToFillTheScreen() const;
     PromptLineRow *makeRow();
     void dropRow(qsizetype k);
     void showRow(int visiblePosition, int lineIndex);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -650,7 +651,9 @@ private slots:
         model.setOpenAIKey(QStringLiteral("sk-1"));
         ProjectDraft draft = acmeDraft();
         draft.website.clear();
-        for (int line = 0; line < PromptsEditor::rowBatch + 10; ++line)
+        // More lines than a screen shows, so some rows come after the sheet opens.
+        const int lines = QGuiApplication::primaryScreen()->availableGeometry().height() / 16;
+        for (int line = 0; line < lines; ++line)
             draft.promptLines.append(QStringLiteral("anvil question %1").arg(line));
         Sheet sheet(model, ProjectEditor::Target::newProject(), draft);
         PromptsEditor *prompts = sheet.editor->promptsEditor();

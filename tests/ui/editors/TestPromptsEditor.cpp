@@ -17,9 +17,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -790,7 +791,12 @@ private slots:
         scroll.setWidget(editor);
         scroll.setWidgetResizable(true);
         scroll.resize(700, 600);
-        QCOMPARE(editor->rows().size(), PromptsEditor::rowBatch);
+        // Before its first frame it has the rows that fill a view as tall as the screen, not all.
+        int built = 0;
+        for (const PromptLineRow *row : editor->rows())
+            built += row->sizeHint().height() + 1;
+        QCOMPARE_GE(built, editor->screen()->availableGeometry().height());
+        QCOMPARE_LT(editor->rows().size(), 100);
         scroll.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scroll));
         QTRY_COMPARE_WITH_TIMEOUT(editor->rows().size(), 500, 30000);
