@@ -44,6 +44,9 @@ namespace {
 // Rounds interleave the two sizes, so a busy spell of the machine falls on both.
 constexpr int rounds = 7;
 constexpr double growthBound = 6; // five years over one, for what grows with the data
+// A year's matrix takes 2 to 3 ms, so its best moves by a fifth with the machine's spells where
+// the longer rows move by a tenth; twice its work per answer at five years (10 x) still misses.
+constexpr double matrixGrowthBound = 7;
 constexpr double flatBound = 2;   // for what looks at the last 30 days only
 
 // The bounds: the load against what a Qt program would do instead, reading the
@@ -323,7 +326,7 @@ int main(int argc, char **argv)
         bounded("full report after a save", &Size::fullAfterSave, fullReportMs, growthBound);
         bounded("report of ChatGPT's last 30 days", &Size::filtered, filteredReportMs, flatBound);
         bounded("briefing", &Size::briefing, briefingMs, growthBound);
-        bounded("prompt-by-brand matrix", &Size::matrix, matrixMs, growthBound);
+        bounded("prompt-by-brand matrix", &Size::matrix, matrixMs, matrixGrowthBound);
         figures.show("widget snapshot refresh, first after a load", size.snapshotFirst);
         bounded("widget snapshot refresh after a save", &Size::snapshotAfterSave, snapshotMs, growthBound);
         std::printf("  visibility %d%%, %lld prompt rows, %lld cited sites, %lld discovered; %d answers in 30 days; "
