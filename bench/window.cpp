@@ -70,6 +70,8 @@ constexpr double firstPaintMs = 500;
 constexpr double yearPeakMB = 300;
 
 constexpr int repeats = 3;
+// The views of the two sizes are timed in turns, so a slow spell of the machine falls on both alike.
+constexpr int viewTurns = 2;
 constexpr int startRounds = 3;
 // Beats of the heartbeat after a step's own work, so the refreshes and repaints it posted have run.
 constexpr int quietBeats = 30;
@@ -279,6 +281,14 @@ void showWindow(Window &w)
 
 struct ViewSteps {
     QList<Slices> switchBrand, forecast, matrix, answers, pickPrompt, prompts, briefing, import, remove;
+
+    void append(const ViewSteps &more)
+    {
+        for (QList<Slices> ViewSteps::*steps : {&ViewSteps::switchBrand, &ViewSteps::forecast, &ViewSteps::matrix,
+                                                &ViewSteps::answers, &ViewSteps::pickPrompt, &ViewSteps::prompts,
+                                                &ViewSteps::briefing, &ViewSteps::import, &ViewSteps::remove})
+            this->*steps += more.*steps;
+    }
 };
 
 ViewSteps runViews(const DataSet &set, const QString &importFile)
@@ -541,13 +551,19 @@ int main(int argc, char **argv)
         if (!best.ok)
             figures.fail("the step did not do what it should");
     };
-    ViewSteps yearSteps;
-    for (const DataSet *set : {&oneYear, &fiveYears}) {
-        const ViewSteps s = runViews(*set, importFile);
+    const DataSet *sets[2] = {&oneYear, &fiveYears};
+    ViewSteps views[2];
+    for (int turn = 0; turn < viewTurns; ++turn) {
+        for (int i = 0; i < 2; ++i)
+            views[i].append(runViews(*sets[i], importFile));
+    }
+    const ViewSteps &yearSteps = views[0];
+    for (const DataSet *set : sets) {
+        const ViewSteps &s = views[set == &oneYear ? 0 : 1];
         const double bound = set == &oneYear ? yearViewMs : fiveYearViewMs;
         std::printf("the window over %s (%lld answers, %.0f MB), offscreen, on one core; longest GUI-thread "
-                    "slice, best of %d\n",
-                    qPrintable(set->name), qlonglong(set->answers), set->megabytes, repeats);
+                    "slice, best of %d in %d turns\n",
+                    qPrintable(set->name), qlonglong(set->answers), set->megabytes, repeats * viewTurns, viewTurns);
         showSlices("switch to the big brand (its Forecast)", s.switchBrand, bound);
         showSlices("Matrix tab", s.matrix, bound);
         // Five years' rows of what shows only what is on screen, against one year's.
@@ -574,8 +590,6 @@ int main(int argc, char **argv)
         figures.show("  the end with the brand's Forecast in view", inView.longestSlice);
         if (!inView.ok)
             figures.fail("the step did not do what it should");
-        if (set == &oneYear)
-            yearSteps = s;
     }
     {
         const QList<Slices> added = runAddPrompt(thirty);
@@ -587,7 +601,6 @@ int main(int argc, char **argv)
 
     // Fresh processes, taking turns.
     Start starts[2];
-    const DataSet *sets[2] = {&oneYear, &fiveYears};
     for (int round = 0; round < startRounds; ++round) {
         for (int i = 0; i < 2; ++i)
             startRound(*sets[i], starts[i]);
