@@ -558,8 +558,9 @@ int main(int argc, char **argv)
             views[i].append(runViews(*sets[i], importFile));
     }
     const ViewSteps &yearSteps = views[0];
-    for (const DataSet *set : sets) {
-        const ViewSteps &s = views[set == &oneYear ? 0 : 1];
+    for (int i = 0; i < 2; ++i) {
+        const DataSet *set = sets[i];
+        const ViewSteps &s = views[i];
         const double bound = set == &oneYear ? yearViewMs : fiveYearViewMs;
         std::printf("the window over %s (%lld answers, %.0f MB), offscreen, on one core; longest GUI-thread "
                     "slice, best of %d in %d turns\n",
