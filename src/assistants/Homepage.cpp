@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -19,9 +20,28 @@ namespace corvane::BrandResearch {
 
 namespace {
 
-QNetworkRequest pageRequest(const QUrl &url)
+// The request for `url`, sent to `address` when the fetch connects itself: the
+// name's lookup was checked once, so a second lookup that answers differently
+// can't lead the connection elsewhere. The name still goes to the site as its
+// Host and as the name its certificate must carry.
+QNetworkRequest pageRequest(const QUrl &url, const QHostAddress &address)
 {
-    QNetworkRequest request(url);
+    QUrl target = url;
+    if (!address.isNull()) {
+        target.setHost(address.toString());
+        if (target.host().isEmpty())
+            target = url;
+    }
+    QNetworkRequest request(target);
+    if (target != url) {
+        const int port = url.port();
+        request.setRawHeader("Host",
+                             url.host(QUrl::FullyEncoded).toLatin1()
+                                 + (port < 0 ? QByteArray() : ':' + QByteArray::number(port)));
+        request.setPeerVerifyName(url.host());
+        // HTTP/2 names the site by the address it connects to, not by the Host header.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    }
     request.setTransferTimeout(int(std::chrono::milliseconds(pageTimeout).count()));
     // Redirects are followed here, one by one, so each can be checked.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -53,6 +73,26 @@ std::optional<QUrl> redirectTarget(const QByteArray &location, const QUrl &from)
     return target;
 }
 
+// Whether `session` connects to `url` itself; through a proxy, the proxy looks
+// the name up and connects.
+bool connectsDirectly(QNetworkAccessManager *session, const QUrl &url)
+{
+    QNetworkProxy proxy = session->proxy();
+    if (proxy.type() == QNetworkProxy::DefaultProxy) {
+        const QNetworkProxyQuery query(url);
+        const QList<QNetworkProxy> proxies = session->proxyFactory() ? session->proxyFactory()->queryProxy(query)
+                                                                     : QNetworkProxyFactory::proxyForQuery(query);
+        proxy = proxies.value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    return proxy.type() == QNetworkProxy::NoProxy || proxy.type() == QNetworkProxy::DefaultProxy;
+}
+
+std::chrono::milliseconds lookupTime(const QDeadlineTimer &deadline)
+{
+    return std::min<std::chrono::milliseconds>(
+        hostLookupTimeout, std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
+}
+
 bool allPublic(const QList<QHostAddress> &addresses)
 {
     return !addresses.isEmpty() && std::all_of(addresses.cbegin(), addresses.cend(), isPublicAddress);
@@ -63,26 +103,26 @@ bool nonePublic(const QList<QHostAddress> &addresses)
     return !addresses.isEmpty() && std::none_of(addresses.cbegin(), addresses.cend(), isPublicAddress);
 }
 
-// Whether a redirect from `from` to `to` is followed: never from https to
-// http, and never from a public site into this machine or a local network
-// (a name that cannot be looked up counts as such). A site typed with a local
-// address may move within local addresses.
+// Whether a redirect from `from` (whose addresses are `source`) to `to` is
+// followed: never from https to http, and never from a public site into this
+// machine or a local network (a name that cannot be looked up counts as such).
+// A site typed with a local address may move within local addresses. The
+// addresses looked up for `to` are left in `target`.
 // A lookup takes no longer than what is left of the fetch's deadline.
-QCoro::Task<bool> followsRedirect(QUrl from, QUrl to, QPointer<QNetworkAccessManager> session, QDeadlineTimer deadline)
+QCoro::Task<bool> followsRedirect(QUrl from, QList<QHostAddress> source, QUrl to, QList<QHostAddress> *target,
+                                  QPointer<QNetworkAccessManager> session, QDeadlineTimer deadline)
 {
     if (from.scheme() == QStringLiteral("https") && to.scheme() != QStringLiteral("https"))
         co_return false;
-    if (from.host().compare(to.host(), Qt::CaseInsensitive) == 0)
+    if (from.host().compare(to.host(), Qt::CaseInsensitive) == 0) {
+        *target = source;
         co_return true;
-    const auto left = [&deadline] {
-        return std::min<std::chrono::milliseconds>(
-            hostLookupTimeout,
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
-    };
-    const QList<QHostAddress> target = co_await addressesOf(to.host(), session.data(), left());
-    if (allPublic(target))
+    }
+    *target = co_await addressesOf(to.host(), session.data(), lookupTime(deadline));
+    if (allPublic(*target))
         co_return true;
-    const QList<QHostAddress> source = co_await addressesOf(from.host(), session.data(), left());
+    if (source.isEmpty())
+        source = co_await addressesOf(from.host(), session.data(), lookupTime(deadline));
     co_return nonePublic(source);
 }
 
@@ -152,21 +192,34 @@ QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session,
 
     const QPointer<QNetworkAccessManager> network(session);
     QUrl url = *address;
+    // The checked addresses of the page's host, when the fetch connects itself.
+    QList<QHostAddress> reached;
+    const bool direct = connectsDirectly(session, url);
     try {
+        if (direct) {
+            reached = co_await addressesOf(url.host(), network.data(), lookupTime(due));
+            work.throwIfCancelled();
+            if (reached.isEmpty())
+                throw TransportError(QNetworkReply::HostNotFoundError);
+        }
         for (int redirects = 0;; ++redirects) {
             work.throwIfCancelled();
             if (!network)
                 throw TransportError(QNetworkReply::RemoteHostClosedError);
-            ReplyReader reader(network->get(pageRequest(url)), work);
+            ReplyReader reader(network->get(pageRequest(url, reached.value(0))), work);
             QByteArray body = co_await reader.next();
             const std::optional<int> status = reader.status();
 
             if (isRedirect(status)) {
                 const auto target = redirectTarget(reader.rawHeader(QByteArrayLiteral("Location")), url);
-                if (target && co_await followsRedirect(url, *target, network, due)) {
+                QList<QHostAddress> next;
+                if (target && co_await followsRedirect(url, reached, *target, &next, network, due)) {
                     if (redirects == maxRedirects)
                         throw TransportError(QNetworkReply::TooManyRedirectsError);
+                    if (direct && next.isEmpty())
+                        throw TransportError(QNetworkReply::HostNotFoundError);
                     url = *target;
+                    reached = direct ? next : QList<QHostAddress>();
                     continue;
                 }
             }

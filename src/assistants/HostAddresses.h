@@ -16,10 +16,11 @@ namespace corvane {
 // How long a name lookup may take.
 inline constexpr std::chrono::seconds hostLookupTimeout{12};
 
-// False for the addresses of this machine and of local networks: unspecified,
-// loopback, link-local, private (10/8, 172.16/12, 192.168/16, fc00::/7, the
-// old site-local fec0::/10) and shared (100.64/10); an IPv4 address written
-// as IPv6 counts as itself. True for every other address.
+// True only for an address a public site can have: globally reachable unicast.
+// False for this machine, local and private networks, shared, documentation,
+// benchmarking and other special-purpose ranges of both families, multicast,
+// reserved and broadcast; an IPv4 address written as IPv6 (mapped or through
+// NAT64's well-known prefix) counts as itself.
 bool isPublicAddress(const QHostAddress &address);
 
 // The addresses `host` stands for: an address written as the host is itself,

@@ -365,7 +365,7 @@ QList<QHostAddress> StubNetwork::addressesOf(const QString &host) const
     if (const auto it = m_addresses.constFind(name); it != m_addresses.constEnd())
         return *it;
     if (m_handlers.contains(name))
-        return {QHostAddress(QStringLiteral("192.0.2.1"))};
+        return {QHostAddress(QStringLiteral("45.33.0.1"))};
     return {};
 }
 
@@ -399,6 +399,18 @@ void StubNetwork::recordRead(qint64 asked)
     m_largestRead = std::max(m_largestRead, asked);
 }
 
+QString StubNetwork::siteOf(const QNetworkRequest &request)
+{
+    const QString host = request.url().host().toLower();
+    const QByteArray named = request.rawHeader(QByteArrayLiteral("Host"));
+    // A request sent to an address names its site in its Host header, as a server reads it.
+    if (named.isEmpty() || QHostAddress(host).isNull())
+        return host;
+    QUrl site;
+    site.setAuthority(QString::fromLatin1(named));
+    return site.host().toLower();
+}
+
 StubNetwork::Response StubNetwork::respond(Operation op, const QNetworkRequest &request, const QByteArray &body)
 {
     Request recorded;
@@ -413,7 +425,7 @@ StubNetwork::Response StubNetwork::respond(Operation op, const QNetworkRequest &
     {
         const QMutexLocker lock(&m_mutex);
         m_requests.append(recorded);
-        handler = m_handlers.value(request.url().host().toLower());
+        handler = m_handlers.value(siteOf(request));
     }
     // Nothing unstubbed goes out: tests and the self-test stay off the network.
     return handler ? handler(recorded) : Response::transportFailure();

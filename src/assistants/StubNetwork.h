@@ -74,12 +74,15 @@ public:
     void answer(const QString &host, Handler handler);
     bool answers(const QString &host) const;
 
+    // The site a request is for: its Host header when it was sent to an address, else its host.
+    static QString siteOf(const QNetworkRequest &request);
+
     // Every request so far, refused ones included, in the order they were made.
     QList<Request> requests() const;
     void clearRequests();
 
     // The addresses a host name stands for: those given with setAddresses, else
-    // a documentation address (192.0.2.1, public) for a host it answers, else none.
+    // a public address (45.33.0.1, never connected to) for a host it answers, else none.
     QList<QHostAddress> addressesOf(const QString &host) const;
     void setAddresses(const QString &host, QList<QHostAddress> addresses);
 

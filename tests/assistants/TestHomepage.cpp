@@ -67,7 +67,7 @@ QStringList hostsAsked(const StubNetwork &network)
 {
     QStringList hosts;
     for (const auto &request : network.requests())
-        hosts.append(request.url.host());
+        hosts.append(StubNetwork::siteOf(request.request));
     return hosts;
 }
 
@@ -180,11 +180,15 @@ private slots:
         const auto requests = network.requests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].method, QByteArray("GET"));
-        QCOMPARE(requests[0].url, QUrl(QStringLiteral("https://sound-pebble.com")));
+        // Sent to the address the name was checked at, naming the site.
+        QCOMPARE(requests[0].url, QUrl(QStringLiteral("https://45.33.0.1")));
+        QCOMPARE(requests[0].request.peerVerifyName(), QStringLiteral("sound-pebble.com"));
         QCOMPARE(requests[0].request.transferTimeout(), 12000);
         const QList<QNetworkReply::RawHeaderPair> expected{
-            {"User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
-                           "Version/27.0 Safari/605.1.15"},
+            {"Host", "sound-pebble.com"},
+            {"User-Agent",
+             "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+             "Version/27.0 Safari/605.1.15"},
             {"Accept", "text/html,application/xhtml+xml"},
             {"Accept-Language", "en-US,en;q=0.8"}};
         QCOMPARE(requests[0].headers, expected);
@@ -344,10 +348,22 @@ private slots:
                                          << "Moved" << "http://sound-pebble.com" << typedOnly;
         QTest::newRow("into localhost") << "http://sound-pebble.com" << QByteArray("http://localhost:8080/") << "Moved"
                                         << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into a private network") << "http://sound-pebble.com" << QByteArray("http://intranet.example.com/")
-                                                << "Moved" << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("to a name that is not found") << "http://sound-pebble.com" << QByteArray("http://unknown.example.org/")
-                                                     << "Moved" << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("into a private network")
+            << "http://sound-pebble.com" << QByteArray("http://intranet.example.com/") << "Moved"
+            << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("into IPv4-compatible loopback")
+            << "http://sound-pebble.com" << QByteArray("http://[::127.0.0.1]/") << "Moved"
+            << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("into loopback through NAT64")
+            << "http://sound-pebble.com" << QByteArray("http://[64:ff9b::7f00:1]/") << "Moved"
+            << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("into benchmarking") << "http://sound-pebble.com" << QByteArray("http://198.18.0.1/") << "Moved"
+                                           << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("into multicast") << "http://sound-pebble.com" << QByteArray("http://224.0.0.251/") << "Moved"
+                                        << "http://sound-pebble.com" << typedOnly;
+        QTest::newRow("to a name that is not found")
+            << "http://sound-pebble.com" << QByteArray("http://unknown.example.org/") << "Moved"
+            << "http://sound-pebble.com" << typedOnly;
         QTest::newRow("a typed local site, within local addresses")
             << "http://nas.home.arpa" << QByteArray("http://printer.home.arpa/") << "Printer" << "http://printer.home.arpa/"
             << QStringList{QStringLiteral("nas.home.arpa"), QStringLiteral("printer.home.arpa")};
@@ -369,6 +385,47 @@ private slots:
         QCOMPARE(hostsAsked(network), hosts);
     }
 
+    // The name is looked up once: the request goes to the address that was checked,
+    // naming the site as its Host, so a second lookup that answers otherwise leads nowhere.
+    void requestsGoToTheCheckedAddress_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("addresses"); // asked, in order
+        QTest::newRow("typed site") << "http://sound-pebble.com" << QStringList{QStringLiteral("45.33.0.1")};
+        QTest::newRow("redirect to another public host")
+            << "https://www.sound-pebble.com" << QStringList{QStringLiteral("8.8.4.4")};
+        QTest::newRow("redirect within the site")
+            << "http://nas.home.arpa" << QStringList{QStringLiteral("192.168.1.10"), QStringLiteral("192.168.1.10")};
+    }
+
+    void requestsGoToTheCheckedAddress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, addresses);
+        StubNetwork network;
+        network.answer(QStringLiteral("sound-pebble.com"), [](const StubNetwork::Request &) { return page("Pebble"); });
+        network.answer(QStringLiteral("hop.sound-pebble.com"),
+                       [](const StubNetwork::Request &) { return moved("https://www.sound-pebble.com/"); });
+        network.answer(QStringLiteral("www.sound-pebble.com"),
+                       [](const StubNetwork::Request &) { return page("WWW"); });
+        network.setAddresses(QStringLiteral("www.sound-pebble.com"), {QHostAddress(QStringLiteral("8.8.4.4"))});
+        network.answer(QStringLiteral("nas.home.arpa"), [](const StubNetwork::Request &r) {
+            return r.url.path() == QStringLiteral("/home") ? page("NAS") : moved("/home");
+        });
+        network.setAddresses(QStringLiteral("nas.home.arpa"), {QHostAddress(QStringLiteral("192.168.1.10"))});
+        const bool viaHop = typed.startsWith(QStringLiteral("https://www"));
+        const auto read = outcome(
+            BrandResearch::fetchPage(viaHop ? QStringLiteral("https://hop.sound-pebble.com") : typed, &network));
+        QVERIFY2(read.value, qPrintable(read.description()));
+        QStringList asked;
+        for (const auto &request : network.requests()) {
+            asked.append(request.url.host());
+            QCOMPARE(request.request.peerVerifyName(), StubNetwork::siteOf(request.request));
+        }
+        QCOMPARE(asked.mid(viaHop ? 1 : 0), addresses);
+        QCOMPARE(StubNetwork::siteOf(network.requests().constLast().request), QUrl(typed).host());
+    }
+
     void endlessRedirectsFail()
     {
         StubNetwork network;
@@ -386,12 +443,17 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("isPublic");
-        for (const char *address : {"8.8.8.8", "203.0.113.7", "172.32.0.1", "100.128.0.1", "2001:db8::1",
-                                    "::ffff:8.8.8.8"})
+        for (const char *address :
+             {"8.8.8.8", "172.32.0.1", "100.128.0.1", "192.0.1.255", "198.20.0.1", "223.255.255.254", "::ffff:8.8.8.8",
+              "2a00:1450::1", "64:ff9b::808:808", "2001:20::1"})
             QTest::newRow(address) << QString::fromLatin1(address) << true;
-        for (const char *address : {"127.0.0.1", "127.8.9.10", "10.1.2.3", "172.16.0.1", "172.31.255.255",
-                                    "192.168.0.1", "169.254.169.254", "100.64.0.1", "0.0.0.0", "::1", "::", "fe80::1",
-                                    "fd12:3456::1", "fec0::1", "::ffff:127.0.0.1", "::ffff:192.168.1.1"})
+        for (const char *address :
+             {"127.0.0.1", "127.8.9.10", "10.1.2.3", "172.16.0.1", "172.31.255.255", "192.168.0.1", "169.254.169.254",
+              "100.64.0.1", "0.0.0.0", "192.0.0.8", "192.0.2.1", "198.18.0.1", "198.19.255.255", "198.51.100.7",
+              "203.0.113.7", "192.88.99.1", "224.0.0.1", "239.255.255.250", "240.0.0.1", "255.255.255.255", "::1", "::",
+              "fe80::1", "fd12:3456::1", "fec0::1", "::ffff:127.0.0.1", "::ffff:192.168.1.1", "::127.0.0.1",
+              "::8.8.8.8", "64:ff9b::7f00:1", "64:ff9b::a00:1", "64:ff9b:1::1", "ff02::1", "ff0e::1", "2001:db8::1",
+              "2001::1", "2002:7f00:1::1", "100::1", "3fff::1", "5f00::1"})
             QTest::newRow(address) << QString::fromLatin1(address) << false;
     }
 
