@@ -89,11 +89,21 @@ std::unique_ptr<LoopbackServer> LoopbackServer::open(quint16 firstPort)
 void LoopbackServer::accept(QTcpSocket *socket)
 {
     // Connections held open without a request must not crowd out the browser's:
-    // the oldest of them makes room. Only when all are being answered is the new one refused.
-    if (m_open >= maxConnections && !m_waiting.isEmpty()) {
-        QTcpSocket *oldest = m_waiting.takeFirst();
-        oldest->abort();
-        delete oldest;
+    // the oldest of them makes room. What has arrived on them is read first, so
+    // one whose request line is in is kept and answered. Only when every open
+    // connection has sent its request line is the new one refused.
+    if (m_open >= maxConnections) {
+        const QList<QTcpSocket *> waiting = m_waiting;
+        for (QTcpSocket *held : waiting) {
+            const QPointer<QTcpSocket> alive(held);
+            held->waitForReadyRead(0);
+            if (!alive || !m_waiting.contains(held))
+                continue;
+            m_waiting.removeOne(held);
+            held->abort();
+            delete held;
+            break;
+        }
     }
     if (m_open >= maxConnections) {
         socket->abort();
@@ -133,13 +143,15 @@ void LoopbackServer::accept(QTcpSocket *socket)
     };
     // Browsers may send the request line and headers in several packets: read until
     // the headers are complete, up to the limit, rather than trusting one read.
-    connect(socket, &QTcpSocket::readyRead, this, [socket, pending, respond] {
+    connect(socket, &QTcpSocket::readyRead, this, [s = this, socket, pending, respond] {
         if (pending->answered) {
             socket->readAll();
             return;
         }
         if (pending->request.take(socket->read(pending->request.room())))
             respond();
+        else if (requestLineComplete(pending->request.received()))
+            s->m_waiting.removeOne(socket);
     });
     connect(socket, &QTcpSocket::readChannelFinished, this, respond);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -170,6 +182,11 @@ LoopbackServer::Reply LoopbackServer::replyTo(const QByteArray &received, const 
 void LoopbackServer::answer(QTcpSocket *socket, const QByteArray &received)
 {
     m_waiting.removeOne(socket);
+    // A connection already gone takes no reply (and writing it would only complain).
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        socket->deleteLater();
+        return;
+    }
     Reply reply = replyTo(received, m_state);
     // One callback is taken: a repeat of it, once it is on its way or recorded, is turned away.
     if (reply.callback && (m_result || m_taking))

@@ -26,7 +26,7 @@ namespace corvane {
 // A callback counts only once its page has gone out whole, and only when its
 // request line arrived whole. A connection that does not send its request in
 // time, or then stops taking the reply, is closed; when too many are open, the
-// oldest still waiting for its request makes room for a new one.
+// oldest that has not sent its request line makes room for a new one.
 class LoopbackServer : public QObject {
     Q_OBJECT
 public:
@@ -107,7 +107,7 @@ private:
     QTcpServer m_listener;
     quint16 m_port = 0;
     int m_open = 0;
-    // The connections that have not sent their request yet, oldest first.
+    // The connections that have not sent their request line yet, oldest first.
     QList<QTcpSocket *> m_waiting;
     std::chrono::milliseconds m_idleTimeout = idleTimeout;
     QString m_state;

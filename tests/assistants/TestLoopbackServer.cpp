@@ -381,6 +381,47 @@ private slots:
         QVERIFY(server->openConnections() <= LoopbackServer::maxConnections);
     }
 
+    // A flood of held connections never pushes out one whose request line is in,
+    // whether the listener had read it yet or not, and costs no line of output.
+    void floodDoesNotDropABrowserThatSentItsRequestLine_data()
+    {
+        QTest::addColumn<bool>("readBeforeTheFlood");
+        QTest::newRow("read") << true;
+        QTest::newRow("not read yet") << false;
+    }
+
+    void floodDoesNotDropABrowserThatSentItsRequestLine()
+    {
+        QFETCH(bool, readBeforeTheFlood);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        const auto server = listener();
+        QTcpSocket browser;
+        browser.connectToHost(QStringLiteral("127.0.0.1"), server->port());
+        QVERIFY(browser.waitForConnected());
+        QTRY_COMPARE(server->openConnections(), 1);
+        browser.write("GET /auth/callback?code=x&state=s HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QVERIFY(browser.waitForBytesWritten());
+        if (readBeforeTheFlood)
+            QTest::qWait(100);
+
+        std::vector<std::unique_ptr<QTcpSocket>> flood;
+        for (int i = 0; i < 3 * LoopbackServer::maxConnections; ++i) {
+            flood.push_back(std::make_unique<QTcpSocket>());
+            flood.back()->connectToHost(QStringLiteral("127.0.0.1"), server->port());
+            QVERIFY(flood.back()->waitForConnected());
+        }
+        QTRY_VERIFY(
+            std::count_if(flood.cbegin(), flood.cend(),
+                          [](const auto &socket) { return socket->state() == QAbstractSocket::UnconnectedState; })
+            >= 2 * LoopbackServer::maxConnections);
+
+        QByteArray reply;
+        connect(&browser, &QTcpSocket::readyRead, this, [&] { reply += browser.readAll(); });
+        browser.write("\r\n");
+        QTRY_COMPARE(reply, signedIn());
+        QCOMPARE(QCoro::waitFor(server->waitForCallback(5s)).value(QStringLiteral("code")), QStringLiteral("x"));
+    }
+
     void connectionEndingBeforeThePageRecordsNothing_data()
     {
         QTest::addColumn<QByteArray>("sent");
