@@ -80,16 +80,16 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     // A write that failed after the operation returned still tells the user.
     connect(&m_store, &Store::saveFailed, this, &AppModel::holdProjectsFailure);
     // Once the file is written again, a sentence saying it couldn't be would mislead.
-    connect(&m_store, &Store::saved, this, [this] {
-        const QStringList stale = std::exchange(m_projectsFailures, {});
-        for (const QString &sentence : stale)
-            withdrawFailure(sentence);
-    });
+    connect(&m_store, &Store::saved, this, [this] { withdrawFailures(m_projectsFailures); });
     m_scheduler = makeScheduler();
 
     // A settings write fails after the change that asked for it has returned, so it is held like
-    // the store's until dismissed.
-    connect(m_settings.get(), &Settings::writeFailed, this, &AppModel::holdFailure);
+    // the store's until dismissed, or until the file is written again.
+    connect(m_settings.get(), &Settings::writeFailed, this,
+            [this](const QString &sentence) { holdFailureOf(m_settingsFailures, sentence); });
+    connect(m_settings.get(), &Settings::written, this, [this] { withdrawFailures(m_settingsFailures); });
+    // The sign-in's keys go with the settings' one write too; the sign-in outlives the model.
+    m_chatGPT.setStagedWrite([settings = m_settings.get()] { settings->writeStaged(); });
     m_planAvailable = m_chatGPT.account() && m_chatGPT.account()->canUsePlan();
     connect(&m_chatGPT, &ChatGPTAuth::accountChanged, this, &AppModel::followAccount);
 
@@ -158,6 +158,7 @@ void AppModel::followLoad()
 
 AppModel::~AppModel()
 {
+    m_chatGPT.setStagedWrite({});
     // What the brands let go leaves memory before the app goes.
     Metrics::Detector::waitForSweeps();
     QObject::disconnect(m_widgetConnection);
@@ -351,9 +352,21 @@ void AppModel::holdFailure(const QString &sentence)
 
 void AppModel::holdProjectsFailure(const QString &sentence)
 {
-    if (!m_projectsFailures.contains(sentence))
-        m_projectsFailures.append(sentence);
+    holdFailureOf(m_projectsFailures, sentence);
+}
+
+void AppModel::holdFailureOf(QStringList &file, const QString &sentence)
+{
+    if (!file.contains(sentence))
+        file.append(sentence);
     holdFailure(sentence);
+}
+
+void AppModel::withdrawFailures(QStringList &file)
+{
+    const QStringList stale = std::exchange(file, {});
+    for (const QString &sentence : stale)
+        withdrawFailure(sentence);
 }
 
 void AppModel::dismissNotice()

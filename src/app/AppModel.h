@@ -504,6 +504,9 @@ private:
     void holdFailure(const QString &sentence);
     // The same for a failed write of the projects file, which goes once the file is written again.
     void holdProjectsFailure(const QString &sentence);
+    // Holds a failure to write a file, remembered in `file` so that it goes once the file is written.
+    void holdFailureOf(QStringList &file, const QString &sentence);
+    void withdrawFailures(QStringList &file);
     void showNotice();
 
     // Writes one reading back when the answer read is still where it was.
@@ -547,6 +550,8 @@ private:
     QStringList m_heldFailures;
     // Those of them that a later write of the projects file makes stale.
     QStringList m_projectsFailures;
+    // The same for the settings file.
+    QStringList m_settingsFailures;
     std::optional<QString> m_latestNotice;
     // The brands the latest notice tells of.
     QList<QUuid> m_latestNoticeAbout;

@@ -291,9 +291,12 @@ void Settings::writeDone()
         m_behind = true;
         m_writeAgain = false;
         Q_EMIT writeFailed(failure);
-    } else if (m_writeAgain) {
-        m_writeAgain = false;
-        writeNow();
+    } else {
+        Q_EMIT written();
+        if (m_writeAgain) {
+            m_writeAgain = false;
+            writeNow();
+        }
     }
     Q_EMIT writeEnded();
 }

@@ -160,6 +160,8 @@ Q_SIGNALS:
     // A write of the file failed; `sentence` says why. The values stay in
     // memory and go with the next write.
     void writeFailed(const QString &sentence);
+    // A write put the file on disk.
+    void written();
     // A write ended, done or failed.
     void writeEnded();
 

@@ -299,8 +299,29 @@ ChatGPTAuth::ChatGPTAuth(CredentialStore &store, QNetworkAccessManager &session,
         m_hostID = *stored;
     } else {
         m_hostID = QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-        m_defaults.setString(hostIDKey, m_hostID);
+        // Made before anyone writes the file: it goes with the first write.
+        m_defaults.setString(hostIDKey, m_hostID, Defaults::Save::later);
+        m_staged = true;
     }
+}
+
+void ChatGPTAuth::setStagedWrite(std::function<void()> write)
+{
+    m_stagedWrite = std::move(write);
+    if (m_stagedWrite && std::exchange(m_staged, false))
+        m_stagedWrite();
+}
+
+void ChatGPTAuth::keep(const QString &key, const QString &value)
+{
+    if (m_defaults.string(key) == value)
+        return;
+    if (!m_stagedWrite) {
+        m_defaults.setString(key, value);
+        return;
+    }
+    m_defaults.setString(key, value, Defaults::Save::later);
+    m_stagedWrite();
 }
 
 ChatGPTAuth::~ChatGPTAuth() = default;
@@ -480,7 +501,7 @@ QCoro::Task<> ChatGPTAuth::signIn()
         if (m_account && m_account->clientID == clientID && m_account->subject != claims.subject)
             throw AppError(QStringLiteral("That is a different ChatGPT account from the one this computer registered."));
 
-        m_defaults.setString(clientIDKey, clientID);
+        keep(clientIDKey, clientID);
         const ChatGPTAccount account = newAccount(claims, clientID, reply);
         setAccount(account);
         co_await m_store.save(account);

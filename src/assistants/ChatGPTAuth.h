@@ -93,6 +93,12 @@ public:
     // Opens the usage page in the browser the sign-in uses; `refused` is called when none opened.
     void openUsagePage(const BrowserRefused &refused);
 
+    // The host identifier and the registered client go into the settings file
+    // through whoever writes it (the app's settings, off the window's thread):
+    // `write` is called when one of them changed. Without it, a change saves
+    // the file at once. A value made before it was set is handed on at once.
+    void setStagedWrite(std::function<void()> write);
+
     // Reads (or creates once) the host identifier in `defaults`; the saved
     // account is read by `loadAccount`. `store` and `defaults` must outlive it;
     // requests made after `session` is gone fail as a lost connection.
@@ -156,9 +162,15 @@ private:
     QCoro::Task<> runRefresh(std::shared_ptr<RefreshTask> task, ChatGPTAccount account);
     QCoro::Task<> revoke(ChatGPTAccount account);
 
+    // Stores a key of the sign-in's, unless it already holds `value`.
+    void keep(const QString &key, const QString &value);
+
     CredentialStore &m_store;
     QPointer<QNetworkAccessManager> m_session;
     Defaults &m_defaults;
+    std::function<void()> m_stagedWrite;
+    // A value stored before anyone could write it.
+    bool m_staged = false;
     OpenBrowserOrRefuse m_openBrowser;
     CloseBrowser m_closeBrowser;
     QString m_hostID;

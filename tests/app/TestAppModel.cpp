@@ -288,6 +288,12 @@ private slots:
         model.setNotice(QStringLiteral("Checked."));
         QCOMPARE(model.notice(),
                  std::optional(QStringLiteral("Couldn't create the folder for your settings. Checked.")));
+
+        // Once the file is written again, the sentence about it goes; the rest of the notice stays.
+        QVERIFY(QFile::remove(blocker.fileName()));
+        model.settings().setDailyEmail(!model.settings().dailyEmail());
+        QTRY_COMPARE_WITH_TIMEOUT(model.notice(), std::optional(QStringLiteral("Checked.")), 10000);
+        QVERIFY(Defaults(blocked.filePath()).contains(Settings::webSearchKey) || planUse);
     }
 
     // A projects or settings file that did not read was set aside at start:

@@ -9,6 +9,7 @@
 #include "model/JSON.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -850,6 +851,27 @@ private slots:
         QTest::newRow("endpoint not a URL") << QStringLiteral("::not a url") << false;
         QTest::newRow("endpoint on another host") << QStringLiteral("https://collector.example.com/revoke") << false;
         QTest::newRow("endpoint without TLS") << QStringLiteral("http://auth.openai.com/oauth/revoke") << false;
+    }
+
+    // The sign-in's keys go to whoever writes the settings file, once for each change and never
+    // as a write of the sign-in's own, so a settings file that can't be written loses no sign-in.
+    void signInHandsItsKeysToTheSettingsWrite()
+    {
+        QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_defaults = std::make_unique<Defaults>(m_dir->filePath(QStringLiteral("blocker/defaults.json")));
+        auto auth = makeAuth();
+        int writes = 0;
+        auth->setStagedWrite([&writes] { ++writes; });
+        QCOMPARE(writes, 1); // the host identifier it made
+        for (int signIn = 0; signIn < 2; ++signIn) {
+            const auto result = outcome(auth->signIn());
+            QVERIFY2(!result.error, qPrintable(result.description()));
+            QCOMPARE(m_defaults->string(QStringLiteral("chatgptClientID")), std::optional(issuedClient));
+            QCOMPARE(writes, 2); // the client, once: signing in again changes nothing
+        }
+        QCOMPARE(m_defaults->string(QStringLiteral("extAgentHostID")), std::optional(auth->hostID()));
     }
 
     void signOutRevokesBestEffort()
