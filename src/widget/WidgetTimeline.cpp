@@ -7,6 +7,20 @@
 
 namespace corvane {
 
+namespace {
+// `folder`, or its nearest parent that exists; empty when none does.
+QString nearestFolder(QString folder)
+{
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return QString();
+        folder = parent;
+    }
+    return folder;
+}
+} // namespace
+
 WidgetTimeline::WidgetTimeline(ForecastProvider provider, QObject *parent)
     : QObject(parent), m_provider(std::move(provider))
 {
@@ -38,10 +52,12 @@ void WidgetTimeline::start()
 void WidgetTimeline::reload()
 {
     m_changeTimer.stop();
+    // Followed before the read: a file or folder the app makes while the widget reads is then a
+    // change, not missed until the app's next save.
+    watch();
     Timeline timeline = m_provider.timeline();
     m_entry = timeline.entries.constFirst();
     m_nextReload = timeline.reloadAfter;
-    watch();
     m_scheduler(m_nextReload);
     emit entryChanged();
 }
@@ -56,22 +72,21 @@ void WidgetTimeline::watch()
     if (!m_provider.file())
         return;
     // The folder may not exist before the app's first save: then its nearest existing parent is
-    // followed, and the folder itself once it appears.
+    // followed, and each folder below it once it appears. One that appears while the watch is set
+    // makes no change the watch can see, so the nearest is sought again until it holds still.
     const QFileInfo file(*m_provider.file());
-    QString folder = file.absolutePath();
-    while (!QFileInfo(folder).isDir()) {
-        const QString parent = QFileInfo(folder).absolutePath();
-        if (parent == folder)
-            return;
-        folder = parent;
+    QString folder;
+    for (QString nearest = nearestFolder(file.absolutePath()); !nearest.isEmpty() && nearest != folder;
+         nearest = nearestFolder(file.absolutePath())) {
+        folder = nearest;
+        const QStringList directories = m_watcher.directories();
+        for (const QString &path : directories) {
+            if (path != folder)
+                m_watcher.removePath(path);
+        }
+        if (!directories.contains(folder))
+            m_watcher.addPath(folder);
     }
-    const QStringList directories = m_watcher.directories();
-    for (const QString &path : directories) {
-        if (path != folder)
-            m_watcher.removePath(path);
-    }
-    if (!directories.contains(folder))
-        m_watcher.addPath(folder);
     // The file itself for writes in place; after a replacement the path names a new file, so it
     // is followed afresh.
     if (!m_watcher.files().isEmpty())

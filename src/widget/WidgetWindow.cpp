@@ -230,6 +230,8 @@ void WidgetWindow::stayOffTheTaskbar()
 void WidgetWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The moves reported while the window is mapped are the manager's placing, not the user's.
+    m_movedByUser = false;
     // Once mapped: the manager only hears a mapped window's requests.
     QTimer::singleShot(0, this, &WidgetWindow::stayOffTheTaskbar);
     // Once the window has settled: its activation would take a tooltip shown now straight down.
@@ -243,6 +245,7 @@ bool WidgetWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         m_dragging = false;
+        m_movedByUser = false;
         m_pressGlobal.reset();
         if (mouse->button() == Qt::LeftButton) {
             m_pressGlobal = mouse->globalPosition().toPoint();
@@ -259,6 +262,9 @@ bool WidgetWindow::eventFilter(QObject *watched, QEvent *event)
             break;
         if (!m_dragging) {
             m_dragging = true;
+            // From here the moves are the user's, also those the window manager reports while it
+            // moves the window for them.
+            m_movedByUser = true;
             // The window manager moves the window where it can; elsewhere it follows the pointer.
             if (windowHandle() && windowHandle()->startSystemMove()) {
                 m_pressGlobal.reset();
@@ -286,7 +292,7 @@ bool WidgetWindow::eventFilter(QObject *watched, QEvent *event)
 void WidgetWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (isVisible())
+    if (isVisible() && m_movedByUser)
         m_saveTimer.start();
 }
 
@@ -328,7 +334,9 @@ void WidgetWindow::keyPressEvent(QKeyEvent *event)
 
 void WidgetWindow::closeEvent(QCloseEvent *event)
 {
-    savePosition();
+    // A place the user moved to is kept even when the widget closes before its moment has come.
+    if (m_saveTimer.isActive())
+        savePosition();
     QWidget::closeEvent(event);
     emit closed();
 }

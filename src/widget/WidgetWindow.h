@@ -41,7 +41,7 @@ public:
 
     // Where the window stands by default: the top right corner of the primary screen.
     QPoint defaultPosition() const;
-    // Stores the position now (otherwise a moment after the last move).
+    // Stores the position now (otherwise a moment after the user's last move).
     void savePosition();
 
     static QString familyKey() { return QStringLiteral("widgetFamily"); }
@@ -89,6 +89,9 @@ private:
     std::optional<QPoint> m_pressGlobal;
     QPoint m_pressWindow;
     bool m_dragging = false;
+    // Whether the user has moved the window since the last press or showing: only then is a move
+    // the user's place to keep, not one the window manager or Qt report while placing the window.
+    bool m_movedByUser = false;
 };
 
 } // namespace corvane

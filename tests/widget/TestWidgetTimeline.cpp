@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace corvane;
 
 namespace {
@@ -51,6 +53,28 @@ struct Followed {
         replace(file, named(QStringLiteral("First")).encode());
         timeline.setScheduler([this](const QDateTime &when) { scheduled.append(when); });
     }
+};
+
+// A clock whose second reading runs `meanwhile` first: the provider reads the clock before and
+// after it reads the file, so that is something happening while the widget reads.
+class ClockDuringARead : public ScopedMockClock {
+public:
+    ClockDuringARead(const QDateTime &now, std::function<void()> meanwhile)
+        : ScopedMockClock(now), m_meanwhile(std::move(meanwhile))
+    {
+    }
+
+protected:
+    QDateTime currentDateTimeUtc() const override
+    {
+        if (++m_readings == 2)
+            m_meanwhile();
+        return ScopedMockClock::currentDateTimeUtc();
+    }
+
+private:
+    std::function<void()> m_meanwhile;
+    mutable int m_readings = 0;
 };
 
 } // namespace
@@ -115,6 +139,24 @@ private slots:
 
         QVERIFY(QDir().mkpath(folder));
         replace(file, named(QStringLiteral("First")).encode());
+        QTRY_COMPARE(firstBrand(timeline), QStringLiteral("First"));
+        QVERIFY(timeline.watchedPaths().contains(QDir(folder).absolutePath()));
+    }
+
+    // The app's first save can make the folder and the file while the widget is reading; the
+    // forecast shows all the same, without waiting for the app's next save.
+    void aFirstSaveDuringTheReadIsSeen()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("group"));
+        const QString file = folder + QStringLiteral("/widget.json");
+        ClockDuringARead clock(start, [&] {
+            QVERIFY(QDir().mkpath(folder));
+            replace(file, named(QStringLiteral("First")).encode());
+        });
+        WidgetTimeline timeline{ForecastProvider(file)};
+        timeline.setScheduler([](const QDateTime &) {});
+        timeline.start();
         QTRY_COMPARE(firstBrand(timeline), QStringLiteral("First"));
         QVERIFY(timeline.watchedPaths().contains(QDir(folder).absolutePath()));
     }

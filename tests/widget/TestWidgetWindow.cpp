@@ -26,6 +26,7 @@ using namespace corvane;
 using corvane::testing::glanceTexts;
 
 Q_DECLARE_METATYPE(corvane::WidgetFamily)
+Q_DECLARE_METATYPE(std::optional<QPoint>)
 
 namespace {
 
@@ -385,6 +386,47 @@ private slots:
         QCOMPARE(stored.integer(WidgetWindow::yKey()), std::optional<qint64>(140));
     }
 
+    // Moves the window manager or Qt report on their own, as when they place the window they map,
+    // leave the stored place alone; once the user has started a drag, the moves are the user's.
+    void onlyTheUsersMovesAreStored_data()
+    {
+        QTest::addColumn<std::optional<QPoint>>("stored");
+        QTest::addColumn<bool>("dragged");
+        QTest::addColumn<std::optional<QPoint>>("expected");
+        QTest::newRow("no place yet") << std::optional<QPoint>() << false << std::optional<QPoint>();
+        QTest::newRow("a place stored") << std::optional<QPoint>(QPoint(40, 30)) << false
+                                        << std::optional<QPoint>(QPoint(40, 30));
+        QTest::newRow("moved by the manager during a drag")
+            << std::optional<QPoint>(QPoint(40, 30)) << true << std::optional<QPoint>(QPoint(0, 0));
+    }
+    void onlyTheUsersMovesAreStored()
+    {
+        QFETCH(std::optional<QPoint>, stored);
+        QFETCH(bool, dragged);
+        QFETCH(std::optional<QPoint>, expected);
+        if (stored) {
+            Defaults settings(settingsFile());
+            settings.setInteger(WidgetWindow::xKey(), stored->x(), Defaults::Save::later);
+            settings.setInteger(WidgetWindow::yKey(), stored->y());
+        }
+        Defaults settings(settingsFile());
+        const auto window = shownWindow(settings, WidgetFamily::small);
+        if (dragged) {
+            QWidget *view = window->tile()->view();
+            QTest::mousePress(view, Qt::LeftButton, {}, QPoint(10, 10));
+            QTest::mouseMove(view, QPoint(40, 30));
+        }
+        window->move(0, 0);
+        window->close();
+        Defaults after(settingsFile());
+        const auto place = [&]() -> std::optional<QPoint> {
+            const auto x = after.integer(WidgetWindow::xKey());
+            const auto y = after.integer(WidgetWindow::yKey());
+            return x && y ? std::optional<QPoint>(QPoint(int(*x), int(*y))) : std::nullopt;
+        };
+        QCOMPARE(place(), expected);
+    }
+
     void remembersItsSizeAndPlace()
     {
         {
@@ -394,7 +436,7 @@ private slots:
             QCOMPARE(first.pos(), first.defaultPosition());
             first.setFamily(WidgetFamily::large);
             first.move(40, 30);
-            first.close();
+            first.savePosition();
         }
         {
             Defaults settings(settingsFile());
@@ -436,10 +478,13 @@ private slots:
         QVERIFY2(QToolTip::text().contains(sentence), qPrintable(QToolTip::text()));
         QToolTip::hideText();
 
-        // The place is stored a moment after the last move, from a timer.
-        window->move(window->pos() + QPoint(30, 20));
+        // The place dragged to is stored a moment after the last move, from a timer.
+        QWidget *view = window->tile()->view();
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(view, QPoint(40, 30));
         QTRY_COMPARE(settings.integer(WidgetWindow::xKey()).value_or(-1), qint64(window->pos().x()));
         QVERIFY(QToolTip::text().contains(sentence));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(40, 30));
     }
 };
 

@@ -7,6 +7,8 @@
 #include "ui/glance/SmallForecast.h"
 #include "ui/theme/TextBlock.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -68,6 +70,11 @@ QUrl brandLink(const QUuid &id)
     return QUrl(QStringLiteral("corvane://brand/") + text::formatUuid(id));
 }
 
+QString linkName(const WidgetSnapshot::Brand &brand)
+{
+    return brand.brand + QStringLiteral(", ") + visibilityText(brand) + QStringLiteral(", ") + conditionLabel(brand);
+}
+
 namespace {
 constexpr qsizetype longestShown = 2000;
 
@@ -90,7 +97,79 @@ QString flowing(QString text)
     }
     return text;
 }
+
+// The isolates that keep a name's direction only order the drawing; a screen reader would read
+// them out as characters.
+QString withoutIsolates(QString text)
+{
+    text.remove(QChar(0x2068));
+    text.remove(QChar(0x2069));
+    return text;
+}
+
+ForecastWidgetView *viewOf(QWidget *part)
+{
+    for (QWidget *w = part; w; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<ForecastWidgetView *>(w))
+            return view;
+    }
+    return nullptr;
+}
+
+// A part that may be a link: its name without the isolates and, when it links, a press that opens
+// it. Whether it links is asked each time, as the interface may be made before the part is in its
+// view.
+class LinkAccessible : public QAccessibleWidget {
+public:
+    explicit LinkAccessible(QWidget *part) : QAccessibleWidget(part) {}
+
+    QAccessible::Role role() const override { return link() ? QAccessible::Link : QAccessibleWidget::role(); }
+
+    QString text(QAccessible::Text kind) const override { return withoutIsolates(QAccessibleWidget::text(kind)); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = link().has_value();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return link() ? QStringList{pressAction()} + QAccessibleWidget::actionNames()
+                      : QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (const std::optional<QUrl> url = link())
+            emit viewOf(widget())->linkActivated(*url);
+    }
+
+private:
+    std::optional<QUrl> link() const
+    {
+        const ForecastWidgetView *view = viewOf(widget());
+        return view ? view->linkOf(widget()) : std::nullopt;
+    }
+};
+
+QAccessibleInterface *viewAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(ForecastWidgetView::staticMetaObject.className()))
+        return linkAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
 } // namespace
+
+QAccessibleInterface *linkAccessible(QWidget *part)
+{
+    return new LinkAccessible(part);
+}
 
 TextBlock *makeGlanceText(const QString &text, const QFont &font, DynamicColor colour, int lines, qreal opacity)
 {
@@ -100,6 +179,7 @@ TextBlock *makeGlanceText(const QString &text, const QFont &font, DynamicColor c
     block->setOpacity(opacity);
     block->setWordsMayBreak(true);
     block->setAttribute(Qt::WA_TransparentForMouseEvents);
+    block->setAccessibleName(withoutIsolates(block->accessibleName()));
     if (lines == 1)
         block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return block;
@@ -108,6 +188,9 @@ TextBlock *makeGlanceText(const QString &text, const QFont &font, DynamicColor c
 ForecastWidgetView::ForecastWidgetView(WidgetSnapshot snapshot, WidgetFamily family, bool links, QWidget *parent)
     : QWidget(parent), m_snapshot(std::move(snapshot)), m_family(family), m_links(links)
 {
+    // Before anything is named: naming may already ask for the interface.
+    static const bool accessible = (QAccessible::installFactory(viewAccessible), true);
+    Q_UNUSED(accessible);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_snapshot.brands.isEmpty())
@@ -129,6 +212,7 @@ ForecastWidgetView::ForecastWidgetView(WidgetSnapshot snapshot, WidgetFamily fam
         setFocusProxy(large->firstLinkedRow());
     } else if (keyboardLink()) {
         setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(linkName(m_snapshot.brands.first()));
     }
 }
 
@@ -141,6 +225,20 @@ std::optional<QUrl> ForecastWidgetView::keyboardLink() const
             return brandLink(*id);
     }
     return brandLink(m_snapshot.brands.first().id);
+}
+
+std::optional<QUrl> ForecastWidgetView::linkOf(const QWidget *part) const
+{
+    if (m_snapshot.brands.isEmpty())
+        return std::nullopt;
+    if (part == this)
+        return m_family == WidgetFamily::large ? std::nullopt
+                                               : std::optional<QUrl>(brandLink(m_snapshot.brands.first().id));
+    if (const auto *large = qobject_cast<const LargeForecast *>(m_content)) {
+        if (const auto id = large->linkedBrandOf(part))
+            return brandLink(*id);
+    }
+    return std::nullopt;
 }
 
 std::optional<QUrl> ForecastWidgetView::linkAt(const QPoint &pos) const

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QAccessibleInterface;
+
 namespace corvane {
 
 class TextBlock;
@@ -34,6 +36,8 @@ bool isFalling(const WidgetSnapshot::Brand &brand);
 QString changeText(int change);
 // "corvane://brand/" and the identifier in upper case with hyphens.
 QUrl brandLink(const QUuid &id);
+// What assistive tools call a link to the brand: its name, visibility and condition.
+QString linkName(const WidgetSnapshot::Brand &brand);
 
 // A run of the widget's plain text, top-aligned and transparent to the mouse: one line cut with
 // "…" when `lines` is 1, else wrapped onto at most `lines` lines (0: as many as its height holds),
@@ -70,6 +74,8 @@ public:
     // The link Return or Space opens: the focused row's in the large widget, else the first
     // brand's, where it is linked.
     std::optional<QUrl> keyboardLink() const;
+    // The link `part` of the view is: the whole small or medium view's, or a large one's linked row's.
+    std::optional<QUrl> linkOf(const QWidget *part) const;
 
     // The room the content of a family has inside the widget's margins.
     static QSize contentSize(WidgetFamily family);
@@ -93,5 +99,9 @@ private:
     QWidget *m_content = nullptr;
     std::optional<QUrl> m_pressed;
 };
+
+// A part of a view as assistive tools see it; when the part is a link (see linkOf), a link named
+// for its brand whose press opens it as a click does.
+QAccessibleInterface *linkAccessible(QWidget *part);
 
 } // namespace corvane

@@ -9,6 +9,7 @@
 #include "ui/theme/Focus.h"
 #include "ui/theme/TextBlock.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -92,12 +93,26 @@ private:
     QColor m_fill;
 };
 
+// A brand's row, a class of its own so that assistive tools learn it is a link.
+class BrandRow : public Panel {
+    Q_OBJECT
+public:
+    using Panel::Panel;
+};
+
+QAccessibleInterface *rowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(BrandRow::staticMetaObject.className()))
+        return linkAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
 // One brand: its pictogram, name and condition, trend line and visibility.
 QWidget *brandRow(const WidgetSnapshot::Brand &brand)
 {
     using namespace GlanceFonts;
     const bool falling = isFalling(brand);
-    auto *row = new Panel(falling ? Theme::sun.color(0.16) : GlanceColours::white.color(0.06));
+    auto *row = new BrandRow(falling ? Theme::sun.color(0.16) : GlanceColours::white.color(0.06));
     row->setObjectName(QStringLiteral("row"));
     row->setProperty("falling", falling);
     auto *layout = new QHBoxLayout(row);
@@ -183,6 +198,9 @@ std::optional<std::pair<QString, QString>> fogWarning(const WidgetSnapshot &snap
 
 LargeForecast::LargeForecast(const WidgetSnapshot &snapshot, bool links, QWidget *parent) : QWidget(parent)
 {
+    // Before the rows are named: naming one may already ask for its interface.
+    static const bool accessible = (QAccessible::installFactory(rowAccessible), true);
+    Q_UNUSED(accessible);
     using namespace GlanceFonts;
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -204,8 +222,7 @@ LargeForecast::LargeForecast(const WidgetSnapshot &snapshot, bool links, QWidget
             m_links.append({row, brand.id});
             // Each row opens its own brand from the keyboard too; Return reaches the view.
             row->setFocusPolicy(Qt::TabFocus);
-            row->setAccessibleName(brand.brand + QStringLiteral(", ") + visibilityText(brand) + QStringLiteral(", ")
-                                   + conditionLabel(brand));
+            row->setAccessibleName(linkName(brand));
         }
     }
     if (const auto warning = fogWarning(snapshot))
@@ -222,6 +239,15 @@ std::optional<QUuid> LargeForecast::linkedBrandAt(const QPoint &pos) const
     return std::nullopt;
 }
 
+std::optional<QUuid> LargeForecast::linkedBrandOf(const QWidget *row) const
+{
+    for (const auto &[linked, id] : m_links) {
+        if (linked == row)
+            return id;
+    }
+    return std::nullopt;
+}
+
 std::optional<QUuid> LargeForecast::focusedBrand() const
 {
     for (const auto &[row, id] : m_links) {
@@ -232,3 +258,5 @@ std::optional<QUuid> LargeForecast::focusedBrand() const
 }
 
 } // namespace corvane
+
+#include "LargeForecast.moc"

@@ -22,6 +22,8 @@ public:
     std::optional<QUuid> linkedBrandAt(const QPoint &pos) const;
     // The brand of the row that has keyboard focus, when rows are links.
     std::optional<QUuid> focusedBrand() const;
+    // The brand of `row`, when it is a link.
+    std::optional<QUuid> linkedBrandOf(const QWidget *row) const;
     // The first row that takes keyboard focus, if any.
     QWidget *firstLinkedRow() const { return m_links.isEmpty() ? nullptr : m_links.first().first; }
 

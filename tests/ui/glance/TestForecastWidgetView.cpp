@@ -14,11 +14,13 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <climits>
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(std::optional<int>)
@@ -196,6 +198,57 @@ private slots:
         for (const QList<QVariant> &signal : opened)
             got.append(signal.at(0).toUrl());
         QCOMPARE(got, expected);
+    }
+
+    // Assistive tools meet each link of the widget as a link named for its brand and forecast, and
+    // open it by pressing it, as a click does; no name they read holds the invisible isolates.
+    void assistiveToolsOpenEachLink_data()
+    {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("small") << WidgetFamily::small << QStringLiteral("First \u00B7 ChatGPT");
+        QTest::newRow("medium") << WidgetFamily::medium << QStringLiteral("Visible instead: Rival");
+        QTest::newRow("large") << WidgetFamily::large << QStringLiteral("FOG WARNING \u00B7 FIRST");
+    }
+    void assistiveToolsOpenEachLink()
+    {
+        QFETCH(WidgetFamily, family);
+        QFETCH(QString, text);
+        const WidgetSnapshot snapshot = snapshotOf(
+            {brand(QStringLiteral("First"), 58, 6, {Fog{QStringLiteral("Best CRM?"), {QStringLiteral("Rival")}}}),
+             brand(QStringLiteral("Second"), 20, -12)});
+        const auto view = shown(snapshot, family);
+        const QList<QWidget *> links = family == WidgetFamily::large
+            ? view->findChildren<QWidget *>(QStringLiteral("row"))
+            : QList<QWidget *>{view.get()};
+        QCOMPARE(links.size(), family == WidgetFamily::large ? 2 : 1);
+        QSignalSpy opened(view.get(), &ForecastWidgetView::linkActivated);
+        for (qsizetype i = 0; i < links.size(); ++i) {
+            const WidgetSnapshot::Brand &linked = snapshot.brands[i];
+            QAccessibleInterface *link = QAccessible::queryAccessibleInterface(links[i]);
+            QVERIFY(link);
+            QCOMPARE(link->role(), QAccessible::Link);
+            QCOMPARE(link->text(QAccessible::Name),
+                     linked.brand + QStringLiteral(", ") + visibilityText(linked) + QStringLiteral(", ")
+                         + conditionLabel(linked));
+            QAccessibleActionInterface *actions = link->actionInterface();
+            QVERIFY(actions);
+            QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(opened.size(), i + 1);
+            QCOMPARE(opened.last().at(0).toUrl(), brandLink(linked.id));
+        }
+
+        QStringList names;
+        const std::function<void(QAccessibleInterface *)> read = [&](QAccessibleInterface *element) {
+            names.append(element->text(QAccessible::Name));
+            for (int i = 0; i < element->childCount(); ++i)
+                read(element->child(i));
+        };
+        read(QAccessible::queryAccessibleInterface(view.get()));
+        QVERIFY2(names.contains(text), qPrintable(names.join(u'|')));
+        for (const QString &name : names)
+            QVERIFY2(!name.contains(QChar(0x2068)) && !name.contains(QChar(0x2069)), qPrintable(name));
     }
 
     void withoutBrandsEverySizeInvitesToOpenTheApp_data()
