@@ -352,18 +352,38 @@ QString PromptsEditor::selectionTitle() const
 
 // Operations -------------------------------------------------------------------------
 
-void PromptsEditor::edit(QStringList lines)
+void PromptsEditor::edit(QStringList lines, const Taken &taken)
 {
     if (m_tearingDown)
         return;
     takeLines(lines);
     Q_EMIT linesEdited(m_lines);
-    keep(lines);
+    keep(lines, taken);
 }
 
-void PromptsEditor::keep(const QStringList &)
+void PromptsEditor::keep(const QStringList &, const Taken &)
 {
     // The host keeps the lines it is handed through linesEdited().
+}
+
+void PromptsEditor::giveBack(const Taken &taken)
+{
+    if (m_tearingDown)
+        return;
+    if (!taken.typed.isEmpty() && m_addField->text().isEmpty())
+        m_addField->setText(taken.typed);
+    QSet<QString> listed;
+    for (const QString &line : std::as_const(m_lines))
+        listed.insert(line);
+    bool changed = false;
+    for (const auto &[at, suggestion] : taken.suggestions) {
+        if (listed.contains(suggestion) || m_state.suggestions.contains(suggestion))
+            continue;
+        m_state.suggestions.insert(std::clamp<qsizetype>(at, 0, m_state.suggestions.size()), suggestion);
+        changed = true;
+    }
+    if (changed)
+        refreshSuggestions();
 }
 
 void PromptsEditor::showStored(QStringList lines, Stats stats)
@@ -451,12 +471,13 @@ void PromptsEditor::addPrompt()
     const QString key = textOf(line).toLower();
     const bool listed = std::any_of(m_lines.cbegin(), m_lines.cend(),
                                     [&key](const QString &l) { return textOf(l).toLower() == key; });
+    const QString typed = m_addField->text();
     m_addField->clear();
     if (listed)
         return;
     QStringList lines = m_lines;
     lines.prepend(line);
-    edit(lines);
+    edit(lines, Taken{typed, {}});
     // The sheet around may have the new line below its edge, under the field it was typed in: it
     // is brought into view once the list has made room for it.
     QTimer::singleShot(0, this, [this, id = m_ids.value(0)] { bringIntoView(id); });
@@ -610,7 +631,7 @@ void PromptsEditor::trackSuggestion(const QString &suggestion)
             m_state.suggestions.removeAll(suggestion);
             QStringList lines = m_lines;
             lines.append(suggestion);
-            edit(lines);
+            edit(lines, Taken{QString(), {{at, suggestion}}});
         },
         [this, at] { return suggestionFocus(at, true); });
 }
@@ -633,8 +654,11 @@ void PromptsEditor::addAllSuggestions()
         m_suggestionsBox,
         [this] {
             QStringList lines = m_lines + m_state.suggestions;
+            Taken taken;
+            for (qsizetype i = 0; i < m_state.suggestions.size(); ++i)
+                taken.suggestions.append({i, m_state.suggestions[i]});
             m_state.suggestions.clear();
-            edit(lines);
+            edit(lines, taken);
         },
         [this] { return listFocus(); });
 }

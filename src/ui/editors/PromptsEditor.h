@@ -125,11 +125,21 @@ Q_SIGNALS:
     void suggestionsSettled();
 
 protected:
+    // What an edit took from the add field or from the suggestions, each suggestion with the place
+    // it had: a refused write hands it back for a retry.
+    struct Taken {
+        QString typed;
+        QList<std::pair<qsizetype, QString>> suggestions;
+    };
+
     // Over the stored project `projectID`, empty until the first showStored().
     PromptsEditor(QWidget *parent, const QUuid &projectID, Suggest suggest);
     void changeEvent(QEvent *event) override;
     // Where a change the user made is kept, after linesEdited(): nowhere of the editor's own here.
-    virtual void keep(const QStringList &lines);
+    virtual void keep(const QStringList &lines, const Taken &taken);
+    // Puts back what a refused edit took: the typed line in the add field, unless the user has
+    // typed on since, and each suggestion at its place, unless it is listed or offered again.
+    void giveBack(const Taken &taken);
     // The lines and statistics as stored, in place of the ones shown.
     void showStored(QStringList lines, Stats stats);
 
@@ -139,8 +149,9 @@ private:
     void buildSuggestRow(QVBoxLayout *stack);
     void buildSuggestionsBox(QVBoxLayout *stack);
     void buildList(QVBoxLayout *stack);
-    // The user's change: kept, handed to the host, shown.
-    void edit(QStringList lines);
+    // The user's change: kept, handed to the host, shown. `taken` is what it took from the add
+    // field or the suggestions.
+    void edit(QStringList lines, const Taken &taken = {});
     // New lines from anywhere; keeps the selection to texts still listed.
     void takeLines(QStringList lines);
     // The ids of `lines`, new lines for the current ones: a line kept keeps its id, and so does
