@@ -129,6 +129,18 @@ private:
     std::function<QString()> m_reply;
 };
 
+// Back ends whose every answer offers `count` prompt ideas, "buyer idea 1 #best" on.
+inline ProviderFactory offeringIdeas(int count)
+{
+    QStringList ideas;
+    for (int i = 1; i <= count; ++i)
+        ideas.append(QStringLiteral(R"({"kind": "best", "text": "buyer idea %1"})").arg(i));
+    const QString reply = QStringLiteral(R"({"prompts": [)") + ideas.join(QStringLiteral(", ")) + QStringLiteral("]}");
+    return [reply](const ProviderChoice &choice) {
+        return std::make_shared<ReplyingProvider>(choice, std::make_shared<QStringList>(), [reply] { return reply; });
+    };
+}
+
 // A signed-in ChatGPT account whose access token "zq-9" lasts another hour.
 inline ChatGPTAccount signedInAccount(bool plan = true,
                                       std::optional<QString> email = QStringLiteral("ana@example.com"))

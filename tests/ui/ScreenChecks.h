@@ -30,6 +30,12 @@ inline void layOutPendingChanges(int rounds = 4)
     }
 }
 
+// Whether all of `widget` shows in the view of `area`.
+inline bool showsWhole(const QScrollArea *area, const QWidget *widget)
+{
+    return area->viewport()->rect().contains(QRect(widget->mapTo(area->viewport(), QPoint()), widget->size()));
+}
+
 // Puts `view` on `page`, on the window background with `margin` points around it, and shows the
 // page `width` points wide at the height the view asks for at that width.
 inline void showOnPage(QWidget &page, QWidget *view, int width, int margin)

@@ -94,6 +94,30 @@ protected:
     }
 };
 
+// The `stored` lines in the order of the `shown` ones as far as their texts match, the others after
+// them in their own order. The store keeps its prompts in their places and appends new ones, so a
+// line the user added on top would otherwise leave the top as soon as it is saved.
+QStringList inShownOrder(const QStringList &stored, const QStringList &shown)
+{
+    QHash<QString, qsizetype> storedAt;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        storedAt.insert(text::canonical(textOf(stored[i])), i);
+    QStringList ordered;
+    QList<bool> placed(stored.size(), false);
+    for (const QString &line : shown) {
+        const auto found = storedAt.constFind(text::canonical(textOf(line)));
+        if (found == storedAt.cend() || placed[*found])
+            continue;
+        placed[*found] = true;
+        ordered.append(stored[*found]);
+    }
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (!placed[i])
+            ordered.append(stored[i]);
+    }
+    return ordered;
+}
+
 QCoro::Task<QStringList> failedRequest(std::exception_ptr error)
 {
     std::rethrow_exception(error);
@@ -101,6 +125,51 @@ QCoro::Task<QStringList> failedRequest(std::exception_ptr error)
 }
 
 } // namespace
+
+// A scroll area as tall as the widget it shows at its width, up to a bound; past it, the widget
+// scrolls.
+class BoundedScroll : public QScrollArea {
+public:
+    explicit BoundedScroll(QWidget *parent) : QScrollArea(parent)
+    {
+        // The controls inside take the keyboard and scroll into view; the area itself would be an
+        // empty Tab stop.
+        setFocusPolicy(Qt::NoFocus);
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setBound(int bound)
+    {
+        if (bound == m_bound)
+            return;
+        m_bound = bound;
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QWidget *shown = widget();
+        const int height = shown->hasHeightForWidth() ? shown->heightForWidth(width) : shown->sizeHint().height();
+        return std::min(height, m_bound);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize shown = widget()->sizeHint();
+        return {shown.width(), std::min(shown.height(), m_bound)};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+private:
+    int m_bound = QWIDGETSIZE_MAX;
+};
 
 PromptsEditor::PromptsEditor(QStringList lines, Stats stats, Suggest suggest, State initial, QWidget *parent)
     : QWidget(parent), m_stats(std::move(stats)), m_suggest(std::move(suggest)), m_state(std::move(initial))
@@ -123,6 +192,33 @@ void PromptsEditor::changeEvent(QEvent *event)
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && m_suggestButton)
         refreshSuggestRow();
     QWidget::changeEvent(event);
+}
+
+void PromptsEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitSuggestions();
+}
+
+void PromptsEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QScrollArea *view = enclosingView();
+    if (view == m_view)
+        return;
+    if (m_view)
+        m_view->viewport()->removeEventFilter(this);
+    m_view = view;
+    if (view)
+        view->viewport()->installEventFilter(this);
+    fitSuggestions();
+}
+
+bool PromptsEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_tearingDown && m_view && watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitSuggestions();
+    return QWidget::eventFilter(watched, event);
 }
 
 PromptsEditor::~PromptsEditor()
@@ -159,6 +255,7 @@ void PromptsEditor::build()
 void PromptsEditor::buildAddRow(QVBoxLayout *stack)
 {
     auto *addRow = new QHBoxLayout;
+    m_addRow = addRow;
     addRow->setSpacing(8);
     m_addField = new AddField(this);
     m_addField->setPlaceholderText(QStringLiteral("Add a question a buyer would ask"));
@@ -183,6 +280,7 @@ void PromptsEditor::buildAddRow(QVBoxLayout *stack)
 void PromptsEditor::buildSuggestRow(QVBoxLayout *stack)
 {
     auto *suggestRow = new QHBoxLayout;
+    m_suggestRow = suggestRow;
     suggestRow->setSpacing(10);
     m_suggestButton = new QPushButton(this);
     m_suggestButton->setAutoDefault(false);
@@ -218,6 +316,7 @@ void PromptsEditor::buildSuggestionsBox(QVBoxLayout *stack)
                                                     Theme::sun.light().blue(), qRound(0.6 * 255))),
                                 1);
     auto *header = new QWidget(m_suggestionsBox);
+    m_suggestionsHeader = header;
     header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 12, 8);
@@ -235,9 +334,19 @@ void PromptsEditor::buildSuggestionsBox(QVBoxLayout *stack)
     connect(clear, &QPushButton::clicked, this, &PromptsEditor::clearSuggestions);
     headerRow->addWidget(clear);
     m_suggestionsBox->stack()->addWidget(header);
-    m_suggestionEntries = new QVBoxLayout;
+    // Many suggestions scroll inside the box (fitSuggestions()), so the box never pushes the list
+    // away from the add field.
+    m_suggestionScroll = new BoundedScroll(m_suggestionsBox);
+    auto *entries = new QWidget;
+    m_suggestionEntries = new QVBoxLayout(entries);
+    m_suggestionEntries->setContentsMargins(0, 0, 0, 0);
     m_suggestionEntries->setSpacing(0);
-    m_suggestionsBox->stack()->addLayout(m_suggestionEntries);
+    m_suggestionScroll->setWidget(entries);
+    // The box's fill shows through: a scroll area fills its widget's background unless told not to.
+    entries->setAutoFillBackground(false);
+    m_suggestionsBox->stack()->addWidget(m_suggestionScroll);
+    // Inside the outline, which a scroll bar would otherwise cover.
+    m_suggestionsBox->stack()->setContentsMargins(1, 1, 1, 1);
     stack->addWidget(m_suggestionsBox);
 }
 
@@ -246,6 +355,7 @@ void PromptsEditor::buildList(QVBoxLayout *stack)
 {
     m_list = new RoundedPanel(Theme::card, 12, 0, 0, this);
     auto *selectionHeader = new HeaderBand(m_list);
+    m_selectionHeader = selectionHeader;
     selectionHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *headerLine = new QHBoxLayout(selectionHeader);
     headerLine->setContentsMargins(12, 8, 12, 8);
@@ -352,18 +462,38 @@ QString PromptsEditor::selectionTitle() const
 
 // Operations -------------------------------------------------------------------------
 
-void PromptsEditor::edit(QStringList lines)
+void PromptsEditor::edit(QStringList lines, const Taken &taken)
 {
     if (m_tearingDown)
         return;
     takeLines(lines);
     Q_EMIT linesEdited(m_lines);
-    keep(lines);
+    keep(lines, taken);
 }
 
-void PromptsEditor::keep(const QStringList &)
+void PromptsEditor::keep(const QStringList &, const Taken &)
 {
     // The host keeps the lines it is handed through linesEdited().
+}
+
+void PromptsEditor::giveBack(const Taken &taken)
+{
+    if (m_tearingDown)
+        return;
+    if (!taken.typed.isEmpty() && m_addField->text().isEmpty())
+        m_addField->setText(taken.typed);
+    QSet<QString> listed;
+    for (const QString &line : std::as_const(m_lines))
+        listed.insert(line);
+    bool changed = false;
+    for (const auto &[at, suggestion] : taken.suggestions) {
+        if (listed.contains(suggestion) || m_state.suggestions.contains(suggestion))
+            continue;
+        m_state.suggestions.insert(std::clamp<qsizetype>(at, 0, m_state.suggestions.size()), suggestion);
+        changed = true;
+    }
+    if (changed)
+        refreshSuggestions();
 }
 
 void PromptsEditor::showStored(QStringList lines, Stats stats)
@@ -371,6 +501,7 @@ void PromptsEditor::showStored(QStringList lines, Stats stats)
     if (m_tearingDown)
         return;
     m_stats = std::move(stats);
+    lines = inShownOrder(lines, m_lines);
     if (lines != m_lines)
         takeLines(std::move(lines));
     else
@@ -451,28 +582,36 @@ void PromptsEditor::addPrompt()
     const QString key = textOf(line).toLower();
     const bool listed = std::any_of(m_lines.cbegin(), m_lines.cend(),
                                     [&key](const QString &l) { return textOf(l).toLower() == key; });
+    const QString typed = m_addField->text();
     m_addField->clear();
     if (listed)
         return;
     QStringList lines = m_lines;
     lines.prepend(line);
-    edit(lines);
+    edit(lines, Taken{typed, {}});
     // The sheet around may have the new line below its edge, under the field it was typed in: it
     // is brought into view once the list has made room for it.
     QTimer::singleShot(0, this, [this, id = m_ids.value(0)] { bringIntoView(id); });
 }
 
+QScrollArea *PromptsEditor::enclosingView() const
+{
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(up))
+            return area;
+    }
+    return nullptr;
+}
+
 void PromptsEditor::bringIntoView(quint64 id)
 {
     const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](PromptLineRow *r) { return r->id() == id; });
-    if (row == m_rows.cend() || !(*row)->isVisible())
+    QScrollArea *area = enclosingView();
+    if (row == m_rows.cend() || !(*row)->isVisible() || !area)
         return;
-    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(up)) {
-            area->ensureWidgetVisible(*row, 0, 0);
-            return;
-        }
-    }
+    area->ensureWidgetVisible(*row, 0, 0);
+    // The field the line was typed in keeps the keyboard, and stays in view.
+    area->ensureWidgetVisible(m_addField, 0, 0);
 }
 
 void PromptsEditor::commit(const QString &line, int position)
@@ -610,7 +749,7 @@ void PromptsEditor::trackSuggestion(const QString &suggestion)
             m_state.suggestions.removeAll(suggestion);
             QStringList lines = m_lines;
             lines.append(suggestion);
-            edit(lines);
+            edit(lines, Taken{QString(), {{at, suggestion}}});
         },
         [this, at] { return suggestionFocus(at, true); });
 }
@@ -633,8 +772,11 @@ void PromptsEditor::addAllSuggestions()
         m_suggestionsBox,
         [this] {
             QStringList lines = m_lines + m_state.suggestions;
+            Taken taken;
+            for (qsizetype i = 0; i < m_state.suggestions.size(); ++i)
+                taken.suggestions.append({i, m_state.suggestions[i]});
             m_state.suggestions.clear();
-            edit(lines);
+            edit(lines, taken);
         },
         [this] { return listFocus(); });
 }
@@ -720,6 +862,9 @@ void PromptsEditor::refresh()
     refreshFilter();
     refreshSuggestions();
     refreshList();
+    // The list's first line, which the bound of the suggestions leaves room for, may have come or
+    // gone.
+    fitSuggestions();
 }
 
 void PromptsEditor::refreshSuggestRow()
@@ -777,8 +922,8 @@ void PromptsEditor::refreshSuggestions()
         clearLayout(m_suggestionEntries);
         m_suggestionButtons.clear();
         for (const QString &suggestion : std::as_const(m_state.suggestions)) {
-            m_suggestionEntries->addWidget(new Divider(1.0, m_suggestionsBox));
-            auto *entry = new QWidget(m_suggestionsBox);
+            m_suggestionEntries->addWidget(new Divider(1.0, m_suggestionScroll->widget()));
+            auto *entry = new QWidget(m_suggestionScroll->widget());
             auto *line = new QHBoxLayout(entry);
             line->setContentsMargins(12, 8, 12, 8);
             line->setSpacing(10);
@@ -798,6 +943,32 @@ void PromptsEditor::refreshSuggestions()
         m_shownSuggestions = m_state.suggestions;
     }
     m_suggestionsBox->setVisible(!m_state.suggestions.isEmpty());
+}
+
+void PromptsEditor::fitSuggestions()
+{
+    if (!m_view) {
+        m_suggestionScroll->setBound(QWIDGETSIZE_MAX);
+        return;
+    }
+    // Between the top of the add field and the bottom of the list's first line, all but the
+    // suggestions; a line added shows first in the list.
+    const int spacing = layout()->spacing();
+    const auto shown = [](const QWidget *widget) {
+        return widget->height() > 0 ? widget->height() : widget->sizeHint().height();
+    };
+    const int above = m_addRow->geometry().height() + spacing + m_suggestRow->geometry().height() + spacing
+        + shown(m_suggestionsHeader);
+    int firstLine = m_empty->sizeHint().height();
+    if (!m_rows.isEmpty())
+        firstLine = shown(m_selectionHeader) + 1 + shown(m_rows.first());
+    // The box's edge lines, above and below.
+    const int below = 2 + spacing + firstLine;
+    // At least one suggestion (the divider above it and its entry) shows, however low the view.
+    int one = 0;
+    if (m_suggestionEntries->count() >= 2)
+        one = m_suggestionEntries->itemAt(0)->sizeHint().height() + m_suggestionEntries->itemAt(1)->sizeHint().height();
+    m_suggestionScroll->setBound(std::max(m_view->viewport()->height() - above - below, one));
 }
 
 void PromptsEditor::refreshList()

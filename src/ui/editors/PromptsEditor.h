@@ -18,12 +18,15 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace corvane {
 
+class BoundedScroll;
 class ProgressRing;
 class FilterMenu;
 class PromptLineRow;
@@ -125,11 +128,24 @@ Q_SIGNALS:
     void suggestionsSettled();
 
 protected:
+    // What an edit took from the add field or from the suggestions, each suggestion with the place
+    // it had: a refused write hands it back for a retry.
+    struct Taken {
+        QString typed;
+        QList<std::pair<qsizetype, QString>> suggestions;
+    };
+
     // Over the stored project `projectID`, empty until the first showStored().
     PromptsEditor(QWidget *parent, const QUuid &projectID, Suggest suggest);
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Where a change the user made is kept, after linesEdited(): nowhere of the editor's own here.
-    virtual void keep(const QStringList &lines);
+    virtual void keep(const QStringList &lines, const Taken &taken);
+    // Puts back what a refused edit took: the typed line in the add field, unless the user has
+    // typed on since, and each suggestion at its place, unless it is listed or offered again.
+    void giveBack(const Taken &taken);
     // The lines and statistics as stored, in place of the ones shown.
     void showStored(QStringList lines, Stats stats);
 
@@ -139,8 +155,9 @@ private:
     void buildSuggestRow(QVBoxLayout *stack);
     void buildSuggestionsBox(QVBoxLayout *stack);
     void buildList(QVBoxLayout *stack);
-    // The user's change: kept, handed to the host, shown.
-    void edit(QStringList lines);
+    // The user's change: kept, handed to the host, shown. `taken` is what it took from the add
+    // field or the suggestions.
+    void edit(QStringList lines, const Taken &taken = {});
     // New lines from anywhere; keeps the selection to texts still listed.
     void takeLines(QStringList lines);
     // The ids of `lines`, new lines for the current ones: a line kept keeps its id, and so does
@@ -149,8 +166,14 @@ private:
     // The line of a row's id, or -1 when it has gone.
     qsizetype positionOf(quint64 id) const { return m_ids.indexOf(id); }
     void pruneSelection(const QStringList &lines);
-    // Scrolls the sheet around to the row of the line `id`, when it shows.
+    // The scroll area the editor shows in, if any.
+    QScrollArea *enclosingView() const;
+    // Scrolls the sheet around to the row of the line `id`, when it shows, keeping the add field in
+    // view.
     void bringIntoView(quint64 id);
+    // Bounds the suggestions to a height that leaves the add field and the list's first line room
+    // to show together in the scroll area around; the rest of them scroll inside the box.
+    void fitSuggestions();
     // Makes `change`, which may hide the control in `region` that has the keyboard, and then hands
     // the keyboard to what `next` names: it stays where the user acted, and nothing scrolls.
     void keepFocusThrough(QWidget *region, const std::function<void()> &change, const std::function<QWidget *()> &next);
@@ -185,6 +208,8 @@ private:
     bool m_tearingDown = false;
     QList<int> m_visible; // the line behind each shown row
 
+    QHBoxLayout *m_addRow = nullptr;
+    QHBoxLayout *m_suggestRow = nullptr;
     QLineEdit *m_addField = nullptr;
     QPushButton *m_addButton = nullptr;
     QPushButton *m_suggestButton = nullptr;
@@ -193,11 +218,14 @@ private:
     QComboBox *m_tagFilter = nullptr;
     TextBlock *m_count = nullptr;
     RoundedPanel *m_suggestionsBox = nullptr;
+    QWidget *m_suggestionsHeader = nullptr;
+    BoundedScroll *m_suggestionScroll = nullptr;
     QVBoxLayout *m_suggestionEntries = nullptr;
     QStringList m_shownSuggestions;
     // The track and dismiss buttons of each suggestion shown.
     QList<std::pair<QAbstractButton *, QAbstractButton *>> m_suggestionButtons;
     RoundedPanel *m_list = nullptr;
+    QWidget *m_selectionHeader = nullptr;
     QCheckBox *m_selectAll = nullptr;
     FilterMenu *m_tagAs = nullptr;
     QPushButton *m_deleteButton = nullptr;
@@ -206,6 +234,8 @@ private:
     QList<QWidget *> m_dividers; // the divider under each row
     TextBlock *m_empty = nullptr;
     QTimer m_moreRows;
+    // Whose viewport's size bounds the suggestions.
+    QPointer<QScrollArea> m_view;
 };
 
 } // namespace corvane

@@ -20,17 +20,21 @@ StoredPromptsEditor::StoredPromptsEditor(AppModel &model, const QUuid &projectID
     });
 }
 
-void StoredPromptsEditor::keep(const QStringList &lines)
+void StoredPromptsEditor::keep(const QStringList &lines, const Taken &taken)
 {
-    startForUser(m_model, awaitWrite(QPointer<StoredPromptsEditor>(this), m_model.updatePromptLines(projectID(), lines)));
+    startForUser(m_model,
+                 awaitWrite(QPointer<StoredPromptsEditor>(this), m_model.updatePromptLines(projectID(), lines), taken));
 }
 
-QCoro::Task<> StoredPromptsEditor::awaitWrite(QPointer<StoredPromptsEditor> self, QCoro::Task<bool> write)
+QCoro::Task<> StoredPromptsEditor::awaitWrite(QPointer<StoredPromptsEditor> self, QCoro::Task<bool> write, Taken taken)
 {
     const bool written = co_await std::move(write);
-    // The list follows what the store holds.
-    if (!written && self)
+    // The list follows what the store holds, and what the user typed or was offered waits for a
+    // retry.
+    if (!written && self) {
         self->reloadFromStore();
+        self->giveBack(taken);
+    }
 }
 
 void StoredPromptsEditor::reloadFromStore()

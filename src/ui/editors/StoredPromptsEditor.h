@@ -16,13 +16,14 @@ public:
     StoredPromptsEditor(AppModel &model, const QUuid &projectID, QWidget *parent = nullptr);
 
 protected:
-    void keep(const QStringList &lines) override;
+    void keep(const QStringList &lines, const Taken &taken) override;
 
 private:
     // The stored project's prompts and statistics.
     void reloadFromStore();
-    // Awaits the write of an edit; when it fails, the list shows the store's prompts again.
-    static QCoro::Task<> awaitWrite(QPointer<StoredPromptsEditor> self, QCoro::Task<bool> write);
+    // Awaits the write of an edit; when it fails, the list shows the store's prompts again and
+    // what the edit took is given back.
+    static QCoro::Task<> awaitWrite(QPointer<StoredPromptsEditor> self, QCoro::Task<bool> write, Taken taken);
 
     AppModel &m_model;
 };

@@ -7,6 +7,7 @@
 #include "model/PromptLine.h"
 #include "ui/theme/PictogramButton.h"
 #include "ui/editors/PromptLineRow.h"
+#include "ui/editors/PromptText.h"
 #include "ui/editors/PromptsEditor.h"
 #include "ui/editors/StoredPromptsEditor.h"
 
@@ -852,6 +853,88 @@ private slots:
         QCOMPARE(editor.lines(), stored);
         // The refused question is gone, as the file never held it.
         QVERIFY(!editor.lines().contains(QStringLiteral("a new question")));
+    }
+
+    // What a refused add, track or Add All took from the field or the box waits there for a retry,
+    // which goes through once the file can be written again.
+    void aRefusedWriteKeepsWhatWasTypedOrOfferedForARetry_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("background");
+        for (const char *action : {"add", "track", "add all"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, written before save() returns").arg(action)))
+                << QString::fromLatin1(action) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, written by the writer thread").arg(action)))
+                << QString::fromLatin1(action) << true;
+        }
+    }
+    void aRefusedWriteKeepsWhatWasTypedOrOfferedForARetry()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, background);
+        AppFixture f;
+        f.providers = offeringIdeas(3);
+        const Project p = acme(anvils);
+        f.openStore({p});
+        f.store->setSavingInBackground(background);
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        StoredPromptsEditor editor(model, p.id);
+        QSignalSpy settled(&editor, &PromptsEditor::suggestionsSettled);
+        editor.askForSuggestions();
+        QVERIFY(settled.wait(5000));
+        const QStringList offered = editor.state().suggestions;
+        QCOMPARE(offered.size(), 3);
+        const QStringList stored = editor.lines();
+        const QString typed = QStringLiteral("  a new question #price");
+
+        const auto act = [&] {
+            if (action == QStringLiteral("add")) {
+                editor.setNewPrompt(typed);
+                QTest::keyClick(editor.addField(), Qt::Key_Return);
+            } else if (action == QStringLiteral("track")) {
+                editor.trackSuggestion(offered[1]);
+            } else {
+                editor.addAllSuggestions();
+            }
+        };
+        f.blockSaves();
+        act();
+        QVERIFY(f.savesSettled());
+        QTRY_VERIFY(model.notice());
+        QCOMPARE(editor.lines(), stored);
+        QCOMPARE(editor.addField()->text(), action == QStringLiteral("add") ? typed : QString());
+        QCOMPARE(editor.state().suggestions, offered);
+        QCOMPARE(editor.suggestionsBox()->findChildren<PromptText *>().size(), 3);
+
+        f.unblockSaves();
+        if (action == QStringLiteral("add"))
+            QTest::keyClick(editor.addField(), Qt::Key_Return);
+        else
+            act();
+        QVERIFY(f.savesSettled());
+        QStringList written;
+        for (const Prompt &prompt : f.store->project(p.id)->activePrompts())
+            written.append(promptLine(prompt));
+        QStringList expected = stored;
+        qsizetype stillOffered = offered.size();
+        if (action == QStringLiteral("add")) {
+            expected.append(QStringLiteral("a new question #price"));
+        } else if (action == QStringLiteral("track")) {
+            expected.append(offered[1]);
+            stillOffered = 2;
+        } else {
+            expected.append(offered);
+            stillOffered = 0;
+        }
+        expected.sort();
+        written.sort();
+        QCOMPARE(written, expected);
+        QStringList shown = editor.lines();
+        shown.sort();
+        QCOMPARE(shown, expected);
+        QCOMPARE(editor.addField()->text(), QString());
+        QCOMPARE(editor.state().suggestions.size(), stillOffered);
     }
 
     void aFieldLeftWhileTheTabGoesAwayWritesNothing_data()

@@ -6,11 +6,14 @@
 #include "common/LateKeyring.h"
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
+#include "ui/editors/ProjectEditor.h"
+#include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
 #include "ui/intro/NewBrandSheet.h"
 #include "ui/main/BrandSidebar.h"
 #include "ui/main/BriefingPane.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/EditorSheet.h"
 #include "ui/main/ElidedLine.h"
 #include "ui/main/EmptyState.h"
 #include "ui/main/FileChooser.h"
@@ -34,6 +37,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
@@ -1054,6 +1058,74 @@ private slots:
         QVERIFY2(focus == after || after->isAncestorOf(focus),
                  qPrintable(focus ? QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName()
                                   : QStringLiteral("<nothing>")));
+    }
+
+    // In the smallest window, Return in the add field of the Prompts tab or of the editor sheet
+    // shows the new line, first in the list, with the field that keeps the keyboard still in view:
+    // many suggestions open between them scroll inside their box.
+    void aLineAddedShowsWithTheFieldItWasTypedIn_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<int>("suggestions");
+        QTest::newRow("the Prompts tab") << false << 0;
+        QTest::newRow("the Prompts tab, nine suggestions") << false << 9;
+        QTest::newRow("the editor sheet") << true << 0;
+        QTest::newRow("the editor sheet, ten suggestions") << true << 10;
+    }
+    void aLineAddedShowsWithTheFieldItWasTypedIn()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(int, suggestions);
+        AppFixture f;
+        f.providers = offeringIdeas(suggestions);
+        QStringList questions;
+        for (int i = 0; i < 20; ++i)
+            questions.append(QStringLiteral("question %1").arg(i));
+        const Project p = acme(anvils, questions);
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        model.openProject(p.id, AppModel::ProjectTab::prompts);
+        ContentView view(model);
+        Theme::applyPalette(&view);
+        showAt(view, MainWindow::minimumContentSize);
+        PromptsEditor *editor = view.projectPane()->promptsEditor();
+        if (sheet) {
+            view.openEditor(ProjectEditor::Target::edit(p.id));
+            QVERIFY(QTest::qWaitForWindowExposed(view.editorSheet()));
+            editor = static_cast<ProjectEditor *>(view.editorSheet()->content())->promptsEditor();
+        }
+        QWidget *window = editor->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (suggestions > 0) {
+            QSignalSpy settled(editor, &PromptsEditor::suggestionsSettled);
+            editor->askForSuggestions();
+            QVERIFY(settled.wait(5000));
+            QCOMPARE(editor->state().suggestions.size(), suggestions);
+        }
+        layOutPendingChanges(8);
+        QScrollArea *area = nullptr;
+        for (QWidget *up = editor->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea *>(up);
+        QVERIFY(area);
+        QLineEdit *field = editor->addField();
+        area->ensureWidgetVisible(field);
+        QVERIFY(showsWhole(area, field));
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(field, QStringLiteral("a question just added"));
+        QTest::keyClick(field, Qt::Key_Return);
+        PromptLineRow *row = editor->rows().first();
+        QCOMPARE(row->text(), QStringLiteral("a question just added"));
+        layOutPendingChanges(8);
+        QVERIFY(showsWhole(area, row));
+        QVERIFY(showsWhole(area, field));
+        QCOMPARE(QApplication::focusWidget(), field);
+        if (suggestions > 0) {
+            verifyNoTextCut(*window);
+            writeLightAndDark(*window, sheet ? QStringLiteral("editor-sheet-ten-suggestions")
+                                             : QStringLiteral("content-view-min-prompts-nine-suggestions"));
+        }
     }
 
     void everyControlIsReachableFromTheKeyboard()
