@@ -54,6 +54,9 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
             [this](const QUuid &id) { openEditor(ProjectEditor::Target::edit(id)); });
 
     QWidget *detail = newDetail(model);
+    // Over the briefing and the empty state the banner stands alone in its band: dismissed from
+    // the keyboard, it leaves the keyboard on the brands, not on the page's first action.
+    m_banner->setFocusFallback(m_sidebar->list());
 
     m_splitter->addWidget(m_sidebar);
     m_splitter->addWidget(detail);
@@ -209,6 +212,12 @@ void ContentView::refresh(bool whole)
             }
         }
     }
+    // The page that goes takes the control the user pressed with it (a brand of the briefing, a
+    // change's link): the keyboard goes to the brands, where the selection now stands, rather
+    // than to the first action of the page that comes.
+    QWidget *focus = m_pages->window()->focusWidget();
+    if (page != m_pages->currentWidget() && focus && m_pages->currentWidget()->isAncestorOf(focus))
+        m_sidebar->list()->setFocus(Qt::OtherFocusReason);
     m_pages->setCurrentWidget(page);
     m_bannerFrame->setVisible(page != m_project && m_model.notice().has_value());
 }

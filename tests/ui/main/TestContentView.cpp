@@ -1,11 +1,11 @@
-#include "ui/Rendering.h"
-#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "common/Await.h"
 #include "common/Fixtures.h"
 #include "common/LateKeyring.h"
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
+#include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "ui/editors/PromptsEditor.h"
 #include "ui/intro/NewBrandSheet.h"
 #include "ui/main/BrandSidebar.h"
@@ -1054,6 +1054,71 @@ private slots:
         QVERIFY2(focus == after || after->isAncestorOf(focus),
                  qPrintable(focus ? QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName()
                                   : QStringLiteral("<nothing>")));
+    }
+
+    // Dismissing the notice from the keyboard leaves the keyboard in the band the banner stood in:
+    // over a project the header's last filter, over the briefing the brands; never the page's
+    // first action (a name to track, a brand to open), which the next key would press.
+    void dismissingTheNoticeLeavesTheKeyboardInItsBand_data()
+    {
+        QTest::addColumn<bool>("overProject");
+        QTest::newRow("over a project") << true;
+        QTest::newRow("over the briefing") << false;
+    }
+    void dismissingTheNoticeLeavesTheKeyboardInItsBand()
+    {
+        QFETCH(bool, overProject);
+        AppFixture f;
+        f.openStore(projectsOf(Content::year));
+        AppModel &model = f.makeModel();
+        if (overProject)
+            model.openProject(f.store->projects().first().id, AppModel::ProjectTab::forecast);
+        model.setNotice(QStringLiteral("Nothing new to import."));
+        ContentView view(model);
+        showAt(view, MainWindow::minimumContentSize);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_COMPARE(view.page(), overProject ? ContentView::Page::project : ContentView::Page::briefing);
+        layOutPendingChanges();
+        NoticeBanner *banner = overProject ? view.projectPane()->header()->banner() : view.detailBanner();
+        QVERIFY(banner->isVisible());
+        auto *dismiss = banner->findChild<QPushButton *>(QStringLiteral("dismissNotice"));
+        dismiss->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), dismiss);
+
+        QTest::keyClick(dismiss, Qt::Key_Space);
+        QVERIFY(!model.notice());
+        QTRY_VERIFY(!banner->isVisible());
+        QWidget *expected = overProject ? static_cast<QWidget *>(view.projectPane()->header()->filterMenus().last())
+                                        : view.sidebar()->list();
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+
+    // Opening a brand from the briefing's list of brands leaves the keyboard on the brands of the
+    // sidebar, where the brand is now selected, not on the project's check button.
+    void openingABrandFromTheBriefingLeavesTheKeyboardOnTheBrands()
+    {
+        AppFixture f;
+        f.openStore(projectsOf(Content::year));
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        ContentView view(model);
+        showAt(view, MainWindow::minimumContentSize);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_COMPARE(view.page(), ContentView::Page::briefing);
+        QWidget *brands = nullptr;
+        QTRY_VERIFY((brands = view.briefingPane()->findChild<QWidget *>(QStringLiteral("brands")))
+                    && brands->isVisible());
+        auto *row = brands->findChild<QAbstractButton *>();
+        QVERIFY(row);
+        row->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), row);
+
+        QTest::keyClick(row, Qt::Key_Space);
+        QTRY_COMPARE(view.page(), ContentView::Page::project);
+        QCOMPARE(model.selectedProjectID(), std::optional(f.store->projects().first().id));
+        QCOMPARE(QApplication::focusWidget(), view.sidebar()->list());
     }
 
     void everyControlIsReachableFromTheKeyboard()

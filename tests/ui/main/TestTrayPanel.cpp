@@ -346,6 +346,30 @@ private slots:
         QVERIFY(checkAll->isEnabled());
     }
 
+    // Check all now pressed from the keyboard turns itself off while the check runs: the keyboard
+    // goes to its neighbour among the commands, not round to the first brand, and comes back once
+    // the check is over.
+    void checkAllNowLeavesTheKeyboardAmongTheCommands()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {50}), brandWith(QStringLiteral("Globex"), {30})}, 50);
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        TrayPanel panel(model);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        auto *checkAll = panel.findChild<QPushButton *>(QStringLiteral("checkAll"));
+        checkAll->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), checkAll);
+
+        QTest::keyClick(checkAll, Qt::Key_Space);
+        QTRY_VERIFY(model.checks().running());
+        QVERIFY(!checkAll->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), panel.findChild<QPushButton *>(QStringLiteral("open")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running() && checkAll->isEnabled(), 10000);
+        QCOMPARE(QApplication::focusWidget(), checkAll);
+    }
+
     void checkAllNowOutlivesThePanel()
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50})}, 20);
