@@ -18,6 +18,7 @@
 #include "ui/main/NoticeBanner.h"
 #include "ui/main/ProjectHeader.h"
 #include "ui/main/ProjectPane.h"
+#include "ui/main/ProjectTabBar.h"
 #include "ui/report/BriefingView.h"
 #include "ui/report/MatrixView.h"
 #include "ui/report/ReportView.h"
@@ -1119,6 +1120,51 @@ private slots:
         QTRY_COMPARE(view.page(), ContentView::Page::project);
         QCOMPARE(model.selectedProjectID(), std::optional(f.store->projects().first().id));
         QCOMPARE(QApplication::focusWidget(), view.sidebar()->list());
+    }
+
+    // Choosing a time span changes its button's title and nothing else, at every width from the
+    // smallest window up: the tabs, the other filters and the page under them stay where they
+    // were (the filters beside the tabs or under them alike), so the next click lands where the
+    // user aims.
+    void aFilterChoiceMovesNothingAroundIt()
+    {
+        AppFixture f;
+        f.openStore(projectsOf(Content::year));
+        AppModel &model = f.makeModel();
+        model.openProject(f.store->projects().first().id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view, MainWindow::minimumContentSize);
+        QTRY_COMPARE(view.page(), ContentView::Page::project);
+        ProjectHeader *header = view.projectPane()->header();
+        // Where the tabs, each filter shown and the page stand in the window.
+        const auto places = [&] {
+            QList<QPoint> at{header->tabBar()->mapTo(&view, QPoint()),
+                             view.projectPane()->currentTabPage()->mapTo(&view, QPoint())};
+            for (const FilterMenu *menu : header->filterMenus()) {
+                if (menu->isVisible())
+                    at.append(menu->mapTo(&view, QPoint()));
+            }
+            return at;
+        };
+        const QList<std::optional<int>> spans{7, 30, 90, std::nullopt};
+        for (int width = MainWindow::minimumContentSize.width(); width <= 1100; width += 20) {
+            view.resize(width, MainWindow::minimumContentSize.height());
+            layOutPendingChanges(8);
+            const QList<QPoint> before = places();
+            for (const std::optional<int> &days : spans) {
+                Report::Filter filter = model.filter();
+                filter.days = days;
+                model.setFilter(filter);
+                view.refreshNow();
+                layOutPendingChanges(8);
+                QCOMPARE(header->filterMenus().last()->title(),
+                         days ? QStringLiteral("Last %1 days").arg(*days) : QStringLiteral("All time"));
+                QVERIFY2(places() == before,
+                         qPrintable(QStringLiteral("at %1 points wide, %2 moves what is around it")
+                                        .arg(width)
+                                        .arg(header->filterMenus().last()->title())));
+            }
+        }
     }
 
     void everyControlIsReachableFromTheKeyboard()
