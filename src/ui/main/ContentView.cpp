@@ -212,12 +212,16 @@ void ContentView::refresh(bool whole)
             }
         }
     }
-    // The page that goes takes the control the user pressed with it (a brand of the briefing, a
-    // change's link): the keyboard goes to the brands, where the selection now stands, rather
-    // than to the first action of the page that comes.
-    QWidget *focus = m_pages->window()->focusWidget();
-    if (page != m_pages->currentWidget() && focus && m_pages->currentWidget()->isAncestorOf(focus))
+    // A brand or the briefing opened from the page on show (a brand of the briefing, a change's
+    // link) takes that page away with the control the user pressed: the keyboard goes to the
+    // brands, where the selection now stands, rather than to the first action of the page that
+    // comes. A filter or a tab chosen, or another brand's page in place of one, keeps it where it is.
+    const bool briefingSide = !sidebar || sidebar->kind == AppModel::SidebarItem::Kind::briefing;
+    QWidget *opened = briefingSide ? static_cast<QWidget *>(m_briefing) : m_project;
+    QWidget *focus = window()->focusWidget();
+    if (sidebar != m_shownSidebar && focus && m_pages->isAncestorOf(focus) && !opened->isAncestorOf(focus))
         m_sidebar->list()->setFocus(Qt::OtherFocusReason);
+    m_shownSidebar = sidebar;
     m_pages->setCurrentWidget(page);
     m_bannerFrame->setVisible(page != m_project && m_model.notice().has_value());
 }
