@@ -80,6 +80,24 @@ ProjectDraft draftWith(QStringList competitors, QStringList prompts)
     return draft;
 }
 
+// Brings the flow up active on its found page, showing `draft`.
+void showFoundPage(IntroFlow &flow, const ProjectDraft &draft)
+{
+    flow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&flow));
+    flow.go(Step::found);
+    flow.setDraft(draft);
+}
+
+// What a remove button of the found page stands for: its chip's text, or its row's prompt.
+QString entryOf(const QWidget *button)
+{
+    if (const auto *chip = qobject_cast<const RemovableChip *>(button->parentWidget()))
+        return chip->text();
+    const auto *text = button->parentWidget()->findChild<TextBlock *>(QStringLiteral("promptText"));
+    return text ? text->text() : QStringLiteral("<elsewhere>");
+}
+
 // The pages assistive tools find in the flow: those of its accessible tree that are not invisible.
 QList<QObject *> accessiblePages(IntroFlow &flow)
 {
@@ -529,18 +547,8 @@ private slots:
         IntroFixture x(true);
         ShownFlow shown(x.model(), false);
         IntroFlow &flow = shown.flow;
-        flow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&flow));
-        flow.go(Step::found);
-        flow.setDraft(draftWith({QStringLiteral("Brightlane"), QStringLiteral("Northwind"), QStringLiteral("Kitepost")},
-                                {QStringLiteral("tide app"), QStringLiteral("tide chart"), QStringLiteral("tide times")}));
-        // What a remove button stands for: its chip's text, or its row's prompt.
-        const auto entryOf = [](const QWidget *button) {
-            if (const auto *chip = qobject_cast<const RemovableChip *>(button->parentWidget()))
-                return chip->text();
-            const auto *text = button->parentWidget()->findChild<TextBlock *>(QStringLiteral("promptText"));
-            return text ? text->text() : QStringLiteral("<elsewhere>");
-        };
+        showFoundPage(flow, draftWith({QStringLiteral("Brightlane"), QStringLiteral("Northwind"), QStringLiteral("Kitepost")},
+                                      {QStringLiteral("tide app"), QStringLiteral("tide chart"), QStringLiteral("tide times")}));
         QList<QAbstractButton *> buttons;
         for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
             if (button->accessibleName().startsWith(QStringLiteral("Remove"))
@@ -575,16 +583,13 @@ private slots:
         IntroFixture x(true);
         ShownFlow shown(x.model(), false);
         IntroFlow &flow = shown.flow;
-        flow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&flow));
-        flow.go(Step::found);
         QStringList competitors;
         QStringList prompts;
         for (int entry = 0; entry < 14; ++entry) {
             competitors.append(QStringLiteral("Rival number %1").arg(entry));
             prompts.append(QStringLiteral("which tide app is best for question %1").arg(entry));
         }
-        flow.setDraft(draftWith(competitors, prompts));
+        showFoundPage(flow, draftWith(competitors, prompts));
         layOutPendingChanges();
         QList<QWidget *> reached;
         verifyTabGoesTopToBottom(flow, reached);
@@ -622,9 +627,6 @@ private slots:
         IntroFixture x(true);
         ShownFlow shown(x.model(), false);
         IntroFlow &flow = shown.flow;
-        flow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&flow));
-        flow.go(Step::found);
         QStringList competitors;
         for (int entry = 0; entry < 9; ++entry)
             competitors.append(QStringLiteral("Harbour Tide Tables %1").arg(entry));
@@ -633,16 +635,11 @@ private slots:
             prompts.append(QStringLiteral("which tide app shows the currents and the weather for a small harbour, "
                                           "question %1")
                                .arg(entry));
-        flow.setDraft(draftWith(competitors, prompts));
+        showFoundPage(flow, draftWith(competitors, prompts));
         layOutPendingChanges();
         QScrollBar *bar = flow.page()->scrollArea()->verticalScrollBar();
         QVERIFY2(bar->maximum() > 40, "the page all but fits the window: nothing to keep in place");
         bar->setValue(bar->maximum());
-        // The prompt a remove button stands for.
-        const auto entryOf = [](const QWidget *button) {
-            const auto *text = button->parentWidget()->findChild<TextBlock *>(QStringLiteral("promptText"));
-            return text ? text->text() : QStringLiteral("<elsewhere>");
-        };
         const auto quoted = [](const QString &line) {
             return QStringLiteral("\u201C") + line + QStringLiteral("\u201D");
         };

@@ -93,6 +93,14 @@ QString tipOver(const QWidget &row, const QString &name)
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// Shows the panel as the tray opens it, a window of its own, and gives whether it became active.
+bool showActive(TrayPanel &panel)
+{
+    panel.show();
+    panel.activateWindow();
+    return QTest::qWaitForWindowActive(&panel);
+}
+
 Change change(Change::Kind kind, std::optional<int> from, std::optional<int> to, const QString &title)
 {
     Change c;
@@ -291,9 +299,7 @@ private slots:
         PanelFixture f({brandWith(QStringLiteral("Acme"), {100, 0})});
         AppModel &model = f.makeModel();
         TrayPanel panel(model);
-        panel.show();
-        panel.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QVERIFY(showActive(panel));
         auto *featured = panel.findChild<TextButton *>(QStringLiteral("featured"));
         QVERIFY(featured);
         featured->setFocus(Qt::TabFocusReason);
@@ -355,9 +361,7 @@ private slots:
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
         TrayPanel panel(model);
-        panel.show();
-        panel.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QVERIFY(showActive(panel));
         auto *checkAll = panel.findChild<QPushButton *>(QStringLiteral("checkAll"));
         checkAll->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), checkAll);
@@ -499,9 +503,7 @@ private slots:
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
         TrayPanel panel(model);
-        panel.show();
-        panel.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QVERIFY(showActive(panel));
         const auto name = [](const QWidget *w) {
             return !w ? QStringLiteral("<nothing>")
                       : w->objectName() == QLatin1String("row") ? textIn(*w, QStringLiteral("brand")) : w->objectName();
