@@ -13,11 +13,14 @@
 #include "ui/intro/FirstCheckPages.h"
 #include "ui/theme/ClearLayout.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace corvane {
 
@@ -185,6 +188,9 @@ void IntroFlow::showPage(bool animate)
     endSlide(false);
     QPointer<IntroPage> old = m_page;
     const bool slide = old && animate && DemoClock::instance().animates() && isVisible();
+    // The same step drawn afresh (an entry removed, a refused save) keeps the place it was scrolled
+    // to, so what took the place of a removed row stands under the pointer.
+    const int scrolled = !animate && old && old->scrollArea() ? old->scrollArea()->verticalScrollBar()->value() : 0;
     QWidget *leaving = slide ? new LeavingPage(old->grab(), m_pageArea) : nullptr;
     if (old) {
         // The keyboard waits on the area rather than running along the tab chain from a page that
@@ -199,6 +205,11 @@ void IntroFlow::showPage(bool animate)
     page->show();
     m_page = page;
     if (!leaving) {
+        if (scrolled > 0 && page->scrollArea()) {
+            // Once the page is laid out, so the scroll bar has its range.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            page->scrollArea()->verticalScrollBar()->setValue(scrolled);
+        }
         focusPage();
         return;
     }

@@ -54,6 +54,9 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
             [this](const QUuid &id) { openEditor(ProjectEditor::Target::edit(id)); });
 
     QWidget *detail = newDetail(model);
+    // Over the briefing and the empty state the banner stands alone in its band: dismissed from
+    // the keyboard, it leaves the keyboard on the brands, not on the page's first action.
+    m_banner->setFocusFallback(m_sidebar->list());
 
     m_splitter->addWidget(m_sidebar);
     m_splitter->addWidget(detail);
@@ -209,6 +212,16 @@ void ContentView::refresh(bool whole)
             }
         }
     }
+    // A brand or the briefing opened from the page on show (a brand of the briefing, a change's
+    // link) takes that page away with the control the user pressed: the keyboard goes to the
+    // brands, where the selection now stands, rather than to the first action of the page that
+    // comes. A filter or a tab chosen, or another brand's page in place of one, keeps it where it is.
+    const bool briefingSide = !sidebar || sidebar->kind == AppModel::SidebarItem::Kind::briefing;
+    QWidget *opened = briefingSide ? static_cast<QWidget *>(m_briefing) : m_project;
+    QWidget *focus = window()->focusWidget();
+    if (sidebar != m_shownSidebar && focus && m_pages->isAncestorOf(focus) && !opened->isAncestorOf(focus))
+        m_sidebar->list()->setFocus(Qt::OtherFocusReason);
+    m_shownSidebar = sidebar;
     m_pages->setCurrentWidget(page);
     m_bannerFrame->setVisible(page != m_project && m_model.notice().has_value());
 }

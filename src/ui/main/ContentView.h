@@ -2,6 +2,7 @@
 
 #include "EditorSheet.h"
 #include "PlanWelcome.h"
+#include "app/AppModel.h"
 #include "ui/editors/ProjectEditor.h"
 
 #include <QPointer>
@@ -102,6 +103,8 @@ private:
     QPointer<PlanWelcome> m_planWelcome;
     bool m_refreshScheduled = false;
     bool m_refreshWhole = false;
+    // The brand or the briefing the pages last showed.
+    std::optional<AppModel::SidebarItem> m_shownSidebar;
     // The brand the project page last showed, and its revision then.
     std::optional<std::pair<QUuid, qint64>> m_shownProject;
     // The window appeared while the projects or the keyring were still being read.

@@ -26,9 +26,29 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace corvane {
+
+namespace {
+
+// The row of filter menus, as wide as its menus are with their widest choices: a choice changes
+// a menu's title, never whether the row stands beside the tabs or under them.
+class FilterRow : public QWidget {
+public:
+    FilterRow(std::function<int()> widest, QWidget *parent) : QWidget(parent), m_widest(std::move(widest)) {}
+    QSize sizeHint() const override
+    {
+        const QSize own = QWidget::sizeHint();
+        return {std::max(own.width(), m_widest()), own.height()};
+    }
+
+private:
+    std::function<int()> m_widest;
+};
+
+} // namespace
 
 ProjectHeader::ProjectHeader(AppModel &model, CheckSession &checks, std::function<void()> edit,
                              std::function<void()> openSettings, QWidget *parent)
@@ -164,7 +184,7 @@ void ProjectHeader::addTabRow(QVBoxLayout *stack)
                          0, Qt::AlignVCenter);
     tabRow->addWidget(m_analyzing, 0, Qt::AlignVCenter);
 
-    auto *filters = new QWidget(this);
+    auto *filters = new FilterRow([this] { return widestFilters(); }, this);
     auto *filterRow = new QHBoxLayout(filters);
     filterRow->setContentsMargins(0, 0, 0, 0);
     addFilterMenus(filterRow);
@@ -176,69 +196,69 @@ void ProjectHeader::addTabRow(QVBoxLayout *stack)
 // The assistant, tag, model and time filter menus.
 void ProjectHeader::addFilterMenus(QHBoxLayout *filters)
 {
-    filters->setSpacing(8);
-    const auto makeMenu = [this, filters](const QString &name, FilterMenu::Items items) {
-        auto *menu = new FilterMenu(QString(), false, std::move(items), this);
+    filters->setSpacing(filterSpacing);
+    const auto makeMenu = [this, filters](const QString &name, int which) {
+        auto *menu = new FilterMenu(
+            QString(), false,
+            [this, which](QMenu *items) {
+                for (const FilterChoice &choice : filterChoices(which)) {
+                    items->addAction(choice.title, this, [this, apply = choice.apply] {
+                        Report::Filter f = m_model.filter();
+                        apply(f);
+                        m_model.setFilter(f);
+                    });
+                }
+            },
+            this);
         menu->setObjectName(name);
         filters->addWidget(menu);
         return menu;
     };
-    m_hostMenu = makeMenu(QStringLiteral("assistantFilter"), [this](QMenu *menu) {
-        menu->addAction(QStringLiteral("All assistants"), this, [this] {
-            Report::Filter f = m_model.filter();
-            f.host.reset();
-            m_model.setFilter(f);
-        });
-        for (const QString &host : m_report.hosts) {
-            menu->addAction(assistantName(host), this, [this, host] {
-                Report::Filter f = m_model.filter();
-                f.host = host;
-                m_model.setFilter(f);
-            });
-        }
-    });
-    m_tagMenu = makeMenu(QStringLiteral("tagFilter"), [this](QMenu *menu) {
-        menu->addAction(QStringLiteral("All tags"), this, [this] {
-            Report::Filter f = m_model.filter();
-            f.tag.reset();
-            m_model.setFilter(f);
-        });
-        for (const QString &tag : m_project.allTags()) {
-            menu->addAction(u'#' + tag, this, [this, tag] {
-                Report::Filter f = m_model.filter();
-                f.tag = tag;
-                m_model.setFilter(f);
-            });
-        }
-    });
-    m_modelMenu = makeMenu(QStringLiteral("modelFilter"), [this](QMenu *menu) {
-        menu->addAction(QStringLiteral("All models"), this, [this] {
-            Report::Filter f = m_model.filter();
-            f.model.reset();
-            m_model.setFilter(f);
-        });
-        for (const QString &slug : m_project.answerModels()) {
-            menu->addAction(modelName(slug), this, [this, slug] {
-                Report::Filter f = m_model.filter();
-                f.model = slug;
-                m_model.setFilter(f);
-            });
-        }
-    });
-    m_timeMenu = makeMenu(QStringLiteral("timeFilter"), [this](QMenu *menu) {
-        for (const int days : {7, 30, 90}) {
-            menu->addAction(QStringLiteral("Last %1 days").arg(days), this, [this, days] {
-                Report::Filter f = m_model.filter();
-                f.days = days;
-                m_model.setFilter(f);
-            });
-        }
-        menu->addAction(QStringLiteral("All time"), this, [this] {
-            Report::Filter f = m_model.filter();
-            f.days.reset();
-            m_model.setFilter(f);
-        });
-    });
+    m_hostMenu = makeMenu(QStringLiteral("assistantFilter"), 0);
+    m_tagMenu = makeMenu(QStringLiteral("tagFilter"), 1);
+    m_modelMenu = makeMenu(QStringLiteral("modelFilter"), 2);
+    m_timeMenu = makeMenu(QStringLiteral("timeFilter"), 3);
+}
+
+QList<ProjectHeader::FilterChoice> ProjectHeader::filterChoices(int which) const
+{
+    QList<FilterChoice> choices;
+    if (which == 0) {
+        choices.append({QStringLiteral("All assistants"), [](Report::Filter &f) { f.host.reset(); }});
+        for (const QString &host : m_report.hosts)
+            choices.append({assistantName(host), [host](Report::Filter &f) { f.host = host; }});
+    } else if (which == 1) {
+        choices.append({QStringLiteral("All tags"), [](Report::Filter &f) { f.tag.reset(); }});
+        for (const QString &tag : m_project.allTags())
+            choices.append({u'#' + tag, [tag](Report::Filter &f) { f.tag = tag; }});
+    } else if (which == 2) {
+        choices.append({QStringLiteral("All models"), [](Report::Filter &f) { f.model.reset(); }});
+        for (const QString &slug : m_project.answerModels())
+            choices.append({modelName(slug), [slug](Report::Filter &f) { f.model = slug; }});
+    } else {
+        for (const int days : {7, 30, 90})
+            choices.append({QStringLiteral("Last %1 days").arg(days), [days](Report::Filter &f) { f.days = days; }});
+        choices.append({QStringLiteral("All time"), [](Report::Filter &f) { f.days.reset(); }});
+    }
+    return choices;
+}
+
+int ProjectHeader::widestFilters() const
+{
+    int width = 0;
+    int shown = 0;
+    const QList<FilterMenu *> menus = filterMenus();
+    for (int which = 0; which < menus.size(); ++which) {
+        const FilterMenu *menu = menus.at(which);
+        if (menu->isHidden())
+            continue;
+        int widest = menu->sizeHint().width();
+        for (const FilterChoice &choice : filterChoices(which))
+            widest = std::max(widest, FilterMenu::sizeFor(choice.title).width());
+        width += widest;
+        ++shown;
+    }
+    return width + std::max(0, shown - 1) * filterSpacing;
 }
 
 // What the header follows in the model, and its first look.

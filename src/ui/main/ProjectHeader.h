@@ -79,11 +79,22 @@ private:
     void addPlanLine(QVBoxLayout *right);
     void addTabRow(QVBoxLayout *stack);
     void addFilterMenus(QHBoxLayout *filters);
+    // A choice of a filter menu (0 to 3: assistant, tag, model, time): its title, and how it
+    // changes the model's filter.
+    struct FilterChoice {
+        QString title;
+        std::function<void(Report::Filter &)> apply;
+    };
+    QList<FilterChoice> filterChoices(int which) const;
+    // The width of the menus shown, each with its widest choice's title, and the room between.
+    int widestFilters() const;
     void followModel();
     void followCheck();
     void followPlan();
     void followFilters();
     void startCheck(const QString &assistant);
+
+    static constexpr int filterSpacing = 8;
 
     AppModel &m_model;
     CheckSession &m_checks;

@@ -6,6 +6,7 @@
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/ConditionIcon.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/ProgressRing.h"
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/SunButtonStyle.h"
@@ -574,7 +575,9 @@ void TrayPanel::updateRunning()
     m_stop->setEnabled(!(live && live->stopping));
 
     const bool billable = m_model->billingPath().has_value();
-    m_checkAll->setEnabled(!running && !m_model->projectList().projects().isEmpty() && billable);
+    // Pressed from the keyboard, it hands the keyboard to its neighbour among the commands while
+    // the check runs.
+    Focus::setEnabledKeepingFocus(m_checkAll, !running && !m_model->projectList().projects().isEmpty() && billable);
     m_checkAll->setToolTip(plainToolTip(billable ? QStringLiteral("Ask ChatGPT every prompt for every brand.")
                                                  : QStringLiteral("Continue with ChatGPT in Settings first.")));
     fitRows();

@@ -48,11 +48,11 @@ void FilterMenu::setActive(bool active)
     update();
 }
 
-QSize FilterMenu::sizeHint() const
+QSize FilterMenu::sizeFor(const QString &title)
 {
     const QFontMetricsF metrics(titleFont());
     const QSizeF chevron = Symbols::size(chevronPointSize);
-    const qreal width = metrics.horizontalAdvance(m_title) + chevronSpacing + chevron.width() + 2 * horizontalPadding;
+    const qreal width = metrics.horizontalAdvance(title) + chevronSpacing + chevron.width() + 2 * horizontalPadding;
     const qreal height = std::max(metrics.height(), chevron.height()) + 2 * verticalPadding;
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }

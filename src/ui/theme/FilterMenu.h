@@ -29,7 +29,9 @@ public:
     static constexpr int verticalPadding = 7;
     static constexpr int chevronSpacing = 5;
 
-    QSize sizeHint() const override;
+    // The size of a menu titled `title`.
+    static QSize sizeFor(const QString &title);
+    QSize sizeHint() const override { return sizeFor(m_title); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:

@@ -12,6 +12,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+#include <iterator>
+
 namespace corvane::Focus {
 
 namespace {
@@ -75,6 +78,40 @@ void chainInLayoutOrder(QWidget *container)
         QWidget::setTabOrder(controls[i - 1], controls[i]);
 }
 
+bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback)
+{
+    const QWidget *focus = leaving->window()->focusWidget();
+    if (!focus || (focus != leaving && !leaving->isAncestorOf(focus)))
+        return false;
+    QList<QWidget *> controls;
+    if (group)
+        collectChildren(group, controls);
+    const auto inside = [leaving](const QWidget *control) {
+        return control == leaving || leaving->isAncestorOf(control);
+    };
+    const auto usable = [&](const QWidget *control) {
+        return control && !inside(control) && control->isEnabled() && control->isVisibleTo(control->window());
+    };
+    const auto first = std::find_if(controls.cbegin(), controls.cend(), inside);
+    QWidget *to = nullptr;
+    if (first != controls.cend()) {
+        const auto after = std::find_if(first, controls.cend(), usable);
+        if (after != controls.cend()) {
+            to = *after;
+        } else {
+            const auto before = std::find_if(std::make_reverse_iterator(first), controls.crend(), usable);
+            if (before != controls.crend())
+                to = *before;
+        }
+    }
+    if (!to && usable(fallback))
+        to = fallback;
+    if (!to)
+        return false;
+    to->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void setEnabledKeepingFocus(QWidget *control, bool enabled)
 {
     static const char passedTo[] = "focusPassedTo";
@@ -82,6 +119,8 @@ void setEnabledKeepingFocus(QWidget *control, bool enabled)
         return;
     if (!enabled) {
         const bool focused = control->window()->focusWidget() == control;
+        if (focused)
+            passToNeighbour(control, control->parentWidget());
         control->setEnabled(false);
         if (focused)
             control->setProperty(passedTo, QVariant::fromValue(QPointer<QWidget>(control->window()->focusWidget())));

@@ -23,7 +23,15 @@ inline constexpr int linkPadding = 3;
 // built before it, so a row built after the screen opened would otherwise come last.
 void chainInLayoutOrder(QWidget *container);
 
-// Turns `control` on or off. Qt passes the focus of a control turned off to the next one; turned
+// Hands the keyboard focus that `leaving` or a control inside it holds to the nearest control of
+// `group` outside it, shown and on: the first after it in `group`'s layout order, else the last
+// before it; to `fallback` when `group` holds none. Called before `leaving` hides or is turned
+// off, so the focus stays in the band the user acted in rather than running along the window's
+// chain into whatever comes next. Gives whether the focus moved.
+bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback = nullptr);
+
+// Turns `control` on or off. The focus of a control turned off goes to its nearest neighbour among
+// its parent's controls (as Qt has it, to the next one in the window, when there is none); turned
 // on again while the focus still waits there, it takes the focus back, so a second key press acts
 // on the same control rather than on its neighbour.
 void setEnabledKeepingFocus(QWidget *control, bool enabled);

@@ -1,6 +1,7 @@
 #include "IntroTesting.h"
 #include "analysis/Bidi.h"
 #include "ui/ScreenChecks.h"
+#include "ui/intro/BrandPages.h"
 #include "ui/intro/Choices.h"
 #include "ui/intro/EmailPage.h"
 #include "ui/intro/FirstCheckProgress.h"
@@ -77,6 +78,24 @@ ProjectDraft draftWith(QStringList competitors, QStringList prompts)
     draft.competitors = std::move(competitors);
     draft.promptLines = std::move(prompts);
     return draft;
+}
+
+// Brings the flow up active on its found page, showing `draft`.
+void showFoundPage(IntroFlow &flow, const ProjectDraft &draft)
+{
+    flow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&flow));
+    flow.go(Step::found);
+    flow.setDraft(draft);
+}
+
+// What a remove button of the found page stands for: its chip's text, or its row's prompt.
+QString entryOf(const QWidget *button)
+{
+    if (const auto *chip = qobject_cast<const RemovableChip *>(button->parentWidget()))
+        return chip->text();
+    const auto *text = button->parentWidget()->findChild<TextBlock *>(QStringLiteral("promptText"));
+    return text ? text->text() : QStringLiteral("<elsewhere>");
 }
 
 // The pages assistive tools find in the flow: those of its accessible tree that are not invisible.
@@ -528,18 +547,8 @@ private slots:
         IntroFixture x(true);
         ShownFlow shown(x.model(), false);
         IntroFlow &flow = shown.flow;
-        flow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&flow));
-        flow.go(Step::found);
-        flow.setDraft(draftWith({QStringLiteral("Brightlane"), QStringLiteral("Northwind"), QStringLiteral("Kitepost")},
-                                {QStringLiteral("tide app"), QStringLiteral("tide chart"), QStringLiteral("tide times")}));
-        // What a remove button stands for: its chip's text, or its row's prompt.
-        const auto entryOf = [](const QWidget *button) {
-            if (const auto *chip = qobject_cast<const RemovableChip *>(button->parentWidget()))
-                return chip->text();
-            const auto *text = button->parentWidget()->findChild<TextBlock *>(QStringLiteral("promptText"));
-            return text ? text->text() : QStringLiteral("<elsewhere>");
-        };
+        showFoundPage(flow, draftWith({QStringLiteral("Brightlane"), QStringLiteral("Northwind"), QStringLiteral("Kitepost")},
+                                      {QStringLiteral("tide app"), QStringLiteral("tide chart"), QStringLiteral("tide times")}));
         QList<QAbstractButton *> buttons;
         for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
             if (button->accessibleName().startsWith(QStringLiteral("Remove"))
@@ -574,16 +583,13 @@ private slots:
         IntroFixture x(true);
         ShownFlow shown(x.model(), false);
         IntroFlow &flow = shown.flow;
-        flow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&flow));
-        flow.go(Step::found);
         QStringList competitors;
         QStringList prompts;
         for (int entry = 0; entry < 14; ++entry) {
             competitors.append(QStringLiteral("Rival number %1").arg(entry));
             prompts.append(QStringLiteral("which tide app is best for question %1").arg(entry));
         }
-        flow.setDraft(draftWith(competitors, prompts));
+        showFoundPage(flow, draftWith(competitors, prompts));
         layOutPendingChanges();
         QList<QWidget *> reached;
         verifyTabGoesTopToBottom(flow, reached);
@@ -611,6 +617,56 @@ private slots:
             area = qobject_cast<QScrollArea *>(w);
         QVERIFY(area);
         QTRY_VERIFY(area->viewport()->rect().contains(QRect(now->mapTo(area->viewport(), QPoint()), now->size())));
+    }
+
+    // A prompt removed with the pointer on a found page scrolled to its foot leaves the page where
+    // it was: the row that takes the removed one's place stands under the pointer, so a second
+    // click on the same spot removes that row.
+    void aRemovalWithThePointerKeepsTheListUnderIt()
+    {
+        IntroFixture x(true);
+        ShownFlow shown(x.model(), false);
+        IntroFlow &flow = shown.flow;
+        QStringList competitors;
+        for (int entry = 0; entry < 9; ++entry)
+            competitors.append(QStringLiteral("Harbour Tide Tables %1").arg(entry));
+        QStringList prompts;
+        for (int entry = 0; entry < 10; ++entry)
+            prompts.append(QStringLiteral("which tide app shows the currents and the weather for a small harbour, "
+                                          "question %1")
+                               .arg(entry));
+        showFoundPage(flow, draftWith(competitors, prompts));
+        layOutPendingChanges();
+        QScrollBar *bar = flow.page()->scrollArea()->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 40, "the page all but fits the window: nothing to keep in place");
+        bar->setValue(bar->maximum());
+        const auto quoted = [](const QString &line) {
+            return QStringLiteral("\u201C") + line + QStringLiteral("\u201D");
+        };
+        QList<QAbstractButton *> removes;
+        for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Remove prompt"))
+                removes.append(button);
+        }
+        QCOMPARE(removes.size(), FoundPage::shownPrompts);
+        const QPoint spot = removes.last()->mapTo(&flow, removes.last()->rect().center());
+        const int index = FoundPage::shownPrompts - 1;
+        for (int click = 0; click < 2; ++click) {
+            const int scrolled = flow.page()->scrollArea()->verticalScrollBar()->value();
+            auto *under = qobject_cast<QAbstractButton *>(flow.childAt(spot));
+            QVERIFY2(under && under->accessibleName() == QStringLiteral("Remove prompt"),
+                     qPrintable(QStringLiteral("click %1 finds no remove button under the pointer").arg(click)));
+            QCOMPARE(entryOf(under), quoted(flow.draft().promptLines.at(index)));
+            const QString next = flow.draft().promptLines.at(index + 1);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&flow, spot));
+            QTRY_VERIFY(!flow.page()->findChildren<QAbstractButton *>().contains(under));
+            layOutPendingChanges();
+            QCOMPARE(flow.page()->scrollArea()->verticalScrollBar()->value(), scrolled);
+            auto *now = qobject_cast<QAbstractButton *>(flow.childAt(spot));
+            QVERIFY(now);
+            QCOMPARE(entryOf(now), quoted(next));
+        }
+        QCOMPARE(flow.draft().promptLines.size(), 8);
     }
 
     // The found page with entries wider than its column: no chip is wider than the column or
@@ -1340,7 +1396,8 @@ private slots:
                                               QStringLiteral("app for surf and tide times"), QStringLiteral("tide chart app for fishing"),
                                               QStringLiteral("free tide predictions near me"), QStringLiteral("tide app with weather alerts")});
         if (target == Step::connect) {
-            x.model().setNotice(QStringLiteral("Signed in, but ChatGPT plan use wasn't allowed. Sign in again and allow it, or add an OpenAI API key."));
+            x.model().setNotice(QStringLiteral("Signed in, but ChatGPT plan use wasn't allowed. Sign in again and "
+                                               "allow it, or add an OpenAI API key."));
             flow.go(target);
             flow.setShowKey(true);
         } else if (target == Step::website) {

@@ -1,11 +1,11 @@
-#include "ui/Rendering.h"
-#include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "common/Await.h"
 #include "common/Fixtures.h"
 #include "common/LateKeyring.h"
 #include "model/Defaults.h"
 #include "sample/SampleProject.h"
+#include "ui/Rendering.h"
+#include "ui/ScreenChecks.h"
 #include "ui/editors/ProjectEditor.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
@@ -21,6 +21,7 @@
 #include "ui/main/NoticeBanner.h"
 #include "ui/main/ProjectHeader.h"
 #include "ui/main/ProjectPane.h"
+#include "ui/main/ProjectTabBar.h"
 #include "ui/report/BriefingView.h"
 #include "ui/report/MatrixView.h"
 #include "ui/report/ReportView.h"
@@ -1125,6 +1126,116 @@ private slots:
             verifyNoTextCut(*window);
             writeLightAndDark(*window, sheet ? QStringLiteral("editor-sheet-ten-suggestions")
                                              : QStringLiteral("content-view-min-prompts-nine-suggestions"));
+        }
+    }
+
+    // Dismissing the notice from the keyboard leaves the keyboard in the band the banner stood in:
+    // over a project the header's last filter, over the briefing the brands; never the page's
+    // first action (a name to track, a brand to open), which the next key would press.
+    void dismissingTheNoticeLeavesTheKeyboardInItsBand_data()
+    {
+        QTest::addColumn<bool>("overProject");
+        QTest::newRow("over a project") << true;
+        QTest::newRow("over the briefing") << false;
+    }
+    void dismissingTheNoticeLeavesTheKeyboardInItsBand()
+    {
+        QFETCH(bool, overProject);
+        AppFixture f;
+        f.openStore(projectsOf(Content::year));
+        AppModel &model = f.makeModel();
+        if (overProject)
+            model.openProject(f.store->projects().first().id, AppModel::ProjectTab::forecast);
+        model.setNotice(QStringLiteral("Nothing new to import."));
+        ContentView view(model);
+        showAt(view, MainWindow::minimumContentSize);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_COMPARE(view.page(), overProject ? ContentView::Page::project : ContentView::Page::briefing);
+        layOutPendingChanges();
+        NoticeBanner *banner = overProject ? view.projectPane()->header()->banner() : view.detailBanner();
+        QVERIFY(banner->isVisible());
+        auto *dismiss = banner->findChild<QPushButton *>(QStringLiteral("dismissNotice"));
+        dismiss->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), dismiss);
+
+        QTest::keyClick(dismiss, Qt::Key_Space);
+        QVERIFY(!model.notice());
+        QTRY_VERIFY(!banner->isVisible());
+        QWidget *expected = overProject ? static_cast<QWidget *>(view.projectPane()->header()->filterMenus().last())
+                                        : view.sidebar()->list();
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+
+    // Opening a brand from the briefing's list of brands leaves the keyboard on the brands of the
+    // sidebar, where the brand is now selected, not on the project's check button.
+    void openingABrandFromTheBriefingLeavesTheKeyboardOnTheBrands()
+    {
+        AppFixture f;
+        f.openStore(projectsOf(Content::year));
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        ContentView view(model);
+        showAt(view, MainWindow::minimumContentSize);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_COMPARE(view.page(), ContentView::Page::briefing);
+        QWidget *brands = nullptr;
+        QTRY_VERIFY((brands = view.briefingPane()->findChild<QWidget *>(QStringLiteral("brands")))
+                    && brands->isVisible());
+        auto *row = brands->findChild<QAbstractButton *>();
+        QVERIFY(row);
+        row->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), row);
+
+        QTest::keyClick(row, Qt::Key_Space);
+        QTRY_COMPARE(view.page(), ContentView::Page::project);
+        QCOMPARE(model.selectedProjectID(), std::optional(f.store->projects().first().id));
+        QCOMPARE(QApplication::focusWidget(), view.sidebar()->list());
+    }
+
+    // Choosing a time span changes its button's title and nothing else, at every width from the
+    // smallest window up: the tabs, the other filters and the page under them stay where they
+    // were (the filters beside the tabs or under them alike), so the next click lands where the
+    // user aims.
+    void aFilterChoiceMovesNothingAroundIt()
+    {
+        AppFixture f;
+        f.openStore(projectsOf(Content::year));
+        AppModel &model = f.makeModel();
+        model.openProject(f.store->projects().first().id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view, MainWindow::minimumContentSize);
+        QTRY_COMPARE(view.page(), ContentView::Page::project);
+        ProjectHeader *header = view.projectPane()->header();
+        // Where the tabs, each filter shown and the page stand in the window.
+        const auto places = [&] {
+            QList<QPoint> at{header->tabBar()->mapTo(&view, QPoint()),
+                             view.projectPane()->currentTabPage()->mapTo(&view, QPoint())};
+            for (const FilterMenu *menu : header->filterMenus()) {
+                if (menu->isVisible())
+                    at.append(menu->mapTo(&view, QPoint()));
+            }
+            return at;
+        };
+        const QList<std::optional<int>> spans{7, 30, 90, std::nullopt};
+        for (int width = MainWindow::minimumContentSize.width(); width <= 1100; width += 20) {
+            view.resize(width, MainWindow::minimumContentSize.height());
+            layOutPendingChanges(8);
+            const QList<QPoint> before = places();
+            for (const std::optional<int> &days : spans) {
+                Report::Filter filter = model.filter();
+                filter.days = days;
+                model.setFilter(filter);
+                view.refreshNow();
+                layOutPendingChanges(8);
+                QCOMPARE(header->filterMenus().last()->title(),
+                         days ? QStringLiteral("Last %1 days").arg(*days) : QStringLiteral("All time"));
+                QVERIFY2(places() == before,
+                         qPrintable(QStringLiteral("at %1 points wide, %2 moves what is around it")
+                                        .arg(width)
+                                        .arg(header->filterMenus().last()->title())));
+            }
         }
     }
 

@@ -93,6 +93,14 @@ QString tipOver(const QWidget &row, const QString &name)
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// Shows the panel as the tray opens it, a window of its own, and gives whether it became active.
+bool showActive(TrayPanel &panel)
+{
+    panel.show();
+    panel.activateWindow();
+    return QTest::qWaitForWindowActive(&panel);
+}
+
 Change change(Change::Kind kind, std::optional<int> from, std::optional<int> to, const QString &title)
 {
     Change c;
@@ -291,9 +299,7 @@ private slots:
         PanelFixture f({brandWith(QStringLiteral("Acme"), {100, 0})});
         AppModel &model = f.makeModel();
         TrayPanel panel(model);
-        panel.show();
-        panel.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QVERIFY(showActive(panel));
         auto *featured = panel.findChild<TextButton *>(QStringLiteral("featured"));
         QVERIFY(featured);
         featured->setFocus(Qt::TabFocusReason);
@@ -344,6 +350,28 @@ private slots:
         QTRY_VERIFY(!model.checks().running());
         QVERIFY(progress->isHidden());
         QVERIFY(checkAll->isEnabled());
+    }
+
+    // Check all now pressed from the keyboard turns itself off while the check runs: the keyboard
+    // goes to its neighbour among the commands, not round to the first brand, and comes back once
+    // the check is over.
+    void checkAllNowLeavesTheKeyboardAmongTheCommands()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {50}), brandWith(QStringLiteral("Globex"), {30})}, 50);
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        TrayPanel panel(model);
+        QVERIFY(showActive(panel));
+        auto *checkAll = panel.findChild<QPushButton *>(QStringLiteral("checkAll"));
+        checkAll->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), checkAll);
+
+        QTest::keyClick(checkAll, Qt::Key_Space);
+        QTRY_VERIFY(model.checks().running());
+        QVERIFY(!checkAll->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), panel.findChild<QPushButton *>(QStringLiteral("open")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running() && checkAll->isEnabled(), 10000);
+        QCOMPARE(QApplication::focusWidget(), checkAll);
     }
 
     void checkAllNowOutlivesThePanel()
@@ -475,9 +503,7 @@ private slots:
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
         TrayPanel panel(model);
-        panel.show();
-        panel.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QVERIFY(showActive(panel));
         const auto name = [](const QWidget *w) {
             return !w ? QStringLiteral("<nothing>")
                       : w->objectName() == QLatin1String("row") ? textIn(*w, QStringLiteral("brand")) : w->objectName();
