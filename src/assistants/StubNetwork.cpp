@@ -415,7 +415,9 @@ StubNetwork::Response StubNetwork::respond(Operation op, const QNetworkRequest &
 {
     Request recorded;
     recorded.method = methodOf(op, request);
+    // Recorded by the site asked, as a server sees it; `request` keeps the address it went to.
     recorded.url = request.url();
+    recorded.url.setHost(siteOf(request));
     for (const QByteArray &name : request.rawHeaderList())
         recorded.headers.append({name, request.rawHeader(name)});
     recorded.body = body;

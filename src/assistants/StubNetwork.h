@@ -29,7 +29,7 @@ public:
     // One request as it was handed to the network.
     struct Request {
         QByteArray method; // "GET", "POST", ...
-        QUrl url;
+        QUrl url; // the site's, by name even when the request went to its address
         QList<QNetworkReply::RawHeaderPair> headers;
         QByteArray body;
         QNetworkRequest request; // with its attributes (redirect policy, time-out)

@@ -67,7 +67,7 @@ QStringList hostsAsked(const StubNetwork &network)
 {
     QStringList hosts;
     for (const auto &request : network.requests())
-        hosts.append(StubNetwork::siteOf(request.request));
+        hosts.append(request.url.host());
     return hosts;
 }
 
@@ -180,8 +180,9 @@ private slots:
         const auto requests = network.requests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].method, QByteArray("GET"));
+        QCOMPARE(requests[0].url, QUrl(QStringLiteral("https://sound-pebble.com")));
         // Sent to the address the name was checked at, naming the site.
-        QCOMPARE(requests[0].url, QUrl(QStringLiteral("https://45.33.0.1")));
+        QCOMPARE(requests[0].request.url(), QUrl(QStringLiteral("https://45.33.0.1")));
         QCOMPARE(requests[0].request.peerVerifyName(), QStringLiteral("sound-pebble.com"));
         QCOMPARE(requests[0].request.transferTimeout(), 12000);
         const QList<QNetworkReply::RawHeaderPair> expected{
@@ -419,11 +420,11 @@ private slots:
         QVERIFY2(read.value, qPrintable(read.description()));
         QStringList asked;
         for (const auto &request : network.requests()) {
-            asked.append(request.url.host());
-            QCOMPARE(request.request.peerVerifyName(), StubNetwork::siteOf(request.request));
+            asked.append(request.request.url().host());
+            QCOMPARE(request.request.peerVerifyName(), request.url.host());
         }
         QCOMPARE(asked.mid(viaHop ? 1 : 0), addresses);
-        QCOMPARE(StubNetwork::siteOf(network.requests().constLast().request), QUrl(typed).host());
+        QCOMPARE(network.requests().constLast().url.host(), QUrl(typed).host());
     }
 
     void endlessRedirectsFail()

@@ -570,6 +570,8 @@ private slots:
         SettingsFixture f;
         AppModel &model = *f.model;
         Settings &settings = model.settings();
+        // The sign-in's host identifier, made with the model, is on disk before the typing starts.
+        QCoro::waitFor(settings.flush());
         // Signed in with the plan and no model list: the ChatGPT model is a text field.
         f.auth->setAccount(signedInAccount());
         const QString before = settings.property(property.constData()).toString();
