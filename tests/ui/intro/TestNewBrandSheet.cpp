@@ -8,6 +8,7 @@
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/NewBrandSheet.h"
 #include "ui/main/EditorSheet.h"
+#include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/StyledTextLabel.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
@@ -128,6 +129,8 @@ private slots:
     {
         Theme::registerFonts();
         Theme::setAppearanceOverride(Appearance::light);
+        // The app's own style, with its keyboard rules.
+        QApplication::setStyle(new FocusRingStyle);
         // Freed memory is overwritten, so a task that writes into a sheet that is gone fails loudly.
         mallopt(M_PERTURB, 0x5a);
     }
@@ -287,6 +290,61 @@ private slots:
         QTest::keyClicks(field, QStringLiteral(".example"));
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(view.step(), NewBrandSheet::Step::connect);
+    }
+
+    // Return and Enter press the focused button as Space does, on either page; Return in a field
+    // is the page's Continue.
+    void returnAndEnterPressTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("next"); // -1: the sheet asks to be dismissed
+        const int website = int(NewBrandSheet::Step::website);
+        const int researching = int(NewBrandSheet::Step::researching);
+        const int review = int(NewBrandSheet::Step::review);
+        QTest::newRow("Return on Cancel") << "acme.example"
+                                          << "cancel" << int(Qt::Key_Return) << -1;
+        QTest::newRow("Enter on Cancel") << "acme.example"
+                                         << "cancel" << int(Qt::Key_Enter) << -1;
+        QTest::newRow("Return on by hand") << "acme.example"
+                                           << "byHand" << int(Qt::Key_Return) << review;
+        QTest::newRow("Enter on by hand without an address") << "not a site"
+                                                             << "byHand" << int(Qt::Key_Enter) << review;
+        QTest::newRow("Return on Back") << "acme.example"
+                                        << "back" << int(Qt::Key_Return) << website;
+        QTest::newRow("Return on Skip for now") << "acme.example"
+                                                << "skip" << int(Qt::Key_Return) << researching;
+    }
+    void returnAndEnterPressTheFocusedButton()
+    {
+        QFETCH(QString, website);
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        QFETCH(int, next);
+        SheetFixture f;
+        f.delays = {60000};
+        NewBrandSheet view(f.makeModel());
+        QSignalSpy dismissed(&view, &NewBrandSheet::dismissRequested);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.setWebsite(website);
+        if (name == QStringLiteral("back") || name == QStringLiteral("skip"))
+            view.submitWebsite();
+        QPushButton *pressed = button(view, name);
+        QVERIFY(pressed && pressed->isVisible());
+        pressed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pressed, Qt::Key(key));
+        if (next < 0) {
+            QCOMPARE(dismissed.count(), 1);
+            QCOMPARE(view.step(), NewBrandSheet::Step::website);
+            return;
+        }
+        QCOMPARE(dismissed.count(), 0);
+        QCOMPARE(int(view.step()), next);
+        if (view.step() == NewBrandSheet::Step::review)
+            QCOMPARE(view.draft()->website, website);
     }
 
     void skipForNowResearchesWithoutAnyBilling()
