@@ -110,9 +110,10 @@ void NewBrandSheet::startResearch()
         return;
     // A research cancelled earlier may still be on its way; its token stays cancelled.
     stopResearch();
+    m_researched = website();
     setStep(Step::researching);
     m_research = CancelToken();
-    m_model->startResearch(*this, website(), *m_research,
+    m_model->startResearch(*this, m_researched, *m_research,
                            [this](BrandProfile profile) { finishResearch(std::move(profile)); });
 }
 
@@ -120,7 +121,7 @@ void NewBrandSheet::finishResearch(BrandProfile profile)
 {
     m_profile = std::move(profile);
     // The editor shows the models' choice itself: the draft leaves them empty.
-    m_draft = draftFrom(*m_profile, website(), QLocale::system());
+    m_draft = draftFrom(*m_profile, m_researched, QLocale::system());
     setStep(Step::review);
 }
 
@@ -197,6 +198,9 @@ void NewBrandSheet::setStep(Step step)
         m_websitePage->focusField();
     else if (step == Step::connect)
         m_connectPage->focusSignIn();
+    else if (step == Step::researching)
+        // The page that went took the focus with it, where typing would go on editing it unseen.
+        m_researchingPage->setFocus(Qt::OtherFocusReason);
     updateGeometry();
     if (changed)
         Q_EMIT stepChanged();
@@ -219,7 +223,7 @@ void NewBrandSheet::refresh()
                                  "take a minute.")
                                         : QStringLiteral("Corvane is reading your brand's name from your site on this "
                                                          "computer; you add its competitors and prompts next.");
-        m_researchingPage->refresh(host(), text, m_model->planAvailable());
+        m_researchingPage->refresh(websiteHost(m_researched), text, m_model->planAvailable());
     }
 }
 

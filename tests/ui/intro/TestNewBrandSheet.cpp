@@ -2,6 +2,7 @@
 // hands to the editor, the research it starts (once, and never from a cancelled or vanished sheet),
 // the connection watch, and a render of every page.
 
+#include "analysis/Bidi.h"
 #include "app/AppTesting.h"
 #include "ui/ScreenChecks.h"
 #include "ui/editors/ProjectEditor.h"
@@ -345,6 +346,43 @@ private slots:
         QCOMPARE(int(view.step()), next);
         if (view.step() == NewBrandSheet::Step::review)
             QCOMPARE(view.draft()->website, website);
+    }
+
+    // Once the research runs, the page that took the website is gone and takes no keys: the
+    // research, its title and its draft keep the address submitted.
+    void typingWhileResearchingLeavesTheSubmittedWebsite()
+    {
+        SheetFixture f;
+        f.delays = {100};
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        NewBrandSheet view(model);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *field = view.findChild<QLineEdit *>(QStringLiteral("website"));
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("acme.example"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(view.step(), NewBrandSheet::Step::researching);
+
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(focus->isVisible());
+        QTest::keyClicks(focus, QStringLiteral("zz"));
+        QTest::keyClick(focus, Qt::Key_Backspace);
+        QCOMPARE(view.website(), QStringLiteral("acme.example"));
+        const QString title =
+            QStringLiteral("Reading ") + isolated(QStringLiteral("acme.example")) + QStringLiteral("\u2026");
+        QCOMPARE(textOf(view, QStringLiteral("readingTitle")), title);
+        // Even a website changed behind the page's back is not the one being read.
+        view.setWebsite(QStringLiteral("other.example"));
+        QCOMPARE(textOf(view, QStringLiteral("readingTitle")), title);
+
+        QTRY_COMPARE(*f.calls, 1);
+        f.clock.advance(std::chrono::milliseconds(100));
+        QTRY_COMPARE(view.step(), NewBrandSheet::Step::review);
+        QCOMPARE(view.draft()->website, QStringLiteral("acme.example"));
     }
 
     void skipForNowResearchesWithoutAnyBilling()
