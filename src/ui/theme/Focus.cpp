@@ -3,6 +3,7 @@
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
@@ -11,6 +12,8 @@
 #include <QStyleOption>
 #include <QVariant>
 #include <QWidget>
+
+#include <memory>
 
 namespace corvane::Focus {
 
@@ -75,22 +78,49 @@ void chainInLayoutOrder(QWidget *container)
         QWidget::setTabOrder(controls[i - 1], controls[i]);
 }
 
+namespace {
+// The control a turned-off control passed its focus to, while the user has done nothing there: a
+// key pressed or a click on it, or the focus leaving it, and the user keeps where they went.
+class FocusWaiting : public QObject {
+public:
+    FocusWaiting(QWidget *from, QWidget *to) : QObject(from), m_to(to) { to->installEventFilter(this); }
+
+    QWidget *to() const { return m_to; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::FocusOut) {
+            watched->removeEventFilter(this);
+            m_to = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_to;
+};
+} // namespace
+
 void setEnabledKeepingFocus(QWidget *control, bool enabled)
 {
-    static const char passedTo[] = "focusPassedTo";
+    static const char waitingFor[] = "focusWaiting";
     if (enabled == control->isEnabled())
         return;
+    // Owned by the control, so it goes with it.
+    const std::unique_ptr<FocusWaiting> waiting(
+        static_cast<FocusWaiting *>(control->property(waitingFor).value<QObject *>()));
+    control->setProperty(waitingFor, QVariant());
     if (!enabled) {
         const bool focused = control->window()->focusWidget() == control;
         control->setEnabled(false);
-        if (focused)
-            control->setProperty(passedTo, QVariant::fromValue(QPointer<QWidget>(control->window()->focusWidget())));
+        if (QWidget *passedTo = control->window()->focusWidget(); focused && passedTo)
+            control->setProperty(waitingFor, QVariant::fromValue<QObject *>(new FocusWaiting(control, passedTo)));
         return;
     }
     control->setEnabled(true);
-    const QPointer<QWidget> waiting = control->property(passedTo).value<QPointer<QWidget>>();
-    control->setProperty(passedTo, QVariant());
-    if (waiting && control->window()->focusWidget() == waiting)
+    if (waiting && waiting->to() && control->window()->focusWidget() == waiting->to())
         control->setFocus(Qt::OtherFocusReason);
 }
 

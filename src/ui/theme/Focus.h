@@ -24,8 +24,9 @@ inline constexpr int linkPadding = 3;
 void chainInLayoutOrder(QWidget *container);
 
 // Turns `control` on or off. Qt passes the focus of a control turned off to the next one; turned
-// on again while the focus still waits there, it takes the focus back, so a second key press acts
-// on the same control rather than on its neighbour.
+// on again while the focus still waits there, untouched, it takes the focus back, so a second key
+// press acts on the same control rather than on its neighbour. A key pressed or a click there, or
+// the focus moved on, since, and the focus stays where the user put it.
 void setEnabledKeepingFocus(QWidget *control, bool enabled);
 
 // Scrolls every scroll area that holds `widget` until the widget shows inside it.

@@ -293,6 +293,51 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), signIn);
     }
 
+    // A refusal that comes after the user moved on leaves the keyboard where they put it: a Tab or
+    // a click since, and the next Space acts there, not on "Continue with ChatGPT".
+    void aLateRefusalLeavesTheKeyboardWhereTheUserMovedIt_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Tab") << false;
+        QTest::newRow("click") << true;
+    }
+    void aLateRefusalLeavesTheKeyboardWhereTheUserMovedIt()
+    {
+        QFETCH(bool, click);
+        ManualDemoClock clock;
+        AppFixture f;
+        ChatGPTAuth::BrowserRefused refuse;
+        f.openBrowser = [&refuse](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) { refuse = refused; };
+        f.openStore({});
+        ShownFlow shown(f.makeModel(), false);
+        IntroFlow &flow = shown.flow;
+        flow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&flow));
+        flow.go(Step::connect);
+        QAbstractButton *signIn = nullptr;
+        for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
+            if (button->text() == QStringLiteral("Continue with ChatGPT"))
+                signIn = button;
+        }
+        QVERIFY(signIn);
+        signIn->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(signIn, Qt::Key_Space);
+        QTRY_VERIFY(refuse);
+        QVERIFY(!signIn->isEnabled());
+        QWidget *passed = QApplication::focusWidget();
+        QVERIFY(passed);
+        if (click)
+            QTest::mouseClick(passed, Qt::LeftButton);
+        else
+            QTest::keyClick(passed, Qt::Key_Tab);
+        QWidget *moved = QApplication::focusWidget();
+        QVERIFY(moved && moved != signIn);
+
+        refuse();
+        QTRY_VERIFY(signIn->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), moved);
+    }
+
     void theConnectedWatchMovesOnlyFromConnectAndOnlyOnAChange_data()
     {
         QTest::addColumn<bool>("returning");
