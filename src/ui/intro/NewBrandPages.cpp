@@ -228,6 +228,12 @@ NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
     keyColumn->addWidget(m_key);
     keyColumn->addWidget(new TextBlock(QStringLiteral("Stays in your keyring. API usage is billed by OpenAI."),
                                        Theme::textFont(TextStyle::caption), Theme::muted, TextFit::wrapped, m_keyBox));
+    // As under the Settings window's key fields.
+    m_keyring = new TextBlock(KeyField::keyringSentence(), Theme::textFont(TextStyle::callout), Theme::amber,
+                              TextFit::wrapped, m_keyBox);
+    m_keyring->setObjectName(QStringLiteral("keyring"));
+    m_keyring->setVisible(false);
+    keyColumn->addWidget(m_keyring);
     keyGroupColumn->addWidget(m_keyBox);
     stack->addWidget(keyGroup);
     // The model's notice comes and goes while the key is typed (a keyring that refuses it): under
@@ -273,7 +279,7 @@ NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
 }
 
 void NewBrandConnectPage::refresh(const QString &host, bool signingIn, const QString &notice, const QString &openAIKey,
-                                  bool canBill)
+                                  bool canBill, bool noKeyring)
 {
     m_text->setText(QStringLiteral("Corvane asks ChatGPT your buyers' questions every day and watches whether ")
                     + isolated(host)
@@ -285,6 +291,7 @@ void NewBrandConnectPage::refresh(const QString &host, bool signingIn, const QSt
     m_signIn->updateGeometry();
     showNotice(notice);
     m_key->showKey(openAIKey);
+    m_keyring->setVisible(noKeyring);
     m_canBill = canBill;
     enableContinue();
 }

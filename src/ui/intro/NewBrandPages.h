@@ -70,8 +70,10 @@ class NewBrandConnectPage : public NewBrandPage {
 public:
     explicit NewBrandConnectPage(QWidget *parent = nullptr);
 
-    // What changes while the page is up. `canBill`: ChatGPT can be billed already.
-    void refresh(const QString &host, bool signingIn, const QString &notice, const QString &openAIKey, bool canBill);
+    // What changes while the page is up. `canBill`: ChatGPT can be billed already; `noKeyring`: a
+    // key typed would last only until the app quits.
+    void refresh(const QString &host, bool signingIn, const QString &notice, const QString &openAIKey, bool canBill,
+                 bool noKeyring);
     void focusSignIn();
 
 Q_SIGNALS:
@@ -95,6 +97,7 @@ private:
     QAbstractButton *m_keyToggle = nullptr;
     QWidget *m_keyBox = nullptr;
     KeyField *m_key = nullptr;
+    QWidget *m_keyring = nullptr;
     QPushButton *m_continue = nullptr;
     bool m_canBill = false;
 };

@@ -45,6 +45,7 @@ NewBrandSheet::NewBrandSheet(AppModel &model, QWidget *parent) : QWidget(parent)
     connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &NewBrandSheet::refresh);
     connect(&model.chatGPTConnection(), &ChatGPTConnection::signingInChanged, this, &NewBrandSheet::refresh);
     connect(&model, &AppModel::openAIKeyChanged, this, &NewBrandSheet::refresh);
+    connect(&model, &AppModel::keyringUnavailableChanged, this, &NewBrandSheet::refresh);
     connect(&model, &AppModel::noticeChanged, this, &NewBrandSheet::refresh);
     setStep(Step::website);
 }
@@ -214,7 +215,7 @@ void NewBrandSheet::refresh()
 
     const ChatGPTConnection &auth = m_model->chatGPTConnection();
     m_connectPage->refresh(host(), auth.signingIn(), m_model->notice().value_or(QString()), m_model->openAIKey(),
-                           m_model->billingPath().has_value());
+                           m_model->billingPath().has_value(), m_model->keyringUnavailable());
 
     if (m_step == Step::researching) {
         const std::optional<QString> researcher = m_model->researcherName();

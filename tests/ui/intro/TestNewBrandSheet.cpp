@@ -4,12 +4,14 @@
 
 #include "analysis/Bidi.h"
 #include "app/AppTesting.h"
+#include "common/Await.h"
 #include "ui/ScreenChecks.h"
 #include "ui/editors/ProjectEditor.h"
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/NewBrandSheet.h"
 #include "ui/main/EditorSheet.h"
 #include "ui/theme/FocusRingStyle.h"
+#include "ui/theme/KeyField.h"
 #include "ui/theme/StyledTextLabel.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
@@ -722,6 +724,42 @@ private slots:
         QCOMPARE(QRect(key->mapTo(&view, QPoint()), key->size()), before);
         QVERIFY(key->hasFocus());
         verifyNoTextCut(view);
+    }
+
+    // Without a keyring the key field says so under it, as Settings does, before a key is typed;
+    // once a key is stored the sentence goes.
+    void withoutAKeyringTheKeyFieldSaysKeysCannotBeSaved()
+    {
+        SheetFixture f;
+        f.secrets.setStatus(KeychainStatus::unavailable);
+        AppModel &model = f.makeModel();
+        QCOMPARE(await(model.loadSecrets()), KeychainStatus::unavailable);
+        NewBrandSheet view(model);
+        Theme::applyPalette(&view);
+        view.setWebsite(QStringLiteral("acme.example"));
+        view.submitWebsite();
+        QCOMPARE(view.step(), NewBrandSheet::Step::connect);
+        view.findChild<QAbstractButton *>(QStringLiteral("keyToggle"))->setChecked(true);
+        view.resize(view.sizeHint());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        settle();
+        const auto *line = view.findChild<TextBlock *>(QStringLiteral("keyring"));
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), KeyField::keyringSentence());
+        QCOMPARE(line->text(), QStringLiteral("Keys can't be saved: no keyring is available."));
+        auto *key = view.findChild<QLineEdit *>(QStringLiteral("openAIKey"));
+        QVERIFY(line->mapTo(&view, QPoint()).y() > key->mapTo(&view, QPoint(0, key->height())).y());
+        verifyNoTextCut(view);
+        writeLightAndDark(view, QStringLiteral("new-brand-sheet-connect-no-keyring"));
+
+        f.secrets.setStatus(KeychainStatus::done);
+        QVERIFY(key->hasFocus());
+        QTest::keyClicks(key, QStringLiteral("sk-1"));
+        button(view, QStringLiteral("back"))->setFocus();
+        QTRY_COMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-1"));
+        QTRY_VERIFY(!model.keyringUnavailable());
+        QVERIFY(!line->isVisible());
     }
 
     // A key typed letter by letter is neither stored nor used until its editing finishes: Continue
