@@ -3,7 +3,7 @@
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
@@ -80,7 +80,8 @@ void chainInLayoutOrder(QWidget *container)
 
 namespace {
 // The control a turned-off control passed its focus to, while the user has done nothing there: a
-// key pressed or a click on it, or the focus leaving it, and the user keeps where they went.
+// key pressed or a click on it, or the focus moved from it inside the window, and the user keeps
+// where they went. Another window taking the keyboard for a while (the browser) moves nothing here.
 class FocusWaiting : public QObject {
 public:
     FocusWaiting(QWidget *from, QWidget *to) : QObject(from), m_to(to) { to->installEventFilter(this); }
@@ -91,7 +92,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::FocusOut) {
+        const bool movedOn = type == QEvent::FocusOut
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason;
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || movedOn) {
             watched->removeEventFilter(this);
             m_to = nullptr;
         }

@@ -294,16 +294,18 @@ private slots:
     }
 
     // A refusal that comes after the user moved on leaves the keyboard where they put it: a Tab or
-    // a click since, and the next Space acts there, not on "Continue with ChatGPT".
+    // a click since, and the next Space acts there, not on "Continue with ChatGPT". A spell in
+    // another window (the browser's) is no move.
     void aLateRefusalLeavesTheKeyboardWhereTheUserMovedIt_data()
     {
-        QTest::addColumn<bool>("click");
-        QTest::newRow("Tab") << false;
-        QTest::newRow("click") << true;
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("Tab") << "Tab";
+        QTest::newRow("click") << "click";
+        QTest::newRow("another window") << "window";
     }
     void aLateRefusalLeavesTheKeyboardWhereTheUserMovedIt()
     {
-        QFETCH(bool, click);
+        QFETCH(QString, meanwhile);
         ManualDemoClock clock;
         AppFixture f;
         ChatGPTAuth::BrowserRefused refuse;
@@ -326,16 +328,24 @@ private slots:
         QVERIFY(!signIn->isEnabled());
         QWidget *passed = QApplication::focusWidget();
         QVERIFY(passed);
-        if (click)
+        if (meanwhile == QStringLiteral("click")) {
             QTest::mouseClick(passed, Qt::LeftButton);
-        else
+        } else if (meanwhile == QStringLiteral("Tab")) {
             QTest::keyClick(passed, Qt::Key_Tab);
+        } else {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            flow.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&flow));
+        }
         QWidget *moved = QApplication::focusWidget();
         QVERIFY(moved && moved != signIn);
 
         refuse();
         QTRY_VERIFY(signIn->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), moved);
+        QCOMPARE(QApplication::focusWidget(), meanwhile == QStringLiteral("window") ? signIn : moved);
     }
 
     void theConnectedWatchMovesOnlyFromConnectAndOnlyOnAChange_data()
