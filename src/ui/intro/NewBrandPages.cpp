@@ -15,10 +15,10 @@
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -40,7 +40,7 @@ TextBlock *lead(const QString &text, QWidget *parent)
 QPushButton *pushButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
-    // Return is the page's default action, whatever has focus; Space presses the focused button.
+    // Return is the page's action, unless a button has the focus: it presses that one as Space does.
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
@@ -111,13 +111,21 @@ void NewBrandPage::compose(QWidget *content, QWidget *actions)
     layout->addWidget(actions);
 }
 
-void NewBrandPage::onReturn(const std::function<void()> &action)
+void NewBrandPage::onReturn(std::function<void()> action)
 {
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, action);
+    m_onReturn = std::move(action);
+}
+
+void NewBrandPage::keyPressEvent(QKeyEvent *event)
+{
+    // What reaches the page was left by the control with the focus (a field's Return); a focused
+    // button takes Return and Enter itself, as everywhere in the app, which a shortcut would not let.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (m_onReturn && isReturn && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        m_onReturn();
+        return;
     }
+    QWidget::keyPressEvent(event);
 }
 
 void NewBrandPage::paintEvent(QPaintEvent *)
@@ -220,6 +228,12 @@ NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
     keyColumn->addWidget(m_key);
     keyColumn->addWidget(new TextBlock(QStringLiteral("Stays in your keyring. API usage is billed by OpenAI."),
                                        Theme::textFont(TextStyle::caption), Theme::muted, TextFit::wrapped, m_keyBox));
+    // As under the Settings window's key fields.
+    m_keyring = new TextBlock(KeyField::keyringSentence(), Theme::textFont(TextStyle::callout), Theme::amber,
+                              TextFit::wrapped, m_keyBox);
+    m_keyring->setObjectName(QStringLiteral("keyring"));
+    m_keyring->setVisible(false);
+    keyColumn->addWidget(m_keyring);
     keyGroupColumn->addWidget(m_keyBox);
     stack->addWidget(keyGroup);
     // The model's notice comes and goes while the key is typed (a keyring that refuses it): under
@@ -259,15 +273,13 @@ NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
 
     compose(content, actions);
     onReturn([this] {
-        // Return in the key field finishes its editing too: the shortcut takes the key press.
-        m_key->commit();
         if (m_continue->isEnabled())
             pressContinue();
     });
 }
 
 void NewBrandConnectPage::refresh(const QString &host, bool signingIn, const QString &notice, const QString &openAIKey,
-                                  bool canBill)
+                                  bool canBill, bool noKeyring)
 {
     m_text->setText(QStringLiteral("Corvane asks ChatGPT your buyers' questions every day and watches whether ")
                     + isolated(host)
@@ -279,6 +291,7 @@ void NewBrandConnectPage::refresh(const QString &host, bool signingIn, const QSt
     m_signIn->updateGeometry();
     showNotice(notice);
     m_key->showKey(openAIKey);
+    m_keyring->setVisible(noKeyring);
     m_canBill = canBill;
     enableContinue();
 }

@@ -29,9 +29,13 @@ protected:
     explicit NewBrandPage(QWidget *parent);
     // Lays out the parts; called once, by the constructor of each page.
     void compose(QWidget *content, QWidget *actions);
-    // Return and Enter anywhere on the page run `action`.
-    void onReturn(const std::function<void()> &action);
+    // Return and Enter on the page run `action`, but for a focused button, which they press.
+    void onReturn(std::function<void()> action);
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<void()> m_onReturn;
 };
 
 // The website field, and the ways on: researching it, or setting the brand up by hand.
@@ -48,7 +52,7 @@ public:
 
 Q_SIGNALS:
     void edited();
-    // Continue, or Return anywhere on the page.
+    // Continue, or Return on the page away from its buttons.
     void submitted();
     void byHandPressed();
     void cancelPressed();
@@ -66,8 +70,10 @@ class NewBrandConnectPage : public NewBrandPage {
 public:
     explicit NewBrandConnectPage(QWidget *parent = nullptr);
 
-    // What changes while the page is up. `canBill`: ChatGPT can be billed already.
-    void refresh(const QString &host, bool signingIn, const QString &notice, const QString &openAIKey, bool canBill);
+    // What changes while the page is up. `canBill`: ChatGPT can be billed already; `noKeyring`: a
+    // key typed would last only until the app quits.
+    void refresh(const QString &host, bool signingIn, const QString &notice, const QString &openAIKey, bool canBill,
+                 bool noKeyring);
     void focusSignIn();
 
 Q_SIGNALS:
@@ -76,7 +82,8 @@ Q_SIGNALS:
     void keyCommitted(const QString &key);
     void backPressed();
     void skipPressed();
-    // Continue, or Return anywhere on the page while it is on; the key typed is handed on before.
+    // Continue, or Return on the page away from its buttons while it is on; the key typed is
+    // handed on before.
     void continuePressed();
 
 private:
@@ -90,6 +97,7 @@ private:
     QAbstractButton *m_keyToggle = nullptr;
     QWidget *m_keyBox = nullptr;
     KeyField *m_key = nullptr;
+    QWidget *m_keyring = nullptr;
     QPushButton *m_continue = nullptr;
     bool m_canBill = false;
 };

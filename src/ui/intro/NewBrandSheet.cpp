@@ -45,6 +45,7 @@ NewBrandSheet::NewBrandSheet(AppModel &model, QWidget *parent) : QWidget(parent)
     connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &NewBrandSheet::refresh);
     connect(&model.chatGPTConnection(), &ChatGPTConnection::signingInChanged, this, &NewBrandSheet::refresh);
     connect(&model, &AppModel::openAIKeyChanged, this, &NewBrandSheet::refresh);
+    connect(&model, &AppModel::keyringUnavailableChanged, this, &NewBrandSheet::refresh);
     connect(&model, &AppModel::noticeChanged, this, &NewBrandSheet::refresh);
     setStep(Step::website);
 }
@@ -110,9 +111,10 @@ void NewBrandSheet::startResearch()
         return;
     // A research cancelled earlier may still be on its way; its token stays cancelled.
     stopResearch();
+    m_researched = website();
     setStep(Step::researching);
     m_research = CancelToken();
-    m_model->startResearch(*this, website(), *m_research,
+    m_model->startResearch(*this, m_researched, *m_research,
                            [this](BrandProfile profile) { finishResearch(std::move(profile)); });
 }
 
@@ -120,7 +122,7 @@ void NewBrandSheet::finishResearch(BrandProfile profile)
 {
     m_profile = std::move(profile);
     // The editor shows the models' choice itself: the draft leaves them empty.
-    m_draft = draftFrom(*m_profile, website(), QLocale::system());
+    m_draft = draftFrom(*m_profile, m_researched, QLocale::system());
     setStep(Step::review);
 }
 
@@ -197,6 +199,9 @@ void NewBrandSheet::setStep(Step step)
         m_websitePage->focusField();
     else if (step == Step::connect)
         m_connectPage->focusSignIn();
+    else if (step == Step::researching)
+        // The page that went took the focus with it, where typing would go on editing it unseen.
+        m_researchingPage->setFocus(Qt::OtherFocusReason);
     updateGeometry();
     if (changed)
         Q_EMIT stepChanged();
@@ -210,7 +215,7 @@ void NewBrandSheet::refresh()
 
     const ChatGPTConnection &auth = m_model->chatGPTConnection();
     m_connectPage->refresh(host(), auth.signingIn(), m_model->notice().value_or(QString()), m_model->openAIKey(),
-                           m_model->billingPath().has_value());
+                           m_model->billingPath().has_value(), m_model->keyringUnavailable());
 
     if (m_step == Step::researching) {
         const std::optional<QString> researcher = m_model->researcherName();
@@ -219,7 +224,7 @@ void NewBrandSheet::refresh()
                                  "take a minute.")
                                         : QStringLiteral("Corvane is reading your brand's name from your site on this "
                                                          "computer; you add its competitors and prompts next.");
-        m_researchingPage->refresh(host(), text, m_model->planAvailable());
+        m_researchingPage->refresh(websiteHost(m_researched), text, m_model->planAvailable());
     }
 }
 

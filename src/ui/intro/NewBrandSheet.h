@@ -81,6 +81,8 @@ private:
     std::optional<BrandProfile> m_profile;
     // The running research's token; a new research gets a new one.
     std::optional<CancelToken> m_research;
+    // The website as it was typed when the running research started.
+    QString m_researched;
 
     QVBoxLayout *m_layout = nullptr;
     NewBrandWebsitePage *m_websitePage = nullptr;

@@ -235,6 +235,11 @@ void SettingsView::followChanges()
             [this] { m_openAtLogin->setCheckedQuietly(m_model.openAtLogin()); });
 }
 
+QString SettingsView::keyringSentence()
+{
+    return KeyField::keyringSentence();
+}
+
 QString SettingsView::dailyFooter(const std::optional<QString> &server)
 {
     const QString host = server ? QUrl(*server).host() : QString();

@@ -46,7 +46,7 @@ public:
     static FolderChooser systemFolderChooser();
 
     // Under the key fields while the keyring does not answer.
-    static QString keyringSentence() { return QStringLiteral("Keys can't be saved: no keyring is available."); }
+    static QString keyringSentence();
     // The daily report's footer, naming the host of the report service at `server`.
     static QString dailyFooter(const std::optional<QString> &server);
     // In the daily report section while no report server is set.

@@ -3,6 +3,7 @@
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
+#include <QFocusEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace corvane::Focus {
 
@@ -112,24 +114,55 @@ bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback)
     return true;
 }
 
+namespace {
+// The control a turned-off control passed its focus to, while the user has done nothing there: a
+// key pressed or a click on it, or the focus moved from it inside the window, and the user keeps
+// where they went. Another window taking the keyboard for a while (the browser) moves nothing here.
+class FocusWaiting : public QObject {
+public:
+    FocusWaiting(QWidget *from, QWidget *to) : QObject(from), m_to(to) { to->installEventFilter(this); }
+
+    QWidget *to() const { return m_to; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool movedOn = type == QEvent::FocusOut
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason;
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || movedOn) {
+            watched->removeEventFilter(this);
+            m_to = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_to;
+};
+} // namespace
+
 void setEnabledKeepingFocus(QWidget *control, bool enabled)
 {
-    static const char passedTo[] = "focusPassedTo";
+    static const char waitingFor[] = "focusWaiting";
     if (enabled == control->isEnabled())
         return;
+    // Owned by the control, so it goes with it.
+    const std::unique_ptr<FocusWaiting> waiting(
+        static_cast<FocusWaiting *>(control->property(waitingFor).value<QObject *>()));
+    control->setProperty(waitingFor, QVariant());
     if (!enabled) {
         const bool focused = control->window()->focusWidget() == control;
         if (focused)
             passToNeighbour(control, control->parentWidget());
         control->setEnabled(false);
-        if (focused)
-            control->setProperty(passedTo, QVariant::fromValue(QPointer<QWidget>(control->window()->focusWidget())));
+        if (QWidget *passedTo = control->window()->focusWidget(); focused && passedTo)
+            control->setProperty(waitingFor, QVariant::fromValue<QObject *>(new FocusWaiting(control, passedTo)));
         return;
     }
     control->setEnabled(true);
-    const QPointer<QWidget> waiting = control->property(passedTo).value<QPointer<QWidget>>();
-    control->setProperty(passedTo, QVariant());
-    if (waiting && control->window()->focusWidget() == waiting)
+    if (waiting && waiting->to() && control->window()->focusWidget() == waiting->to())
         control->setFocus(Qt::OtherFocusReason);
 }
 

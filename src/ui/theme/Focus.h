@@ -32,8 +32,9 @@ bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback = nullp
 
 // Turns `control` on or off. The focus of a control turned off goes to its nearest neighbour among
 // its parent's controls (as Qt has it, to the next one in the window, when there is none); turned
-// on again while the focus still waits there, it takes the focus back, so a second key press acts
-// on the same control rather than on its neighbour.
+// on again while the focus still waits there, untouched, it takes the focus back, so a second key
+// press acts on the same control rather than on its neighbour. A key pressed or a click there, or
+// the focus moved on, since, and the focus stays where the user put it.
 void setEnabledKeepingFocus(QWidget *control, bool enabled);
 
 // Scrolls every scroll area that holds `widget` until the widget shows inside it.

@@ -21,6 +21,9 @@ public:
     // Shows `key`, unless the user is typing one that is not handed on yet.
     void showKey(const QString &key);
 
+    // Under a form's key fields while the keyring does not answer.
+    static QString keyringSentence() { return QStringLiteral("Keys can't be saved: no keyring is available."); }
+
 Q_SIGNALS:
     void committed(const QString &key);
 

@@ -19,7 +19,7 @@ enum class SignInDress {
 
 // The ChatGPT sign-in button: white semibold text (body, or title 3 in the sheet) on a black
 // capsule, at 0.8 while pressed.
-// Return does not press it: it is never a form's default button.
+// It is never a form's default button: Return presses it only while it has the focus.
 class SignInButton : public QPushButton {
     Q_OBJECT
 public:

@@ -312,6 +312,61 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), signIn);
     }
 
+    // A refusal that comes after the user moved on leaves the keyboard where they put it: a Tab or
+    // a click since, and the next Space acts there, not on "Continue with ChatGPT". A spell in
+    // another window (the browser's) is no move.
+    void aLateRefusalLeavesTheKeyboardWhereTheUserMovedIt_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("Tab") << "Tab";
+        QTest::newRow("click") << "click";
+        QTest::newRow("another window") << "window";
+    }
+    void aLateRefusalLeavesTheKeyboardWhereTheUserMovedIt()
+    {
+        QFETCH(QString, meanwhile);
+        ManualDemoClock clock;
+        AppFixture f;
+        ChatGPTAuth::BrowserRefused refuse;
+        f.openBrowser = [&refuse](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) { refuse = refused; };
+        f.openStore({});
+        ShownFlow shown(f.makeModel(), false);
+        IntroFlow &flow = shown.flow;
+        flow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&flow));
+        flow.go(Step::connect);
+        QAbstractButton *signIn = nullptr;
+        for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
+            if (button->text() == QStringLiteral("Continue with ChatGPT"))
+                signIn = button;
+        }
+        QVERIFY(signIn);
+        signIn->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(signIn, Qt::Key_Space);
+        QTRY_VERIFY(refuse);
+        QVERIFY(!signIn->isEnabled());
+        QWidget *passed = QApplication::focusWidget();
+        QVERIFY(passed);
+        if (meanwhile == QStringLiteral("click")) {
+            QTest::mouseClick(passed, Qt::LeftButton);
+        } else if (meanwhile == QStringLiteral("Tab")) {
+            QTest::keyClick(passed, Qt::Key_Tab);
+        } else {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            flow.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&flow));
+        }
+        QWidget *moved = QApplication::focusWidget();
+        QVERIFY(moved && moved != signIn);
+
+        refuse();
+        QTRY_VERIFY(signIn->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), meanwhile == QStringLiteral("window") ? signIn : moved);
+    }
+
     void theConnectedWatchMovesOnlyFromConnectAndOnlyOnAChange_data()
     {
         QTest::addColumn<bool>("returning");

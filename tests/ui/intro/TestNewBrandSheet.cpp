@@ -2,12 +2,16 @@
 // hands to the editor, the research it starts (once, and never from a cancelled or vanished sheet),
 // the connection watch, and a render of every page.
 
+#include "analysis/Bidi.h"
 #include "app/AppTesting.h"
+#include "common/Await.h"
 #include "ui/ScreenChecks.h"
 #include "ui/editors/ProjectEditor.h"
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/NewBrandSheet.h"
 #include "ui/main/EditorSheet.h"
+#include "ui/theme/FocusRingStyle.h"
+#include "ui/theme/KeyField.h"
 #include "ui/theme/StyledTextLabel.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
@@ -128,6 +132,8 @@ private slots:
     {
         Theme::registerFonts();
         Theme::setAppearanceOverride(Appearance::light);
+        // The app's own style, with its keyboard rules.
+        QApplication::setStyle(new FocusRingStyle);
         // Freed memory is overwritten, so a task that writes into a sheet that is gone fails loudly.
         mallopt(M_PERTURB, 0x5a);
     }
@@ -287,6 +293,98 @@ private slots:
         QTest::keyClicks(field, QStringLiteral(".example"));
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(view.step(), NewBrandSheet::Step::connect);
+    }
+
+    // Return and Enter press the focused button as Space does, on either page; Return in a field
+    // is the page's Continue.
+    void returnAndEnterPressTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("next"); // -1: the sheet asks to be dismissed
+        const int website = int(NewBrandSheet::Step::website);
+        const int researching = int(NewBrandSheet::Step::researching);
+        const int review = int(NewBrandSheet::Step::review);
+        QTest::newRow("Return on Cancel") << "acme.example"
+                                          << "cancel" << int(Qt::Key_Return) << -1;
+        QTest::newRow("Enter on Cancel") << "acme.example"
+                                         << "cancel" << int(Qt::Key_Enter) << -1;
+        QTest::newRow("Return on by hand") << "acme.example"
+                                           << "byHand" << int(Qt::Key_Return) << review;
+        QTest::newRow("Enter on by hand without an address") << "not a site"
+                                                             << "byHand" << int(Qt::Key_Enter) << review;
+        QTest::newRow("Return on Back") << "acme.example"
+                                        << "back" << int(Qt::Key_Return) << website;
+        QTest::newRow("Return on Skip for now") << "acme.example"
+                                                << "skip" << int(Qt::Key_Return) << researching;
+    }
+    void returnAndEnterPressTheFocusedButton()
+    {
+        QFETCH(QString, website);
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        QFETCH(int, next);
+        SheetFixture f;
+        f.delays = {60000};
+        NewBrandSheet view(f.makeModel());
+        QSignalSpy dismissed(&view, &NewBrandSheet::dismissRequested);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.setWebsite(website);
+        if (name == QStringLiteral("back") || name == QStringLiteral("skip"))
+            view.submitWebsite();
+        QPushButton *pressed = button(view, name);
+        QVERIFY(pressed && pressed->isVisible());
+        pressed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pressed, Qt::Key(key));
+        if (next < 0) {
+            QCOMPARE(dismissed.count(), 1);
+            QCOMPARE(view.step(), NewBrandSheet::Step::website);
+            return;
+        }
+        QCOMPARE(dismissed.count(), 0);
+        QCOMPARE(int(view.step()), next);
+        if (view.step() == NewBrandSheet::Step::review)
+            QCOMPARE(view.draft()->website, website);
+    }
+
+    // Once the research runs, the page that took the website is gone and takes no keys: the
+    // research, its title and its draft keep the address submitted.
+    void typingWhileResearchingLeavesTheSubmittedWebsite()
+    {
+        SheetFixture f;
+        f.delays = {100};
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        NewBrandSheet view(model);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *field = view.findChild<QLineEdit *>(QStringLiteral("website"));
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("acme.example"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(view.step(), NewBrandSheet::Step::researching);
+
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(focus->isVisible());
+        QTest::keyClicks(focus, QStringLiteral("zz"));
+        QTest::keyClick(focus, Qt::Key_Backspace);
+        QCOMPARE(view.website(), QStringLiteral("acme.example"));
+        const QString title =
+            QStringLiteral("Reading ") + isolated(QStringLiteral("acme.example")) + QStringLiteral("\u2026");
+        QCOMPARE(textOf(view, QStringLiteral("readingTitle")), title);
+        // Even a website changed behind the page's back is not the one being read.
+        view.setWebsite(QStringLiteral("other.example"));
+        QCOMPARE(textOf(view, QStringLiteral("readingTitle")), title);
+
+        QTRY_COMPARE(*f.calls, 1);
+        f.clock.advance(std::chrono::milliseconds(100));
+        QTRY_COMPARE(view.step(), NewBrandSheet::Step::review);
+        QCOMPARE(view.draft()->website, QStringLiteral("acme.example"));
     }
 
     void skipForNowResearchesWithoutAnyBilling()
@@ -626,6 +724,42 @@ private slots:
         QCOMPARE(QRect(key->mapTo(&view, QPoint()), key->size()), before);
         QVERIFY(key->hasFocus());
         verifyNoTextCut(view);
+    }
+
+    // Without a keyring the key field says so under it, as Settings does, before a key is typed;
+    // once a key is stored the sentence goes.
+    void withoutAKeyringTheKeyFieldSaysKeysCannotBeSaved()
+    {
+        SheetFixture f;
+        f.secrets.setStatus(KeychainStatus::unavailable);
+        AppModel &model = f.makeModel();
+        QCOMPARE(await(model.loadSecrets()), KeychainStatus::unavailable);
+        NewBrandSheet view(model);
+        Theme::applyPalette(&view);
+        view.setWebsite(QStringLiteral("acme.example"));
+        view.submitWebsite();
+        QCOMPARE(view.step(), NewBrandSheet::Step::connect);
+        view.findChild<QAbstractButton *>(QStringLiteral("keyToggle"))->setChecked(true);
+        view.resize(view.sizeHint());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        settle();
+        const auto *line = view.findChild<TextBlock *>(QStringLiteral("keyring"));
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), KeyField::keyringSentence());
+        QCOMPARE(line->text(), QStringLiteral("Keys can't be saved: no keyring is available."));
+        auto *key = view.findChild<QLineEdit *>(QStringLiteral("openAIKey"));
+        QVERIFY(line->mapTo(&view, QPoint()).y() > key->mapTo(&view, QPoint(0, key->height())).y());
+        verifyNoTextCut(view);
+        writeLightAndDark(view, QStringLiteral("new-brand-sheet-connect-no-keyring"));
+
+        f.secrets.setStatus(KeychainStatus::done);
+        QVERIFY(key->hasFocus());
+        QTest::keyClicks(key, QStringLiteral("sk-1"));
+        button(view, QStringLiteral("back"))->setFocus();
+        QTRY_COMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-1"));
+        QTRY_VERIFY(!model.keyringUnavailable());
+        QVERIFY(!line->isVisible());
     }
 
     // A key typed letter by letter is neither stored nor used until its editing finishes: Continue
