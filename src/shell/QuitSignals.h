@@ -3,13 +3,18 @@
 // SIGTERM and SIGINT (a logout, Ctrl+C in the terminal that started the app)
 // reach the running app as a request to quit, on the GUI thread, so the app
 // ends through its own quit and loses nothing a check brought back. The
-// handler only writes a byte into a pipe that the event loop watches; the
-// rest happens in the loop. The handlers that were there before come back
-// when the object goes. One may exist at a time.
+// handler only counts the signal and writes a byte into a pipe that the event
+// loop watches and one that a watching thread waits on; the rest happens in
+// the loop. A loop held by work for long can't take the request: a signal it
+// has not taken within a short grace ends the app as the signal would have
+// without a handler. The handlers that were there before come back when the
+// object goes. One may exist at a time.
 
 #include <QObject>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -22,6 +27,10 @@ public:
     ~QuitSignals() override;
     QuitSignals(const QuitSignals &) = delete;
     QuitSignals &operator=(const QuitSignals &) = delete;
+
+    // How long the loop has to take a signal before the signal ends the app without it. A loop
+    // that is free takes one within a frame.
+    static constexpr std::chrono::milliseconds grace{2000};
 
     // Whether the handlers are in place; without a pipe the signals keep their earlier handling.
     bool isListening() const { return m_notifier != nullptr; }
@@ -36,6 +45,8 @@ private:
     void readPending();
 
     QSocketNotifier *m_notifier = nullptr;
+    // Waits beside the loop for the signals it has not taken.
+    std::thread m_watch;
     int m_received = 0;
     struct sigaction m_previous[2] = {};
 };

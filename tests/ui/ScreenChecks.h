@@ -12,8 +12,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -78,6 +83,37 @@ inline void verifyNoTextCut(const QWidget &view)
         if (title->isVisible())
             QVERIFY2(title->height() >= title->heightForWidth(title->width()),
                      qPrintable(QStringLiteral("section title %1x%2").arg(title->width()).arg(title->height())));
+    }
+}
+
+// Whatever the length of the stored texts behind them, the texts of `view` and of every menu,
+// field and block in it hold or lay out no more than `most` characters: those of a text block as
+// laid out, of a label, a field, a text document, a button and a menu's items as held, and a
+// tooltip a few hundred.
+inline void verifyTextsBounded(const QWidget &view, qsizetype most = 10000)
+{
+    for (const QWidget *widget : view.findChildren<QWidget *>()) {
+        const QString what = QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName();
+        QVERIFY2(widget->toolTip().size() < 2000, qPrintable(what + QStringLiteral(" tooltip")));
+        qsizetype held = 0;
+        if (const auto *block = qobject_cast<const TextBlock *>(widget)) {
+            for (const QString &line : block->shownLines())
+                held += line.size();
+        } else if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            held = label->text().size();
+        } else if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
+            held = field->text().size();
+        } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget)) {
+            held = plain->document()->characterCount();
+        } else if (const auto *rich = qobject_cast<const QTextEdit *>(widget)) {
+            held = rich->document()->characterCount();
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            held = button->text().size();
+        } else if (const auto *menu = qobject_cast<const QMenu *>(widget)) {
+            for (const QAction *action : menu->actions())
+                held = std::max(held, action->text().size());
+        }
+        QVERIFY2(held < most, qPrintable(what + u' ' + QString::number(held)));
     }
 }
 

@@ -4,8 +4,8 @@
 #include "analysis/Catalogue.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
-#include "model/PromptLine.h"
 #include "base/Text.h"
+#include "model/PromptLine.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/RoundedPanel.h"
@@ -166,13 +166,17 @@ QString ProjectEditor::requestLine() const
 
 ProjectDraft ProjectEditor::draft() const
 {
+    // A field cut short holds the text it started with.
+    const auto typed = [](const QLineEdit *field, const QString &loaded) {
+        return field->isReadOnly() ? loaded : field->text();
+    };
     ProjectDraft d;
-    d.brand = m_brand->text();
+    d.brand = typed(m_brand, m_loaded.brand);
     // As typed: what may be fetched from it is the research's decision.
-    d.website = m_website->text();
-    d.country = m_country->text();
-    d.aliases = commaList(m_aliases->text());
-    d.competitors = commaList(m_competitors->text());
+    d.website = typed(m_website, m_loaded.website);
+    d.country = typed(m_country, m_loaded.country);
+    d.aliases = commaList(typed(m_aliases, m_loaded.aliases));
+    d.competitors = commaList(typed(m_competitors, m_loaded.competitors));
     d.promptLines = m_prompts;
     d.schedule = m_schedule;
     d.samples = m_samples;
@@ -287,8 +291,8 @@ void ProjectEditor::buildResearch(QVBoxLayout *form, QWidget *page, const QStrin
         text->setObjectName(QStringLiteral("researchProblem"));
         research.card->stack()->addWidget(text);
     }
-    research.outer->addWidget(
-        footer(QStringLiteral("Check the names and prompts, then create. Corvane runs the first check right away."), page));
+    research.outer->addWidget(footer(
+        QStringLiteral("Check the names and prompts, then create. Corvane runs the first check right away."), page));
 }
 
 // 2. The brand.
@@ -305,7 +309,11 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
     const auto field = [&](const QString &label, const QString &placeholder, const QString &loaded) {
         auto *edit = new QLineEdit(fields);
         edit->setPlaceholderText(placeholder);
-        edit->setText(loaded);
+        // A text from outside (sync, import) can be any length: the field holds only what pages of
+        // it show, and a text cut short there can't be edited, so the whole one stays as stored.
+        const QString shown = showablePart(loaded, edit->font(), 0, 0);
+        edit->setText(shown);
+        edit->setReadOnly(shown != loaded);
         // A name longer than the field opens showing how it begins, not the tail the caret left at
         // its end would show.
         edit->setCursorPosition(0);
@@ -316,8 +324,8 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
     m_brand = field(QStringLiteral("Brand"), QStringLiteral("HubSpot"), m_loaded.brand);
     m_website = field(QStringLiteral("Website"), QStringLiteral("hubspot.com"), m_loaded.website);
     m_aliases = field(QStringLiteral("Also written as"), QStringLiteral("HubSpot CRM"), m_loaded.aliases);
-    m_competitors = field(QStringLiteral("Competitors"), QStringLiteral("Salesforce, Pipedrive, Zoho"),
-                          m_loaded.competitors);
+    m_competitors =
+        field(QStringLiteral("Competitors"), QStringLiteral("Salesforce, Pipedrive, Zoho"), m_loaded.competitors);
     m_country = field(QStringLiteral("Country"), QStringLiteral("US (optional, for web search)"), m_loaded.country);
     brand.card->stack()->addWidget(fields);
     brand.outer->addWidget(

@@ -61,7 +61,8 @@ public:
     int requestCount() const;
     // The line under the answers stepper.
     QString requestLine() const;
-    // The form as a draft: texts as typed, names through commaList.
+    // The form as a draft: texts as typed (a read-only field cut short: the whole text it started
+    // with), names through commaList.
     ProjectDraft draft() const;
     // "Save", "Create and Check" (a back end exists) or "Create".
     QString confirmTitle() const;

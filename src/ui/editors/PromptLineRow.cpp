@@ -1,10 +1,10 @@
 #include "PromptLineRow.h"
 
-#include "ui/theme/PictogramButton.h"
 #include "PromptsEditor.h"
-#include "model/PromptLine.h"
 #include "base/Text.h"
+#include "model/PromptLine.h"
 #include "ui/theme/MenuLabelStyle.h"
+#include "ui/theme/PictogramButton.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
@@ -354,13 +354,18 @@ void PromptLineRow::setLine(const QString &line, quint64 id)
         return;
     m_line = line.isNull() ? QStringLiteral("") : line;
     const ParsedPromptLine parsed = parsePromptLine(m_line);
-    if (m_field->toPlainText() != parsed.text) {
+    // A prompt from outside (sync, import) can be any length: the field holds only what pages of
+    // it show, and a prompt cut short there can't be edited, so the whole one stays as stored.
+    const QString shown = showablePart(parsed.text, m_field->font(), 0, 0);
+    const bool cut = shown != parsed.text;
+    m_field->setReadOnly(cut);
+    if (m_field->toPlainText() != shown) {
         // The user's own line coming back cleaned (after Return, say) leaves the caret where they
         // were typing, not at the start.
-        const bool typing = sameLine && m_field->hasFocus();
+        const bool typing = sameLine && m_field->hasFocus() && !cut;
         const int caret =
             typing ? caretAfterCleaning(m_field->toPlainText(), m_field->textCursor().position(), parsed.text) : 0;
-        m_field->setPlainText(parsed.text);
+        m_field->setPlainText(shown);
         if (typing) {
             QTextCursor cursor = m_field->textCursor();
             cursor.setPosition(caret);
@@ -428,8 +433,7 @@ QString PromptLineRow::badgeHelp() const
     if (!m_stat || m_stat->history.isEmpty())
         return {};
     return QStringLiteral("Your brand was named in ") + QString::number(m_stat->history.count(true))
-        + QStringLiteral(" of ") + QString::number(m_stat->history.size())
-        + QStringLiteral(" checks of this prompt");
+        + QStringLiteral(" of ") + QString::number(m_stat->history.size()) + QStringLiteral(" checks of this prompt");
 }
 
 QString PromptLineRow::removeHelp() const
@@ -474,7 +478,8 @@ void PromptLineRow::commitAfterClick()
 
 void PromptLineRow::commitText()
 {
-    if (m_detached || !m_commit)
+    // A field that shows a cut prompt was never edited: the stored prompt stays whole.
+    if (m_detached || !m_commit || m_field->isReadOnly())
         return;
     m_commit(m_id, joinedLine(collapsedWhiteSpace(m_field->toPlainText()), parsePromptLine(m_line).tags));
 }

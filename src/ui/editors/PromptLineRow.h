@@ -66,7 +66,7 @@ public:
     ~PromptLineRow() override;
 
     // The line shown and its id in the editor; a new line also replaces the field's text with its
-    // text part.
+    // text part, or with what pages of it show and read-only when it is longer.
     void setLine(const QString &line, quint64 id = 0);
     const QString &line() const { return m_line; }
     quint64 id() const { return m_id; }
@@ -77,7 +77,8 @@ public:
     // Drops the actions, so nothing reaches an editor that is going away.
     void detach();
 
-    // The text being edited.
+    // The text being edited (cut short with "…" in a read-only field when the prompt is longer than
+    // pages of it).
     QString text() const;
     bool isHovering() const { return m_hovering; }
     // "named 2/3", "not named", or empty when there is no badge.
@@ -93,7 +94,8 @@ public:
     QPushButton *tagMenu() const { return m_tagMenu; }
     PictogramButton *removeButton() const { return m_remove; }
 
-    // Hands the edited text, white space collapsed, with the line's tags to the editor.
+    // Hands the edited text, white space collapsed, with the line's tags to the editor; nothing from
+    // a read-only field.
     void commitText();
     // Hands the line's text with this one tag (none: no tag) to the editor.
     void setTag(const std::optional<QString> &tag);

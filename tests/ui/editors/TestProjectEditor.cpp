@@ -241,6 +241,44 @@ private slots:
         }
     }
 
+    // Texts from outside (sync, import) of any length: each field holds what pages of it show, cut
+    // with "…" and read-only, and a save with another field edited keeps every whole text.
+    void aTextLongerThanPagesShowsItsStartAndASaveKeepsItWhole()
+    {
+        const qsizetype letters = 200000;
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils")});
+        p.website = QStringLiteral("https://") + QString(letters / 2, u'w') + QStringLiteral(".example");
+        p.aliases = {QString(letters, u'A')};
+        p.competitors = {QStringLiteral("Globex"), QStringLiteral("Bolt ").repeated(letters / 5).trimmed()};
+        p.country = QString(letters, u'U');
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        const QList<std::pair<QLineEdit *, QString>> cut{{sheet.editor->websiteField(), *p.website},
+                                                          {sheet.editor->aliasesField(), p.aliases.first()},
+                                                          {sheet.editor->competitorsField(), p.competitors.join(QStringLiteral(", "))},
+                                                          {sheet.editor->countryField(), *p.country}};
+        for (const auto &[field, whole] : cut) {
+            QVERIFY2(field->text().size() < 10000, qPrintable(field->accessibleName()));
+            QVERIFY(field->text().endsWith(QChar(0x2026)));
+            QVERIFY(whole.startsWith(field->text().chopped(1)));
+            QVERIFY(field->isReadOnly());
+        }
+        QVERIFY(!sheet.editor->brandField()->isReadOnly());
+        QCOMPARE(sheet.editor->brandField()->text(), QStringLiteral("Acme"));
+
+        sheet.editor->brandField()->setText(QStringLiteral("Acme Anvils"));
+        sheet.editor->confirmButton()->click();
+        QTRY_VERIFY(!sheet.dialog->isVisible());
+        const Project stored = f.store->projects().first();
+        QCOMPARE(stored.brand, QStringLiteral("Acme Anvils"));
+        QCOMPARE(stored.website, p.website);
+        QCOMPARE(stored.aliases, p.aliases);
+        QCOMPARE(stored.competitors, p.competitors);
+        QCOMPARE(stored.country, p.country);
+    }
+
     void modelsDefaultToTheChosenOrTheOfferedOnes()
     {
         AppFixture f;

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -127,6 +128,34 @@ private slots:
         s.row(0)->field()->setPlainText(QStringLiteral("first,  edited"));
         s.row(1)->field()->setFocus();
         QCOMPARE(s.editor.lines(), (QStringList{"first, edited", "second"}));
+    }
+
+    // A prompt from outside (sync, import) of any length: its field holds what pages of it show,
+    // cut with "…" and read-only, so Return, leaving the field or a tag keep the whole prompt.
+    void aPromptLongerThanPagesShowsItsStartAndStaysWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one word") << QString(200000, u'W');
+        QTest::newRow("words") << QStringLiteral("best anvils ").repeated(20000).trimmed();
+    }
+    void aPromptLongerThanPagesShowsItsStartAndStaysWhole()
+    {
+        QFETCH(QString, text);
+        const QString line = text + QStringLiteral(" #price");
+        Shown s({line, QStringLiteral("second")});
+        PromptField *field = s.row(0)->field();
+        QVERIFY2(field->document()->characterCount() < 10000, qPrintable(QString::number(field->document()->characterCount())));
+        QVERIFY(field->toPlainText().endsWith(QChar(0x2026)));
+        QVERIFY(text.startsWith(field->toPlainText().chopped(1)));
+        QVERIFY(field->isReadOnly());
+        QVERIFY(!s.row(1)->field()->isReadOnly());
+
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        s.row(1)->field()->setFocus();
+        QCOMPARE(s.editor.lines(), (QStringList{line, QStringLiteral("second")}));
+        s.row(0)->setTag(QStringLiteral("best"));
+        QCOMPARE(s.editor.lines().first(), text + QStringLiteral(" #best"));
     }
 
     void theBadgeCountsTheChecksThatNamedTheBrand_data()

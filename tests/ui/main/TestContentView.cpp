@@ -22,6 +22,7 @@
 #include "ui/main/ProjectHeader.h"
 #include "ui/main/ProjectPane.h"
 #include "ui/main/ProjectTabBar.h"
+#include "ui/main/TrayPanel.h"
 #include "ui/report/BriefingView.h"
 #include "ui/report/MatrixView.h"
 #include "ui/report/ReportView.h"
@@ -50,6 +51,23 @@ Q_DECLARE_METATYPE(std::function<void()>)
 namespace {
 
 using Row = BrandSidebar::Row;
+
+// Acme as a record from the sync folder or an import may bring it: `text` as its first prompt,
+// a competitor and an alias, and a website half as long, checked three times.
+Project endless(const QString &text)
+{
+    Project project = acme(anvils, {text, QStringLiteral("best anvils")});
+    project.competitors.append(text);
+    project.aliases.append(text);
+    project.website = QStringLiteral("https://") + text.left(text.size() / 2).remove(u' ') + QStringLiteral(".example");
+    for (int i = 0; i < 3; ++i) {
+        QList<Answer> answers;
+        for (const Prompt &prompt : std::as_const(project.prompts))
+            answers += namingAcme(prompt, 2, 4, std::nullopt, QStringLiteral("Globex."));
+        project.runs.append(run(QDateTime(QDate(2026, 5, 14), QTime(9, 5)).addDays(i), answers));
+    }
+    return project;
+}
 
 // The content view at the render size, shown and up to date.
 void showAt(ContentView &view, QSize size = QSize(1200, 800))
@@ -752,6 +770,52 @@ private slots:
             for (const QLabel *label : view.findChildren<QLabel *>())
                 QVERIFY2(label->text().size() < 10000, qPrintable(label->objectName()));
         }
+    }
+
+    // A prompt, a competitor and an alias of a great many letters and a long website, as a record
+    // from the sync folder or an import may bring them: every tab, the editor sheet and the menus
+    // hold and lay out only what pages of them show, and so does the tray panel.
+    void longStoredTextsShowOnlyWhatFits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one word") << QString(200000, u'W');
+        QTest::newRow("words") << QStringLiteral("best anvils ").repeated(20000).trimmed();
+    }
+    void longStoredTextsShowOnlyWhatFits()
+    {
+        QFETCH(QString, text);
+        AppFixture f;
+        Project project = endless(text);
+        f.openStore({project});
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view, QSize(900, 620));
+        for (const AppModel::ProjectTab tab : AppModel::allProjectTabs()) {
+            model.openProject(project.id, tab);
+            view.refreshNow();
+            layOutPendingChanges();
+            verifyTextsBounded(view);
+        }
+        // The Prompts tab's row of the long prompt, with its tag menu, and the header's ⋯ menu.
+        PromptsEditor *prompts = view.projectPane()->promptsEditor();
+        QVERIFY(prompts);
+        QTRY_VERIFY(!prompts->rows().isEmpty());
+        QMenu *tags = prompts->rows().first()->tagMenu()->menu();
+        Q_EMIT tags->aboutToShow();
+        QMenu *more = view.projectPane()->header()->moreMenu();
+        Q_EMIT more->aboutToShow();
+        verifyTextsBounded(view);
+
+        view.openEditor(ProjectEditor::Target::edit(project.id));
+        QVERIFY(view.editorSheet());
+        layOutPendingChanges();
+        verifyTextsBounded(*view.editorSheet());
+        view.editorSheet()->reject();
+
+        TrayPanel panel(model);
+        panel.show();
+        layOutPendingChanges();
+        verifyTextsBounded(panel);
     }
 
     void outsideTextStaysPlainAndLongNamesNeverWidenTheWindow_data()
