@@ -428,6 +428,8 @@ using Stored = FolderCloudDatabase::RecordFile;
 struct RecordRead {
     std::optional<Stored> stored;
     Refusal refusal = Refusal::none;
+    // The file read whole that didn't decode, when it stood still while it was read.
+    std::optional<Seen> undecoded;
 };
 
 // Reads the record file `file`; `seen` learns its tag when the file stood
@@ -436,16 +438,17 @@ RecordRead readRecord(const Folder &records, const QString &file, SeenFiles &see
 {
     const FileRead read = readShared(records, file, coding::largestFile);
     if (!read.bytes)
-        return {std::nullopt, read.refusal};
+        return {std::nullopt, read.refusal, std::nullopt};
     auto s = FolderCloudDatabase::decodeRecord(*read.bytes, file.chopped(suffix.size()));
-    if (!s)
-        return {};
     auto after = identity(records, file);
-    if (after && *after == read.identity) {
+    const bool still = after && *after == read.identity;
+    if (!s)
+        return {std::nullopt, Refusal::none, still ? after : std::nullopt};
+    if (still) {
         after->tag = s->tag;
         seen.insert(records.filePath(file), *after);
     }
-    return {std::move(s), Refusal::none};
+    return {std::move(s), Refusal::none, std::nullopt};
 }
 
 // The failure of a record file that wasn't read, in the words the sync status shows.
@@ -512,8 +515,10 @@ struct Feed {
     QString downloads;               // where fetched assets are written
     CloudChanges changes;
     QSet<QString> failed;
-    SeenFiles files;     // the tags of record files known
-    QStringList written; // the assets written
+    SeenFiles files;           // the tags of record files known
+    SeenFiles undecodedBefore; // record files that didn't decode at earlier fetches
+    SeenFiles undecoded;       // those that still stand, and the ones that didn't decode now
+    QStringList written;       // the assets written
 
     void fail(const QString &name, const CloudError &error)
     {
@@ -566,7 +571,12 @@ struct Feed {
         std::optional<Stored> stored;
         std::optional<QString> tag = knownTag(files, records, file);
         if (!tag) {
-            RecordRead read = readRecord(records, file, files);
+            // A file that didn't decode is read again only once it has changed: it may be a large one.
+            if (stillUndecoded(records, file)) {
+                fail(name, unreadable());
+                return;
+            }
+            RecordRead read = readFile(records, file);
             if (!read.stored) {
                 fail(name, recordFailure(records, file, read.refusal));
                 return;
@@ -582,7 +592,7 @@ struct Feed {
             return;
         }
         if (!stored) {
-            RecordRead read = readRecord(records, file, files);
+            RecordRead read = readFile(records, file);
             if (!read.stored) {
                 fail(name, recordFailure(records, file, read.refusal));
                 return;
@@ -603,12 +613,32 @@ struct Feed {
         next.records.insert(name, *tag);
         changes.modified.append({name, record, std::nullopt});
     }
+
+    // Whether `file` is the very file that didn't decode at an earlier fetch; it is kept as such.
+    bool stillUndecoded(const Folder &records, const QString &file)
+    {
+        const QString path = records.filePath(file);
+        const auto before = undecodedBefore.constFind(path);
+        if (before == undecodedBefore.cend() || identity(records, file) != *before)
+            return false;
+        undecoded.insert(path, *before);
+        return true;
+    }
+
+    RecordRead readFile(const Folder &records, const QString &file)
+    {
+        RecordRead read = readRecord(records, file, files);
+        if (read.undecoded)
+            undecoded.insert(records.filePath(file), *read.undecoded);
+        return read;
+    }
 };
 
 // What a fetch on the worker gives back.
 struct Fetched {
     CloudChanges changes;
     SeenFiles files;
+    SeenFiles undecoded; // record files that didn't decode, as they stood
     QStringList gone;    // record files of the zone no longer there
     QStringList written; // assets downloaded
 };
@@ -618,6 +648,7 @@ struct FetchWork {
     QString dir;
     std::optional<QByteArray> tokenBytes;
     SeenFiles files;
+    SeenFiles undecoded;
     bool loadSaved;
     QString workFolder;
 
@@ -631,6 +662,7 @@ struct FetchWork {
         feed.seen = startingToken(*id, tokenBytes);
         feed.next.zone = *id;
         feed.files = files;
+        feed.undecodedBefore = undecoded;
         if (loadSaved) {
             const SeenFiles saved = loadSeen(QDir(workFolder).filePath(seenFileName));
             for (auto it = saved.cbegin(); it != saved.cend(); ++it)
@@ -667,6 +699,7 @@ struct FetchWork {
         feed.changes.changeToken = feed.next.write();
         out.changes = std::move(feed.changes);
         out.files = std::move(feed.files);
+        out.undecoded = std::move(feed.undecoded);
         out.written = std::move(feed.written);
         return out;
     }
@@ -921,10 +954,11 @@ QCoro::Task<void> FolderCloudDatabase::saveZone(QString zone)
 QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, std::optional<QByteArray> tokenBytes)
 {
     // The worker owns copies of everything it reads.
-    const FetchWork work{zoneFolder(zone), tokenBytes, m_seen, !m_seenLoaded, m_workFolder};
+    const FetchWork work{zoneFolder(zone), tokenBytes, m_seen, m_undecoded, !m_seenLoaded, m_workFolder};
     Fetched fetched = co_await onWorker(folderThread(), work);
     m_seenLoaded = true;
     learn(fetched.files, fetched.gone);
+    m_undecoded = std::move(fetched.undecoded);
     for (const QString &file : std::as_const(fetched.written)) {
         if (!m_downloads.contains(file))
             m_downloads.append(file);

@@ -23,7 +23,8 @@
 // awaits, one request after another, so neither a large project nor a folder
 // that doesn't answer holds up the caller's events.
 // The tag of every record file read is kept in the work folder, so an
-// unchanged file is not read again, also after a restart.
+// unchanged file is not read again, also after a restart; one that didn't
+// decode is not read again while it stays the same, until this object goes.
 
 #include "CloudDatabase.h"
 
@@ -89,6 +90,7 @@ private:
     QString m_workFolder;
     QStringList m_downloads;
     SeenFiles m_seen;
+    SeenFiles m_undecoded; // the record files of the last fetch that didn't decode, with no tag
     bool m_seenLoaded = false;
     std::shared_ptr<std::function<void(const QString &)>> m_observer;
 };
