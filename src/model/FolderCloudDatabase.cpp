@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
@@ -31,17 +32,22 @@ const QString deletedName = QStringLiteral("deleted");
 const QString zoneFileName = QStringLiteral("zone.json");
 const QString suffix = QStringLiteral(".json");
 
-// The thread every request does its work in the folder on, one request after
-// another. A folder that never answers (a stalled network mount) holds this
-// thread alone, not the pool the rest of the app works on; and it is never
-// waited for at exit, so such a folder can't keep the app from quitting.
-QThreadPool &folderThread()
+// The thread the requests to one chosen folder do their work in it on, one
+// request after another. A folder that never answers (a stalled network
+// mount) holds its own thread alone: not the pool the rest of the app works
+// on, and not the requests to a folder chosen after it. No thread is ever
+// waited for at exit, so such a folder can't keep the app from quitting; an
+// idle one ends by itself.
+QThreadPool &folderThread(const QString &folder)
 {
-    static QThreadPool *const pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        return made;
-    }();
+    static QMutex guard;
+    static auto *const pools = new QHash<QString, QThreadPool *>;
+    const QMutexLocker locked(&guard);
+    QThreadPool *&pool = (*pools)[folder];
+    if (!pool) {
+        pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+    }
     return *pool;
 }
 
@@ -924,19 +930,23 @@ void FolderCloudDatabase::learn(const SeenFiles &seen, const QStringList &gone)
         m_seen.remove(path);
 }
 
+QString FolderCloudDatabase::chosenFolder() const
+{
+    return QDir::cleanPath(m_defaults.string(folderKey).value_or(QString()));
+}
+
 QCoro::Task<CloudAccountStatus> FolderCloudDatabase::accountStatus()
 {
-    const QString folder = m_defaults.string(folderKey).value_or(QString());
+    const QString folder = chosenFolder();
     if (folder.isEmpty())
         co_return CloudAccountStatus::NoAccount;
     const StatusProbe probe{folder};
-    const CloudAccountStatus status = co_await onWorker(folderThread(), probe);
+    const CloudAccountStatus status = co_await onWorker(folderThread(folder), probe);
     co_return status;
 }
 
-QString FolderCloudDatabase::zoneFolder(const QString &zone) const
+QString FolderCloudDatabase::zoneFolder(const QString &folder, const QString &zone)
 {
-    const QString folder = m_defaults.string(folderKey).value_or(QString());
     if (folder.isEmpty())
         throw CloudError(CloudError::Code::Other, QStringLiteral("No cloud folder is set."));
     if (!validZone(zone))
@@ -947,15 +957,17 @@ QString FolderCloudDatabase::zoneFolder(const QString &zone) const
 
 QCoro::Task<void> FolderCloudDatabase::saveZone(QString zone)
 {
-    const SaveZoneWork work{zoneFolder(zone), m_observer};
-    co_await onWorker(folderThread(), work);
+    const QString folder = chosenFolder();
+    const SaveZoneWork work{zoneFolder(folder, zone), m_observer};
+    co_await onWorker(folderThread(folder), work);
 }
 
 QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, std::optional<QByteArray> tokenBytes)
 {
     // The worker owns copies of everything it reads.
-    const FetchWork work{zoneFolder(zone), tokenBytes, m_seen, m_undecoded, !m_seenLoaded, m_workFolder};
-    Fetched fetched = co_await onWorker(folderThread(), work);
+    const QString folder = chosenFolder();
+    const FetchWork work{zoneFolder(folder, zone), tokenBytes, m_seen, m_undecoded, !m_seenLoaded, m_workFolder};
+    Fetched fetched = co_await onWorker(folderThread(folder), work);
     m_seenLoaded = true;
     learn(fetched.files, fetched.gone);
     m_undecoded = std::move(fetched.undecoded);
@@ -969,8 +981,9 @@ QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, s
 QCoro::Task<CloudModifyResults> FolderCloudDatabase::modifyRecords(QString zone, QList<CloudRecord> saving,
                                                                    QStringList deleting)
 {
-    const ModifyWork work{zoneFolder(zone), saving, deleting, m_seen, m_observer};
-    Modified modified = co_await onWorker(folderThread(), work);
+    const QString folder = chosenFolder();
+    const ModifyWork work{zoneFolder(folder, zone), saving, deleting, m_seen, m_observer};
+    Modified modified = co_await onWorker(folderThread(folder), work);
     learn(modified.files, {});
     co_return std::move(modified.results);
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -338,6 +339,35 @@ private slots:
         QCOMPARE(c.modified.size(), 1);
         QVERIFY(c.modified[0].record);
         QCOMPARE(c.modified[0].record->text(QStringLiteral("brand")), std::optional(QStringLiteral("Acme")));
+    }
+
+    // Each folder's requests wait only for that folder: one that doesn't answer holds up none to
+    // the folder chosen after it.
+    void folderChosenAfterOneThatDoesntAnswerIsServedAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString stalled = dir.filePath(QStringLiteral("stalled"));
+        const QString chosen = dir.filePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(stalled) && QDir().mkpath(chosen));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        defaults.setString(FolderCloudDatabase::folderKey, stalled);
+        FolderCloudDatabase db(defaults, dir.filePath(QStringLiteral("work")));
+        const auto folder = holdFirstWrite(db, stalled);
+        const auto letGo = qScopeGuard([folder] { folder->letGo.release(); });
+        auto held = db.saveZone(zone);
+        QTRY_VERIFY(folder->holding);
+
+        defaults.setString(FolderCloudDatabase::folderKey, chosen);
+        auto status = db.accountStatus();
+        QTRY_VERIFY(status.isReady());
+        QCOMPARE(await(std::move(status)), CloudAccountStatus::Available);
+        await(db.saveZone(zone));
+        QVERIFY(QFile::exists(chosen + QStringLiteral("/Corvane/zone.json")));
+        QVERIFY(folder->holding);
+        QVERIFY(!held.isReady());
+
+        folder->letGo.release();
+        QTRY_VERIFY(held.isReady());
     }
 
     void folderDeletionMarkerBeatsOnlyTheVersionItNames()
