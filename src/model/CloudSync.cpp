@@ -93,8 +93,8 @@ void wakeOnPassNews(QTimer &wake, CloudSync &sync)
 struct PullPlan {
     QList<Project> arrivals; // each differs from the store's copy, or is new
     QList<QUuid> deleted;
-    QSet<QUuid> dirty;   // ids to queue for upload
-    QSet<QUuid> fetched; // ids named by the records gathered
+    QSet<QUuid> dirty;       // ids to queue for upload
+    QSet<QUuid> fetched;     // ids named by the records gathered
 };
 
 // The zone's changes as one pull gathers them over every page.
@@ -209,8 +209,7 @@ struct WriteAssets {
 
 // Lets go of `value` on a worker: freeing the decoded copies of a year of
 // answers takes the GUI thread tens of milliseconds too.
-template<typename T>
-void letGoOnWorker(T value)
+template <typename T> void letGoOnWorker(T value)
 {
     (void)QtConcurrent::run([doomed = std::move(value)]() mutable { const T gone = std::move(doomed); });
 }
@@ -248,10 +247,7 @@ QString CloudSync::State::text() const
 }
 
 CloudSync::CloudSync(Store &store, std::shared_ptr<CloudDatabase> database, Defaults &defaults, QObject *parent)
-    : QObject(parent),
-      m_store(&store),
-      m_database(std::move(database)),
-      m_defaults(defaults),
+    : QObject(parent), m_store(&store), m_database(std::move(database)), m_defaults(defaults),
       m_temporaryFolder(QDir(cloudWorkFolder()).filePath(QStringLiteral("upload")))
 {
     m_enabled = m_defaults.boolValue(enabledKey, true);
@@ -649,8 +645,7 @@ QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, Pass self)
         const QString folder = privateFolder(m_temporaryFolder);
         QStringList paths;
         for (const Project &p : std::as_const(saving))
-            paths.append(
-                QDir(folder).filePath(QStringLiteral("corvane-") + text::formatUuid(p.id) + QStringLiteral(".json")));
+            paths.append(QDir(folder).filePath(QStringLiteral("corvane-") + text::formatUuid(p.id) + QStringLiteral(".json")));
         // Encoded and written on a worker; the files are removed however the push ends.
         files.paths = paths;
         const WriteAssets write{saving, paths};
@@ -659,8 +654,7 @@ QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, Pass self)
             co_return;
         for (qsizetype i = 0; i < saving.size(); ++i) {
             const Project &p = saving.at(i);
-            records.append({recordType,
-                            text::formatUuid(p.id),
+            records.append({recordType, text::formatUuid(p.id),
                             {{dataKey, CloudAsset{paths.at(i)}},
                              {QStringLiteral("brand"), p.brand},
                              {QStringLiteral("editedAt"), p.editedAt.value_or(p.createdAt)}}});

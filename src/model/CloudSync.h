@@ -55,8 +55,8 @@ public:
         static State failed(QString message) { return State(Kind::Failed, {}, std::move(message)); }
 
         Kind kind() const { return m_kind; }
-        const QDateTime &date() const { return m_date; }     // when the pass ended (synced)
-        const QString &message() const { return m_message; } // why (unavailable, failed, skipped records)
+        const QDateTime &date() const { return m_date; }       // when the pass ended (synced)
+        const QString &message() const { return m_message; }   // why (unavailable, failed, skipped records)
         // The status line; a synced date is told relative to the clock's now.
         QString text() const;
 
@@ -67,9 +67,7 @@ public:
 
     private:
         explicit State(Kind kind, QDateTime date = {}, QString message = {})
-            : m_kind(kind), m_date(std::move(date)), m_message(std::move(message))
-        {
-        }
+            : m_kind(kind), m_date(std::move(date)), m_message(std::move(message)) {}
         Kind m_kind;
         QDateTime m_date;
         QString m_message;

@@ -51,14 +51,8 @@ QThreadPool &folderThread(const QString &folder)
     return *pool;
 }
 
-CloudError writeFailure()
-{
-    return CloudError(CloudError::Code::Other, QStringLiteral("Couldn't write to the cloud folder."));
-}
-CloudError unreadable()
-{
-    return CloudError(CloudError::Code::Other, QStringLiteral("A record in the cloud folder couldn't be read."));
-}
+CloudError writeFailure() { return CloudError(CloudError::Code::Other, QStringLiteral("Couldn't write to the cloud folder.")); }
+CloudError unreadable() { return CloudError(CloudError::Code::Other, QStringLiteral("A record in the cloud folder couldn't be read.")); }
 
 // Record names become file names, so only the one strict UUID form is allowed.
 bool validName(const QString &name)
@@ -80,10 +74,7 @@ bool validZone(const QString &zone)
     return true;
 }
 
-QByteArray compact(const QJsonObject &o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
+QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 std::optional<QJsonObject> parseObject(const QByteArray &bytes)
 {
@@ -351,15 +342,15 @@ std::optional<QString> zoneId(const Folder &zone)
 
 struct Token {
     QString zone;
-    QHash<QString, QString> records; // name -> tag last seen alive
-    QSet<QString> gone;              // names whose deletion marker was seen
+    QHash<QString, QString> records;   // name -> tag last seen alive
+    QSet<QString> gone;                // names whose deletion marker was seen
 
     static std::optional<Token> read(const QByteArray &bytes)
     {
         const QJsonDocument doc = QJsonDocument::fromJson(bytes);
         const QJsonObject o = doc.object();
-        if (!doc.isObject() || !o.value(QStringLiteral("zone")).isString()
-            || !o.value(QStringLiteral("records")).isObject() || !o.value(QStringLiteral("gone")).isArray())
+        if (!doc.isObject() || !o.value(QStringLiteral("zone")).isString() || !o.value(QStringLiteral("records")).isObject()
+            || !o.value(QStringLiteral("gone")).isArray())
             return std::nullopt;
         Token t;
         t.zone = o.value(QStringLiteral("zone")).toString();
@@ -378,8 +369,7 @@ struct Token {
             recordTags.insert(it.key(), *it);
         QStringList g(gone.cbegin(), gone.cend());
         g.sort();
-        return compact({{QStringLiteral("zone"), zone},
-                        {QStringLiteral("records"), recordTags},
+        return compact({{QStringLiteral("zone"), zone}, {QStringLiteral("records"), recordTags},
                         {QStringLiteral("gone"), QJsonArray::fromStringList(g)}});
     }
 };
@@ -403,8 +393,7 @@ QHash<QString, QString> deletionMarkers(const std::optional<Folder> &folder)
     QHash<QString, QString> markers;
     for (const QString &name : namesIn(folder)) {
         const auto o = readObject(*folder, name + suffix);
-        if (o && o->value(QStringLiteral("recordName")).toString() == name
-            && o->value(QStringLiteral("tag")).isString())
+        if (o && o->value(QStringLiteral("recordName")).toString() == name && o->value(QStringLiteral("tag")).isString())
             markers.insert(name, o->value(QStringLiteral("tag")).toString());
     }
     return markers;
@@ -505,9 +494,8 @@ void saveSeen(const QString &workFolder, const SeenFiles &seen)
 {
     QJsonObject files;
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
-        files.insert(it.key(),
-                     QJsonArray{QString::number(it->device), QString::number(it->inode), QString::number(it->modified),
-                                QString::number(it->size), it->tag});
+        files.insert(it.key(), QJsonArray{QString::number(it->device), QString::number(it->inode),
+                                          QString::number(it->modified), QString::number(it->size), it->tag});
     }
     writePrivateFile(QDir(privateFolder(workFolder)).filePath(seenFileName),
                      compact({{QStringLiteral("format"), 1}, {QStringLiteral("files"), files}}));
@@ -515,10 +503,10 @@ void saveSeen(const QString &workFolder, const SeenFiles &seen)
 
 // The change feed as one fetch builds it.
 struct Feed {
-    Token seen;                      // what the device had seen before this fetch
-    Token next;                      // what it has seen after it
-    QHash<QString, QString> markers; // the zone's deletion markers: name -> tag deleted
-    QString downloads;               // where fetched assets are written
+    Token seen;                       // what the device had seen before this fetch
+    Token next;                       // what it has seen after it
+    QHash<QString, QString> markers;  // the zone's deletion markers: name -> tag deleted
+    QString downloads;                // where fetched assets are written
     CloudChanges changes;
     QSet<QString> failed;
     SeenFiles files;           // the tags of record files known
@@ -720,8 +708,7 @@ struct Zone {
 std::optional<CloudError> saveRecord(const Zone &zone, const CloudRecord &r, const Observer &observer)
 {
     if (!validName(r.recordName))
-        return CloudError(CloudError::Code::Other,
-                          QStringLiteral("That record's name can't be used in the cloud folder."));
+        return CloudError(CloudError::Code::Other, QStringLiteral("That record's name can't be used in the cloud folder."));
     Stored stored{text::formatUuid(QUuid::createUuid()), {r.recordType, r.recordName, {}}, {}};
     for (auto it = r.fields.cbegin(); it != r.fields.cend(); ++it) {
         if (const auto *asset = std::get_if<CloudAsset>(&*it)) {
@@ -768,8 +755,7 @@ std::optional<CloudError> removeRecord(const Zone &zone, const QString &name, Se
     }
     // The marker goes first: a pass stopped between the two steps leaves a
     // record that its marker already declares deleted.
-    const QJsonObject o{{QStringLiteral("format"), 1},
-                        {QStringLiteral("recordName"), name},
+    const QJsonObject o{{QStringLiteral("format"), 1}, {QStringLiteral("recordName"), name},
                         {QStringLiteral("tag"), tag.value_or(QString())}};
     if (!writeShared(deleted, file, compact(o)))
         return writeFailure();
@@ -904,8 +890,7 @@ QByteArray FolderCloudDatabase::encodeRecord(const RecordFile &file)
 }
 
 FolderCloudDatabase::FolderCloudDatabase(Defaults &defaults, QString workFolder)
-    : m_defaults(defaults),
-      m_workFolder(std::move(workFolder)),
+    : m_defaults(defaults), m_workFolder(std::move(workFolder)),
       m_observer(std::make_shared<std::function<void(const QString &)>>())
 {
 }

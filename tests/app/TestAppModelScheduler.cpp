@@ -105,7 +105,10 @@ class TestAppModelScheduler : public QObject {
     ScopedMockClock m_clock;
 
 private slots:
-    void init() { m_clock.set(QDateTime::fromSecsSinceEpoch(MockClock::defaultStart, Qt::UTC)); }
+    void init()
+    {
+        m_clock.set(QDateTime::fromSecsSinceEpoch(MockClock::defaultStart, Qt::UTC));
+    }
 
     // When a project is due is the scheduler's to say; the model hands it the store's projects,
     // the clock, and a check of its own that runs in the background.

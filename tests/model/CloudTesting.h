@@ -13,7 +13,7 @@
 namespace corvane::testing {
 
 // The cloud error a request ends with; nothing when it succeeds or fails otherwise.
-template<typename T>
+template <typename T>
 std::optional<CloudError> cloudError(QCoro::Task<T> task)
 {
     return outcome(std::move(task)).template errorAs<CloudError>();

@@ -1,9 +1,9 @@
-#include "base/Text.h"
 #include "model/CloudTesting.h"
 #include "model/Defaults.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
 #include "model/Project.h"
+#include "base/Text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +27,10 @@ const QString zone = QStringLiteral("Corvane");
 // Devices of one cloud, either in memory or over one shared folder.
 class Cloud {
 public:
-    explicit Cloud(bool folder) : m_folder(folder) { QDir(m_dir.path()).mkpath(QStringLiteral("cloud")); }
+    explicit Cloud(bool folder) : m_folder(folder)
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("cloud"));
+    }
     std::shared_ptr<CloudDatabase> device()
     {
         if (!m_folder)
@@ -35,8 +38,7 @@ public:
         const int n = int(m_defaults.size());
         m_defaults.emplace_back(m_dir.filePath(QStringLiteral("defaults-%1.json").arg(n)));
         m_defaults.back().setString(FolderCloudDatabase::folderKey, cloudFolder());
-        return std::make_shared<FolderCloudDatabase>(m_defaults.back(),
-                                                     m_dir.filePath(QStringLiteral("work-%1").arg(n)));
+        return std::make_shared<FolderCloudDatabase>(m_defaults.back(), m_dir.filePath(QStringLiteral("work-%1").arg(n)));
     }
     QString cloudFolder() const { return m_dir.filePath(QStringLiteral("cloud")); }
     QString scratch(const QString &name) const { return m_dir.filePath(name); }
@@ -48,15 +50,11 @@ private:
     std::list<Defaults> m_defaults;
 };
 
-QString newName()
-{
-    return text::formatUuid(QUuid::createUuid());
-}
+QString newName() { return text::formatUuid(QUuid::createUuid()); }
 
 CloudRecord projectRecord(const QString &name, const QString &assetPath, const QString &brand)
 {
-    return {QStringLiteral("Project"),
-            name,
+    return {QStringLiteral("Project"), name,
             {{QStringLiteral("data"), CloudAsset{assetPath}},
              {QStringLiteral("brand"), brand},
              {QStringLiteral("editedAt"), QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC)}}};
@@ -73,9 +71,8 @@ QString writeFile(const QString &path, const QByteArray &bytes)
 
 QByteArray assetOf(const CloudFetched &f)
 {
-    return f.record && f.record->asset(QStringLiteral("data"))
-        ? readAll(f.record->asset(QStringLiteral("data"))->fileURL)
-        : QByteArray();
+    return f.record && f.record->asset(QStringLiteral("data")) ? readAll(f.record->asset(QStringLiteral("data"))->fileURL)
+                                                               : QByteArray();
 }
 
 CloudModifyResults modify(CloudDatabase &db, QList<CloudRecord> saving, QStringList deleting = {})
@@ -210,10 +207,8 @@ private slots:
         // An upload whose file is gone fails alone.
         const QString good = newName();
         const QString asset = writeFile(cloud.scratch(QStringLiteral("up.json")), "{}");
-        const CloudModifyResults r =
-            modify(*a,
-                   {projectRecord(newName(), cloud.scratch(QStringLiteral("missing.json")), {}),
-                    projectRecord(good, asset, {})});
+        const CloudModifyResults r = modify(*a, {projectRecord(newName(), cloud.scratch(QStringLiteral("missing.json")), {}),
+                                                 projectRecord(good, asset, {})});
         QVERIFY(r.saved[0].error);
         QVERIFY(!r.saved[0].error->description().isEmpty());
         QVERIFY(!r.saved[1].error);
@@ -260,10 +255,7 @@ private slots:
                  (QStringList{QStringLiteral("Corvane/deleted/") + dropped + QStringLiteral(".json"),
                               QStringLiteral("Corvane/records/") + kept + QStringLiteral(".json"),
                               QStringLiteral("Corvane/zone.json")}));
-        QVERIFY(!modify(*a, {projectRecord(QStringLiteral("../escape"), asset, {})})
-                     .saved[0]
-                     .error->description()
-                     .isEmpty());
+        QVERIFY(!modify(*a, {projectRecord(QStringLiteral("../escape"), asset, {})}).saved[0].error->description().isEmpty());
         QCOMPARE(modify(*a, {}, {QStringLiteral("../zone")}).deleted[0].error->code(), CloudError::Code::UnknownItem);
     }
 
@@ -418,16 +410,14 @@ private slots:
         QVERIFY(file);
         QCOMPARE(file->record.recordType, QStringLiteral("Project"));
         QCOMPARE(file->record.text(QStringLiteral("brand")), std::optional(QStringLiteral("Acme")));
-        QCOMPARE(file->record.date(QStringLiteral("editedAt")),
-                 std::optional(QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC)));
+        QCOMPARE(file->record.date(QStringLiteral("editedAt")), std::optional(QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC)));
         QCOMPARE(file->assets, (QMap<QString, QByteArray>{{QStringLiteral("data"), "{\"v\":1}"}}));
         QVERIFY(!file->tag.isEmpty());
 
         const QString written = newName();
-        const FolderCloudDatabase::RecordFile byHand{
-            QStringLiteral("a-tag"),
-            {QStringLiteral("Marker"), written, {{QStringLiteral("note"), QStringLiteral("ë")}}},
-            {{QStringLiteral("data"), QByteArray("\0\xff", 2)}}};
+        const FolderCloudDatabase::RecordFile byHand{QStringLiteral("a-tag"),
+                                                     {QStringLiteral("Marker"), written, {{QStringLiteral("note"), QStringLiteral("ë")}}},
+                                                     {{QStringLiteral("data"), QByteArray("\0\xff", 2)}}};
         writeFile(records + written + QStringLiteral(".json"), FolderCloudDatabase::encodeRecord(byHand));
         const CloudChanges c = await(a->recordZoneChanges(zone, std::nullopt));
         QCOMPARE(c.modified.size(), 2);
@@ -449,23 +439,21 @@ private slots:
         const auto file = [&](const QByteArray &fields, const QByteArray &rest = "\"format\":1,\"tag\":\"t\"") {
             return "{" + rest + ",\"recordName\":\"" + name + "\",\"fields\":{" + fields + "}}";
         };
-        QTest::newRow("every kind of field") << file(
-            "\"a\":{\"text\":\"x\"},\"b\":{\"date\":\"2026-10-01T00:00:00Z\"},\"c\":{\"asset\":\"eyJ2IjoxfQ==\"}")
-                                             << true;
+        QTest::newRow("every kind of field")
+            << file("\"a\":{\"text\":\"x\"},\"b\":{\"date\":\"2026-10-01T00:00:00Z\"},\"c\":{\"asset\":\"eyJ2IjoxfQ==\"}") << true;
         QTest::newRow("no fields") << file("") << true;
         QTest::newRow("escapes, an empty name and an empty asset")
             << file("\"\":{\"text\":\"a\\u0000b\\ud83d\\ude00\\\"\"},\"c\":{\"asset\":\"\"}") << true;
         QTest::newRow("a date with an offset") << file("\"b\":{\"date\":\"2026-10-01T02:00:00+02:00\"}") << true;
-        QTest::newRow("a field named twice")
-            << file("\"a\":{\"text\":\"x\"},\"a\":{\"date\":\"2026-10-01T00:00:00Z\"}") << true;
+        QTest::newRow("a field named twice") << file("\"a\":{\"text\":\"x\"},\"a\":{\"date\":\"2026-10-01T00:00:00Z\"}")
+                                             << true;
         QTest::newRow("not JSON") << QByteArray("record") << false;
         QTest::newRow("cut off") << file("\"a\":{\"text\":\"x\"}").chopped(3) << false;
         QTest::newRow("a later format") << file("", "\"format\":2,\"tag\":\"t\"") << false;
         QTest::newRow("no tag") << file("", "\"format\":1") << false;
-        QTest::newRow("another record's name")
-            << QByteArray(file("")).replace(name, "7C9E6679-7425-40DE-944B-E07FC1F90AE7") << false;
-        QTest::newRow("two values in a field")
-            << file("\"a\":{\"text\":\"x\",\"date\":\"2026-10-01T00:00:00Z\"}") << false;
+        QTest::newRow("another record's name") << QByteArray(file("")).replace(name, "7C9E6679-7425-40DE-944B-E07FC1F90AE7")
+                                               << false;
+        QTest::newRow("two values in a field") << file("\"a\":{\"text\":\"x\",\"date\":\"2026-10-01T00:00:00Z\"}") << false;
         QTest::newRow("a date that is none") << file("\"a\":{\"date\":\"the first of October\"}") << false;
         QTest::newRow("an asset not in base64") << file("\"a\":{\"asset\":\"ey!J\"}") << false;
         QTest::newRow("a value of no kind") << file("\"a\":{\"number\":1}") << false;
@@ -489,8 +477,7 @@ private slots:
         const std::optional<CloudRecord> &fetched = c.modified[0].record;
         QCOMPARE(fetched.has_value(), decodes);
         if (!file) {
-            QCOMPARE(c.modified[0].error->description(),
-                     QStringLiteral("A record in the cloud folder couldn't be read."));
+            QCOMPARE(c.modified[0].error->description(), QStringLiteral("A record in the cloud folder couldn't be read."));
             return;
         }
         QCOMPARE(fetched->recordType, file->record.recordType);
@@ -729,8 +716,7 @@ private slots:
         QVERIFY(c.modified[0].error);
         QVERIFY(!QFile::exists(c.modified[1].record->asset(QStringLiteral("data"))->fileURL));
         QTemporaryDir dir;
-        const CloudModifyResults r =
-            modify(*a, {projectRecord(fine, writeFile(dir.filePath(QStringLiteral("a")), "{}"), {})});
+        const CloudModifyResults r = modify(*a, {projectRecord(fine, writeFile(dir.filePath(QStringLiteral("a")), "{}"), {})});
         QCOMPARE(r.saved[0].error->description(), QStringLiteral("Quota exceeded."));
         QCOMPARE(server.requestCount(MemoryCloudServer::Request::AccountStatus), 2);
     }

@@ -1,5 +1,3 @@
-#include "base/Coroutines.h"
-#include "base/Text.h"
 #include "common/Await.h"
 #include "common/Fixtures.h"
 #include "model/CloudSync.h"
@@ -7,6 +5,8 @@
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
 #include "model/Store.h"
+#include "base/Coroutines.h"
+#include "base/Text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,10 +30,7 @@ using Request = MemoryCloudServer::Request;
 namespace {
 const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1790812800, Qt::UTC);
 
-QUuid uuid(int n)
-{
-    return *text::parseUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QChar(u'0')));
-}
+QUuid uuid(int n) { return *text::parseUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QChar(u'0'))); }
 
 // The records below have fixed identities, so that two machines' copies are one record.
 
@@ -78,10 +75,7 @@ QList<QUuid> runIds(const Project &p)
 }
 
 const QString zone = CloudSync::zoneName;
-QString nameOf(const Project &p)
-{
-    return text::formatUuid(p.id);
-}
+QString nameOf(const Project &p) { return text::formatUuid(p.id); }
 
 unsigned modeOf(const QString &path)
 {
@@ -135,10 +129,7 @@ struct SyncedPair {
     }
 };
 
-QSet<QUuid> ids(std::initializer_list<QUuid> list)
-{
-    return QSet<QUuid>(list);
-}
+QSet<QUuid> ids(std::initializer_list<QUuid> list) { return QSet<QUuid>(list); }
 
 // A database whose account query ends with something that is no error type at all.
 class ThrowingDatabase : public CloudDatabase {
@@ -317,7 +308,10 @@ class TestCloudSync : public QObject {
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init() { m_clock.set(t0); }
+    void init()
+    {
+        m_clock.set(t0);
+    }
 
     void equalCopiesMergeToEitherCopy()
     {
@@ -558,9 +552,8 @@ private slots:
         QVERIFY(a.defaults.data(CloudSync::tokenKey));
         QCOMPARE(a.defaults.stringList(CloudSync::dirtyKey), std::optional(QStringList()));
 
-        QCOMPARE(files,
-                 sorted({QStringLiteral("corvane-") + nameOf(acme) + QStringLiteral(".json"),
-                         QStringLiteral("corvane-") + nameOf(globex) + QStringLiteral(".json")}));
+        QCOMPARE(files, sorted({QStringLiteral("corvane-") + nameOf(acme) + QStringLiteral(".json"),
+                                QStringLiteral("corvane-") + nameOf(globex) + QStringLiteral(".json")}));
         QCOMPARE(modes, (QList<unsigned>{0600, 0600, 0700}));
         QVERIFY(QDir(a.uploads()).isEmpty());
     }
@@ -571,8 +564,7 @@ private slots:
         Device a;
         a.start(server);
         const Project acme = a.add(QStringLiteral("Acme"));
-        server.failNext(Request::ModifyRecords,
-                        CloudError(CloudError::Code::Other, QStringLiteral("The server is busy.")));
+        server.failNext(Request::ModifyRecords, CloudError(CloudError::Code::Other, QStringLiteral("The server is busy.")));
         a.pass();
         QCOMPARE(a.kind(), CloudSync::State::Kind::Failed);
         QCOMPARE(a.sync->state().text(), QStringLiteral("Couldn't sync: The server is busy."));
@@ -592,8 +584,7 @@ private slots:
         QTest::newRow("no account") << CloudAccountStatus::NoAccount
                                     << QStringLiteral("Choose a sync folder in Settings to sync");
         QTest::newRow("restricted") << CloudAccountStatus::Restricted
-                                    << QStringLiteral(
-                                           "Corvane can't write to the sync folder: choose one it can write to");
+                                    << QStringLiteral("Corvane can't write to the sync folder: choose one it can write to");
         QTest::newRow("undetermined") << CloudAccountStatus::CouldNotDetermine
                                       << QStringLiteral("The sync folder isn't available right now");
         QTest::newRow("temporarily") << CloudAccountStatus::TemporarilyUnavailable
@@ -819,8 +810,7 @@ private slots:
         QTest::newRow("renamed to a later name") << true << QStringLiteral("Acme M") << QStringLiteral("Acme Z");
         QTest::newRow("renamed to an earlier name") << true << QStringLiteral("Acme M") << QStringLiteral("Acme A");
         QTest::newRow("a second competitor") << false << QStringLiteral("Globex") << QStringLiteral("Initech");
-        QTest::newRow("a second competitor, sorting first")
-            << false << QStringLiteral("Globex") << QStringLiteral("Contoso");
+        QTest::newRow("a second competitor, sorting first") << false << QStringLiteral("Globex") << QStringLiteral("Contoso");
     }
     void anEditWithinTheSecondOfItsOwnUploadStays()
     {
@@ -1015,7 +1005,7 @@ private slots:
         a.sync->storeChanged({orphan}, {});
         server.failSave(nameOf(acme), CloudError(CloudError::Code::Other));
         server.failDelete(nameOf(globex), CloudError(CloudError::Code::Other));
-        server.remove(zone, nameOf(initech)); // gone from the cloud already: unknown item
+        server.remove(zone, nameOf(initech));   // gone from the cloud already: unknown item
         a.pass();
         QCOMPARE(a.kind(), CloudSync::State::Kind::Synced);
         QCOMPARE(a.sync->dirty(), ids({acme.id, orphan}));
@@ -1038,10 +1028,8 @@ private slots:
         const Project acme = a.add(QStringLiteral("Acme"));
         const Project globex = a.add(QStringLiteral("Globex"));
         testing::await(a.store.deleteProject(globex.id));
-        QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::dirtyKey),
-                 std::optional(QStringList{nameOf(acme)}));
-        QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::deletedKey),
-                 std::optional(QStringList{nameOf(globex)}));
+        QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::dirtyKey), std::optional(QStringList{nameOf(acme)}));
+        QCOMPARE(Defaults(a.defaults.filePath()).stringList(CloudSync::deletedKey), std::optional(QStringList{nameOf(globex)}));
         // The debounced pass comes and goes without asking the server.
         QTRY_VERIFY(!a.sync->isScheduled());
         a.pass();
@@ -1247,7 +1235,7 @@ private slots:
         auto pass = a.sync->sync();
         a.sync.reset();
         QTRY_VERIFY(pass.isReady());
-        a.add(QStringLiteral("Globex")); // nobody follows the store's saves now
+        a.add(QStringLiteral("Globex"));   // nobody follows the store's saves now
         QCoreApplication::processEvents();
         QCOMPARE(server.requestCount(Request::SaveZone), 0);
     }
@@ -1289,8 +1277,7 @@ private slots:
         QCOMPARE(b.brands().size(), 2);
         QCOMPARE(a.run(QStringLiteral("sync"), 30), 0);
         QCOMPARE(b.run(QStringLiteral("sync"), 40), 0);
-        QCOMPARE(b.brands(),
-                 (QStringList{QStringLiteral("Acme"), QStringLiteral("Globex"), QStringLiteral("Initech")}));
+        QCOMPARE(b.brands(), (QStringList{QStringLiteral("Acme"), QStringLiteral("Globex"), QStringLiteral("Initech")}));
 
         // Killed between a deletion's marker and the removal of the record.
         QCOMPARE(a.run(QStringLiteral("delete:Acme"), 50, QStringLiteral("/deleted/:1")), 9);
