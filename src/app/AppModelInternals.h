@@ -13,6 +13,8 @@ class AppModelInternals {
 public:
     // None unless the model's store is on the default projects file.
     static CloudSync *sync(const AppModel &model) { return model.m_sync.get(); }
+    // The database that sync goes through; none without the sync.
+    static std::shared_ptr<CloudDatabase> cloudDatabase(const AppModel &model) { return model.m_cloudDatabase; }
 };
 
 } // namespace corvane

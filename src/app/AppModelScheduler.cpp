@@ -11,7 +11,7 @@ std::unique_ptr<CheckScheduler> AppModel::makeScheduler()
 {
     CheckScheduler::Hooks hooks;
     if (CloudSync *sync = m_sync.get())
-        hooks.sync = [sync] { return sync->sync(); };
+        hooks.sync = [sync] { return sync->syncUntilUnanswered(); };
     hooks.canCheck = [this] { return billingPath().has_value(); };
     hooks.check = [this](QUuid project) { return startCheck(toRaw(Assistant::chatGPT), project, true, false); };
     hooks.failed = [this](const QString &sentence) { setNotice(sentence); };

@@ -31,7 +31,9 @@ public:
     // What a pass asks of the owner. Each task must end without the scheduler,
     // which may be gone by the time it does.
     struct Hooks {
-        // One sync pass; empty when the projects are not synced.
+        // One sync pass, awaited only as long as the sync folder answers, so
+        // that one which doesn't holds up no check; empty when the projects
+        // are not synced.
         std::function<QCoro::Task<>()> sync;
         // Whether ChatGPT can be checked at all (the plan, or an OpenAI key).
         std::function<bool()> canCheck;

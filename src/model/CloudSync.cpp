@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace corvane {
@@ -72,6 +73,17 @@ struct DecodeAssets {
         return out;
     }
 };
+
+// Starts `wake` at whatever may end a wait for a pass: its status, its end,
+// the switch, this object's end.
+void wakeOnPassNews(QTimer &wake, CloudSync &sync)
+{
+    const auto now = [&wake] { wake.start(0); };
+    QObject::connect(&sync, &CloudSync::stateChanged, &wake, now);
+    QObject::connect(&sync, &CloudSync::passFinished, &wake, now);
+    QObject::connect(&sync, &CloudSync::enabledChanged, &wake, now);
+    QObject::connect(&sync, &QObject::destroyed, &wake, now);
+}
 
 } // namespace
 
@@ -267,6 +279,8 @@ void CloudSync::setEnabled(bool enabled)
 {
     const bool changed = enabled != m_enabled;
     m_enabled = enabled;
+    if (!enabled)
+        leavePass();
     if (changed)
         emit enabledChanged();
     if (enabled)
@@ -277,6 +291,22 @@ void CloudSync::setEnabled(bool enabled)
 void CloudSync::setDebounce(std::chrono::milliseconds delay)
 {
     m_debounce.setInterval(delay);
+}
+
+void CloudSync::databaseMoved()
+{
+    m_zoneReady = false;
+    leavePass();
+}
+
+void CloudSync::leavePass()
+{
+    // The request it waits on may never be answered (a stalled mount): it ends
+    // by itself, if ever, and the next pass needn't wait for it. What it was
+    // asked for, the next pass does.
+    m_running = false;
+    m_again = false;
+    m_unanswered.stop();
 }
 
 void CloudSync::requestSent()
@@ -365,10 +395,11 @@ QCoro::Task<void> CloudSync::sync()
         m_again = true;
         co_return;
     }
-    // The pass may outlive this object: after every wait it checks `self`
-    // before touching a member, and it keeps the database alive itself.
-    const QPointer<CloudSync> self(this);
+    // The pass may outlive this object, or be left behind: after every wait
+    // it checks `self` before touching a member, and it keeps the database
+    // alive itself.
     m_running = true;
+    const Pass self(this, ++m_pass);
     // However the pass ends, by an exception nobody expected too, it leaves
     // the way free for the next one.
     const auto endRunning = qScopeGuard([self] {
@@ -435,7 +466,21 @@ QCoro::Task<void> CloudSync::sync()
     emit passFinished();
 }
 
-QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
+QCoro::Task<void> CloudSync::syncUntilUnanswered()
+{
+    QCoro::Task<void> pass = sync();
+    if (pass.isReady())
+        co_return;
+    const Pass self(this, m_pass);
+    startDetached(std::move(pass));
+    QTimer wake;
+    wake.setSingleShot(true);
+    wakeOnPassNews(wake, *this);
+    while (self && m_state.kind() != State::Kind::Unavailable)
+        co_await qCoro(&wake, &QTimer::timeout);
+}
+
+QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabase> db, Pass self)
 {
     std::optional<PulledChanges> changes = co_await fetchChanges(db, self);
     if (!self || !changes)
@@ -446,8 +491,7 @@ QCoro::Task<std::optional<QString>> CloudSync::pull(std::shared_ptr<CloudDatabas
     co_return storePulled(changes->token);
 }
 
-QCoro::Task<std::optional<PulledChanges>> CloudSync::fetchChanges(std::shared_ptr<CloudDatabase> db,
-                                                                  QPointer<CloudSync> self)
+QCoro::Task<std::optional<PulledChanges>> CloudSync::fetchChanges(std::shared_ptr<CloudDatabase> db, Pass self)
 {
     std::optional<QByteArray> token = loadToken();
     PulledChanges pulled;
@@ -492,7 +536,7 @@ QCoro::Task<std::optional<PulledChanges>> CloudSync::fetchChanges(std::shared_pt
     }
 }
 
-QCoro::Task<bool> CloudSync::mergePulled(PulledChanges changes, QPointer<CloudSync> self)
+QCoro::Task<bool> CloudSync::mergePulled(PulledChanges changes, Pass self)
 {
     // The projects are read from their files, decoded, compared and merged
     // on a worker. The plan rests on the store and the queues as they were
@@ -583,7 +627,7 @@ void CloudSync::applyPulled(const PullPlan &plan, bool full)
                 m_dirty.insert(p.id);
 }
 
-QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self)
+QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, Pass self)
 {
     if (!m_store)
         co_return;

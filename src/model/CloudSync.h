@@ -10,7 +10,8 @@
 // save of the store queues the saved projects and starts a pass after a
 // debounce of 3 seconds. Everything runs on the GUI thread's event loop; the
 // database does its own waiting elsewhere, and a request it leaves unanswered
-// for long is told in the status line while the pass waits on for it.
+// for long is told in the status line while the pass waits on for it, unless
+// another folder is chosen or sync is switched off meanwhile.
 
 #include "CloudDatabase.h"
 #include "Defaults.h"
@@ -102,13 +103,21 @@ public:
     // it, every change saves the file at once.
     void setStagedWrite(std::function<void()> write) { m_stagedWrite = std::move(write); }
 
-    // The database now stands somewhere else (another sync folder): the next
-    // pass makes sure of the zone there again.
-    void databaseMoved() { m_zoneReady = false; }
+    // The database now stands somewhere else (another sync folder): a pass
+    // still waiting on the old one is left behind, so the next one starts at
+    // once, and it makes sure of the zone there again.
+    void databaseMoved();
 
     // One pass. Never fails: every outcome lands in state(). Asked while a
     // pass runs, it returns at once and one more pass follows the running one.
+    // A pass left behind (the folder moved, sync switched off) ends when its
+    // request is answered, if ever, and changes nothing.
     QCoro::Task<void> sync();
+    // The same pass, awaited only while the database answers: it ends with
+    // the pass, or once a request has gone unanswered long enough for the
+    // status to say so, and the pass then waits on for the answer by itself.
+    // Asked while a pass runs, it returns at once.
+    QCoro::Task<void> syncUntilUnanswered();
 
     // Follows the store's saves: queues the ids (also while sync is off),
     // persists the queues and schedules a pass. A save that names nothing
@@ -146,8 +155,24 @@ signals:
     void passFinished();
 
 private:
+    // A pass as it holds on to itself: true while it is the running one and
+    // this object lives.
+    class Pass {
+    public:
+        Pass(CloudSync *sync, quint64 number) : m_sync(sync), m_number(number) {}
+        explicit operator bool() const { return m_sync && m_sync->m_running && m_sync->m_pass == number(); }
+        CloudSync *operator->() const { return m_sync.data(); }
+        quint64 number() const { return m_number; }
+
+    private:
+        QPointer<CloudSync> m_sync;
+        quint64 m_number;
+    };
+
     void setState(State state);
     void schedule();
+    // Leaves the running pass behind, however long its request stays out.
+    void leavePass();
     // Around every request to the database: while one stays out longer than
     // the wait, the status says the folder isn't available; its answer puts
     // the pass's own status back.
@@ -161,19 +186,19 @@ private:
     // Gives the sentence of a failed write of the settings (the token, the
     // queues), which does not stop the pass: they stay in memory, and the
     // upload goes ahead.
-    QCoro::Task<std::optional<QString>> pull(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    QCoro::Task<std::optional<QString>> pull(std::shared_ptr<CloudDatabase> db, Pass self);
     // Every page of the zone's changes since the stored token; none when this object went meanwhile.
-    QCoro::Task<std::optional<PulledChanges>> fetchChanges(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    QCoro::Task<std::optional<PulledChanges>> fetchChanges(std::shared_ptr<CloudDatabase> db, Pass self);
     // The changes merged into the store and the queues: the projects read, compared and merged on
     // a worker, then applied; false when this object or the store went meanwhile.
-    QCoro::Task<bool> mergePulled(PulledChanges changes, QPointer<CloudSync> self);
+    QCoro::Task<bool> mergePulled(PulledChanges changes, Pass self);
     // Stores the pull's token and the queues; gives the sentence of a failed write.
     std::optional<QString> storePulled(const QByteArray &token);
     // What the pull's plan says, applied to the store and the queues.
     void applyPulled(const PullPlan &plan, bool full);
     // The status line's word on the records the last pull couldn't read; empty when it read them all.
     QString skippedNote() const;
-    QCoro::Task<void> push(std::shared_ptr<CloudDatabase> db, QPointer<CloudSync> self);
+    QCoro::Task<void> push(std::shared_ptr<CloudDatabase> db, Pass self);
 
     QPointer<Store> m_store;
     std::shared_ptr<CloudDatabase> m_database;
@@ -192,6 +217,7 @@ private:
     QStringList m_skipped;
     bool m_zoneReady = false;
     bool m_running = false;
+    quint64 m_pass = 0; // the number of the running or the last pass
     bool m_again = false;
     QTimer m_debounce;
     QTimer m_unanswered;

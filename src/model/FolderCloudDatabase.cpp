@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
@@ -31,17 +32,22 @@ const QString deletedName = QStringLiteral("deleted");
 const QString zoneFileName = QStringLiteral("zone.json");
 const QString suffix = QStringLiteral(".json");
 
-// The thread every request does its work in the folder on, one request after
-// another. A folder that never answers (a stalled network mount) holds this
-// thread alone, not the pool the rest of the app works on; and it is never
-// waited for at exit, so such a folder can't keep the app from quitting.
-QThreadPool &folderThread()
+// The thread the requests to one chosen folder do their work in it on, one
+// request after another. A folder that never answers (a stalled network
+// mount) holds its own thread alone: not the pool the rest of the app works
+// on, and not the requests to a folder chosen after it. No thread is ever
+// waited for at exit, so such a folder can't keep the app from quitting; an
+// idle one ends by itself.
+QThreadPool &folderThread(const QString &folder)
 {
-    static QThreadPool *const pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        return made;
-    }();
+    static QMutex guard;
+    static auto *const pools = new QHash<QString, QThreadPool *>;
+    const QMutexLocker locked(&guard);
+    QThreadPool *&pool = (*pools)[folder];
+    if (!pool) {
+        pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+    }
     return *pool;
 }
 
@@ -417,6 +423,8 @@ using Stored = FolderCloudDatabase::RecordFile;
 struct RecordRead {
     std::optional<Stored> stored;
     Refusal refusal = Refusal::none;
+    // The file read whole that didn't decode, when it stood still while it was read.
+    std::optional<Seen> undecoded;
 };
 
 // Reads the record file `file`; `seen` learns its tag when the file stood
@@ -425,16 +433,17 @@ RecordRead readRecord(const Folder &records, const QString &file, SeenFiles &see
 {
     const FileRead read = readShared(records, file, coding::largestFile);
     if (!read.bytes)
-        return {std::nullopt, read.refusal};
+        return {std::nullopt, read.refusal, std::nullopt};
     auto s = FolderCloudDatabase::decodeRecord(*read.bytes, file.chopped(suffix.size()));
-    if (!s)
-        return {};
     auto after = identity(records, file);
-    if (after && *after == read.identity) {
+    const bool still = after && *after == read.identity;
+    if (!s)
+        return {std::nullopt, Refusal::none, still ? after : std::nullopt};
+    if (still) {
         after->tag = s->tag;
         seen.insert(records.filePath(file), *after);
     }
-    return {std::move(s), Refusal::none};
+    return {std::move(s), Refusal::none, std::nullopt};
 }
 
 // The failure of a record file that wasn't read, in the words the sync status shows.
@@ -500,8 +509,10 @@ struct Feed {
     QString downloads;                // where fetched assets are written
     CloudChanges changes;
     QSet<QString> failed;
-    SeenFiles files;                  // the tags of record files known
-    QStringList written;              // the assets written
+    SeenFiles files;           // the tags of record files known
+    SeenFiles undecodedBefore; // record files that didn't decode at earlier fetches
+    SeenFiles undecoded;       // those that still stand, and the ones that didn't decode now
+    QStringList written;       // the assets written
 
     void fail(const QString &name, const CloudError &error)
     {
@@ -554,7 +565,12 @@ struct Feed {
         std::optional<Stored> stored;
         std::optional<QString> tag = knownTag(files, records, file);
         if (!tag) {
-            RecordRead read = readRecord(records, file, files);
+            // A file that didn't decode is read again only once it has changed: it may be a large one.
+            if (stillUndecoded(records, file)) {
+                fail(name, unreadable());
+                return;
+            }
+            RecordRead read = readFile(records, file);
             if (!read.stored) {
                 fail(name, recordFailure(records, file, read.refusal));
                 return;
@@ -570,7 +586,7 @@ struct Feed {
             return;
         }
         if (!stored) {
-            RecordRead read = readRecord(records, file, files);
+            RecordRead read = readFile(records, file);
             if (!read.stored) {
                 fail(name, recordFailure(records, file, read.refusal));
                 return;
@@ -591,12 +607,32 @@ struct Feed {
         next.records.insert(name, *tag);
         changes.modified.append({name, record, std::nullopt});
     }
+
+    // Whether `file` is the very file that didn't decode at an earlier fetch; it is kept as such.
+    bool stillUndecoded(const Folder &records, const QString &file)
+    {
+        const QString path = records.filePath(file);
+        const auto before = undecodedBefore.constFind(path);
+        if (before == undecodedBefore.cend() || identity(records, file) != *before)
+            return false;
+        undecoded.insert(path, *before);
+        return true;
+    }
+
+    RecordRead readFile(const Folder &records, const QString &file)
+    {
+        RecordRead read = readRecord(records, file, files);
+        if (read.undecoded)
+            undecoded.insert(records.filePath(file), *read.undecoded);
+        return read;
+    }
 };
 
 // What a fetch on the worker gives back.
 struct Fetched {
     CloudChanges changes;
     SeenFiles files;
+    SeenFiles undecoded; // record files that didn't decode, as they stood
     QStringList gone;    // record files of the zone no longer there
     QStringList written; // assets downloaded
 };
@@ -606,6 +642,7 @@ struct FetchWork {
     QString dir;
     std::optional<QByteArray> tokenBytes;
     SeenFiles files;
+    SeenFiles undecoded;
     bool loadSaved;
     QString workFolder;
 
@@ -619,6 +656,7 @@ struct FetchWork {
         feed.seen = startingToken(*id, tokenBytes);
         feed.next.zone = *id;
         feed.files = files;
+        feed.undecodedBefore = undecoded;
         if (loadSaved) {
             const SeenFiles saved = loadSeen(QDir(workFolder).filePath(seenFileName));
             for (auto it = saved.cbegin(); it != saved.cend(); ++it)
@@ -655,6 +693,7 @@ struct FetchWork {
         feed.changes.changeToken = feed.next.write();
         out.changes = std::move(feed.changes);
         out.files = std::move(feed.files);
+        out.undecoded = std::move(feed.undecoded);
         out.written = std::move(feed.written);
         return out;
     }
@@ -876,19 +915,23 @@ void FolderCloudDatabase::learn(const SeenFiles &seen, const QStringList &gone)
         m_seen.remove(path);
 }
 
+QString FolderCloudDatabase::chosenFolder() const
+{
+    return QDir::cleanPath(m_defaults.string(folderKey).value_or(QString()));
+}
+
 QCoro::Task<CloudAccountStatus> FolderCloudDatabase::accountStatus()
 {
-    const QString folder = m_defaults.string(folderKey).value_or(QString());
+    const QString folder = chosenFolder();
     if (folder.isEmpty())
         co_return CloudAccountStatus::NoAccount;
     const StatusProbe probe{folder};
-    const CloudAccountStatus status = co_await onWorker(folderThread(), probe);
+    const CloudAccountStatus status = co_await onWorker(folderThread(folder), probe);
     co_return status;
 }
 
-QString FolderCloudDatabase::zoneFolder(const QString &zone) const
+QString FolderCloudDatabase::zoneFolder(const QString &folder, const QString &zone)
 {
-    const QString folder = m_defaults.string(folderKey).value_or(QString());
     if (folder.isEmpty())
         throw CloudError(CloudError::Code::Other, QStringLiteral("No cloud folder is set."));
     if (!validZone(zone))
@@ -899,17 +942,20 @@ QString FolderCloudDatabase::zoneFolder(const QString &zone) const
 
 QCoro::Task<void> FolderCloudDatabase::saveZone(QString zone)
 {
-    const SaveZoneWork work{zoneFolder(zone), m_observer};
-    co_await onWorker(folderThread(), work);
+    const QString folder = chosenFolder();
+    const SaveZoneWork work{zoneFolder(folder, zone), m_observer};
+    co_await onWorker(folderThread(folder), work);
 }
 
 QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, std::optional<QByteArray> tokenBytes)
 {
     // The worker owns copies of everything it reads.
-    const FetchWork work{zoneFolder(zone), tokenBytes, m_seen, !m_seenLoaded, m_workFolder};
-    Fetched fetched = co_await onWorker(folderThread(), work);
+    const QString folder = chosenFolder();
+    const FetchWork work{zoneFolder(folder, zone), tokenBytes, m_seen, m_undecoded, !m_seenLoaded, m_workFolder};
+    Fetched fetched = co_await onWorker(folderThread(folder), work);
     m_seenLoaded = true;
     learn(fetched.files, fetched.gone);
+    m_undecoded = std::move(fetched.undecoded);
     for (const QString &file : std::as_const(fetched.written)) {
         if (!m_downloads.contains(file))
             m_downloads.append(file);
@@ -920,8 +966,9 @@ QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, s
 QCoro::Task<CloudModifyResults> FolderCloudDatabase::modifyRecords(QString zone, QList<CloudRecord> saving,
                                                                    QStringList deleting)
 {
-    const ModifyWork work{zoneFolder(zone), saving, deleting, m_seen, m_observer};
-    Modified modified = co_await onWorker(folderThread(), work);
+    const QString folder = chosenFolder();
+    const ModifyWork work{zoneFolder(folder, zone), saving, deleting, m_seen, m_observer};
+    Modified modified = co_await onWorker(folderThread(folder), work);
     learn(modified.files, {});
     co_return std::move(modified.results);
 }

@@ -19,11 +19,13 @@
 // difference between the folder and the token; it comes in one page.
 //
 // Each request does all its work in the folder (looking at it, making the
-// zone, reading, decoding and writing files) on a thread of its own that it
-// awaits, one request after another, so neither a large project nor a folder
-// that doesn't answer holds up the caller's events.
+// zone, reading, decoding and writing files) on a thread that it awaits, one
+// request after another on each chosen folder's own thread, so neither a large
+// project nor a folder that doesn't answer holds up the caller's events, and a
+// folder that doesn't answer holds up no folder chosen after it.
 // The tag of every record file read is kept in the work folder, so an
-// unchanged file is not read again, also after a restart.
+// unchanged file is not read again, also after a restart; one that didn't
+// decode is not read again while it stays the same, until this object goes.
 
 #include "CloudDatabase.h"
 
@@ -82,13 +84,16 @@ public:
     using SeenFiles = QHash<QString, Seen>; // by path
 
 private:
-    QString zoneFolder(const QString &zone) const;
+    // The folder "cloudFolder" names now; its requests share one thread of their own.
+    QString chosenFolder() const;
+    static QString zoneFolder(const QString &folder, const QString &zone);
     void learn(const SeenFiles &seen, const QStringList &gone);
 
     Defaults &m_defaults;
     QString m_workFolder;
     QStringList m_downloads;
     SeenFiles m_seen;
+    SeenFiles m_undecoded; // the record files of the last fetch that didn't decode, with no tag
     bool m_seenLoaded = false;
     std::shared_ptr<std::function<void(const QString &)>> m_observer;
 };

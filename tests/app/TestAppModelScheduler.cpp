@@ -3,10 +3,14 @@
 #include "common/Await.h"
 #include "model/Clock.h"
 #include "model/CloudSync.h"
+#include "model/CloudTesting.h"
+#include "model/FolderCloudDatabase.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvane;
@@ -216,6 +220,34 @@ private slots:
         QVERIFY(!askedAtSync.isEmpty());
         QCOMPARE(askedAtSync.first(), 0);
         QCOMPARE(*f.asked, QStringList{"q1"});
+    }
+
+    // A sync folder that stops answering in the scheduler's pass holds up none of its checks; the
+    // status says so, and the sync goes on once the folder answers.
+    void aSyncFolderThatDoesntAnswerHoldsUpNoScheduledCheck()
+    {
+        const ScratchHome home;
+        QTemporaryDir cloud;
+        SchedulerFixture f(m_clock);
+        AppModel &model = f.start({scheduled(QStringLiteral("q1"), QStringLiteral("daily"))}, Store::defaultStoreURL());
+        f.defaults->setString(FolderCloudDatabase::folderKey, cloud.path());
+        CloudSync *sync = AppModelInternals::sync(model);
+        sync->setUnansweredAfter(10ms);
+        const auto folder =
+            holdFirstWrite(*std::dynamic_pointer_cast<FolderCloudDatabase>(AppModelInternals::cloudDatabase(model)));
+        const auto letGo = qScopeGuard([folder] { folder->letGo.release(); });
+
+        model.startScheduler();
+
+        QTRY_COMPARE(f.sleeper.asked.size(), 1);
+        QCOMPARE(*f.asked, QStringList{"q1"});
+        QVERIFY(folder->holding);
+        QCOMPARE(model.syncStatus().text(), QStringLiteral("The sync folder isn't available right now"));
+
+        QSignalSpy finished(sync, &CloudSync::passFinished);
+        folder->letGo.release();
+        QVERIFY(finished.wait());
+        QCOMPARE(sync->state().kind(), CloudSync::State::Kind::Synced);
     }
 
     void loopEndsOnceTheModelIsGone()

@@ -8,10 +8,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <fcntl.h>
 #include <list>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,6 +290,76 @@ private slots:
         c = await(a->recordZoneChanges(zone, c.changeToken));
         QCOMPARE(c.modified.size(), 1);
         QVERIFY(c.modified[0].record);
+    }
+
+    // A record file that didn't decode may be a large one: while it stays the same file it is
+    // given as unreadable again without being read, and once it changes it is read again.
+    void folderRecordThatDidntDecodeIsReadAgainOnlyOnceChanged()
+    {
+        Cloud cloud(true);
+        auto a = cloud.device();
+        await(a->saveZone(zone));
+        const QString name = newName();
+        const QByteArray good = FolderCloudDatabase::encodeRecord(
+            {newName(), {QStringLiteral("Project"), name, {{QStringLiteral("brand"), QStringLiteral("Acme")}}}, {}});
+        QByteArray damaged = good;
+        damaged[0] = 'x';
+        const QString path = cloud.cloudFolder() + QStringLiteral("/Corvane/records/") + name + QStringLiteral(".json");
+        writeFile(path, damaged);
+        CloudChanges c = await(a->recordZoneChanges(zone, std::nullopt));
+        QCOMPARE(c.modified.size(), 1);
+        QVERIFY(c.modified[0].error);
+
+        // Mended in place, its size and time kept: to the folder it is the same file.
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(good), good.size());
+        }
+        const timespec kept[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), kept, 0), 0);
+        c = await(a->recordZoneChanges(zone, c.changeToken));
+        QCOMPARE(c.modified.size(), 1);
+        QVERIFY(!c.modified[0].record);
+        QCOMPARE(c.modified[0].error->description(), QStringLiteral("A record in the cloud folder couldn't be read."));
+
+        const timespec changed[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), changed, 0), 0);
+        c = await(a->recordZoneChanges(zone, c.changeToken));
+        QCOMPARE(c.modified.size(), 1);
+        QVERIFY(c.modified[0].record);
+        QCOMPARE(c.modified[0].record->text(QStringLiteral("brand")), std::optional(QStringLiteral("Acme")));
+    }
+
+    // Each folder's requests wait only for that folder: one that doesn't answer holds up none to
+    // the folder chosen after it.
+    void folderChosenAfterOneThatDoesntAnswerIsServedAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString stalled = dir.filePath(QStringLiteral("stalled"));
+        const QString chosen = dir.filePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(stalled) && QDir().mkpath(chosen));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        defaults.setString(FolderCloudDatabase::folderKey, stalled);
+        FolderCloudDatabase db(defaults, dir.filePath(QStringLiteral("work")));
+        const auto folder = holdFirstWrite(db, stalled);
+        const auto letGo = qScopeGuard([folder] { folder->letGo.release(); });
+        auto held = db.saveZone(zone);
+        QTRY_VERIFY(folder->holding);
+
+        defaults.setString(FolderCloudDatabase::folderKey, chosen);
+        auto status = db.accountStatus();
+        QTRY_VERIFY(status.isReady());
+        QCOMPARE(await(std::move(status)), CloudAccountStatus::Available);
+        await(db.saveZone(zone));
+        QVERIFY(QFile::exists(chosen + QStringLiteral("/Corvane/zone.json")));
+        QVERIFY(folder->holding);
+        QVERIFY(!held.isReady());
+
+        folder->letGo.release();
+        QTRY_VERIFY(held.isReady());
     }
 
     void folderDeletionMarkerBeatsOnlyTheVersionItNames()

@@ -1,6 +1,7 @@
 #include "common/Await.h"
 #include "common/Fixtures.h"
 #include "model/CloudSync.h"
+#include "model/CloudTesting.h"
 #include "model/FolderCloudDatabase.h"
 #include "model/MemoryCloudServer.h"
 #include "model/Store.h"
@@ -14,14 +15,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,20 +168,29 @@ bool writeRawSetting(Defaults &defaults, const QString &key, const QJsonValue &v
     return written;
 }
 
-// A sync folder that doesn't answer its first write until the test lets it, as a
-// stalled network mount would hold it.
-struct HeldFolder {
-    std::atomic<bool> holding{false};
-    QSemaphore letGo;
+// A sync through a real folder whose first write is held, as a stalled network
+// mount would hold it, and let go at the latest when the fixture goes.
+struct StalledFolder {
+    QTemporaryDir dir;
+    QString cloud = dir.filePath(QStringLiteral("cloud"));
+    Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    Store store{dir.filePath(QStringLiteral("projects.json"))};
+    std::shared_ptr<FolderCloudDatabase> db;
+    std::shared_ptr<testing::HeldFolder> folder;
+    std::unique_ptr<CloudSync> sync;
 
-    void wait()
+    StalledFolder()
     {
-        holding = true;
-        // Never for good: where the write runs on the test's own thread, nobody
-        // could let it go, and the test fails instead of hanging.
-        letGo.tryAcquire(1, 20000);
-        holding = false;
+        QDir().mkpath(cloud);
+        defaults.setString(FolderCloudDatabase::folderKey, cloud);
+        db = std::make_shared<FolderCloudDatabase>(defaults, dir.filePath(QStringLiteral("work")));
+        folder = testing::holdFirstWrite(*db);
+        sync = std::make_unique<CloudSync>(store, db, defaults);
+        sync->setDebounce(1h);
+        sync->setUnansweredAfter(10ms);
+        sync->setTemporaryFolder(dir.filePath(QStringLiteral("upload")));
     }
+    ~StalledFolder() { folder->letGo.release(); }
 };
 
 QStringList sorted(QStringList list)
@@ -1149,40 +1156,73 @@ private slots:
     // and once it answers the same pass ends synced.
     void aFolderThatDoesntAnswerLeavesTheEventsTurning()
     {
-        QTemporaryDir dir;
-        const QString cloud = dir.filePath(QStringLiteral("cloud"));
-        QVERIFY(QDir().mkpath(cloud));
-        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-        defaults.setString(FolderCloudDatabase::folderKey, cloud);
-        Store store(dir.filePath(QStringLiteral("projects.json")));
-        const Project acme = store.add(project());
-        auto db = std::make_shared<FolderCloudDatabase>(defaults, dir.filePath(QStringLiteral("work")));
-        const auto folder = std::make_shared<HeldFolder>();
-        db->setWriteObserver([folder, first = true](const QString &) mutable {
-            if (std::exchange(first, false))
-                folder->wait();
-        });
-        const auto letGo = qScopeGuard([folder] { folder->letGo.release(); });
-        CloudSync sync(store, db, defaults);
-        sync.setDebounce(1h);
-        sync.setUnansweredAfter(10ms);
-        sync.setTemporaryFolder(dir.filePath(QStringLiteral("upload")));
-        QSignalSpy finished(&sync, &CloudSync::passFinished);
+        StalledFolder f;
+        const Project acme = f.store.add(project());
+        QSignalSpy finished(f.sync.get(), &CloudSync::passFinished);
 
         int ticksWhileHeld = 0;
         QTimer tick;
-        connect(&tick, &QTimer::timeout, this, [&] { ticksWhileHeld += folder->holding ? 1 : 0; });
+        connect(&tick, &QTimer::timeout, this, [&] { ticksWhileHeld += f.folder->holding ? 1 : 0; });
         tick.start(1ms);
-        startDetached(sync.sync());
+        startDetached(f.sync->sync());
         QTRY_VERIFY(ticksWhileHeld > 0);
-        QTRY_COMPARE(sync.state().text(), QStringLiteral("The sync folder isn't available right now"));
-        QVERIFY(sync.isRunning());
+        QTRY_COMPARE(f.sync->state().text(), QStringLiteral("The sync folder isn't available right now"));
+        QVERIFY(f.sync->isRunning());
         QCOMPARE(finished.count(), 0);
 
-        folder->letGo.release();
+        f.folder->letGo.release();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(f.sync->state().kind(), CloudSync::State::Kind::Synced);
+        QVERIFY(QFile::exists(f.cloud + QStringLiteral("/Corvane/records/") + nameOf(acme) + QStringLiteral(".json")));
+    }
+
+    // A pass waiting on a folder that doesn't answer gives way at once to
+    // another folder chosen, or to sync switched off and on: the next pass
+    // needn't wait for it, and once answered it ends without a trace.
+    void aStalledPassGivesWayToAChoiceMadeMeanwhile_data()
+    {
+        QTest::addColumn<bool>("anotherFolder");
+        QTest::newRow("another folder chosen") << true;
+        QTest::newRow("sync switched off and on") << false;
+    }
+    void aStalledPassGivesWayToAChoiceMadeMeanwhile()
+    {
+        QFETCH(bool, anotherFolder);
+        StalledFolder f;
+        CloudSync &sync = *f.sync;
+        const QString chosen = f.dir.filePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(chosen));
+        const Project acme = f.store.add(project());
+        QSignalSpy finished(&sync, &CloudSync::passFinished);
+        auto left = sync.sync();
+        QTRY_COMPARE(sync.state().text(), QStringLiteral("The sync folder isn't available right now"));
+
+        if (anotherFolder) {
+            f.defaults.setString(FolderCloudDatabase::folderKey, chosen);
+            sync.databaseMoved();
+        } else {
+            sync.setEnabled(false);
+            QVERIFY(!sync.isRunning());
+            sync.setEnabled(true);
+        }
+        startDetached(sync.sync());
+        const QString record = QStringLiteral("/Corvane/records/") + nameOf(acme) + QStringLiteral(".json");
+        if (anotherFolder) {
+            QTRY_COMPARE(finished.count(), 1);
+            QVERIFY(f.folder->holding);
+            QCOMPARE(sync.state().kind(), CloudSync::State::Kind::Synced);
+            QVERIFY(QFile::exists(chosen + record));
+        } else {
+            QVERIFY(sync.isRunning());
+        }
+
+        f.folder->letGo.release();
+        QTRY_VERIFY(left.isReady());
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(sync.state().kind(), CloudSync::State::Kind::Synced);
-        QVERIFY(QFile::exists(cloud + QStringLiteral("/Corvane/records/") + nameOf(acme) + QStringLiteral(".json")));
+        QVERIFY(!sync.isRunning());
+        // Switched off and on, the pass after it syncs through the folder once it answers.
+        QCOMPARE(QFile::exists(f.cloud + record), !anotherFolder);
     }
 
     void goneMidPassIsHarmless()
