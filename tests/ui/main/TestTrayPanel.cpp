@@ -431,10 +431,6 @@ private slots:
         Theme::setAppearanceOverride(app);
         const auto restore = qScopeGuard([] { Theme::setAppearanceOverride(Appearance::light); });
         const TrayIcon::Face face{symbol, std::nullopt, std::nullopt};
-        const auto luminance = [](const QColor &c) {
-            const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-        };
         for (const QColor &tray : {QColor(246, 246, 246), QColor(18, 18, 20)}) {
             for (const int side : {16, 22, 32, 64}) {
                 QImage shown(side, side, QImage::Format_ARGB32);
@@ -446,15 +442,12 @@ private slots:
                 // Of the pictogram's own pixels, enough stand apart from the tray (3:1) to draw its
                 // outline: a ring all round, whatever the fill.
                 int drawn = 0, standing = 0;
-                const qreal trayLum = luminance(tray);
                 for (int y = 0; y < side; ++y) {
                     for (int x = 0; x < side; ++x) {
                         if (alone.pixelColor(x, y).alphaF() < 0.5)
                             continue;
                         ++drawn;
-                        const qreal lum = luminance(shown.pixelColor(x, y));
-                        const qreal ratio = (std::max(lum, trayLum) + 0.05) / (std::min(lum, trayLum) + 0.05);
-                        if (ratio >= 3)
+                        if (contrast(shown.pixelColor(x, y), tray) >= 3)
                             ++standing;
                     }
                 }
