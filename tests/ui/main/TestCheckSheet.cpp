@@ -430,6 +430,50 @@ private slots:
         QCOMPARE(button(sheet, QStringLiteral("finish"))->text(), QStringLiteral("See the Forecast \u00B7 2 answers"));
     }
 
+    // Reached with Shift+Tab from the default, Stop draws its ring; ring and label stand out from
+    // its face by 3 : 1 or more, in light and dark.
+    void stopReachedFromTheKeyboardIsRingedAndReads()
+    {
+        SheetFixture f(2, 3, firstNamed(1));
+        f.gate->open = 2;
+        CheckSheet sheet(*f.model, f.model->checks());
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(&sheet);
+        Theme::applyPalette(&page);
+        page.setAutoFillBackground(true);
+        page.resize(CheckSheet::sheetWidth, CheckSheet::minimumHeight);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto check = f.model->startCheck(QStringLiteral("chatgpt"));
+        QTRY_COMPARE(f.model->checks().live()->done, 2);
+        QPushButton *stop = button(sheet, QStringLiteral("stop"));
+        QPushButton *background = button(sheet, QStringLiteral("runInBackground"));
+        QTRY_COMPARE(QApplication::focusWidget(), background);
+        QTest::keyClick(background, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), stop);
+        QVERIFY(Focus::shown(stop));
+        const QRect box(stop->mapTo(&page, QPoint()), stop->size());
+        qsizetype drawn = 0;
+        writeLightAndDark(page, QStringLiteral("check-sheet-stop-focused"), [&](const QImage &image) {
+            ++drawn;
+            // At device pixel ratio 2: the face beside the label, the ring on the top edge.
+            const QColor face = image.pixelColor(2 * (box.left() + 8), 2 * box.center().y());
+            const QColor ring = image.pixelColor(2 * box.center().x(), 2 * box.top() + 3);
+            QVERIFY2(contrast(ring, face) >= 3, qPrintable(describe(ring) + QStringLiteral(" on ") + describe(face)));
+            const QRect label(2 * box.topLeft() + QPoint(2 * buttonSidePadding, 12),
+                              2 * box.bottomRight() - QPoint(2 * buttonSidePadding, 12));
+            QVERIFY2(strongestContrast(image, label, face) >= 3, qPrintable(describe(face)));
+        });
+        QCOMPARE(drawn, 2);
+        layout->removeWidget(&sheet);
+        sheet.setParent(nullptr);
+        f.gate->open = 100;
+        await(std::move(check));
+    }
+
     // The usage page that doesn't open says why in the sheet, which covers the window's notice.
     void manageUsageWithoutABrowserSaysWhyInTheSheet()
     {
