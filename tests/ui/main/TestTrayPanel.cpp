@@ -307,6 +307,36 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), again);
     }
 
+    // Reached with Tab, the featured change draws the theme's ring, which stands out from the
+    // panel round it by 3 : 1 or more in both appearances.
+    void theFeaturedChangeIsRingedWhenFocused()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {100, 0})});
+        AppModel &model = f.makeModel();
+        TrayPanel panel(model);
+        Theme::applyPalette(&panel);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        auto *featured = panel.findChild<TextButton *>(QStringLiteral("featured"));
+        QVERIFY(featured);
+        panel.setFocus();
+        QTest::keyClick(&panel, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), featured);
+        const QRect box(featured->mapTo(&panel, QPoint()), featured->size());
+        qsizetype drawn = 0;
+        writeLightAndDark(panel, QStringLiteral("tray-panel-featured-focused"), [&](const QImage &image) {
+            ++drawn;
+            // At device pixel ratio 2: the middle of the top edge, and the panel just above it.
+            const QColor ring = image.pixelColor(2 * box.center().x(), 2 * box.top() + 2);
+            const QColor around = image.pixelColor(2 * box.center().x(), 2 * box.top() - 4);
+            QVERIFY2(contrast(ring, around) >= 3,
+                     qPrintable(describe(ring) + QStringLiteral(" on ") + describe(around)));
+        });
+        QCOMPARE(drawn, 2);
+    }
+
     void checkAllNowNeedsAWayToBillChatGPT()
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50})});
