@@ -516,12 +516,14 @@ void CheckSheet::updateButtons(const LiveCheck &live)
     const bool finished = live.finishedAt.has_value();
     // The keyboard on a button that goes with the end of the check passes to See the Forecast, its
     // neighbour in the bar, and not on along the chain to a link above.
-    const QWidget *focused = window()->focusWidget();
+    QWidget *focused = window()->focusWidget();
     const bool handOver =
         finished && m_finish->isHidden() && (!focused || focused == m_stop || focused == m_background);
-    m_finish->setVisible(finished);
+    if (handOver && focused)
+        focused->clearFocus();
     m_stop->setVisible(!finished);
     m_background->setVisible(!finished);
+    m_finish->setVisible(finished);
     if (live.stopping)
         m_stop->setText(QStringLiteral("Stopping\u2026"));
     else if (live.answers == 0)
