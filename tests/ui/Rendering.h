@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace corvane::testing {
@@ -46,6 +47,32 @@ inline bool near(const QColor &actual, const QColor &expected, int tolerance = 4
 inline QString describe(const QColor &c)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// The relative luminance of an opaque colour, 0 for black to 1 for white.
+inline double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The contrast ratio of two opaque colours, 1 to 21, from their relative luminance.
+inline double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast with `against` of the pixels of `image` inside `area`.
+inline double strongestContrast(const QImage &image, const QRect &area, const QColor &against)
+{
+    double strongest = 1;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            strongest = std::max(strongest, contrast(image.pixelColor(x, y), against));
+    return strongest;
 }
 
 // A paint device that keeps every text drawn on it with the box the text takes in the device

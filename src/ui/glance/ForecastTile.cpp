@@ -49,8 +49,9 @@ void ForecastTile::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     p.fillPath(shape, Theme::night.color());
-    // Keyboard focus rings the whole tile, inside its edge.
-    if (Focus::shown(m_view)) {
+    // Keyboard focus on the view rings the whole tile, inside its edge. The large view's rows take
+    // the focus themselves and ring their own panel; the tile adds no second ring round them.
+    if (Focus::shown(m_view) && !m_view->focusProxy()) {
         const qreal inset = 3 + Focus::ringWidth / 2;
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);

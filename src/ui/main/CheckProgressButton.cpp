@@ -63,11 +63,15 @@ void CheckProgressButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || Focus::shown(this)) {
+    const bool focused = Focus::shown(this);
+    if (isDown() || focused) {
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         p.fillPath(capsule, Theme::selection.color());
     }
+    // The pale fill alone all but vanishes on the header; the ink ring marks keyboard focus.
+    if (focused)
+        Focus::drawCapsuleRing(p, QRectF(rect()), Theme::ink.color());
     const qreal middle = height() / 2.0;
     ProgressRing::paint(p, QRectF(4, middle - ringSize / 2.0, ringSize, ringSize), RingStyle::check(ringSize),
                         m_progress, 0);

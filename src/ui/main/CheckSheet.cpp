@@ -7,6 +7,7 @@
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -446,6 +448,15 @@ void CheckSheet::showEvent(QShowEvent *event)
     const bool finished = m_checks.live() && m_checks.live()->finishedAt;
     m_background->setDefault(!finished);
     m_finish->setDefault(finished);
+    if (!event->spontaneous()) {
+        // The sheet opens with the keyboard on the way on that Return takes, never on Stop, which
+        // the user reaches only by moving there. Opened from the keyboard, it shows where it is.
+        QWidget *sheet = window();
+        if (QWidget *opener = sheet->parentWidget();
+            opener && opener->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+            sheet->setAttribute(Qt::WA_KeyboardFocusChange);
+        (finished ? m_finish : m_background)->setFocus(Qt::OtherFocusReason);
+    }
     dismissIfEmpty();
 }
 
@@ -503,6 +514,13 @@ void CheckSheet::finish()
 void CheckSheet::updateButtons(const LiveCheck &live)
 {
     const bool finished = live.finishedAt.has_value();
+    // The keyboard on a button that goes with the end of the check passes to See the Forecast, its
+    // neighbour in the bar, and not on along the chain to a link above.
+    QWidget *focused = window()->focusWidget();
+    const bool handOver =
+        finished && m_finish->isHidden() && (!focused || focused == m_stop || focused == m_background);
+    if (handOver && focused)
+        focused->clearFocus();
     m_stop->setVisible(!finished);
     m_background->setVisible(!finished);
     m_finish->setVisible(finished);
@@ -513,14 +531,14 @@ void CheckSheet::updateButtons(const LiveCheck &live)
     else
         m_stop->setText(QStringLiteral("Stop, Keep ") + QString::number(live.answers));
     m_stop->setAccessibleName(m_stop->text());
-    m_stop->setEnabled(!live.stopping);
+    Focus::setEnabledKeepingFocus(m_stop, !live.stopping);
     m_finish->setText(live.saved ? QStringLiteral("See the Forecast \u00B7 ") + QString::number(*live.saved)
                                        + QStringLiteral(" answers")
                                  : QStringLiteral("Close"));
     // Return takes the way on: to the background while the check runs, to the forecast after.
     m_background->setDefault(!finished);
     m_finish->setDefault(finished);
-    if (finished && !m_finish->hasFocus() && (!focusWidget() || !focusWidget()->isVisible()))
+    if (handOver)
         m_finish->setFocus(Qt::OtherFocusReason);
 }
 

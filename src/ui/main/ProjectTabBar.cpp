@@ -1,6 +1,7 @@
 #include "ProjectTabBar.h"
 
 #include "ui/theme/Focus.h"
+#include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@ namespace {
 constexpr int tabPaddingX = 16;
 constexpr int tabPaddingY = 7;
 constexpr int trackPadding = 3;
+constexpr qreal selectedEdge = 1.5;
 
 QFont tabFont()
 {
@@ -57,18 +59,20 @@ void ProjectTabButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
+    // In the dark appearance night all but sinks into the card around it: an edge in the secondary
+    // text colour marks the selected tab out, and keyboard focus rings it inside that edge.
+    const bool edged = m_selected && Theme::appearance() == Appearance::dark;
     if (m_selected) {
-        QPainterPath capsule;
-        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        // In the dark appearance night sinks into the card around it; the selection colour stands out.
-        p.fillPath(capsule, Theme::appearance() == Appearance::dark ? Theme::selection.color() : Theme::night.color());
+        p.fillPath(capsule(box), Theme::night.color());
+        if (edged) {
+            const qreal half = selectedEdge / 2;
+            p.strokePath(capsule(box.adjusted(half, half, -half, -half)), QPen(Theme::muted.color(), selectedEdge));
+        }
     } else if (isDown()) {
-        QPainterPath capsule;
-        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.fillPath(capsule, Theme::selection.color());
+        p.fillPath(capsule(box), Theme::selection.color());
     }
     if (Focus::shown(this))
-        Focus::drawCapsuleRing(p, box, m_selected ? Theme::sun.color() : Theme::ink.color());
+        Focus::drawCapsuleRing(p, box, m_selected ? Theme::sun.color() : Theme::ink.color(), edged ? selectedEdge : 0);
     p.setFont(tabFont());
     p.setPen(m_selected ? QColor(Qt::white) : Theme::ink.color());
     p.drawText(box, Qt::AlignCenter, text());

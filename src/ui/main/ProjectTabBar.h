@@ -9,7 +9,8 @@
 namespace corvane {
 
 // One tab of the bar: its label in the body style, semibold, on a capsule padded 16 by 7; white on
-// the night colour when selected, ink on nothing otherwise.
+// the night colour when selected (edged in the secondary text colour in the dark appearance), ink
+// on nothing otherwise.
 class ProjectTabButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -5,8 +5,9 @@
 
 namespace corvane {
 
-// The system red of destructive actions.
-inline constexpr DynamicColor systemRed{qRgb(255, 59, 48), qRgb(255, 69, 58)};
+// The system red of destructive actions. The light appearance takes a deeper red: the bright one
+// reads at less than 3 : 1 on its own tint, where a label in it stands.
+inline constexpr DynamicColor systemRed{qRgb(200, 0, 20), qRgb(255, 69, 58)};
 
 enum class BorderedDress {
     // The small control size: the label in the callout style on the inset colour (the selection

@@ -1,7 +1,6 @@
 #include "ui/theme/TextButton.h"
 
 #include "ui/theme/Focus.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QPainter>
@@ -23,36 +22,38 @@ TextButton::TextButton(QString text, QFont font, DynamicColor color, QWidget *pa
     setSizePolicy(policy);
 }
 
+// The label with room round it for the focus ring, as a link has.
 QSize TextButton::sizeHint() const
 {
-    const int width = std::min(wholePixels(TextBlock::naturalWidth(m_label, font())), maximumWidth());
+    const int width =
+        std::min(wholePixels(TextBlock::naturalWidth(m_label, font())) + 2 * Focus::linkPadding, maximumWidth());
     return QSize(width, heightForWidth(width));
 }
 
 QSize TextButton::minimumSizeHint() const
 {
-    const int width = wholePixels(TextBlock::longestWord(m_label, font()));
+    const int width = wholePixels(TextBlock::longestWord(m_label, font())) + 2 * Focus::linkPadding;
     return QSize(width, heightForWidth(sizeHint().width()));
 }
 
 int TextButton::heightForWidth(int width) const
 {
-    return wholePixels(TextBlock::wrappedHeight(m_label, font(), std::min(width, maximumWidth()), 0));
+    const qreal room = std::min(width, maximumWidth()) - 2 * Focus::linkPadding;
+    return wholePixels(TextBlock::wrappedHeight(m_label, font(), room, 0)) + 2 * Focus::linkPadding;
 }
 
 void TextButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    // Keyboard focus lights the label up in the selection colour; the text keeps its place. Focus
-    // from a click or from the window opening shows nothing.
-    if (Focus::shown(this)) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedRect(QRectF(rect()), 3), Theme::selection.color());
-    }
+    // Keyboard focus draws the theme's ring in the room round the label; the text keeps its place.
+    // Focus from a click or from the window opening shows nothing.
+    if (Focus::shown(this))
+        Focus::drawRing(p, QRectF(rect()), 4);
     if (isDown())
         p.setOpacity(0.6);
     p.setPen(m_color.color());
-    TextBlock::paintWrapped(p, m_label, font(), QRectF(rect()), 0);
+    const qreal pad = Focus::linkPadding;
+    TextBlock::paintWrapped(p, m_label, font(), QRectF(rect()).adjusted(pad, pad, -pad, -pad), 0);
 }
 
 } // namespace corvane

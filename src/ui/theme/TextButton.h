@@ -9,8 +9,9 @@
 namespace corvane {
 
 // Wrapped text that is also a plain button: it takes focus, clicks with Space or the mouse, dims
-// while pressed and sits on the selection colour while it has keyboard focus. The text is outside
-// text: an "&" in it is shown and never becomes a keyboard mnemonic.
+// while pressed and, with keyboard focus, draws the theme's ring in the room it leaves round the
+// text, as a link does. The text is outside text: an "&" in it is shown and never becomes a
+// keyboard mnemonic.
 class TextButton : public QAbstractButton {
     Q_OBJECT
 public:

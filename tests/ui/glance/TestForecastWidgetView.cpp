@@ -15,6 +15,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -499,6 +500,42 @@ private slots:
             const QString path = out.filePath(QStringLiteral("forecast-widget-view-%1-rtl.png").arg(familyName(family)));
             QVERIFY2(tile.render(2.0).save(path), qPrintable(path));
         }
+    }
+
+    // Keyboard focus draws one ring: round the whole tile where the view takes the focus, round
+    // the focused row alone in the large widget, whose rows take it, and none round the tile then.
+    void keyboardFocusDrawsOneRing_data()
+    {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::addColumn<bool>("tileRinged");
+        QTest::newRow("small") << WidgetFamily::small << true;
+        QTest::newRow("large, first row") << WidgetFamily::large << false;
+    }
+    void keyboardFocusDrawsOneRing()
+    {
+        QFETCH(WidgetFamily, family);
+        QFETCH(bool, tileRinged);
+        ForecastTile tile(snapshotOf({brand(QStringLiteral("Acme"), 58, 0), brand(QStringLiteral("Globex"), 40, -12)}),
+                          family, true);
+        tile.show();
+        tile.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tile));
+        tile.view()->setFocus(Qt::TabFocusReason);
+        tile.setAttribute(Qt::WA_KeyboardFocusChange);
+        QTRY_VERIFY(tile.view()->hasFocus());
+        const QImage image = tile.render(2.0);
+        // At device pixel ratio 2: the tile's ring runs 3 to 5 points inside its edge.
+        const QColor atTileRing = image.pixelColor(image.width() / 2, 2 * 4);
+        QVERIFY2(testing::near(atTileRing, Theme::sun.color(), 8) == tileRinged,
+                 qPrintable(testing::describe(atTileRing)));
+        QVERIFY2(testing::near(atTileRing, Theme::night.color(), 8) != tileRinged,
+                 qPrintable(testing::describe(atTileRing)));
+        if (family != WidgetFamily::large)
+            return;
+        const QWidget *row = QApplication::focusWidget();
+        QVERIFY(row && tile.isAncestorOf(row) && row != tile.view());
+        const QPoint top = row->mapTo(&tile, QPoint(row->width() / 2, 0));
+        COMPARE_PIXEL_WITHIN(image, 2 * top.x(), 2 * top.y() + 2, Theme::sun.color(), 8);
     }
 
     // The edge cases drawn for a person to look at.

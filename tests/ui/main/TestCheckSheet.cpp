@@ -3,15 +3,19 @@
 // taking keyboard focus, Stop, Esc and the way to the forecast, and renders of a running and a
 // finished check.
 
+#include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
 #include "common/Await.h"
 #include "common/Waits.h"
 #include "base/AppError.h"
 #include "model/Clock.h"
+#include "ui/main/CheckProgressButton.h"
 #include "ui/main/CheckSheet.h"
 #include "ui/main/MainWindow.h"
+#include "ui/theme/BorderedStyle.h"
 #include "ui/theme/Divider.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QApplication>
@@ -83,6 +87,9 @@ struct SheetFixture : AppFixture {
         Project p = acme(anvils, texts);
         p.samples = samples;
         openStore({p});
+        // Past the introduction and the plan's welcome, so the window takes the keyboard.
+        defaults->setBool(Settings::introDoneKey, true);
+        defaults->setBool(Settings::shownPlanWelcomeKey, true);
         makeModel();
         if (plan)
             auth->setAccount(signedInAccount(true));
@@ -423,6 +430,50 @@ private slots:
         QCOMPARE(button(sheet, QStringLiteral("finish"))->text(), QStringLiteral("See the Forecast \u00B7 2 answers"));
     }
 
+    // Reached with Shift+Tab from the default, Stop draws its ring; ring and label stand out from
+    // its face by 3 : 1 or more, in light and dark.
+    void stopReachedFromTheKeyboardIsRingedAndReads()
+    {
+        SheetFixture f(2, 3, firstNamed(1));
+        f.gate->open = 2;
+        CheckSheet sheet(*f.model, f.model->checks());
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(&sheet);
+        Theme::applyPalette(&page);
+        page.setAutoFillBackground(true);
+        page.resize(CheckSheet::sheetWidth, CheckSheet::minimumHeight);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto check = f.model->startCheck(QStringLiteral("chatgpt"));
+        QTRY_COMPARE(f.model->checks().live()->done, 2);
+        QPushButton *stop = button(sheet, QStringLiteral("stop"));
+        QPushButton *background = button(sheet, QStringLiteral("runInBackground"));
+        QTRY_COMPARE(QApplication::focusWidget(), background);
+        QTest::keyClick(background, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), stop);
+        QVERIFY(Focus::shown(stop));
+        const QRect box(stop->mapTo(&page, QPoint()), stop->size());
+        qsizetype drawn = 0;
+        writeLightAndDark(page, QStringLiteral("check-sheet-stop-focused"), [&](const QImage &image) {
+            ++drawn;
+            // At device pixel ratio 2: the face beside the label, the ring on the top edge.
+            const QColor face = image.pixelColor(2 * (box.left() + 8), 2 * box.center().y());
+            const QColor ring = image.pixelColor(2 * box.center().x(), 2 * box.top() + 3);
+            QVERIFY2(contrast(ring, face) >= 3, qPrintable(describe(ring) + QStringLiteral(" on ") + describe(face)));
+            const QRect label(2 * box.topLeft() + QPoint(2 * buttonSidePadding, 12),
+                              2 * box.bottomRight() - QPoint(2 * buttonSidePadding, 12));
+            QVERIFY2(strongestContrast(image, label, face) >= 3, qPrintable(describe(face)));
+        });
+        QCOMPARE(drawn, 2);
+        layout->removeWidget(&sheet);
+        sheet.setParent(nullptr);
+        f.gate->open = 100;
+        await(std::move(check));
+    }
+
     // The usage page that doesn't open says why in the sheet, which covers the window's notice.
     void manageUsageWithoutABrowserSaysWhyInTheSheet()
     {
@@ -506,6 +557,102 @@ private slots:
         QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
         QCOMPARE(model.selectedProjectID(), std::optional(f.project().id));
         QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(f.project().id)));
+    }
+
+    // Started from the header with the keyboard, or brought back from its progress button, the
+    // sheet comes up with the keyboard, ringed, on Run in Background, its default: Return sends
+    // the check on in the background and stops nothing.
+    void theSheetOpensWithTheKeyboardOnItsDefault_data()
+    {
+        QTest::addColumn<bool>("broughtBack");
+        QTest::newRow("opened by Check ChatGPT now") << false;
+        QTest::newRow("brought back from the progress button") << true;
+    }
+    void theSheetOpensWithTheKeyboardOnItsDefault()
+    {
+        QFETCH(bool, broughtBack);
+        SheetFixture f(25, 2, firstNamed(1), true);
+        f.gate->open = 12;
+        AppModel &model = *f.model;
+        model.openProject(f.project().id, AppModel::ProjectTab::forecast);
+        MainWindow window(model);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto press = [&window](QAbstractButton *control) {
+            QVERIFY(control);
+            // As the user left it, having come to the control with Tab.
+            control->setFocus(Qt::TabFocusReason);
+            window.setAttribute(Qt::WA_KeyboardFocusChange);
+            QTest::keyClick(control, Qt::Key_Space);
+        };
+        press(window.findChild<QPushButton *>(QStringLiteral("checkChatGPT")));
+        QTRY_VERIFY(window.checkSheet());
+        QTRY_COMPARE(model.checks().live()->done, 12);
+        if (broughtBack) {
+            QTest::keyClick(window.checkSheet(), Qt::Key_Escape);
+            QTRY_VERIFY(!window.checkSheet());
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            press(window.findChild<CheckProgressButton *>(QStringLiteral("checkProgress")));
+            QTRY_VERIFY(window.checkSheet());
+        }
+        QPointer<QDialog> sheet = window.checkSheet();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QPushButton *background = button(*sheet, QStringLiteral("runInBackground"));
+        QTRY_COMPARE(QApplication::focusWidget(), background);
+        QVERIFY(background->isDefault());
+        QVERIFY(Focus::shown(background));
+
+        QTest::keyClick(background, Qt::Key_Return);
+        QTRY_VERIFY(!sheet);
+        QVERIFY(model.checks().live() && !model.checks().live()->stopping);
+        f.gate->open = 100;
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running(), 10000);
+        QCOMPARE(f.project().runs.size(), 1);
+        QCOMPARE(f.project().runs.last().answers.size(), 50);
+    }
+
+    // When the check ends, Stop and Run in Background go: the keyboard on either of them moves to
+    // See the Forecast, which Return then takes; on the usage link, it stays there.
+    void whenTheCheckEndsTheKeyboardGoesToSeeTheForecast_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Run in Background") << "runInBackground" << "finish";
+        QTest::newRow("Stop") << "stop" << "finish";
+        QTest::newRow("Manage usage") << "manageUsage" << "manageUsage";
+    }
+    void whenTheCheckEndsTheKeyboardGoesToSeeTheForecast()
+    {
+        QFETCH(QString, focused);
+        QFETCH(QString, after);
+        SheetFixture f(2, 2, firstNamed(1), true);
+        f.gate->open = 1;
+        AppModel &model = *f.model;
+        model.openProject(f.project().id, AppModel::ProjectTab::prompts);
+        MainWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto check = model.startCheck(QStringLiteral("chatgpt"));
+        QTRY_VERIFY(window.checkSheet());
+        QPointer<QDialog> sheet = window.checkSheet();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTRY_COMPARE(model.checks().live()->done, 1);
+        auto *control = sheet->findChild<QWidget *>(focused);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control);
+
+        f.gate->open = 100;
+        await(std::move(check));
+        QVERIFY(sheet);
+        QCOMPARE(QApplication::focusWidget()->objectName(), after);
+        if (after != QLatin1String("finish"))
+            return;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
     }
 
     void withoutALiveCheckTheSheetPutsItselfAway()

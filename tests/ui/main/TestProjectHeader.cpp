@@ -1,5 +1,6 @@
 #include "app/AppTesting.h"
 #include "common/Fixtures.h"
+#include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "ui/main/CheckProgressButton.h"
 #include "ui/main/ContentView.h"
@@ -10,7 +11,9 @@
 #include "ui/main/ProjectPane.h"
 #include "ui/main/ProjectTabBar.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/Focus.h"
 
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -291,6 +294,71 @@ private slots:
         QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
         view.refreshNow();
         QVERIFY(header->filterMenus().last()->isVisible());
+    }
+
+    // The selected tab is white on night in both appearances and stands out from the track round
+    // it by 3 : 1 or more: in the dark one, where night all but sinks into the card, by its edge.
+    void theSelectedTabStandsOutInBothAppearances()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        model.setTab(AppModel::ProjectTab::matrix);
+        QWidget page;
+        auto *bar = new ProjectTabBar(model);
+        auto *row = new QHBoxLayout(&page);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->addWidget(bar);
+        Theme::applyPalette(&page);
+        page.setAutoFillBackground(true);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const ProjectTabButton *selected = bar->buttons().at(1);
+        QVERIFY(selected->isSelected());
+        const QPoint origin = selected->mapTo(&page, QPoint());
+        const int middle = 2 * (origin.y() + selected->height() / 2);
+        qsizetype drawn = 0;
+        writeLightAndDark(page, QStringLiteral("project-tab-bar"), [&](const QImage &image) {
+            ++drawn;
+            // At device pixel ratio 2: the tab's left padding on its middle row, edge and fill.
+            const QRect padding(2 * origin.x(), middle, 2 * 12, 1);
+            QVERIFY2(strongestContrast(image, padding, Theme::card.color()) >= 3,
+                     qPrintable(describe(image.pixelColor(padding.center()))));
+            COMPARE_PIXEL(image, 2 * origin.x() + 20, middle, Theme::night.color());
+        });
+        QCOMPARE(drawn, 2);
+    }
+
+    // Reached from the keyboard, the running check's button draws the theme's ring, which stands
+    // out from the header behind it in both appearances.
+    void theProgressButtonIsRingedWhenFocused()
+    {
+        QWidget page;
+        auto *before = new QPushButton(QStringLiteral("Edit"));
+        auto *progress = new CheckProgressButton;
+        progress->setProgress(0.4, QStringLiteral("Checking 12 of 50"));
+        auto *row = new QHBoxLayout(&page);
+        row->setContentsMargins(16, 16, 16, 16);
+        row->addWidget(before);
+        row->addWidget(progress);
+        row->addStretch(1);
+        Theme::applyPalette(&page);
+        page.setAutoFillBackground(true);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(progress->hasFocus());
+        QVERIFY(Focus::shown(progress));
+        // At device pixel ratio 2: the middle of the button's top edge, above its text.
+        const QPoint ring = 2 * (progress->geometry().topLeft() + QPoint(progress->width() / 2, 1));
+        qsizetype drawn = 0;
+        writeLightAndDark(page, QStringLiteral("check-progress-button-focused"), [&](const QImage &image) {
+            ++drawn;
+            const QColor shown = image.pixelColor(ring);
+            QVERIFY2(contrast(shown, Theme::background.color()) >= 3, qPrintable(describe(shown)));
+        });
+        QCOMPARE(drawn, 2);
     }
 
     void checkWithoutABackEndSaysHowToConnect()

@@ -313,6 +313,36 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), again);
     }
 
+    // Reached with Tab, the featured change draws the theme's ring, which stands out from the
+    // panel round it by 3 : 1 or more in both appearances.
+    void theFeaturedChangeIsRingedWhenFocused()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {100, 0})});
+        AppModel &model = f.makeModel();
+        TrayPanel panel(model);
+        Theme::applyPalette(&panel);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        auto *featured = panel.findChild<TextButton *>(QStringLiteral("featured"));
+        QVERIFY(featured);
+        panel.setFocus();
+        QTest::keyClick(&panel, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), featured);
+        const QRect box(featured->mapTo(&panel, QPoint()), featured->size());
+        qsizetype drawn = 0;
+        writeLightAndDark(panel, QStringLiteral("tray-panel-featured-focused"), [&](const QImage &image) {
+            ++drawn;
+            // At device pixel ratio 2: the middle of the top edge, and the panel just above it.
+            const QColor ring = image.pixelColor(2 * box.center().x(), 2 * box.top() + 2);
+            const QColor around = image.pixelColor(2 * box.center().x(), 2 * box.top() - 4);
+            QVERIFY2(contrast(ring, around) >= 3,
+                     qPrintable(describe(ring) + QStringLiteral(" on ") + describe(around)));
+        });
+        QCOMPARE(drawn, 2);
+    }
+
     void checkAllNowNeedsAWayToBillChatGPT()
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50})});
@@ -459,10 +489,6 @@ private slots:
         Theme::setAppearanceOverride(app);
         const auto restore = qScopeGuard([] { Theme::setAppearanceOverride(Appearance::light); });
         const TrayIcon::Face face{symbol, std::nullopt, std::nullopt};
-        const auto luminance = [](const QColor &c) {
-            const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-        };
         for (const QColor &tray : {QColor(246, 246, 246), QColor(18, 18, 20)}) {
             for (const int side : {16, 22, 32, 64}) {
                 QImage shown(side, side, QImage::Format_ARGB32);
@@ -474,15 +500,12 @@ private slots:
                 // Of the pictogram's own pixels, enough stand apart from the tray (3:1) to draw its
                 // outline: a ring all round, whatever the fill.
                 int drawn = 0, standing = 0;
-                const qreal trayLum = luminance(tray);
                 for (int y = 0; y < side; ++y) {
                     for (int x = 0; x < side; ++x) {
                         if (alone.pixelColor(x, y).alphaF() < 0.5)
                             continue;
                         ++drawn;
-                        const qreal lum = luminance(shown.pixelColor(x, y));
-                        const qreal ratio = (std::max(lum, trayLum) + 0.05) / (std::min(lum, trayLum) + 0.05);
-                        if (ratio >= 3)
+                        if (contrast(shown.pixelColor(x, y), tray) >= 3)
                             ++standing;
                     }
                 }

@@ -102,18 +102,6 @@ void saveRender(QWidget *widget, const QString &name)
     QVERIFY(image.save(out.filePath(name + QStringLiteral(".png"))));
 }
 
-// The contrast ratio of two opaque colours, 1 to 21, from their relative luminance.
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // A button in one of the theme's button styles, by the style's name.
 QPushButton *themeButton(const QString &kind)
 {
