@@ -8,6 +8,7 @@
 // sizes take turns. Prints every figure next to its bound and fails when one
 // is missed.
 
+#include "Children.h"
 #include "Figures.h"
 #include "YearOfChecks.h"
 
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <thread>
@@ -104,33 +104,17 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
 
     Size sizes[] = {{"one year", 1}, {"five years", 5}};
-    for (Size &size : sizes) {
-        qputenv("XDG_DATA_HOME", size.home.path().toLocal8Bit());
-        const QString path = Store::defaultStoreURL();
-        Store writer(path);
-        writer.add(yearsOfChecks(size.years));
-        size.fileMB = QFileInfo(path).size() / 1e6;
-    }
+    for (Size &size : sizes)
+        size.fileMB = writeDefaultStore(size.home.path(), yearsOfChecks(size.years));
 
     // The children take turns, so a busy spell of the machine falls on both sizes alike.
     for (int round = 0; round < rounds; ++round) {
         for (Size &size : sizes) {
-            QProcess process;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("XDG_DATA_HOME"), size.home.path());
-            process.setProcessEnvironment(environment);
             const QString csv = size.home.filePath(QStringLiteral("answers.csv"));
-            process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--export"), csv});
-            QList<double> f;
-            if (process.waitForFinished(300000) && process.exitCode() == 0) {
-                for (const QByteArray &figure : process.readAllStandardOutput().trimmed().split(' '))
-                    f.append(figure.toDouble());
-            }
+            const QList<double> f = childFigures(size.home.path(), {QStringLiteral("--export"), csv}, 4, 300000);
             QFile::remove(csv);
-            if (f.size() != 4) {
-                std::printf("FAIL: the %s export failed (%d)\n", size.name, process.exitCode());
+            if (f.isEmpty())
                 return 1;
-            }
             size.size.append(f[0]);
             size.peak.append(f[1]);
             size.held.append(f[2]);
