@@ -7,6 +7,7 @@
 // reports both times. The median of the rounds is taken. Prints every figure
 // next to its bound and fails when one is missed.
 
+#include "Children.h"
 #include "Figures.h"
 #include "YearOfChecks.h"
 
@@ -108,28 +109,6 @@ struct Size {
     QList<double> readFaults, loadFaults, documentFaults;
 };
 
-// Starts a child on the size's projects file; its six figures, or none when it failed.
-QList<double> childFigures(const Size &size, const QString &mode)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), size.home.path());
-    process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationFilePath(), {mode});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-        std::printf("FAIL: the %s child failed (%d)\n", qPrintable(mode), process.exitCode());
-        return {};
-    }
-    QList<double> figures;
-    for (const QByteArray &figure : process.readAllStandardOutput().trimmed().split(' '))
-        figures.append(figure.toDouble());
-    if (figures.size() != 6) {
-        std::printf("FAIL: the %s child said nothing readable\n", qPrintable(mode));
-        return {};
-    }
-    return figures;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -142,20 +121,16 @@ int main(int argc, char **argv)
 
     Size sizes[] = {{"one year", 1}, {"five years", 5}};
     for (Size &size : sizes) {
-        qputenv("XDG_DATA_HOME", size.home.path().toLocal8Bit());
-        const QString path = Store::defaultStoreURL();
-        Store writer(path);
         const Project project = yearsOfChecks(size.years);
         size.answers = answerCount(project);
-        writer.add(project);
-        size.megabytes = QFileInfo(path).size() / 1e6;
+        size.megabytes = writeDefaultStore(size.home.path(), project);
     }
 
     // The children take turns, so a busy spell of the machine falls on both sizes alike.
     for (int round = 0; round < rounds; ++round) {
         for (Size &size : sizes) {
-            const QList<double> f = childFigures(size, QStringLiteral("--load"));
-            const QList<double> d = childFigures(size, QStringLiteral("--document"));
+            const QList<double> f = childFigures(size.home.path(), {QStringLiteral("--load")}, 6);
+            const QList<double> d = childFigures(size.home.path(), {QStringLiteral("--document")}, 6);
             if (f.isEmpty() || d.isEmpty())
                 return 1;
             size.read.append(f[0]);

@@ -43,24 +43,31 @@ QString answerLine(const Run &run, const Answer &answer, int ask, const Prompt *
     return fields.join(u',');
 }
 
-} // namespace
-
-QString AnswersCSV::text(const Project &project)
+// Hands `take` each answer's line, in run and answer order, as it is made.
+template <typename Take>
+void forEachLine(const Project &project, Take &&take)
 {
     QHash<QUuid, const Prompt *> prompts;
     for (const Prompt &prompt : project.prompts) {
         if (!prompts.contains(prompt.id))
             prompts.insert(prompt.id, &prompt);
     }
-    QStringList lines{header};
     const Metrics::Detector detector(project.nameSet());
     for (const Run &run : project.runs) {
         QHash<QUuid, int> asks;
         for (const Answer &answer : run.answers) {
             const int ask = ++asks[answer.promptID];
-            lines.append(answerLine(run, answer, ask, prompts.value(answer.promptID), detector));
+            take(answerLine(run, answer, ask, prompts.value(answer.promptID), detector));
         }
     }
+}
+
+} // namespace
+
+QString AnswersCSV::text(const Project &project)
+{
+    QStringList lines{header};
+    forEachLine(project, [&lines](QString line) { lines.append(std::move(line)); });
     return lines.join(u'\n');
 }
 
@@ -75,15 +82,35 @@ QString AnswersCSV::fileName(const Project &project)
 
 void AnswersCSV::write(const Project &project, const QString &path)
 {
-    const QByteArray bytes = text(project).toUtf8();
     // Written aside and moved into place, so a failed write leaves an earlier file whole.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const auto failed = [&file, &path] {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw AppError(
+        return AppError(
             QStringLiteral("Couldn't save the answers as %1 (%2).").arg(QFileInfo(path).fileName(), reason));
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    // The rows go out as they are made, a batch at a time: years of answers as one text would
+    // take several times the file's size on top of the app's.
+    constexpr qsizetype batch = 1 << 20;
+    QByteArray pending = header.toUtf8();
+    pending.reserve(batch + batch / 4);
+    const auto writePending = [&] {
+        if (file.write(pending) != pending.size())
+            throw failed();
+        pending.resize(0);
+    };
+    forEachLine(project, [&](const QString &line) {
+        pending += '\n';
+        pending += line.toUtf8();
+        if (pending.size() >= batch)
+            writePending();
+    });
+    writePending();
+    if (!file.commit())
+        throw failed();
 }
 
 } // namespace corvane

@@ -20,7 +20,8 @@ public:
     // The name a save panel suggests: the brand followed by " answers.csv".
     static QString fileName(const Project &project);
     // Writes the text to `path` atomically, so a failed write leaves an
-    // earlier file whole. Throws AppError saying which file could not be saved.
+    // earlier file whole, each line as it is made, so the whole text never
+    // stands in memory. Throws AppError saying which file could not be saved.
     static void write(const Project &project, const QString &path);
 };
 

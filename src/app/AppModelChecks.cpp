@@ -98,25 +98,35 @@ QCoro::Task<> AppModel::prepareToQuit(std::chrono::milliseconds limit)
     m_quitting = true;
     ++m_stopsAsked;
     m_checks->close();
-    // Bounded, so a back end that never lets go cannot hold the quit; what the writer was handed
-    // reaches the file all the same, since the store waits for it when it goes.
+    // Only the check is bounded, so a back end that never lets go cannot hold the quit. The rest
+    // is work on local files, which ends however long a large one takes: an import is waited for
+    // until its write has ended, as are the store's writes and the settings'.
     const QDeadlineTimer deadline(limit);
     QTimer wake;
     wake.setSingleShot(true);
     wakeOnProgress(wake, *this, *m_checks, m_store, *m_settings);
+    // The window stays up meanwhile, and says why.
+    const QString finishing = QStringLiteral("Finishing the import before quitting\u2026");
     // The settings go once the check has counted its last plan use: one write, not waiting for
     // the pause that gathers changes.
     bool settingsAsked = false;
-    while (self && !deadline.hasExpired()) {
+    while (self) {
+        if (m_importsUnderway > 0 && m_latestNotice != finishing)
+            setNotice(finishing);
+        const bool checkLetGo = !m_checks->hasTask() || deadline.hasExpired();
         if (!settingsAsked && !m_checks->hasTask()) {
             settingsAsked = true;
             m_settings->writeNow();
         }
-        if (!m_checks->hasTask() && m_importsUnderway == 0 && !m_store.isWriting() && !m_settings->writing())
+        if (checkLetGo && m_importsUnderway == 0 && !m_store.isWriting() && !m_settings->writing())
             break;
-        wake.start(int(deadline.remainingTime()));
+        if (!checkLetGo)
+            wake.start(int(deadline.remainingTime()));
         co_await qCoro(&wake, &QTimer::timeout);
     }
+    // The import's own outcome has replaced the sentence unless it failed; then the failure stands alone.
+    if (self && m_latestNotice == finishing)
+        setNotice(std::nullopt);
 }
 
 CheckSession::Hooks AppModel::checkHooks()

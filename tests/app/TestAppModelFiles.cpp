@@ -4,6 +4,7 @@
 #include "base/Text.h"
 
 #include "common/Await.h"
+#include "common/HeldPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,8 @@ Project exported()
     p.runs = {first, second};
     return p;
 }
+
+const QString finishingTheImport = QStringLiteral("Finishing the import before quitting\u2026");
 
 const QString header = QStringLiteral(
     "date,assistant,mode,model,prompt,ask,tags,brand_named,position,sentiment,brands_named,sources,answer");
@@ -285,7 +288,9 @@ private slots:
         QCOMPARE(Store(f.storePath()).projects().size(), 3);
     }
 
-    // The user quits as soon as the import has started, while its file is still being read.
+    // The user quits as soon as the import has started, and its file takes longer to read than
+    // the quit would wait for a check: a local file is waited for all the same, and the window
+    // says meanwhile what the quit is finishing.
     void aQuitWaitsForAnImportUnderWay_data() { saveModes(); }
     void aQuitWaitsForAnImportUnderWay()
     {
@@ -298,14 +303,47 @@ private slots:
         const QList<Project> imported{exported(), exported()};
         writeProjects(earlier, imported);
 
+        // Every worker busy: the file is read only once the quit has said it is finishing the import.
+        HeldPool held;
+        QStringList notices;
+        QObject::connect(&model, &AppModel::noticeChanged, &model, [&] {
+            notices.append(model.notice().value_or(QString()));
+            if (notices.last() == finishingTheImport)
+                held.release();
+        });
         QCoro::Task<> importing = model.importEarlierData(earlier);
-        await(model.prepareToQuit(std::chrono::seconds(30)));
+        await(model.prepareToQuit(std::chrono::milliseconds(0)));
 
         QVERIFY(importing.isReady());
         QVERIFY(!f.store->isWriting());
-        QCOMPARE(model.notice(), std::optional(QStringLiteral("Imported 2 brands.")));
+        QCOMPARE(notices, (QStringList{finishingTheImport, QStringLiteral("Imported 2 brands.")}));
         QCOMPARE(ids(Store(f.storePath()).projects()), ids(f.store->projects()));
         QCOMPARE(Store(f.storePath()).projects().size(), 3);
+    }
+
+    // An import that fails while the quit waits for it leaves its failure alone on show.
+    void anImportFailingAtTheQuitSaysWhyAlone()
+    {
+        AppFixture f;
+        f.openStore({acme(anvils)});
+        AppModel &model = f.makeModel();
+        const QString earlier = f.dir.filePath(QStringLiteral("earlier.json"));
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a projects file");
+        file.close();
+
+        HeldPool held;
+        QObject::connect(&model, &AppModel::noticeChanged, &model, [&] { held.release(); });
+        QCoro::Task<> importing = model.importEarlierData(earlier);
+        await(model.prepareToQuit(std::chrono::milliseconds(0)));
+
+        QVERIFY(importing.isReady());
+        QVERIFY(model.notice());
+        QVERIFY2(model.notice()->startsWith(QStringLiteral("Couldn't import that file: ")),
+                 qPrintable(*model.notice()));
+        QVERIFY2(!model.notice()->contains(finishingTheImport), qPrintable(*model.notice()));
+        QCOMPARE(Store(f.storePath()).projects().size(), 1);
     }
 
     // A deletion asked for while an import awaits its write waits for it; both end as asked.

@@ -11,6 +11,7 @@
 #include "shell/CorvaneApp.h"
 #include "shell/QuitSignals.h"
 #include "ui/editors/PromptLineRow.h"
+#include "ui/main/NoticeBanner.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -480,6 +481,58 @@ private slots:
         f.model.reset();
         f.store.reset();
         QCOMPARE(Store(f.storePath()).projects().first().prompts.first().text, QStringLiteral("best anvils, forged"));
+    }
+
+    // An empty store; the user imports a large file of an earlier version and quits at once. Its
+    // read outlasts the wait for a check: the window says the quit is finishing the import, and the
+    // app ends once what it brings is in the file.
+    void aQuitDuringAnImportKeepsWhatItBrings_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+Q") << QStringLiteral("Ctrl+Q");
+        QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
+    }
+    void aQuitDuringAnImportKeepsWhatItBrings()
+    {
+        QFETCH(QString, how);
+        const QString finishing = QStringLiteral("Finishing the import before quitting\u2026");
+        AppFixture f;
+        f.openStore().setSavingInBackground(true);
+        f.defaults->setBool(Settings::introDoneKey, true);
+        AppModel &model = f.makeModel();
+        const QString earlier = f.dir.filePath(QStringLiteral("earlier.json"));
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(coding::encode({acme(anvils), acme(anvils)}));
+        file.close();
+        bool said = false;
+        {
+            CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+            QuitSignals quitSignals;
+            app.listen(quitSignals);
+            app.showMainWindow();
+            QVERIFY(QTest::qWaitForWindowActive(app.mainWindow()));
+
+            // Every worker busy: the file is read only once the window says the quit is finishing
+            // the import, which only a quit that waits for it to its end would say.
+            HeldPool held;
+            connect(&model, &AppModel::noticeChanged, &app, [&] {
+                const auto banners = app.mainWindow()->findChildren<NoticeBanner *>();
+                said = said || std::any_of(banners.begin(), banners.end(), [&](NoticeBanner *banner) {
+                           return banner->isVisible() && banner->text() == finishing;
+                       });
+                if (said)
+                    held.release();
+            });
+            startDetached(model.importEarlierData(earlier));
+            QTimer::singleShot(0, &app, [&] { quitBy(app, how, app.mainWindow()); });
+            QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
+            QCOMPARE(QCoreApplication::exec(), 0);
+        }
+        f.model.reset();
+        f.store.reset();
+        QCOMPARE(Store(f.storePath()).projects().size(), 2);
+        QVERIFY(said);
     }
 
     void ctrlQQuitsFromTheSettingsWindowAlone()
