@@ -6,7 +6,8 @@
 // tab, picking a prompt on the Answers tab and opening the Briefing over a
 // year and five years of daily checks; importing a year and deleting a brand
 // over both; a check of the big brand, its start and its end, over both;
-// adding a prompt among 30 brands. Fresh processes start the window
+// adding a prompt among 30 brands; the first switch to the big brand in a
+// fresh process's window, until its last repaint. Fresh processes start the window
 // as the app does, for the time to its first paint and the peak memory of the
 // start. Prints every figure next to its bound and fails when one is missed.
 
@@ -73,6 +74,8 @@ constexpr int repeats = 3;
 // The views of the two sizes are timed in turns, so a slow spell of the machine falls on both alike.
 constexpr int viewTurns = 2;
 constexpr int startRounds = 3;
+// Fresh processes for the first switch to the big brand: the median of them.
+constexpr int firstSwitchRounds = 5;
 // Beats of the heartbeat after a step's own work, so the refreshes and repaints it posted have run.
 constexpr int quietBeats = 30;
 // The window's size when the app first opens it.
@@ -466,6 +469,106 @@ int startChild(int argc, char **argv)
     return shown ? 0 : 4;
 }
 
+// The window's repaints during a step: when the last one ended, on the GUI
+// thread (its time in the event loop's wait left out, as a slice's) and on
+// the wall, since the step began.
+class Repaints : public QObject {
+public:
+    explicit Repaints(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    ~Repaints() override { qApp->removeEventFilter(this); }
+
+    void start()
+    {
+        m_started.start();
+        m_waited = EventWait::waitedMs();
+        last = {};
+        last.ms = last.wallMs = 0;
+    }
+    Best last;
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || m_inside
+            || (target != m_window && target != m_window->windowHandle()))
+            return false;
+        // The repaint runs here, so its end is known.
+        m_inside = true;
+        target->event(event);
+        m_inside = false;
+        last.ms = m_started.cpuMs() - (EventWait::waitedMs() - m_waited);
+        last.wallMs = m_started.wallMs();
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+    Stopwatch m_started;
+    double m_waited = 0;
+    bool m_inside = false;
+};
+
+// The child: a fresh window over the default projects file, shown as the app
+// opens it (the Briefing), then the first switch to the big brand and, after
+// the Briefing again, the second. Prints "first" and "second", each with the
+// time to the last repaint and the longest slice (on the thread, on the wall).
+int firstSwitchChild(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const auto app = screenApplication(argc, argv);
+    QApplication::setStyle(new FocusRingStyle);
+    ScopedMockClock clock(benchNow());
+    const QString home = qEnvironmentVariable("HOME");
+    const QUuid big = QUuid::fromString(qEnvironmentVariable("CORVANE_BENCH_BIG"));
+    Window w(home, Store::Loading::atOnce);
+    showWindow(w);
+    AppModel &model = *w.model;
+    Repaints repaints(w.window.get());
+    for (const char *name : {"first", "second"}) {
+        model.setSidebar(std::optional(AppModel::SidebarItem::briefing()));
+        step(w, [] {});
+        const Slices s = step(w, [&] {
+            repaints.start();
+            model.setSidebar(std::optional(AppModel::SidebarItem::project(big)));
+        });
+        if (w.window->content()->page() != ContentView::Page::project || repaints.last.ms <= 0)
+            return 4;
+        std::printf("%s %f %f %f %f\n", name, repaints.last.ms, repaints.last.wallMs, s.longestSlice.ms,
+                    s.longestSlice.wallMs);
+    }
+    return 0;
+}
+
+struct FirstSwitch {
+    QList<double> repaint[2], repaintWall[2], slice[2], sliceWall[2];
+    bool ok = true;
+};
+
+void firstSwitchRound(const DataSet &set, FirstSwitch &f)
+{
+    QProcess process;
+    QProcessEnvironment environment = homeEnvironment(set.home);
+    environment.insert(QStringLiteral("CORVANE_BENCH_BIG"), set.big.toString());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-switch")});
+    process.waitForFinished(300000);
+    int lines = 0;
+    while (process.canReadLine()) {
+        const QList<QByteArray> r = process.readLine().trimmed().split(' ');
+        const int i = r.first() == "first" ? 0 : r.first() == "second" ? 1 : -1;
+        if (i < 0 || r.size() != 5)
+            continue;
+        f.repaint[i].append(r[1].toDouble());
+        f.repaintWall[i].append(r[2].toDouble());
+        f.slice[i].append(r[3].toDouble());
+        f.sliceWall[i].append(r[4].toDouble());
+        ++lines;
+    }
+    if (process.exitCode() != 0 || lines != 2)
+        f.ok = false;
+}
+
 struct Start {
     QList<double> paint, paintWall, load, loadWall, peak;
     bool ok = true;
@@ -505,6 +608,8 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && QByteArray(argv[1]) == "--start")
         return startChild(argc, argv);
+    if (argc == 2 && QByteArray(argv[1]) == "--first-switch")
+        return firstSwitchChild(argc, argv);
 
     const auto app = screenApplication(argc, argv);
     QApplication::setStyle(new FocusRingStyle);
@@ -552,6 +657,29 @@ int main(int argc, char **argv)
             figures.fail("the step did not do what it should");
     };
     const DataSet *sets[2] = {&oneYear, &fiveYears};
+    {
+        // The first switch to the big brand in a fresh window, against the second in the same one.
+        FirstSwitch f;
+        for (int round = 0; round < firstSwitchRounds; ++round)
+            firstSwitchRound(oneYear, f);
+        std::printf("the first switch to a year's brand (from the Briefing) in a fresh process's window, "
+                    "offscreen, on one core; median of %d processes\n",
+                    firstSwitchRounds);
+        if (!f.ok || f.repaint[0].isEmpty()) {
+            figures.fail("a first switch's child failed");
+        } else {
+            const auto figure = [](const QList<double> &ms, const QList<double> &wallMs) {
+                Best b;
+                b.ms = median(ms);
+                b.wallMs = median(wallMs);
+                return b;
+            };
+            figures.atMost("first switch, until its last repaint", figure(f.repaint[0], f.repaintWall[0]), yearViewMs);
+            figures.show("  its longest slice", figure(f.slice[0], f.sliceWall[0]));
+            figures.show("second switch, until its last repaint", figure(f.repaint[1], f.repaintWall[1]));
+            figures.show("  its longest slice", figure(f.slice[1], f.sliceWall[1]));
+        }
+    }
     ViewSteps views[2];
     for (int turn = 0; turn < viewTurns; ++turn) {
         for (int i = 0; i < 2; ++i)
