@@ -600,7 +600,7 @@ private slots:
         const int width = longFits ? list[2]->sizeHint().width() + 10 : 320;
         QVERIFY(list[2]->sizeHint().width() > 320);
         QVERIFY(chips.minimumSizeHint().width() <= 320);
-        chips.resize(width, chips.heightForWidth(width));
+        chips.resize(width, std::max(chips.heightForWidth(width), chips.sizeHint().height()));
         chips.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chips));
         for (qsizetype i = 0; i < list.size(); ++i) {
