@@ -5,6 +5,7 @@
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -55,11 +56,12 @@ FirstCheckProgress::FirstCheckProgress(double progress, QStringList prompts, QWi
     m_ring = new Ring(m_progress);
     m_ring->setAccessibleName(QStringLiteral("%1% asked").arg(percent(m_progress)));
     layout->addWidget(m_ring, 0, Qt::AlignHCenter);
+    // The holder spans the page and centres the prompt in it: a block narrowed by its alignment
+    // would be measured at the page's width and lose the lines it needs at its own.
     m_promptHolder = new QWidget;
-    m_promptHolder->setMaximumWidth(420);
-    auto *holding = new QVBoxLayout(m_promptHolder);
+    auto *holding = new QHBoxLayout(m_promptHolder);
     holding->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_promptHolder, 0, Qt::AlignHCenter);
+    layout->addWidget(m_promptHolder);
     m_promptHolder->setVisible(!m_prompts.isEmpty());
     showPrompt();
 }
@@ -101,8 +103,12 @@ void FirstCheckProgress::showPrompt()
         return;
     auto *prompt = new TextBlock(shownPrompt(), Theme::textFont(TextStyle::callout), Theme::muted);
     prompt->setAlignment(Qt::AlignHCenter);
-    clearLayout(m_promptHolder->layout());
-    m_promptHolder->layout()->addWidget(prompt);
+    prompt->setMaximumWidth(promptWidth);
+    auto *holding = static_cast<QHBoxLayout *>(m_promptHolder->layout());
+    clearLayout(holding);
+    holding->addStretch();
+    holding->addWidget(prompt, 1);
+    holding->addStretch();
 }
 
 } // namespace corvane

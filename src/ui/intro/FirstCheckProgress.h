@@ -25,6 +25,8 @@ public:
     static std::optional<int> promptIndex(double progress, qsizetype count);
     // The prompt as shown, in curly quotation marks; empty without prompts.
     QString shownPrompt() const;
+    // The widest the prompt's lines run.
+    static constexpr int promptWidth = 420;
 
 private:
     void showPrompt();

@@ -35,8 +35,10 @@ constexpr int spacing = 10;
 constexpr int dateWidth = 48;
 constexpr int gap = 4;
 constexpr qreal markSize = 16;
-// Where the row is short the marks narrow down to this, so that every answer keeps its mark.
+// Where the row is short the marks narrow down to this, so that every answer keeps its mark; a
+// row shorter still gives up the extra gap before the count, then the marks narrow further.
 constexpr qreal leastMarkSize = 9;
+constexpr qreal smallestMarkSize = 6;
 
 QFont dateFont(const QFont &base)
 {
@@ -46,6 +48,26 @@ QFont dateFont(const QFont &base)
 QFont countFont(const QFont &base)
 {
     return Theme::monoFont(12, true).resolve(base);
+}
+
+CheckList::RowPlaces placeRow(const QRect &rect, qsizetype marks, const QString &count, const QFont &font)
+{
+    const QRect content = rect.adjusted(padding, top, -padding, -bottom);
+    const int countWidth = wholePixels(QFontMetricsF(countFont(font)).horizontalAdvance(count));
+    CheckList::RowPlaces places;
+    places.count = QRect(content.right() + 1 - countWidth, content.top(), countWidth, content.height());
+    places.date = QRect(content.left(), content.top(), dateWidth, content.height());
+    // The marks narrow where the row is short, then take the extra gap before the count, then
+    // narrow further: every answer keeps a whole mark.
+    const int marksLeft = places.date.right() + 1 + spacing;
+    const int room = std::max(0, places.count.left() - spacing - marksLeft);
+    places.markSize = MarkStrip::fittedSize(marks, room - gap, markSize, leastMarkSize);
+    if (MarkStrip::stripSize(marks, places.markSize).width() > room - gap)
+        places.markSize = MarkStrip::fittedSize(marks, room, leastMarkSize, smallestMarkSize);
+    const QSize strip = MarkStrip::stripSize(marks, places.markSize);
+    places.marks = QRect(marksLeft, content.top() + (content.height() - strip.height()) / 2,
+                         std::min(strip.width(), room), strip.height());
+    return places;
 }
 
 // A line of text as a one-line text block draws it in `box`: from its left, centred in its height.
@@ -144,29 +166,18 @@ public:
                                 option.state.testFlag(QStyle::State_MouseOver), Focus::shown(option), direction);
 
         const QRect content = rect.adjusted(padding, top, -padding, -bottom);
-        const QFont count = countFont(option.font);
-        const int countWidth = wholePixels(QFontMetricsF(count).horizontalAdvance(row.count));
-        const QRect countBox(content.right() + 1 - countWidth, content.top(), countWidth, content.height());
-        const QRect dateBox(content.left(), content.top(), dateWidth, content.height());
-        // The marks narrow where the row is short; only past their least size do they give way to
-        // the count.
-        const int marksLeft = dateBox.right() + 1 + spacing;
-        const int room = std::max(0, countBox.left() - spacing - gap - spacing - marksLeft);
-        const qreal size = MarkStrip::fittedSize(row.positions.size(), room, markSize, leastMarkSize);
-        const QSize marks = MarkStrip::stripSize(row.positions.size(), size);
-        const QRect marksBox(marksLeft, content.top() + (content.height() - marks.height()) / 2,
-                             std::min(marks.width(), room), marks.height());
+        const CheckList::RowPlaces places = CheckList::rowPlaces(rect, row.positions.size(), row.count, option.font);
 
         const QFont date = dateFont(option.font);
         p->setPen(Theme::muted.color());
-        drawLine(*p, QStyle::visualRect(direction, content, dateBox), date,
+        drawLine(*p, QStyle::visualRect(direction, content, places.date), date,
                  QFontMetricsF(date).elidedText(row.date, Qt::ElideRight, dateWidth));
         p->setPen(row.countColour.color());
-        drawLine(*p, QStyle::visualRect(direction, content, countBox), count, row.count);
-        const QRect shownMarks = QStyle::visualRect(direction, content, marksBox);
+        drawLine(*p, QStyle::visualRect(direction, content, places.count), countFont(option.font), row.count);
+        const QRect shownMarks = QStyle::visualRect(direction, content, places.marks);
         p->setClipRect(shownMarks, Qt::IntersectClip);
-        MarkStrip::paint(*p, QRectF(shownMarks.left(), shownMarks.top(), marks.width(), marks.height()), row.positions,
-                         size);
+        MarkStrip::paint(*p, QRectF(shownMarks.left(), shownMarks.top(), places.marks.width(), places.marks.height()),
+                         row.positions, places.markSize);
         p->restore();
     }
 
@@ -184,6 +195,11 @@ public:
 };
 
 } // namespace
+
+CheckList::RowPlaces CheckList::rowPlaces(const QRect &rect, qsizetype marks, const QString &count, const QFont &font)
+{
+    return placeRow(rect, marks, count, font);
+}
 
 CheckList::CheckList(const EvidenceChecks &checks, std::optional<qsizetype> selected, Pick pick, QWidget *parent)
     : QListView(parent), m_model(new CheckListModel(checks, this)), m_pick(std::move(pick))

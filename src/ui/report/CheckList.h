@@ -30,6 +30,16 @@ public:
     // its tooltip (Qt::ToolTipRole, plain text): "named/answers" and its colour, resolved now.
     enum Role { CountRole = Qt::UserRole + 1, CountColourRole };
 
+    // Where a row `rect` lays out its parts for `marks` answers and the count `count` in `font`:
+    // the marks at `markSize`, all of them whole, from the marks box's leading edge.
+    struct RowPlaces {
+        QRect date;
+        QRect marks;
+        QRect count;
+        qreal markSize = 0;
+    };
+    static RowPlaces rowPlaces(const QRect &rect, qsizetype marks, const QString &count, const QFont &font);
+
     // `selected` indexes `checks`.
     CheckList(const EvidenceChecks &checks, std::optional<qsizetype> selected, Pick pick, QWidget *parent = nullptr);
 

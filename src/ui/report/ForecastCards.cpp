@@ -202,6 +202,9 @@ Card *ForecastCards::whosVisibleCard(const Report &report)
                                    Theme::ink, TextFit::elided);
         name->setObjectName(QStringLiteral("voiceName"));
         name->setToolTip(plainToolTip(voice.name));
+        // A name gives way, but never to nothing: its first letters stay, and a card too narrow
+        // for them goes under its neighbour instead.
+        name->setMinimumWidth(std::min(name->sizeHint().width(), leastVoiceNameWidth));
         rows->addWidget(name, row, 0, Qt::AlignVCenter);
         auto *bar = new Bar(voice.visibility, 100, voice.latest ? std::optional<double>(*voice.latest) : std::nullopt,
                             voice.isBrand ? Theme::sun : Theme::fog);

@@ -42,6 +42,8 @@ public:
     static constexpr int shownFogWarnings = 4;
     static constexpr int shownDiscovered = 4;
     static constexpr int sideCardWidth = 360;
+    // The least a "Who's visible" name keeps of its width.
+    static constexpr int leastVoiceNameWidth = 80;
 
 private:
     Card *readingsCard(const Report &report);

@@ -8,9 +8,9 @@ namespace corvane {
 
 class Capsule;
 
-// A single row of text capsules 6 points apart, each its text verbatim as a tag, an emphasised one
-// as a highlight (Capsule). The row never wraps: where the width is short the longest chips give
-// way first, each cut with "…" and its whole text in its tooltip, so no chip widens its host.
+// Text capsules 6 points apart, each its text verbatim as a tag, an emphasised one as a highlight
+// (Capsule). Chips that do not fit the width go on to a further row; only a chip wider than the
+// whole width is cut, with "…" and its whole text in its tooltip, so no chip widens its host.
 class FlowChips : public QWidget {
     Q_OBJECT
 public:
@@ -24,19 +24,11 @@ public:
 
     const QList<Chip> &chips() const { return m_chips; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-    // The chips' widths in `room`: each its `natural` width, the longest cut first down to a
-    // common width, none below its `least`.
-    static QList<int> chipWidths(const QList<int> &natural, const QList<int> &least, int room);
-
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QList<Chip> m_chips;
-    QList<Capsule *> m_capsules;
 };
 
 } // namespace corvane

@@ -16,6 +16,7 @@
 #include "ui/theme/IntroPrimary.h"
 #include "ui/theme/Switch.h"
 #include "ui/theme/Symbols.h"
+#include "ui/theme/TextBlock.h"
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>
@@ -317,6 +318,40 @@ private slots:
         FirstCheckProgress view(0, prompts);
         view.setProgress(progress);
         QCOMPARE(view.shownPrompt(), index ? QStringLiteral("\u201Cp%1\u201D").arg(*index) : QString());
+    }
+
+    // A long prompt shows whole under the ring, its lines centred and no wider than the prompt's
+    // width, however wide the page is.
+    void theFirstCheckPromptShowsWholeAndCentred_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("intro column") << IntroPage::columnWidth;
+        QTest::newRow("wide page") << 1100;
+    }
+    void theFirstCheckPromptShowsWholeAndCentred()
+    {
+        QFETCH(int, width);
+        const QString prompt = QStringLiteral(
+            "Which project management tools would you recommend for a small design agency that works with "
+            "freelancers and needs client approvals in one place?");
+        QCOMPARE(prompt.size(), 145);
+        QWidget page;
+        auto *view = new FirstCheckProgress(0, {prompt});
+        showOnPage(page, view, width, 0);
+        layOutPendingChanges();
+        verifyNoTextCut(page);
+        TextBlock *shown = nullptr;
+        for (TextBlock *block : view->findChildren<TextBlock *>()) {
+            if (block->isVisible())
+                shown = block;
+        }
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), view->shownPrompt());
+        QCOMPARE(shown->shownLines().join(u' ').simplified(), view->shownPrompt());
+        QVERIFY(shown->shownLines().size() >= 3);
+        QVERIFY(shown->width() <= FirstCheckProgress::promptWidth);
+        const QRect place(shown->mapTo(view, QPoint(0, 0)), shown->size());
+        QVERIFY(qAbs(place.left() - (view->width() - 1 - place.right())) <= 1);
     }
 
     void theRevealCardKeepsTheBrandAndNamedRivals()

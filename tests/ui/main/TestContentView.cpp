@@ -24,12 +24,17 @@
 #include "ui/main/ProjectTabBar.h"
 #include "ui/main/TrayPanel.h"
 #include "ui/report/BriefingView.h"
+#include "ui/report/CheckList.h"
+#include "ui/report/ForecastCards.h"
 #include "ui/report/MatrixView.h"
+#include "ui/report/NamedMark.h"
 #include "ui/report/ReportView.h"
 #include "ui/theme/Bar.h"
 #include "ui/theme/BorderedButton.h"
+#include "ui/theme/Capsule.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/FlowChips.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QLabel>
@@ -1389,6 +1394,26 @@ private slots:
         if (const QWidget *voices = view.findChild<QWidget *>(QStringLiteral("whosVisible"))) {
             for (const Bar *bar : voices->findChildren<Bar *>())
                 QVERIFY2(bar->width() >= bar->sizeHint().width(), qPrintable(QString::number(bar->width())));
+        }
+        // Every name shows, cut where it must be, beside its bar.
+        for (const TextBlock *voice : view.findChildren<TextBlock *>(QStringLiteral("voiceName")))
+            QVERIFY2(voice->width() >= std::min(voice->sizeHint().width(), ForecastCards::leastVoiceNameWidth),
+                     qPrintable(voice->text() + QStringLiteral(" %1").arg(voice->width())));
+        // The answer's chips flow onto more rows: only one wider than the pane is cut.
+        for (const FlowChips *chips : view.findChildren<FlowChips *>()) {
+            for (const Capsule *chip : chips->findChildren<Capsule *>()) {
+                if (chip->sizeHint().width() <= chips->width())
+                    QVERIFY2(chip->width() == chip->sizeHint().width(), qPrintable(chip->text()));
+            }
+        }
+        // A check of five answers keeps five whole marks, clear of its count.
+        if (const auto *checks = view.findChild<CheckList *>()) {
+            const QRect row = checks->visualRect(checks->model()->index(0, 0));
+            QCOMPARE(row.width(), checks->viewport()->width());
+            const CheckList::RowPlaces places = CheckList::rowPlaces(row, 5, QStringLiteral("3/5"), checks->font());
+            QVERIFY(places.marks.width() >= MarkStrip::stripSize(5, places.markSize).width());
+            QVERIFY(places.marks.left() > places.date.right());
+            QVERIFY(places.marks.right() < places.count.left());
         }
         writeLightAndDark(view, name);
     }

@@ -578,29 +578,47 @@ private slots:
         QCOMPARE(dark, points == 0 ? Theme::ink.dark() : foreground);
     }
 
-    // The chips stay on one row at any width: where it is short, the longest chip gives way with
-    // "…" and its whole text in its tooltip, the short ones stay whole, and the row never asks for
-    // more than the width it gets.
-    void flowChipsStayOneRowAndCutTheLongest()
+    // The chips flow onto as many rows as they need, each whole; only a chip wider than the whole
+    // row is cut, with "…" and its whole text in its tooltip, and the chips never ask for more
+    // than the width they get.
+    void flowChipsWrapAndCutOnlyAChipWiderThanTheRow_data()
     {
+        QTest::addColumn<bool>("longFits");
+        QTest::newRow("narrow") << false;
+        QTest::newRow("room for the long one") << true;
+    }
+    void flowChipsWrapAndCutOnlyAChipWiderThanTheRow()
+    {
+        QFETCH(bool, longFits);
         const QString longName = QStringLiteral("2. ") + QString(41, u'W');
-        FlowChips chips({{QStringLiteral("Acme not named"), false}, {QStringLiteral("1. Bolt"), false}, {longName, false},
+        FlowChips chips({{QStringLiteral("Acme not named"), false},
+                         {QStringLiteral("1. Bolt"), false},
+                         {longName, false},
+                         {QStringLiteral("3. Zoho"), false},
                          {QStringLiteral("Tone: negative"), false}});
         const QList<Capsule *> list = chips.findChildren<Capsule *>();
-        const int oneRow = list.first()->sizeHint().height();
-        QCOMPARE(chips.sizeHint().height(), oneRow);
+        const int width = longFits ? list[2]->sizeHint().width() + 10 : 320;
+        QVERIFY(list[2]->sizeHint().width() > 320);
         QVERIFY(chips.minimumSizeHint().width() <= 320);
-        chips.resize(320, oneRow);
+        chips.resize(width, std::max(chips.heightForWidth(width), chips.sizeHint().height()));
         chips.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chips));
-        for (const Capsule *chip : list) {
-            QCOMPARE(chip->y(), 0);
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const Capsule *chip = list[i];
             QVERIFY(chip->geometry().right() < chips.width());
+            QVERIFY(chip->geometry().bottom() < chips.height());
+            if (i == 2 && !longFits)
+                continue;
+            QCOMPARE(chip->width(), chip->sizeHint().width());
+            QVERIFY(chip->toolTip().isEmpty());
         }
-        QVERIFY(list[2]->width() < list[2]->sizeHint().width());
-        QCOMPARE(list[2]->toolTip(), plainToolTip(longName));
-        QCOMPARE(list[1]->width(), list[1]->sizeHint().width());
-        QVERIFY(list[1]->toolTip().isEmpty());
+        // The long chip stands on a row of its own; the chips after it go on below.
+        QVERIFY(list[2]->y() > 0);
+        QVERIFY(list[3]->y() > list[2]->y());
+        if (!longFits) {
+            QCOMPARE(list[2]->width(), chips.width());
+            QCOMPARE(list[2]->toolTip(), plainToolTip(longName));
+        }
         QCOMPARE(list.first()->fill(), Theme::inset.color());
         Capsule emphasised(Capsule::Style::highlight, QStringLiteral("2. Acme"));
         QCOMPARE(emphasised.fill(), Theme::sun.color());
