@@ -122,6 +122,16 @@ QStringList texts(const QWidget *page)
     return all;
 }
 
+// The connect page's "Continue with ChatGPT".
+QAbstractButton *connectButton(IntroFlow &flow)
+{
+    for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
+        if (button->text() == QStringLiteral("Continue with ChatGPT"))
+            return button;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestIntroFlow : public QObject {
@@ -299,11 +309,7 @@ private slots:
         flow.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&flow));
         flow.go(Step::connect);
-        QAbstractButton *signIn = nullptr;
-        for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
-            if (button->text() == QStringLiteral("Continue with ChatGPT"))
-                signIn = button;
-        }
+        QAbstractButton *signIn = connectButton(flow);
         QVERIFY(signIn);
         signIn->setFocus(Qt::TabFocusReason);
         QTest::keyClick(signIn, Qt::Key_Space);
@@ -335,11 +341,7 @@ private slots:
         flow.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&flow));
         flow.go(Step::connect);
-        QAbstractButton *signIn = nullptr;
-        for (QAbstractButton *button : flow.page()->findChildren<QAbstractButton *>()) {
-            if (button->text() == QStringLiteral("Continue with ChatGPT"))
-                signIn = button;
-        }
+        QAbstractButton *signIn = connectButton(flow);
         QVERIFY(signIn);
         signIn->setFocus(Qt::TabFocusReason);
         QTest::keyClick(signIn, Qt::Key_Space);
