@@ -200,7 +200,7 @@ qreal TextBlock::longestWord(const QString &text, const QFont &font)
     static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     for (const QString &word : showablePart(text, font, widerThanAnyScreen, 0).split(space, Qt::SkipEmptyParts))
         widest = std::max(widest, metrics.horizontalAdvance(word));
-    return widest;
+    return std::min(widest, 20 * metrics.averageCharWidth());
 }
 
 qreal TextBlock::naturalWidth(const QString &text, const QFont &font)

@@ -90,7 +90,9 @@ public:
     // left, the right or centred across as `alignment` says.
     static void paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maximumLines,
                              Qt::Alignment alignment = Qt::AlignLeft);
-    // The narrowest width at which no word has to break.
+    // The narrowest width at which no word has to break, up to the width of twenty letters: a
+    // longer word (a name or a prompt written as one word) breaks anywhere rather than widening
+    // the page past the window.
     static qreal longestWord(const QString &text, const QFont &font);
     // The width of the widest of the lines `text` breaks itself into, of as much of it as a block
     // without a line limit shows.

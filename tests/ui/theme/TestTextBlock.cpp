@@ -1,6 +1,8 @@
 #include "common/LineBreaks.h"
 #include "ui/Rendering.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
@@ -94,6 +96,24 @@ private slots:
     }
 
     // A block measured, then changed, measures as a block made in its changed state does.
+    // A word of hundreds of letters, a brand or a prompt from outside, breaks anywhere: neither a
+    // wrapped block nor a text button asks for its width, so no page scrolls sideways for it.
+    void aVeryLongWordDoesNotWidenWhatHoldsIt()
+    {
+        const QFont font = Theme::textFont(TextStyle::body);
+        const QString word = QString(300, u'w');
+        const int longest = int(std::ceil(20 * QFontMetricsF(font).averageCharWidth())) + 1;
+        TextBlock block(word, font, Theme::ink, TextFit::wrapped);
+        QVERIFY2(block.minimumSizeHint().width() <= longest, qPrintable(QString::number(block.minimumSizeHint().width())));
+        TextButton button(word, font, Theme::ink);
+        QVERIFY2(button.minimumSizeHint().width() <= longest + 2 * Focus::linkPadding,
+                 qPrintable(QString::number(button.minimumSizeHint().width())));
+        // Words that fit still keep a line to themselves.
+        const QString words = QStringLiteral("an early visibility");
+        QCOMPARE(TextBlock(words, font, Theme::ink, TextFit::wrapped).minimumSizeHint().width(),
+                 wholePixels(QFontMetricsF(font).horizontalAdvance(QStringLiteral("visibility"))));
+    }
+
     void aChangedBlockMeasuresAsANewOne_data()
     {
         QTest::addColumn<QString>("change");
