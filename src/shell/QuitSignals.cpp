@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <iterator>
-#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -59,14 +58,16 @@ void watch()
 {
     using Clock = std::chrono::steady_clock;
     constexpr std::chrono::milliseconds lookEvery{20};
-    std::optional<Clock::time_point> deadline;
+    // While a signal waits for the loop: when the loop's grace runs out.
+    bool waiting = false;
+    Clock::time_point deadline{};
     int last = SIGTERM;
     for (;;) {
         int wait = -1;
-        if (deadline && taken.load() >= caught.load())
-            deadline.reset();
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+        if (waiting && taken.load() >= caught.load())
+            waiting = false;
+        if (waiting) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 endAs(last);
             wait = int(std::min(left, lookEvery).count());
@@ -80,8 +81,10 @@ void watch()
             if (numbers[i] == 0)
                 return;
             last = numbers[i];
-            if (!deadline)
+            if (!waiting) {
+                waiting = true;
                 deadline = Clock::now() + QuitSignals::grace;
+            }
         }
     }
 }
