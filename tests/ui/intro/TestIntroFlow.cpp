@@ -295,35 +295,13 @@ private slots:
     }
 
     // After a browser that doesn't open, the keyboard is back on "Continue with ChatGPT", so a
-    // second Space tries again rather than opening the API key's section.
-    void aRefusedBrowserGivesTheKeyboardBackToTheSignIn()
-    {
-        ManualDemoClock clock;
-        AppFixture f;
-        f.openBrowser = [](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) {
-            QTimer::singleShot(0, refused);
-        };
-        f.openStore({});
-        ShownFlow shown(f.makeModel(), false);
-        IntroFlow &flow = shown.flow;
-        flow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&flow));
-        flow.go(Step::connect);
-        QAbstractButton *signIn = connectButton(flow);
-        QVERIFY(signIn);
-        signIn->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(signIn, Qt::Key_Space);
-        QVERIFY(!signIn->isEnabled());
-        QTRY_VERIFY(signIn->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), signIn);
-    }
-
-    // A refusal that comes after the user moved on leaves the keyboard where they put it: a Tab or
-    // a click since, and the next Space acts there, not on "Continue with ChatGPT". A spell in
-    // another window (the browser's) is no move.
+    // second Space tries again rather than opening the API key's section. A refusal that comes
+    // after the user moved on leaves the keyboard where they put it: a Tab or a click since, and
+    // the next Space acts there. A spell in another window (the browser's) is no move.
     void aLateRefusalLeavesTheKeyboardWhereTheUserMovedIt_data()
     {
         QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << "nothing";
         QTest::newRow("Tab") << "Tab";
         QTest::newRow("click") << "click";
         QTest::newRow("another window") << "window";
@@ -349,6 +327,12 @@ private slots:
         QVERIFY(!signIn->isEnabled());
         QWidget *passed = QApplication::focusWidget();
         QVERIFY(passed);
+        if (meanwhile == QStringLiteral("nothing")) {
+            refuse();
+            QTRY_VERIFY(signIn->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), signIn);
+            return;
+        }
         if (meanwhile == QStringLiteral("click")) {
             QTest::mouseClick(passed, Qt::LeftButton);
         } else if (meanwhile == QStringLiteral("Tab")) {
