@@ -33,8 +33,10 @@ ReadingRow::ReadingRow(QString label, QString value, QString note, std::optional
 
 qreal ReadingRow::noteHeight(int width) const
 {
-    const qreal noteWidth = std::max(1, width - leadingColumns);
-    return QFontMetricsF(noteFont()).boundingRect(QRectF(0, 0, noteWidth, 1e6), Qt::TextWordWrap, m_note).height();
+    return m_noteHeights.at(width, [this](int rowWidth) {
+        const qreal noteWidth = std::max(1, rowWidth - leadingColumns);
+        return QFontMetricsF(noteFont()).boundingRect(QRectF(0, 0, noteWidth, 1e6), Qt::TextWordWrap, m_note).height();
+    });
 }
 
 qreal ReadingRow::rowHeight(int width) const

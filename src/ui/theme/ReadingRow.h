@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/BulletGraph.h"
+#include "ui/theme/KeptHeights.h"
 
 #include <QWidget>
 
@@ -44,6 +45,7 @@ private:
     QString m_value;
     QString m_note;
     std::optional<Bullet> m_bullet;
+    mutable KeptHeights<qreal> m_noteHeights;
 };
 
 } // namespace corvane

@@ -61,8 +61,10 @@ QSize SectionTitle::minimumSizeHint() const
 
 int SectionTitle::heightForWidth(int width) const
 {
-    QTextLayout detail(m_detail, detailFont());
-    return int(std::ceil(QFontMetricsF(titleFont()).height() + lineSpacing + layOut(detail, width)));
+    return m_heights.at(width, [this](int at) {
+        QTextLayout detail(m_detail, detailFont());
+        return int(std::ceil(QFontMetricsF(titleFont()).height() + lineSpacing + layOut(detail, at)));
+    });
 }
 
 void SectionTitle::paintEvent(QPaintEvent *)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/KeptHeights.h"
+
 #include <QWidget>
 
 namespace corvane {
@@ -23,6 +25,7 @@ protected:
 private:
     QString m_title;
     QString m_detail;
+    mutable KeptHeights<int> m_heights;
 };
 
 } // namespace corvane

@@ -379,17 +379,9 @@ int TextBlock::heightForWidth(int width) const
 {
     if (m_fit != TextFit::wrapped)
         return -1;
-    width = std::min(width, maximumWidth());
-    auto &heights = m_measures.heights;
-    for (const auto &[known, height] : std::as_const(heights)) {
-        if (known == width)
-            return height;
-    }
-    const int height = wholePixels(wrappedHeight(m_text, font(), width, m_maximumLines));
-    if (heights.size() == keptHeights)
-        heights.remove(0);
-    heights.append({width, height});
-    return height;
+    return m_measures.heights.at(std::min(width, maximumWidth()), [this](int at) {
+        return wholePixels(wrappedHeight(m_text, font(), at, m_maximumLines));
+    });
 }
 
 void TextBlock::paintEvent(QPaintEvent *)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ui/theme/KeptHeights.h"
 #include "ui/theme/Theme.h"
 
 #include <QFont>
 #include <QStringList>
-#include <QVarLengthArray>
 #include <QWidget>
 
 #include <utility>
@@ -117,13 +117,11 @@ private:
     qreal m_opacity = 1.0;
     qreal m_minimumScale = 1.0;
     bool m_wordsMayBreak = false;
-    // How many widths a block keeps its height at: a layout asks at a handful of widths at most.
-    static constexpr qsizetype keptHeights = 4;
     struct Measures {
         int maximumWidth = -1; // the maximum width the size hints were taken at
         QSize sizeHint;        // invalid: not taken yet
         QSize minimumSizeHint;
-        QVarLengthArray<std::pair<int, int>, keptHeights> heights; // width and height, the latest last
+        KeptHeights<int> heights;
     };
     mutable Measures m_measures;
 };
