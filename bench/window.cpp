@@ -76,6 +76,10 @@ constexpr int viewTurns = 2;
 constexpr int startRounds = 3;
 // Fresh processes for the first switch to the big brand: the median of them.
 constexpr int firstSwitchRounds = 5;
+// A brand's first showing lays its page out and draws it for the first time, the faces it draws
+// in made ready while the window was idle: at most this many times a later showing of that page
+// in the same process (the median of the processes' own ratios).
+constexpr double firstSwitchGrowth = 2.8;
 // Beats of the heartbeat after a step's own work, so the refreshes and repaints it posted have run.
 constexpr int quietBeats = 30;
 // The window's size when the app first opens it.
@@ -678,6 +682,11 @@ int main(int argc, char **argv)
             figures.show("  its longest slice", figure(f.slice[0], f.sliceWall[0]));
             figures.show("second switch, until its last repaint", figure(f.repaint[1], f.repaintWall[1]));
             figures.show("  its longest slice", figure(f.slice[1], f.sliceWall[1]));
+            QList<double> firstOverSecond;
+            for (qsizetype i = 0; i < std::min(f.repaint[0].size(), f.repaint[1].size()); ++i)
+                firstOverSecond.append(f.repaint[0][i] / f.repaint[1][i]);
+            figures.ratioOf("first switch over the second (median)", median(firstOverSecond), "second",
+                            firstSwitchGrowth);
         }
     }
     ViewSteps views[2];

@@ -55,6 +55,15 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
     connect(&model.checks(), &CheckSession::showCheckChanged, this, &MainWindow::followShowCheck);
 }
 
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Once the window has drawn itself, the idle time after goes to the faces its pages use.
+    if (event->type() == QEvent::UpdateRequest && isVisible())
+        Theme::prepareFonts(this);
+    return handled;
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);

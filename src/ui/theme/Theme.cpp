@@ -6,13 +6,17 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QHash>
+#include <QImage>
 #include <QMenu>
 #include <QMutex>
+#include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -198,6 +202,61 @@ void registerFonts()
     registerFonts(QStringLiteral(":/fonts"));
     // Menus, buttons and fields speak in the body text face too, not the platform's fallback.
     QGuiApplication::setFont(textFont(TextStyle::body));
+}
+
+namespace {
+
+// The faces the screens draw in. One missing here is only made ready at its first use.
+QList<QFont> screenFonts()
+{
+    QList<QFont> fonts;
+    const std::pair<int, int> display[] = {{14, 700}, {15, 650}, {16, 700}, {17, 700}, {18, 650}, {18, 700}, {18, 800},
+                                           {19, 700}, {19, 800}, {20, 700}, {20, 800}, {22, 600}, {22, 700}, {24, 650},
+                                           {24, 700}, {24, 800}, {28, 800}, {30, 700}, {30, 800}, {32, 800}, {34, 800}};
+    for (const auto &[size, weight] : display)
+        fonts.append(displayFont(size, weight));
+    for (int size = 9; size <= 13; ++size)
+        fonts << monoFont(size) << monoFont(size, true);
+    const std::pair<TextStyle, QFont::Weight> text[] = {
+        {TextStyle::title3, QFont::Normal},      {TextStyle::title3, QFont::Bold},
+        {TextStyle::headline, QFont::Bold},      {TextStyle::body, QFont::Normal},
+        {TextStyle::body, QFont::Medium},        {TextStyle::body, QFont::DemiBold},
+        {TextStyle::body, QFont::Bold},          {TextStyle::callout, QFont::Normal},
+        {TextStyle::callout, QFont::Medium},     {TextStyle::callout, QFont::DemiBold},
+        {TextStyle::subheadline, QFont::Normal}, {TextStyle::footnote, QFont::Normal},
+        {TextStyle::caption, QFont::Normal},     {TextStyle::caption, QFont::Medium},
+        {TextStyle::caption, QFont::DemiBold}};
+    for (const auto &[style, weight] : text)
+        fonts.append(textFont(style, weight));
+    return fonts;
+}
+
+} // namespace
+
+void prepareFonts(QObject *context)
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    // Drawn as the screens draw: shaped, with the marks that isolate a name (which come from a
+    // fallback face) and the signs the figures use.
+    static const QString sample =
+        QStringLiteral("Aa Zz 0123456789 %\u00B7\u2026\u2192 \u201C\u2068Brand\u2069\u201D, then others.");
+    auto fonts = std::make_shared<QList<QFont>>(screenFonts());
+    auto image = std::make_shared<QImage>(1024, 48, QImage::Format_ARGB32_Premultiplied);
+    auto *timer = new QTimer(context);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fonts, image] {
+        if (fonts->isEmpty()) {
+            timer->deleteLater();
+            return;
+        }
+        QPainter painter(image.get());
+        painter.setFont(fonts->takeFirst());
+        painter.drawText(QPointF(0, 36), sample);
+    });
+    timer->start();
 }
 
 void registerFonts(const QString &folder)

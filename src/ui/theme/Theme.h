@@ -78,6 +78,12 @@ QFont monoFont(qreal size, bool medium = false);
 QFont textFont(TextStyle style);
 QFont textFont(TextStyle style, QFont::Weight weight);
 
+// Makes the faces the screens draw in ready, one a turn of the event loop while `context` lives,
+// once a process: a face's first use reads its file, its shaping tables and its glyphs, which
+// would otherwise fall on the first click that shows it (the first brand opened). For the
+// window's thread, once it has shown.
+void prepareFonts(QObject *context);
+
 // The appearance being drawn: the override when set, else the desktop's colour-scheme setting,
 // else the lightness of the application palette's window colour.
 Appearance appearance();
