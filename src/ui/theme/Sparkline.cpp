@@ -1,5 +1,6 @@
 #include "ui/theme/Sparkline.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -97,6 +98,43 @@ QPolygonF envelope(const QList<QPointF> &points, const QTransform &toDevice, qre
     return top + bottom;
 }
 
+// Fills `outline` with `brush`. A translucent fill of many spans is shared out by the raster engine
+// to threads it wakes for each fill, which costs more than the fill itself where waking a thread is
+// dear (a virtual machine); an opaque one is drawn at once. So a translucent outline goes opaque
+// into a layer over its bounds, laid on at the colour's opacity: the same pixels, but for a
+// rounding. Where a layer would be resampled (a transform that scales or turns, a fractional pixel
+// ratio), it is filled as it is.
+void fillOutline(QPainter &painter, const QPolygonF &outline, const QBrush &brush)
+{
+    const QColor color = brush.color();
+    const QTransform world = painter.worldTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 0;
+    const bool whole = world.type() <= QTransform::TxTranslate && world.dx() == std::round(world.dx())
+        && world.dy() == std::round(world.dy()) && ratio >= 1 && ratio == std::round(ratio);
+    painter.setPen(Qt::NoPen);
+    if (brush.style() != Qt::SolidPattern || color.alpha() == 255 || !whole) {
+        painter.setBrush(brush);
+        painter.drawPolygon(outline);
+        return;
+    }
+    const QRect bounds = outline.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    QImage layer((QSizeF(bounds.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter onLayer(&layer);
+        onLayer.setRenderHint(QPainter::Antialiasing);
+        onLayer.setPen(Qt::NoPen);
+        onLayer.setBrush(QColor(color.red(), color.green(), color.blue()));
+        onLayer.translate(-bounds.topLeft());
+        onLayer.drawPolygon(outline);
+    }
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * color.alphaF());
+    painter.drawImage(bounds.topLeft(), layer);
+    painter.setOpacity(opacity);
+}
+
 } // namespace
 
 QList<QPointF> Sparkline::decimated(const QList<QPointF> &points, const QTransform &toDevice)
@@ -135,9 +173,7 @@ void Sparkline::draw(QPainter &painter, const QList<QPointF> &points, const QPen
     const QTransform toDevice = painter.deviceTransform();
     const QList<QPointF> through = decimated(points, toDevice);
     if (through.size() < points.size()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(line.brush());
-        painter.drawPolygon(envelope(through, toDevice, line.widthF()));
+        fillOutline(painter, envelope(through, toDevice, line.widthF()), line.brush());
     } else {
         QPainterPath path(through.first());
         for (qsizetype i = 1; i < through.size(); ++i)
