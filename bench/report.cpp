@@ -48,8 +48,8 @@ namespace {
 // landed for one size (beside the other's data) moved its figures by a fifth, flipping a growth row
 // from run to run. A process's first round meets cold memory, so each does two and keeps the best.
 // A five years' process takes some 16 s (its first round twice a warm one), so three processes a
-// size, whose median one odd process cannot move, keep the whole run near a minute; five took
-// nearly two. The processes of the two sizes take turns, so a busy spell of the machine falls on both.
+// size, whose median one odd process cannot move, keep the whole run near a minute (five took
+// nearly two). The processes of the two sizes take turns, so a busy spell falls on both.
 constexpr int processes = 3;
 constexpr int rounds = 2;
 // The thirty brands' rounds, in this process.
@@ -367,6 +367,10 @@ int main(int argc, char **argv)
     const QString share = dir.filePath(QStringLiteral("share"));
     qputenv("XDG_DATA_HOME", share.toLocal8Bit());
     QCoreApplication app(argc, argv);
+    // The children start on this process's core and stay there: a core of a shared machine runs
+    // a process up to half again slower while another takes its twin, so processes of the two
+    // sizes on cores of their own would compare the cores as much as the sizes.
+    pinToOneCore();
     MockClock clock(benchNow());
     Clock::setInstance(&clock);
 
@@ -444,8 +448,6 @@ int main(int argc, char **argv)
     figures.ratioOf("load", five.load.ms / one.load.ms, "one year", growthBound);
     figures.ratioOf("save", five.save.ms / one.save.ms, "one year", growthBound);
 
-    // The thirty brands are timed here, on one core as the children are.
-    pinToOneCore();
     keepFreedMemory();
     thirtyBrands(figures);
 
