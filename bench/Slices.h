@@ -124,4 +124,24 @@ inline Slices bestOf(const QList<Slices> &all)
     return b;
 }
 
+// The middle of the figures of separate processes (each its best of repeats): a process where
+// memory and the caches landed badly moves no figure.
+inline Slices medianOf(const QList<Slices> &all)
+{
+    QList<double> slice, sliceWall, total, totalWall;
+    Slices m;
+    for (const Slices &s : all) {
+        slice << s.longestSlice.ms;
+        sliceWall << s.longestSlice.wallMs;
+        total << s.total.ms;
+        totalWall << s.total.wallMs;
+        m.ok &= s.ok;
+    }
+    m.longestSlice.ms = median(slice);
+    m.longestSlice.wallMs = median(sliceWall);
+    m.total.ms = median(total);
+    m.total.wallMs = median(totalWall);
+    return m;
+}
+
 } // namespace corvane::bench

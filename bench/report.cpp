@@ -1,5 +1,5 @@
 // The data layer over a year and over five years of daily checks of one
-// project, on one core:
+// project, each size timed in processes of its own, on one core:
 // loading its projects file through the Store (as a ratio to Qt's own reading
 // of the same file into a JSON document in the same run) and saving it (as a
 // ratio to writing the file's bytes), the full and a filtered
@@ -9,6 +9,7 @@
 // bounds of their own; five years' are bounded by their growth over one year's.
 // Prints every figure next to its bound and fails when one is missed.
 
+#include "Children.h"
 #include "Figures.h"
 #include "YearOfChecks.h"
 
@@ -28,10 +29,12 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <malloc.h>
 #include <optional>
@@ -41,8 +44,16 @@ using namespace corvane::bench;
 
 namespace {
 
-// Rounds interleave the two sizes, so a busy spell of the machine falls on both.
-constexpr int rounds = 7;
+// Each size is timed in processes of its own: in one long-lived process where memory and the caches
+// landed for one size (beside the other's data) moved its figures by a fifth, flipping a growth row
+// from run to run. A process's first round meets cold memory, so each does two and keeps the best.
+// A five years' process takes some 16 s (its first round twice a warm one), so three processes a
+// size, whose median one odd process cannot move, keep the whole run near a minute (five took
+// nearly two). The processes of the two sizes take turns, so a busy spell falls on both.
+constexpr int processes = 3;
+constexpr int rounds = 2;
+// The thirty brands' rounds, in this process.
+constexpr int brandRounds = 7;
 constexpr double growthBound = 6; // five years over one, for what grows with the data
 // A year's matrix takes 2 to 3 ms, so its best moves by a fifth with the machine's spells where
 // the longer rows move by a tenth; twice its work per answer at five years (10 x) still misses.
@@ -89,13 +100,10 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-// One data size: its file, and its figures over the rounds.
+// One data size: its file, and its figures over the rounds of one process (or, in the parent, the
+// median over the processes).
 struct Size {
-    Size(const char *n, int y, const QString &folder)
-        : name(n), years(y), path(folder + QStringLiteral("/projects.json"))
-    {
-        QDir().mkpath(folder);
-    }
+    Size(const char *n, int y, const QString &file) : name(n), years(y), path(file) {}
     const char *name;
     int years;
     QString path;
@@ -104,13 +112,68 @@ struct Size {
     Best read, document, load, write, save, filtered, briefing, matrix, fullFirst, fullAfterSave, snapshotFirst,
         snapshotAfterSave;
     QList<double> loadPerRead, loadPerDocument, savePerWrite;
-    int monthAnswers = 0;
-    int visibility = 0;
+    qint64 monthAnswers = 0;
+    qint64 visibility = 0;
     qint64 promptRows = 0, domains = 0, discovered = 0, reportAnswers = 0, matrixRows = 0;
     bool loadedAsWritten = true;
     bool documentRead = true;
-    bool ioFailed = false;
+    bool ioWorked = true;
 };
+
+// What a process prints of its size, on one line in this order: each time (on the thread, then on
+// the wall), the median of each ratio's rounds, what the figures were taken over, and the checks.
+constexpr Best Size::*times[] = {&Size::read,          &Size::document,      &Size::load,
+                                 &Size::write,         &Size::save,          &Size::filtered,
+                                 &Size::briefing,      &Size::matrix,        &Size::fullFirst,
+                                 &Size::fullAfterSave, &Size::snapshotFirst, &Size::snapshotAfterSave};
+constexpr QList<double> Size::*ratios[] = {&Size::loadPerRead, &Size::loadPerDocument, &Size::savePerWrite};
+constexpr qint64 Size::*counts[] = {&Size::monthAnswers, &Size::visibility,    &Size::promptRows, &Size::domains,
+                                    &Size::discovered,   &Size::reportAnswers, &Size::matrixRows};
+constexpr bool Size::*checks[] = {&Size::loadedAsWritten, &Size::documentRead, &Size::ioWorked};
+constexpr qsizetype figureCount = 2 * std::size(times) + std::size(ratios) + std::size(counts) + std::size(checks);
+
+QList<double> figuresOf(const Size &size)
+{
+    QList<double> figures;
+    for (const auto time : times)
+        figures << (size.*time).ms << (size.*time).wallMs;
+    for (const auto ratio : ratios)
+        figures << median(size.*ratio);
+    for (const auto count : counts)
+        figures << double(size.*count);
+    for (const auto check : checks)
+        figures << (size.*check ? 1 : 0);
+    return figures;
+}
+
+// The processes' figures of `size` taken together: each time and ratio the median over them, a
+// count the one they all agree on (else -1, which fails its check), a check passed by all.
+void takeMedians(Size &size, const QList<QList<double>> &children)
+{
+    qsizetype at = 0;
+    const auto column = [&] {
+        QList<double> values;
+        for (const QList<double> &figures : children)
+            values << figures.at(at);
+        ++at;
+        return values;
+    };
+    for (const auto time : times) {
+        (size.*time).ms = median(column());
+        (size.*time).wallMs = median(column());
+    }
+    for (const auto ratio : ratios)
+        size.*ratio = column();
+    for (const auto count : counts) {
+        const QList<double> values = column();
+        const bool agreed = !values.isEmpty() && values.count(values.first()) == values.size();
+        size.*count = agreed ? qint64(values.first()) : -1;
+    }
+    for (const auto check : checks) {
+        const QList<double> values = column();
+        size.*check = !values.isEmpty() && !values.contains(0);
+    }
+}
 
 void oneRound(Size &size)
 {
@@ -178,7 +241,7 @@ void oneRound(Size &size)
     const bool wrote = writeBytes(QFileInfo(size.path).dir().filePath(QStringLiteral("bytes.json")), bytes);
     size.write.add(timer);
     const double writeMs = timer.cpuMs();
-    size.ioFailed |= !wrote || !readAll;
+    size.ioWorked &= wrote && readAll;
 
     // The figure of a save is its whole work: encoding and the atomic write,
     // done here on the calling thread, as the writer thread does it.
@@ -240,7 +303,7 @@ void thirtyBrands(Figures &figures)
 
     Best everything, cached, reads;
     Stopwatch timer;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < brandRounds; ++round) {
         const QUuid changed = store.projects().at(round % brandCount).id;
         store.update(changed, [round](Project &p) {
             Prompt added;
@@ -266,46 +329,82 @@ void thirtyBrands(Figures &figures)
     store.waitForSaves();
 
     std::printf("a prompt added to one of %d brands of %d days each, best of %d, time on the thread\n", brandCount,
-                brandDays, rounds);
+                brandDays, brandRounds);
     figures.show("every report and the briefing built again", everything, QStringLiteral("(before)"));
     figures.atMost("the cache: the brand's report and briefing part", cached, savedBrandMs);
     figures.atMost("the same built in the background: the lookups", reads, readsInBackgroundMs);
+}
+
+// The child: a few rounds over one size's file, its figures on one line.
+int sizeChild(int years, const QString &path)
+{
+    pinToOneCore();
+    keepFreedMemory();
+    MockClock clock(benchNow());
+    Clock::setInstance(&clock);
+    Size size("", years, path);
+    for (int round = 0; round < rounds; ++round)
+        oneRound(size);
+    Clock::setInstance(nullptr);
+    QStringList line;
+    for (const double figure : figuresOf(size))
+        line << QString::number(figure, 'g', 12);
+    std::printf("%s\n", qPrintable(line.join(u' ')));
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && QByteArray(argv[1]) == "--size") {
+        QCoreApplication app(argc, argv);
+        return sizeChild(QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
+    }
+
     // The widget snapshot goes to the scratch folder, never to the user's own.
     QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("share")).toLocal8Bit());
+    const QString share = dir.filePath(QStringLiteral("share"));
+    qputenv("XDG_DATA_HOME", share.toLocal8Bit());
     QCoreApplication app(argc, argv);
+    // The children start on this process's core and stay there: a core of a shared machine runs
+    // a process up to half again slower while another takes its twin, so processes of the two
+    // sizes on cores of their own would compare the cores as much as the sizes.
     pinToOneCore();
-    keepFreedMemory();
-
     MockClock clock(benchNow());
     Clock::setInstance(&clock);
 
-    Size sizes[] = {{"one year", 1, dir.filePath(QStringLiteral("one"))},
-                    {"five years", 5, dir.filePath(QStringLiteral("five"))}};
+    Size sizes[] = {{"one year", 1, dir.filePath(QStringLiteral("one/projects.json"))},
+                    {"five years", 5, dir.filePath(QStringLiteral("five/projects.json"))}};
     for (Size &size : sizes) {
+        QDir().mkpath(QFileInfo(size.path).path());
         const Project project = yearsOfChecks(size.years);
         size.answers = answerCount(project);
         Store writer(size.path);
         writer.add(project);
         size.megabytes = QFileInfo(size.path).size() / 1e6;
     }
-    for (int round = 0; round < rounds; ++round)
-        for (Size &size : sizes)
-            oneRound(size);
-
     Figures figures;
+    QList<QList<double>> measured[std::size(sizes)];
+    for (int process = 0; process < processes; ++process) {
+        for (qsizetype i = 0; i < qsizetype(std::size(sizes)); ++i) {
+            const QList<double> f = childFigures(
+                share, {QStringLiteral("--size"), QString::number(sizes[i].years), sizes[i].path}, figureCount);
+            if (f.isEmpty())
+                figures.fail("a process timing one size failed");
+            else
+                measured[i].append(f);
+        }
+    }
+    for (qsizetype i = 0; i < qsizetype(std::size(sizes)); ++i)
+        takeMedians(sizes[i], measured[i]);
+
     const Size &one = sizes[0];
     for (Size &size : sizes) {
         std::printf("data layer, %s: %lld answers (%d prompts x %d samples x 2 assistants x %d days), file %.1f MB, "
-                    "best of %d on one core, time on the thread\n",
+                    "median of %d processes of the best of %d rounds each, on one core, time on the thread\n",
                     size.name, qlonglong(size.answers), promptCount, samples, days * size.years, size.megabytes,
-                    rounds);
+                    processes, rounds);
         // A year's figure within its bound in milliseconds; a longer span's within its growth over a year's.
         const auto bounded = [&](const char *label, Best Size::*figure, double boundMs, double growth) {
             if (&size == &one)
@@ -329,10 +428,10 @@ int main(int argc, char **argv)
         bounded("prompt-by-brand matrix", &Size::matrix, matrixMs, matrixGrowthBound);
         figures.show("widget snapshot refresh, first after a load", size.snapshotFirst);
         bounded("widget snapshot refresh after a save", &Size::snapshotAfterSave, snapshotMs, growthBound);
-        std::printf("  visibility %d%%, %lld prompt rows, %lld cited sites, %lld discovered; %d answers in 30 days; "
-                    "%lld matrix rows\n",
-                    size.visibility, qlonglong(size.promptRows), qlonglong(size.domains), qlonglong(size.discovered),
-                    size.monthAnswers, qlonglong(size.matrixRows));
+        std::printf("  visibility %lld%%, %lld prompt rows, %lld cited sites, %lld discovered; %lld answers in 30 "
+                    "days; %lld matrix rows\n",
+                    qlonglong(size.visibility), qlonglong(size.promptRows), qlonglong(size.domains),
+                    qlonglong(size.discovered), qlonglong(size.monthAnswers), qlonglong(size.matrixRows));
         if (!size.loadedAsWritten)
             figures.fail("the file did not load as written");
         if (!size.documentRead)
@@ -341,7 +440,7 @@ int main(int argc, char **argv)
             figures.fail("the report does not count every answer");
         if (size.matrixRows != promptCount)
             figures.fail("the matrix does not have a row for every prompt");
-        if (size.ioFailed)
+        if (!size.ioWorked)
             figures.fail("the scratch folder could not be read or written");
     }
     const Size &five = sizes[1];
@@ -349,6 +448,7 @@ int main(int argc, char **argv)
     figures.ratioOf("load", five.load.ms / one.load.ms, "one year", growthBound);
     figures.ratioOf("save", five.save.ms / one.save.ms, "one year", growthBound);
 
+    keepFreedMemory();
     thirtyBrands(figures);
 
     if (!WidgetSnapshot::read())

@@ -4,7 +4,8 @@
 // work between two beats of a 1 ms heartbeat on its event loop, so what the
 // step does at once and every event it posts count): switching brands, each
 // tab, picking a prompt on the Answers tab and opening the Briefing over a
-// year and five years of daily checks; importing a year and deleting a brand
+// year and five years of daily checks, each size in processes of its own,
+// which also import a year and delete a brand
 // over both; a check of the big brand, its start and its end, over both;
 // adding a prompt among 30 brands; the first switch to the big brand in a
 // fresh process's window, until its last repaint. Fresh processes start the window
@@ -49,6 +50,7 @@
 #include <ftw.h>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 using namespace corvane;
 using namespace corvane::bench;
@@ -71,8 +73,13 @@ constexpr double firstPaintMs = 500;
 constexpr double yearPeakMB = 300;
 
 constexpr int repeats = 3;
-// The views of the two sizes are timed in turns, so a slow spell of the machine falls on both alike.
-constexpr int viewTurns = 2;
+// The views of each size are timed in processes of their own, a window in each: where memory and the
+// caches land for a window moved its slices by a tenth or more, so two windows of one process could
+// flip a growth row of the two sizes. A figure is the median over the processes of each one's best
+// of its repeats; the processes of the two sizes take turns on this process's core, so a slow spell
+// of the machine or of the core falls on both alike. A five years' process takes some 25 s (its load,
+// three imports and deletions), so three a size keep the run near two minutes.
+constexpr int viewProcesses = 3;
 constexpr int startRounds = 3;
 // Fresh processes for the first switch to the big brand: the median of them.
 constexpr int firstSwitchRounds = 5;
@@ -288,14 +295,13 @@ void showWindow(Window &w)
 
 struct ViewSteps {
     QList<Slices> switchBrand, forecast, matrix, answers, pickPrompt, prompts, briefing, import, remove;
+};
 
-    void append(const ViewSteps &more)
-    {
-        for (QList<Slices> ViewSteps::*steps : {&ViewSteps::switchBrand, &ViewSteps::forecast, &ViewSteps::matrix,
-                                                &ViewSteps::answers, &ViewSteps::pickPrompt, &ViewSteps::prompts,
-                                                &ViewSteps::briefing, &ViewSteps::import, &ViewSteps::remove})
-            this->*steps += more.*steps;
-    }
+// Each kind of step, by the name a child prints its figures under.
+const std::pair<const char *, QList<Slices> ViewSteps::*> viewStepKinds[] = {
+    {"switch", &ViewSteps::switchBrand}, {"forecast", &ViewSteps::forecast}, {"matrix", &ViewSteps::matrix},
+    {"answers", &ViewSteps::answers},    {"pick", &ViewSteps::pickPrompt},   {"prompts", &ViewSteps::prompts},
+    {"briefing", &ViewSteps::briefing},  {"import", &ViewSteps::import},     {"remove", &ViewSteps::remove},
 };
 
 ViewSteps runViews(const DataSet &set, const QString &importFile)
@@ -336,6 +342,63 @@ ViewSteps runViews(const DataSet &set, const QString &importFile)
         s.remove.append(out);
     }
     return s;
+}
+
+// The child: the views of one data set (its home the process's) in a window of its own. Prints a
+// line for each kind of step: its name, its best of the repeats (the longest slice and the whole
+// step, each on the thread and on the wall) and whether every repeat did what it should.
+int viewsChild(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const auto app = screenApplication(argc, argv);
+    QApplication::setStyle(new FocusRingStyle);
+    ScopedMockClock clock(benchNow());
+    DataSet set;
+    set.home = qEnvironmentVariable("HOME");
+    set.big = QUuid::fromString(QLatin1String(argv[2]));
+    set.small = QUuid::fromString(QLatin1String(argv[3]));
+    const ViewSteps s = runViews(set, QString::fromLocal8Bit(argv[4]));
+    for (const auto &[name, steps] : viewStepKinds) {
+        const Slices b = bestOf(s.*steps);
+        std::printf("%s %f %f %f %f %d\n", name, b.longestSlice.ms, b.longestSlice.wallMs, b.total.ms, b.total.wallMs,
+                    b.ok ? 1 : 0);
+    }
+    return 0;
+}
+
+// Starts a views child over `set` and adds its figures, one of each kind of step, to `views`;
+// false when it failed.
+bool viewsRound(const DataSet &set, const QString &importFile, ViewSteps &views)
+{
+    QProcess process;
+    process.setProcessEnvironment(homeEnvironment(set.home));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--views"), set.big.toString(), set.small.toString(), importFile});
+    process.waitForFinished(300000);
+    ViewSteps read;
+    while (process.canReadLine()) {
+        const QList<QByteArray> f = process.readLine().trimmed().split(' ');
+        for (const auto &[name, steps] : viewStepKinds) {
+            if (f.size() != 6 || f.first() != name)
+                continue;
+            Slices b;
+            b.longestSlice.ms = f[1].toDouble();
+            b.longestSlice.wallMs = f[2].toDouble();
+            b.total.ms = f[3].toDouble();
+            b.total.wallMs = f[4].toDouble();
+            b.ok = f[5] == "1";
+            (read.*steps).append(b);
+        }
+    }
+    if (process.exitCode() != 0)
+        return false;
+    for (const auto &[name, steps] : viewStepKinds) {
+        if ((read.*steps).size() != 1)
+            return false;
+        views.*steps += read.*steps;
+    }
+    return true;
 }
 
 struct CheckSteps {
@@ -610,6 +673,8 @@ void startRound(const DataSet &set, Start &start)
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && QByteArray(argv[1]) == "--views")
+        return viewsChild(argc, argv);
     if (argc == 2 && QByteArray(argv[1]) == "--start")
         return startChild(argc, argv);
     if (argc == 2 && QByteArray(argv[1]) == "--first-switch")
@@ -690,36 +755,45 @@ int main(int argc, char **argv)
         }
     }
     ViewSteps views[2];
-    for (int turn = 0; turn < viewTurns; ++turn) {
-        for (int i = 0; i < 2; ++i)
-            views[i].append(runViews(*sets[i], importFile));
+    for (int process = 0; process < viewProcesses; ++process) {
+        for (int i = 0; i < 2; ++i) {
+            if (!viewsRound(*sets[i], importFile, views[i]))
+                figures.fail("a child timing the views failed");
+        }
     }
+    // A view's figure: the median over the processes.
+    const auto showView = [&](const char *label, const QList<Slices> &all, double bound) {
+        const Slices middle = medianOf(all);
+        figures.atMost(label, middle.longestSlice, bound);
+        if (!middle.ok)
+            figures.fail("the step did not do what it should");
+    };
     const ViewSteps &yearSteps = views[0];
     for (int i = 0; i < 2; ++i) {
         const DataSet *set = sets[i];
         const ViewSteps &s = views[i];
         const double bound = set == &oneYear ? yearViewMs : fiveYearViewMs;
         std::printf("the window over %s (%lld answers, %.0f MB), offscreen, on one core; longest GUI-thread "
-                    "slice, best of %d in %d turns\n",
-                    qPrintable(set->name), qlonglong(set->answers), set->megabytes, repeats * viewTurns, viewTurns);
-        showSlices("switch to the big brand (its Forecast)", s.switchBrand, bound);
-        showSlices("Matrix tab", s.matrix, bound);
+                    "slice, median of %d processes of the best of %d repeats each\n",
+                    qPrintable(set->name), qlonglong(set->answers), set->megabytes, viewProcesses, repeats);
+        showView("switch to the big brand (its Forecast)", s.switchBrand, bound);
+        showView("Matrix tab", s.matrix, bound);
         // Five years' rows of what shows only what is on screen, against one year's.
         const auto onScreen = [&](const char *label, QList<Slices> ViewSteps::*steps) {
-            showSlices(label, s.*steps, bound);
+            showView(label, s.*steps, bound);
             if (set == &fiveYears)
-                figures.ratio("  five years over one", bestOf(s.*steps).longestSlice,
-                              bestOf(yearSteps.*steps).longestSlice, "one year", onScreenGrowth);
+                figures.ratio("  five years over one", medianOf(s.*steps).longestSlice,
+                              medianOf(yearSteps.*steps).longestSlice, "one year", onScreenGrowth);
         };
         onScreen("Answers tab", &ViewSteps::answers);
         onScreen("pick another prompt on the Answers tab", &ViewSteps::pickPrompt);
-        showSlices("Prompts tab", s.prompts, bound);
-        showSlices("Forecast tab", s.forecast, bound);
-        showSlices("open the Briefing", s.briefing, bound);
-        showSlices("import a year (File menu)", s.import, changeSliceMs);
-        figures.show("  the whole import, until written", bestOf(s.import).total);
-        showSlices("delete a brand", s.remove, changeSliceMs);
-        figures.show("  the whole deletion, until written", bestOf(s.remove).total);
+        showView("Prompts tab", s.prompts, bound);
+        showView("Forecast tab", s.forecast, bound);
+        showView("open the Briefing", s.briefing, bound);
+        showView("import a year (File menu)", s.import, changeSliceMs);
+        figures.show("  the whole import, until written", medianOf(s.import).total);
+        showView("delete a brand", s.remove, changeSliceMs);
+        figures.show("  the whole deletion, until written", medianOf(s.remove).total);
         const CheckSteps check = runCheck(*set);
         showSlices("start a check", check.start, checkSliceMs);
         showSlices("a check ends", check.end, checkSliceMs);
