@@ -83,10 +83,13 @@ constexpr int viewProcesses = 3;
 constexpr int startRounds = 3;
 // Fresh processes for the first switch to the big brand: the median of them.
 constexpr int firstSwitchRounds = 5;
+// How long after its window shows a fresh process opens the big brand.
+constexpr qint64 firstClickAfterMs = 500;
 // A brand's first showing lays its page out and draws it for the first time, the faces it draws
 // in made ready while the window was idle: at most this many times a later showing of that page
-// in the same process (the median of the processes' own ratios).
-constexpr double firstSwitchGrowth = 2.8;
+// in the same process (the median of the processes' own ratios). Before the faces were made ready
+// and a text's heights kept for more widths, the ratio was 3.5 to 3.9 here; since, 2.6 to 2.9.
+constexpr double firstSwitchGrowth = 3.3;
 // Beats of the heartbeat after a step's own work, so the refreshes and repaints it posted have run.
 constexpr int quietBeats = 30;
 // The window's size when the app first opens it.
@@ -589,6 +592,10 @@ int firstSwitchChild(int argc, char **argv)
     const QUuid big = QUuid::fromString(qEnvironmentVariable("CORVANE_BENCH_BIG"));
     Window w(home, Store::Loading::atOnce);
     showWindow(w);
+    // A user takes a moment to click: the window's idle time after it first shows passes first.
+    QElapsedTimer shown;
+    shown.start();
+    measureSlices([] {}, [&] { return shown.elapsed() >= firstClickAfterMs; });
     AppModel &model = *w.model;
     Repaints repaints(w.window.get());
     for (const char *name : {"first", "second"}) {

@@ -239,12 +239,13 @@ void prepareFonts(QObject *context)
     if (started)
         return;
     started = true;
-    // Drawn as the screens draw: shaped, with the marks that isolate a name (which come from a
-    // fallback face) and the signs the figures use.
+    // Drawn as the screens draw: shaped, every letter and figure, the signs the figures use and the
+    // marks that isolate a name (which come from a fallback face).
     static const QString sample =
-        QStringLiteral("Aa Zz 0123456789 %\u00B7\u2026\u2192 \u201C\u2068Brand\u2069\u201D, then others.");
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 %+-\u2013\u2014\u00B7\u2026"
+                       "\u2192\u2191\u2193\u25B2\u25BC()/:;,.?!'\u2019\u201C\u2068Brand\u2069\u201D");
     auto fonts = std::make_shared<QList<QFont>>(screenFonts());
-    auto image = std::make_shared<QImage>(1024, 48, QImage::Format_ARGB32_Premultiplied);
+    auto image = std::make_shared<QImage>(2048, 48, QImage::Format_ARGB32_Premultiplied);
     auto *timer = new QTimer(context);
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, fonts, image] {
