@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
@@ -17,6 +18,20 @@
 #include <cstdio>
 
 namespace corvane::bench {
+
+// A line of this process's /proc/self/status in kilobytes ("VmRSS", "VmHWM"); -1 when unread.
+inline double processStatusKB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble();
+    }
+    return -1;
+}
 
 // Writes `project` as the default projects file of `home`, which names this
 // process's data folder from then on; gives the file's size in megabytes.

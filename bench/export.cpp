@@ -35,18 +35,11 @@ constexpr int rounds = 3;
 constexpr double peakOverSizeMB = 64;
 constexpr double heldAfterMB = 32;
 
-// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM").
+// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); -1 when unread.
 double statusMB(const char *field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return -1;
+    const double kilobytes = processStatusKB(field);
+    return kilobytes < 0 ? -1 : kilobytes / 1024;
 }
 
 // From here on VmHWM is the peak since now.

@@ -12,6 +12,7 @@
 // as the app does, for the time to its first paint and the peak memory of the
 // start. Prints every figure next to its bound and fails when one is missed.
 
+#include "Children.h"
 #include "Figures.h"
 #include "Screens.h"
 #include "Slices.h"
@@ -494,14 +495,7 @@ QList<Slices> runAddPrompt(const DataSet &set)
 // when it started this process).
 double peakMegabytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024 / 1e6;
-    }
-    return 0;
+    return std::max(0.0, processStatusKB("VmHWM")) * 1024 / 1e6;
 }
 
 // The child: the app's start over the default projects file, loading on a
