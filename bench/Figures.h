@@ -12,8 +12,10 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <sched.h>
 
 namespace corvane::bench {
@@ -75,6 +77,22 @@ inline double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
+// The growth of one size's figures over another's, from processes that took turns, the other
+// size first and last (outer, inner, outer, ..., outer): each inner figure over the geometric mean
+// of the outer figures either side of it, and the median of those. A slow spell of the machine
+// that spans a process and its neighbours falls on both sides of its ratio, where medians taken
+// apart for each size let two slow processes of one size flip a growth row. Infinite, so it fails
+// its bound, when the turns are not all there.
+inline double bracketedGrowth(const QList<double> &outer, const QList<double> &inner)
+{
+    if (inner.isEmpty() || outer.size() != inner.size() + 1)
+        return std::numeric_limits<double>::infinity();
+    QList<double> ratios;
+    for (qsizetype k = 0; k < inner.size(); ++k)
+        ratios << inner.at(k) / std::sqrt(outer.at(k) * outer.at(k + 1));
+    return median(ratios);
+}
+
 class Figures {
 public:
     // A figure without a bound, for orientation.
@@ -93,7 +111,11 @@ public:
     // A time that must stay within `bound` times a reference time of the same run.
     void ratio(const char *label, const Best &t, const Best &reference, const char *name, double bound)
     {
-        const double r = t.ms / reference.ms;
+        ratio(label, t, t.ms / reference.ms, name, bound);
+    }
+    // A time shown with its ratio `r` to a reference, worked out beforehand, within `bound`.
+    void ratio(const char *label, const Best &t, double r, const char *name, double bound)
+    {
         const bool ok = r <= bound;
         std::printf("  %-46s %8.1f ms (wall %8.1f)  %4.1f x %s, bound %g x  %s\n", label, t.ms, t.wallMs, r, name,
                     bound, ok ? "ok" : "MISSED");

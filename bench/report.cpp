@@ -47,10 +47,13 @@ namespace {
 // Each size is timed in processes of its own: in one long-lived process where memory and the caches
 // landed for one size (beside the other's data) moved its figures by a fifth, flipping a growth row
 // from run to run. A process's first round meets cold memory, so each does two and keeps the best.
-// A five years' process takes some 16 s (its first round twice a warm one), so three processes a
-// size, whose median one odd process cannot move, keep the whole run near a minute (five took
-// nearly two). The processes of the two sizes take turns, so a busy spell falls on both.
-constexpr int processes = 3;
+// A five years' process takes some 16 s (its first round twice a warm one), so three of them keep
+// the whole run near a minute and a half (five took nearly two). The sizes take turns, a year's
+// process first and last, and each growth row sets a five years' process against the year's
+// processes either side of it: the machine here has spells of 15 s to a minute or more in which
+// everything runs a third to a half slower, and two of them falling on two five years' processes
+// and not on their neighbours moved the medians of the sizes, taken apart, past a bound.
+constexpr int processes = 3; // of five years; a year has one more
 constexpr int rounds = 2;
 // The thirty brands' rounds, in this process.
 constexpr int brandRounds = 7;
@@ -386,31 +389,40 @@ int main(int argc, char **argv)
     }
     Figures figures;
     QList<QList<double>> measured[std::size(sizes)];
-    for (int process = 0; process < processes; ++process) {
-        for (qsizetype i = 0; i < qsizetype(std::size(sizes)); ++i) {
-            const QList<double> f = childFigures(
-                share, {QStringLiteral("--size"), QString::number(sizes[i].years), sizes[i].path}, figureCount);
-            if (f.isEmpty())
-                figures.fail("a process timing one size failed");
-            else
-                measured[i].append(f);
-        }
+    for (int turn = 0; turn < 2 * processes + 1; ++turn) {
+        const int i = turn % 2;
+        const QList<double> f = childFigures(
+            share, {QStringLiteral("--size"), QString::number(sizes[i].years), sizes[i].path}, figureCount);
+        if (f.isEmpty())
+            figures.fail("a process timing one size failed");
+        else
+            measured[i].append(f);
     }
     for (qsizetype i = 0; i < qsizetype(std::size(sizes)); ++i)
         takeMedians(sizes[i], measured[i]);
+    // A time's growth, five years over one, each five years' process against its neighbours.
+    const auto growthOf = [&](Best Size::*figure) {
+        const qsizetype at = 2 * (std::find(std::begin(times), std::end(times), figure) - std::begin(times));
+        QList<double> columns[std::size(sizes)];
+        for (qsizetype i = 0; i < qsizetype(std::size(sizes)); ++i) {
+            for (const QList<double> &f : measured[i])
+                columns[i] << f.at(at);
+        }
+        return bracketedGrowth(columns[0], columns[1]);
+    };
 
     const Size &one = sizes[0];
     for (Size &size : sizes) {
         std::printf("data layer, %s: %lld answers (%d prompts x %d samples x 2 assistants x %d days), file %.1f MB, "
                     "median of %d processes of the best of %d rounds each, on one core, time on the thread\n",
                     size.name, qlonglong(size.answers), promptCount, samples, days * size.years, size.megabytes,
-                    processes, rounds);
+                    int(measured[&size - sizes].size()), rounds);
         // A year's figure within its bound in milliseconds; a longer span's within its growth over a year's.
         const auto bounded = [&](const char *label, Best Size::*figure, double boundMs, double growth) {
             if (&size == &one)
                 figures.atMost(label, size.*figure, boundMs);
             else
-                figures.ratio(label, size.*figure, one.*figure, "one year", growth);
+                figures.ratio(label, size.*figure, growthOf(figure), "one year", growth);
         };
         figures.show("read the file's bytes into memory in use", size.read);
         figures.show("read into a document (QJsonDocument::fromJson)", size.document);
@@ -444,9 +456,11 @@ int main(int argc, char **argv)
             figures.fail("the scratch folder could not be read or written");
     }
     const Size &five = sizes[1];
-    std::printf("growth, five years over one (%.1f x the answers)\n", double(five.answers) / one.answers);
-    figures.ratioOf("load", five.load.ms / one.load.ms, "one year", growthBound);
-    figures.ratioOf("save", five.save.ms / one.save.ms, "one year", growthBound);
+    std::printf("growth, five years over one (%.1f x the answers), each five years' process over the year's "
+                "either side of it, the median of those\n",
+                double(five.answers) / one.answers);
+    figures.ratioOf("load", growthOf(&Size::load), "one year", growthBound);
+    figures.ratioOf("save", growthOf(&Size::save), "one year", growthBound);
 
     keepFreedMemory();
     thirtyBrands(figures);

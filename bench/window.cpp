@@ -77,10 +77,12 @@ constexpr int repeats = 3;
 // The views of each size are timed in processes of their own, a window in each: where memory and the
 // caches land for a window moved its slices by a tenth or more, so two windows of one process could
 // flip a growth row of the two sizes. A figure is the median over the processes of each one's best
-// of its repeats; the processes of the two sizes take turns on this process's core, so a slow spell
-// of the machine or of the core falls on both alike. A five years' process takes some 25 s (its load,
-// three imports and deletions), so three a size keep the run near two minutes.
-constexpr int viewProcesses = 3;
+// of its repeats; the processes of the two sizes take turns on this process's core, a year's first
+// and last, and a growth row sets each five years' process against the year's either side of it,
+// so a slow spell of the machine or of the core falls on both sides of its ratio. A five years'
+// process takes some 25 s (its load, three imports and deletions), so three of them keep the run
+// near two minutes.
+constexpr int viewProcesses = 3; // of five years; a year has one more
 constexpr int startRounds = 3;
 // Fresh processes for the first switch to the big brand: the median of them.
 constexpr int firstSwitchRounds = 5;
@@ -756,11 +758,10 @@ int main(int argc, char **argv)
         }
     }
     ViewSteps views[2];
-    for (int process = 0; process < viewProcesses; ++process) {
-        for (int i = 0; i < 2; ++i) {
-            if (!viewsRound(*sets[i], importFile, views[i]))
-                figures.fail("a child timing the views failed");
-        }
+    // One year's processes first and last, so each five years' one has a year's on either side.
+    for (int turn = 0; turn < 2 * viewProcesses + 1; ++turn) {
+        if (!viewsRound(*sets[turn % 2], importFile, views[turn % 2]))
+            figures.fail("a child timing the views failed");
     }
     // A view's figure: the median over the processes.
     const auto showView = [&](const char *label, const QList<Slices> &all, double bound) {
@@ -776,15 +777,21 @@ int main(int argc, char **argv)
         const double bound = set == &oneYear ? yearViewMs : fiveYearViewMs;
         std::printf("the window over %s (%lld answers, %.0f MB), offscreen, on one core; longest GUI-thread "
                     "slice, median of %d processes of the best of %d repeats each\n",
-                    qPrintable(set->name), qlonglong(set->answers), set->megabytes, viewProcesses, repeats);
+                    qPrintable(set->name), qlonglong(set->answers), set->megabytes, int(s.switchBrand.size()), repeats);
         showView("switch to the big brand (its Forecast)", s.switchBrand, bound);
         showView("Matrix tab", s.matrix, bound);
         // Five years' rows of what shows only what is on screen, against one year's.
         const auto onScreen = [&](const char *label, QList<Slices> ViewSteps::*steps) {
             showView(label, s.*steps, bound);
-            if (set == &fiveYears)
-                figures.ratio("  five years over one", medianOf(s.*steps).longestSlice,
-                              medianOf(yearSteps.*steps).longestSlice, "one year", onScreenGrowth);
+            if (set != &fiveYears)
+                return;
+            QList<double> yearSlices, fiveSlices;
+            for (const Slices &slices : yearSteps.*steps)
+                yearSlices << slices.longestSlice.ms;
+            for (const Slices &slices : s.*steps)
+                fiveSlices << slices.longestSlice.ms;
+            figures.ratio("  five years over one", medianOf(s.*steps).longestSlice,
+                          bracketedGrowth(yearSlices, fiveSlices), "one year", onScreenGrowth);
         };
         onScreen("Answers tab", &ViewSteps::answers);
         onScreen("pick another prompt on the Answers tab", &ViewSteps::pickPrompt);
