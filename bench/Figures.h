@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -81,16 +82,30 @@ inline double median(QList<double> values)
 // size first and last (outer, inner, outer, ..., outer): each inner figure over the geometric mean
 // of the outer figures either side of it, and the median of those. A slow spell of the machine
 // that spans a process and its neighbours falls on both sides of its ratio, where medians taken
-// apart for each size let two slow processes of one size flip a growth row. Infinite, so it fails
-// its bound, when the turns are not all there.
-inline double bracketedGrowth(const QList<double> &outer, const QList<double> &inner)
+// apart for each size let two slow processes of one size flip a growth row.
+struct Growth {
+    QList<double> each; // one for each inner process, in turn; none when the turns are not all there
+
+    // Infinite when the turns are not all there, so it fails its bound.
+    double value() const { return each.isEmpty() ? std::numeric_limits<double>::infinity() : median(each); }
+    // The processes' own ratios, to print beside the row.
+    QString note() const
+    {
+        QStringList ratios;
+        for (const double r : each)
+            ratios << QString::number(r, 'f', 2);
+        return QStringLiteral("(each %1)").arg(ratios.join(QStringLiteral(", ")));
+    }
+};
+
+inline Growth bracketedGrowth(const QList<double> &outer, const QList<double> &inner)
 {
+    Growth growth;
     if (inner.isEmpty() || outer.size() != inner.size() + 1)
-        return std::numeric_limits<double>::infinity();
-    QList<double> ratios;
+        return growth;
     for (qsizetype k = 0; k < inner.size(); ++k)
-        ratios << inner.at(k) / std::sqrt(outer.at(k) * outer.at(k + 1));
-    return median(ratios);
+        growth.each << inner.at(k) / std::sqrt(outer.at(k) * outer.at(k + 1));
+    return growth;
 }
 
 class Figures {
@@ -111,15 +126,12 @@ public:
     // A time that must stay within `bound` times a reference time of the same run.
     void ratio(const char *label, const Best &t, const Best &reference, const char *name, double bound)
     {
-        ratio(label, t, t.ms / reference.ms, name, bound);
+        ratio(label, t, t.ms / reference.ms, name, bound, {});
     }
-    // A time shown with its ratio `r` to a reference, worked out beforehand, within `bound`.
-    void ratio(const char *label, const Best &t, double r, const char *name, double bound)
+    // A time shown with its growth over a reference, within `bound`.
+    void ratio(const char *label, const Best &t, const Growth &growth, const char *name, double bound)
     {
-        const bool ok = r <= bound;
-        std::printf("  %-46s %8.1f ms (wall %8.1f)  %4.1f x %s, bound %g x  %s\n", label, t.ms, t.wallMs, r, name,
-                    bound, ok ? "ok" : "MISSED");
-        m_failed |= !ok;
+        ratio(label, t, growth.value(), name, bound, growth.note());
     }
     // A ratio worked out beforehand (a median of rounds, a growth), for orientation.
     void showRatio(const char *label, double r, const char *name)
@@ -131,6 +143,14 @@ public:
     {
         const bool ok = r <= bound;
         std::printf("  %-46s %8.2f x %s, bound %g x  %s\n", label, r, name, bound, ok ? "ok" : "MISSED");
+        m_failed |= !ok;
+    }
+    void ratioOf(const char *label, const Growth &growth, const char *name, double bound)
+    {
+        const double r = growth.value();
+        const bool ok = r <= bound;
+        std::printf("  %-46s %8.2f x %s, bound %g x  %s  %s\n", label, r, name, bound, ok ? "ok" : "MISSED",
+                    qPrintable(growth.note()));
         m_failed |= !ok;
     }
     void fail(const char *why)
@@ -146,6 +166,14 @@ public:
     }
 
 private:
+    void ratio(const char *label, const Best &t, double r, const char *name, double bound, const QString &note)
+    {
+        const bool ok = r <= bound;
+        std::printf("  %-46s %8.1f ms (wall %8.1f)  %4.1f x %s, bound %g x  %s  %s\n", label, t.ms, t.wallMs, r, name,
+                    bound, ok ? "ok" : "MISSED", qPrintable(note));
+        m_failed |= !ok;
+    }
+
     bool m_failed = false;
 };
 

@@ -77,11 +77,13 @@ constexpr int repeats = 3;
 // The views of each size are timed in processes of their own, a window in each: where memory and the
 // caches land for a window moved its slices by a tenth or more, so two windows of one process could
 // flip a growth row of the two sizes. A figure is the median over the processes of each one's best
-// of its repeats; the processes of the two sizes take turns on this process's core, a year's first
-// and last, and a growth row sets each five years' process against the year's either side of it,
-// so a slow spell of the machine or of the core falls on both sides of its ratio. A five years'
-// process takes some 25 s (its load, three imports and deletions), so three of them keep the run
-// near two minutes.
+// of its repeats, and a growth row divides the medians; the processes of the two sizes take turns
+// on this process's core, a year's first and last, so a slow spell of the machine or of the core
+// falls on both sizes alike. A process's slices here fall into two groups (20 against 30 ms for one
+// step), changing from one process to the next as often as over a spell of several; dividing each five years' process by
+// the year's either side of it (as the data layer's bench does) then read up to 1.5 x where the
+// medians read 1.1 to 1.3 x, so the medians are taken apart. A five years' process takes some
+// 25 s (its load, three imports and deletions), so three of them keep the run near two minutes.
 constexpr int viewProcesses = 3; // of five years; a year has one more
 constexpr int startRounds = 3;
 // Fresh processes for the first switch to the big brand: the median of them.
@@ -783,15 +785,9 @@ int main(int argc, char **argv)
         // Five years' rows of what shows only what is on screen, against one year's.
         const auto onScreen = [&](const char *label, QList<Slices> ViewSteps::*steps) {
             showView(label, s.*steps, bound);
-            if (set != &fiveYears)
-                return;
-            QList<double> yearSlices, fiveSlices;
-            for (const Slices &slices : yearSteps.*steps)
-                yearSlices << slices.longestSlice.ms;
-            for (const Slices &slices : s.*steps)
-                fiveSlices << slices.longestSlice.ms;
-            figures.ratio("  five years over one", medianOf(s.*steps).longestSlice,
-                          bracketedGrowth(yearSlices, fiveSlices), "one year", onScreenGrowth);
+            if (set == &fiveYears)
+                figures.ratio("  five years over one", medianOf(s.*steps).longestSlice,
+                              medianOf(yearSteps.*steps).longestSlice, "one year", onScreenGrowth);
         };
         onScreen("Answers tab", &ViewSteps::answers);
         onScreen("pick another prompt on the Answers tab", &ViewSteps::pickPrompt);
