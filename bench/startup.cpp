@@ -126,7 +126,11 @@ int main(int argc, char **argv)
         size.megabytes = writeDefaultStore(size.home.path(), project);
     }
 
-    // The children take turns, so a busy spell of the machine falls on both sizes alike.
+    // The children take turns, so a busy spell of the machine falls on both sizes alike. The growth
+    // is the median of the rounds' own, the two loads a few seconds apart: the machine here has
+    // spells of 15 s to a minute and more in which everything runs slower, and the medians of the
+    // sizes, taken apart, read 5.0 to 5.6 x from one run to the next.
+    QList<double> growths;
     for (int round = 0; round < rounds; ++round) {
         for (Size &size : sizes) {
             const QList<double> f = childFigures(size.home.path(), {QStringLiteral("--load")}, 6);
@@ -145,6 +149,7 @@ int main(int argc, char **argv)
             size.documentFaults.append(d[5]);
             size.perDocument.append(f[3] / d[3]);
         }
+        growths.append(sizes[1].load.last() / sizes[0].load.last());
     }
 
     std::printf("start-up load in a fresh process, default allocator, default projects file; median of %d "
@@ -173,10 +178,10 @@ int main(int argc, char **argv)
                         loadPerDocument);
     }
     figures.atMost("one year's load, until the window can show it", best(sizes[0].load, sizes[0].loadWall), yearLoadMs);
-    const double growth = median(sizes[1].load) / median(sizes[0].load);
+    const double growth = median(growths);
     const bool linear = growth <= growthBound;
-    std::printf("  %-46s %8.1f x, bound %.0f x  %s\n", "load growth, five years over one", growth, growthBound,
-                linear ? "ok" : "MISSED");
+    std::printf("  %-46s %8.1f x, bound %.0f x  %s\n", "load growth, five over one (median of rounds)", growth,
+                growthBound, linear ? "ok" : "MISSED");
     if (!linear)
         figures.fail("the load grew faster than the data");
     return figures.exitCode();
