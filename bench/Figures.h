@@ -169,8 +169,8 @@ private:
     void ratio(const char *label, const Best &t, double r, const char *name, double bound, const QString &note)
     {
         const bool ok = r <= bound;
-        std::printf("  %-46s %8.1f ms (wall %8.1f)  %4.1f x %s, bound %g x  %s  %s\n", label, t.ms, t.wallMs, r, name,
-                    bound, ok ? "ok" : "MISSED", qPrintable(note));
+        std::printf("  %-46s %8.1f ms (wall %8.1f)  %4.1f x %s, bound %g x  %s%s\n", label, t.ms, t.wallMs, r, name,
+                    bound, ok ? "ok" : "MISSED", qPrintable(note.isEmpty() ? note : QStringLiteral("  ") + note));
         m_failed |= !ok;
     }
 
