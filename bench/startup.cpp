@@ -129,7 +129,7 @@ int main(int argc, char **argv)
     // The children take turns, so a busy spell of the machine falls on both sizes alike. The growth
     // is the median of the rounds' own, the two loads a few seconds apart: the machine here has
     // spells of 15 s to a minute and more in which everything runs slower, and the medians of the
-    // sizes, taken apart, read 5.0 to 5.6 x from one run to the next.
+    // sizes, taken apart, read 4.5 to 5.6 x from one run to the next.
     QList<double> growths;
     for (int round = 0; round < rounds; ++round) {
         for (Size &size : sizes) {
