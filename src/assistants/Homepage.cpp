@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 namespace corvane::BrandResearch {
 
@@ -126,6 +127,29 @@ QCoro::Task<bool> followsRedirect(QUrl from, QList<QHostAddress> source, QUrl to
     co_return nonePublic(source);
 }
 
+// Whether a reply ended without any answer from its address (no connection, or
+// none in time), so that the site's next address may be tried.
+bool unanswered(const ReplyReader &reader)
+{
+    if (!reader.atEnd() || reader.status())
+        return false;
+    try {
+        reader.throwIfFailed();
+    } catch (const TransportError &failure) {
+        switch (failure.code()) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::TimeoutError:
+        // What an unreachable network or host ends as.
+        case QNetworkReply::UnknownNetworkError:
+            return true;
+        default:
+            return false;
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
 AppError refusedStatus(const QUrl &address, int status)
 {
     const QString host = address.host();
@@ -203,15 +227,23 @@ QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session,
                 throw TransportError(QNetworkReply::HostNotFoundError);
         }
         for (int redirects = 0;; ++redirects) {
-            work.throwIfCancelled();
-            if (!network)
-                throw TransportError(QNetworkReply::RemoteHostClosedError);
-            ReplyReader reader(network->get(pageRequest(url, reached.value(0))), work);
-            QByteArray body = co_await reader.next();
-            const std::optional<int> status = reader.status();
+            // Each checked address in turn, both families, until one answers.
+            std::optional<ReplyReader> reader;
+            QByteArray body;
+            for (qsizetype at = 0;; ++at) {
+                work.throwIfCancelled();
+                if (!network)
+                    throw TransportError(QNetworkReply::RemoteHostClosedError);
+                reader.reset();
+                reader.emplace(network->get(pageRequest(url, reached.value(at))), work);
+                body = co_await reader->next();
+                if (at + 1 >= reached.size() || !unanswered(*reader))
+                    break;
+            }
+            const std::optional<int> status = reader->status();
 
             if (isRedirect(status)) {
-                const auto target = redirectTarget(reader.rawHeader(QByteArrayLiteral("Location")), url);
+                const auto target = redirectTarget(reader->rawHeader(QByteArrayLiteral("Location")), url);
                 QList<QHostAddress> next;
                 if (target && co_await followsRedirect(url, reached, *target, &next, network, due)) {
                     if (redirects == maxRedirects)
@@ -228,12 +260,12 @@ QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session,
 
             // Read what arrives, piece by piece, and stop the transfer at the cap,
             // so a huge or endless page never fills memory.
-            while (body.size() < maxPageBytes && !reader.atEnd())
-                body += co_await reader.next();
+            while (body.size() < maxPageBytes && !reader->atEnd())
+                body += co_await reader->next();
             if (body.size() >= maxPageBytes)
                 body.truncate(maxPageBytes);
             else
-                reader.throwIfFailed();
+                reader->throwIfFailed();
             co_return SitePage(QString::fromUtf8(body), url);
         }
     } catch (const CancelledError &) {

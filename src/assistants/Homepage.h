@@ -32,7 +32,8 @@ inline constexpr int maxRedirects = 20;
 std::optional<QUrl> homepageURL(const QString &website);
 
 // A GET of the homepage, read up to the byte cap (the transfer is stopped
-// there). The address typed is fetched whatever it is; redirects are followed
+// there). The address typed is fetched whatever it is, at each address its name
+// was checked at in turn until one answers; redirects are followed
 // (at most maxRedirects) except from https to http and from a public address
 // to one of this machine or a local network, and a redirect not followed is
 // read as the page. Throws AppError for an unusable address or a status outside

@@ -123,6 +123,28 @@ private slots:
         QVERIFY(f.asked->first().contains(QStringLiteral("I couldn't load its homepage; look it up.")));
     }
 
+    // A name with two addresses is read at the second when the first doesn't answer.
+    void researchReadsTheSiteAtAnAddressThatAnswers()
+    {
+        ResearchFixture f;
+        f.network.setAddresses(QStringLiteral("acme.example"),
+                               {QHostAddress(QStringLiteral("45.33.0.1")), QHostAddress(QStringLiteral("2a00:1450::7"))});
+        f.network.answer(QStringLiteral("acme.example"), [](const StubNetwork::Request &r) {
+            if (r.request.url().host() == QStringLiteral("45.33.0.1"))
+                return StubNetwork::Response::transportFailure(QNetworkReply::ConnectionRefusedError);
+            return StubNetwork::Response::text(200, "<title>Acme | Anvils</title><p>Anvils for workshops.</p>",
+                                               "text/html");
+        });
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+
+        const BrandProfile profile = await(model.research(QStringLiteral("acme.example")));
+
+        QVERIFY2(!profile.problem, qPrintable(profile.problem.value_or(QString())));
+        QVERIFY(f.asked->first().contains(QStringLiteral("Anvils for workshops.")));
+        QCOMPARE(f.network.requests().size(), 2);
+    }
+
     void suggestionsSendOnlyTheTextsWithoutSearchOrCountry()
     {
         ResearchFixture f;

@@ -228,6 +228,74 @@ private slots:
         QVERIFY(network.requests().isEmpty());
     }
 
+    // A name with several addresses is read at the first that answers, as a
+    // browser reads it; an answer of any status ends the search.
+    void eachCheckedAddressIsTriedInTurn_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QStringList>("answers"); // per address: a failure, a status, or "page"
+        QTest::addColumn<QString>("read");        // the title read, or the error
+        QTest::addColumn<int>("asked");           // addresses asked, in order
+        const QStringList two{QStringLiteral("45.33.0.1"), QStringLiteral("45.33.0.2")};
+        QTest::newRow("the first refuses the connection") << two << QStringList{"refused", "page"} << "at 45.33.0.2" << 2;
+        QTest::newRow("the first times out") << two << QStringList{"timeout", "page"} << "at 45.33.0.2" << 2;
+        QTest::newRow("IPv6 unreachable, then IPv4")
+            << QStringList{QStringLiteral("2a00:1450::1"), QStringLiteral("45.33.0.2")}
+            << QStringList{"unreachable", "page"} << "at 45.33.0.2" << 2;
+        QTest::newRow("IPv4 refused, then IPv6")
+            << QStringList{QStringLiteral("45.33.0.1"), QStringLiteral("2a00:1450::2")}
+            << QStringList{"refused", "page"} << "at 2a00:1450::2" << 2;
+        QTest::newRow("the third of three") << QStringList{"45.33.0.1", "2a00:1450::2", "45.33.0.3"}
+                                            << QStringList{"refused", "unreachable", "page"} << "at 45.33.0.3" << 3;
+        QTest::newRow("the first answers") << two << QStringList{"page", "page"} << "at 45.33.0.1" << 1;
+        QTest::newRow("the first answers with an error") << two << QStringList{"503", "page"}
+                                                         << "sound-pebble.com returned HTTP 503." << 1;
+        QTest::newRow("the first closes mid-answer") << two << QStringList{"lost", "page"}
+                                                     << "The network connection was lost." << 1;
+        QTest::newRow("none answers") << two << QStringList{"refused", "refused"} << "Could not connect to the server."
+                                      << 2;
+    }
+
+    void eachCheckedAddressIsTriedInTurn()
+    {
+        QFETCH(QStringList, addresses);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, read);
+        QFETCH(int, asked);
+        StubNetwork network;
+        QList<QHostAddress> given;
+        for (const QString &address : std::as_const(addresses))
+            given.append(QHostAddress(address));
+        network.setAddresses(site, given);
+        network.answer(site, [addresses, answers](const StubNetwork::Request &r) {
+            const QString at = QHostAddress(r.request.url().host()).toString();
+            const QString answer = answers.value(addresses.indexOf(at));
+            if (answer == QStringLiteral("refused"))
+                return StubNetwork::Response::transportFailure(QNetworkReply::ConnectionRefusedError);
+            if (answer == QStringLiteral("timeout"))
+                return StubNetwork::Response::transportFailure(QNetworkReply::TimeoutError);
+            if (answer == QStringLiteral("unreachable"))
+                return StubNetwork::Response::transportFailure(QNetworkReply::UnknownNetworkError);
+            if (answer == QStringLiteral("lost")) {
+                auto response = page("Half");
+                response.failure = QNetworkReply::RemoteHostClosedError;
+                response.failAfterChunks = 0;
+                return response;
+            }
+            if (answer != QStringLiteral("page"))
+                return StubNetwork::Response::text(answer.toInt(), "<title>Busy</title>", "text/html");
+            return page("at " + at.toUtf8());
+        });
+        const auto fetched = outcome(BrandResearch::fetchPage(QStringLiteral("http://sound-pebble.com"), &network));
+        QCOMPARE(fetched.value ? fetched.value->title.value_or(QString()) : fetched.description(), read);
+        QStringList reached;
+        for (const auto &request : network.requests()) {
+            reached.append(QHostAddress(request.request.url().host()).toString());
+            QCOMPARE(request.header("Host"), QByteArray("sound-pebble.com"));
+        }
+        QCOMPARE(reached, addresses.mid(0, asked));
+    }
+
     void transportFailurePassesThrough()
     {
         StubNetwork network;
