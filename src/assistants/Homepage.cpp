@@ -94,21 +94,22 @@ std::chrono::milliseconds lookupTime(const QDeadlineTimer &deadline)
         hostLookupTimeout, std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
 }
 
+// Whether a site at `addresses` may be read: only when each of them is on the
+// public internet. None known (a name not found) counts as off it.
 bool allPublic(const QList<QHostAddress> &addresses)
 {
     return !addresses.isEmpty() && std::all_of(addresses.cbegin(), addresses.cend(), isPublicAddress);
 }
 
-bool nonePublic(const QList<QHostAddress> &addresses)
+AppError offThePublicInternet(const QUrl &site)
 {
-    return !addresses.isEmpty() && std::none_of(addresses.cbegin(), addresses.cend(), isPublicAddress);
+    return AppError(site.host() + QStringLiteral(" isn't on the public internet, so Corvane doesn't read it."));
 }
 
 // Whether a redirect from `from` (whose addresses are `source`) to `to` is
-// followed: never from https to http, and never from a public site into this
-// machine or a local network (a name that cannot be looked up counts as such).
-// A site typed with a local address may move within local addresses. The
-// addresses looked up for `to` are left in `target`.
+// followed: never from https to http, and, as for the typed site, never to a
+// site off the public internet (a name that cannot be looked up counts as
+// such). The addresses looked up for `to` are left in `target`.
 // A lookup takes no longer than what is left of the fetch's deadline.
 QCoro::Task<bool> followsRedirect(QUrl from, QList<QHostAddress> source, QUrl to, QList<QHostAddress> *target,
                                   QPointer<QNetworkAccessManager> session, QDeadlineTimer deadline)
@@ -120,11 +121,7 @@ QCoro::Task<bool> followsRedirect(QUrl from, QList<QHostAddress> source, QUrl to
         co_return true;
     }
     *target = co_await addressesOf(to.host(), session.data(), lookupTime(deadline));
-    if (allPublic(*target))
-        co_return true;
-    if (source.isEmpty())
-        source = co_await addressesOf(from.host(), session.data(), lookupTime(deadline));
-    co_return nonePublic(source);
+    co_return allPublic(*target);
 }
 
 // Whether a reply ended without any answer from its address (no connection, or
@@ -225,6 +222,12 @@ QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session,
             work.throwIfCancelled();
             if (reached.isEmpty())
                 throw TransportError(QNetworkReply::HostNotFoundError);
+            if (!allPublic(reached))
+                throw offThePublicInternet(url);
+        } else if (const auto known = addressesKnownOf(url.host(), session); known && !allPublic(*known)) {
+            // A proxy looks a name up and connects to it; what is known without
+            // a lookup, an address written as the host, is held to the same rule.
+            throw offThePublicInternet(url);
         }
         for (int redirects = 0;; ++redirects) {
             // Each checked address in turn, both families, until one answers.
@@ -248,8 +251,6 @@ QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session,
                 if (target && co_await followsRedirect(url, reached, *target, &next, network, due)) {
                     if (redirects == maxRedirects)
                         throw TransportError(QNetworkReply::TooManyRedirectsError);
-                    if (direct && next.isEmpty())
-                        throw TransportError(QNetworkReply::HostNotFoundError);
                     url = *target;
                     reached = direct ? next : QList<QHostAddress>();
                     continue;

@@ -145,6 +145,41 @@ private slots:
         QCOMPARE(f.network.requests().size(), 2);
     }
 
+    // A website stored by sync or import that stands on this machine or a local
+    // network is neither read nor quoted to the assistant.
+    void aStoredWebsiteOffThePublicInternetIsNeverRead_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::newRow("loopback") << "http://127.0.0.10:8081";
+        QTest::newRow("local network") << "http://192.168.7.20:8082";
+    }
+
+    void aStoredWebsiteOffThePublicInternetIsNeverRead()
+    {
+        QFETCH(QString, website);
+        ResearchFixture f;
+        f.reply = [] { return ideasReply; };
+        f.network.answer(QUrl(website).host(), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(200, "<title>Router</title><p>Page text</p>", "text/html");
+        });
+        Project p = acme(anvils);
+        p.website = website;
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+
+        QCOMPARE(await(model.suggestPrompts(p.id)).size(), 2);
+        QCOMPARE(f.asked->size(), 1);
+        QVERIFY2(!f.asked->first().contains(QStringLiteral("Page text")), qPrintable(f.asked->first()));
+
+        f.reply = [] { return profileReply; };
+        const BrandProfile profile = await(model.research(website));
+        QCOMPARE(profile.problem, std::optional(QStringLiteral("Couldn't read the site: ") + QUrl(website).host()
+                                                + QStringLiteral(" isn't on the public internet, so Corvane doesn't read it.")));
+        QVERIFY(!f.asked->last().contains(QStringLiteral("Page text")));
+        QVERIFY(f.network.requests().isEmpty());
+    }
+
     void suggestionsSendOnlyTheTextsWithoutSearchOrCountry()
     {
         ResearchFixture f;

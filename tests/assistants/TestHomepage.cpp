@@ -49,8 +49,6 @@ void serveSites(StubNetwork &network, const QByteArray &location)
         };
     };
     network.answer(site, front("Pebble home"));
-    network.answer(QStringLiteral("nas.home.arpa"), front("NAS"));
-    network.setAddresses(QStringLiteral("nas.home.arpa"), {QHostAddress(QStringLiteral("192.168.1.10"))});
     const auto fixed = [](const QByteArray &title) { return [title](const StubNetwork::Request &) { return page(title); }; };
     network.answer(QStringLiteral("www.sound-pebble.com"), fixed("WWW"));
     network.answer(QStringLiteral("127.0.0.1"), fixed("Printer admin"));
@@ -59,8 +57,6 @@ void serveSites(StubNetwork &network, const QByteArray &location)
     network.answer(QStringLiteral("localhost"), fixed("Local service"));
     network.answer(QStringLiteral("intranet.example.com"), fixed("Intranet"));
     network.setAddresses(QStringLiteral("intranet.example.com"), {QHostAddress(QStringLiteral("10.0.0.5"))});
-    network.answer(QStringLiteral("printer.home.arpa"), fixed("Printer"));
-    network.setAddresses(QStringLiteral("printer.home.arpa"), {QHostAddress(QStringLiteral("192.168.1.20"))});
 }
 
 QStringList hostsAsked(const StubNetwork &network)
@@ -92,6 +88,7 @@ public:
                         return;
                     const QByteArray address = request.split(' ').value(1);
                     m_pending.remove(socket);
+                    ++asked;
                     const QByteArray response = m_respond(address);
                     if (pace == std::chrono::milliseconds{}) {
                         socket->write(response);
@@ -117,6 +114,7 @@ public:
         m_network.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server.serverPort()));
     }
     QNetworkAccessManager *network() { return &m_network; }
+    int asked = 0; // requests that reached it
 
 private:
     std::function<QByteArray(const QByteArray &)> m_respond;
@@ -226,6 +224,81 @@ private slots:
         QCOMPARE(failureOf(network, QStringLiteral("ftp://sound-pebble.com")),
                  QStringLiteral("That doesn't look like a website address."));
         QVERIFY(network.requests().isEmpty());
+    }
+
+    // Whatever website is stored (typed, synced or imported), only a site on the
+    // public internet is read: its every address is checked before any request.
+    void aSiteOffThePublicInternetIsRefusedBeforeAnyRequest_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("addresses"); // of a name; none for an address
+        QTest::newRow("loopback address") << "http://127.0.0.10:8081" << "127.0.0.10" << QStringList();
+        QTest::newRow("private network address") << "http://192.168.7.20:8082" << "192.168.7.20" << QStringList();
+        QTest::newRow("shared network address") << "https://100.64.3.44" << "100.64.3.44" << QStringList();
+        QTest::newRow("private address written as IPv6")
+            << "http://[::ffff:192.168.7.20]" << "::ffff:192.168.7.20" << QStringList();
+        QTest::newRow("a name under localhost") << "http://admin.localhost:8080" << "admin.localhost" << QStringList();
+        QTest::newRow("a name on a local network")
+            << "http://nas.home.arpa" << "nas.home.arpa" << QStringList{QStringLiteral("192.168.1.10")};
+        QTest::newRow("a name with one address on a local network")
+            << "sound-pebble.com" << "sound-pebble.com"
+            << QStringList{QStringLiteral("45.33.0.1"), QStringLiteral("fd12:3456::1")};
+    }
+
+    void aSiteOffThePublicInternetIsRefusedBeforeAnyRequest()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, host);
+        QFETCH(QStringList, addresses);
+        StubNetwork network;
+        network.answer(host, [](const StubNetwork::Request &) { return page("Page text"); });
+        if (!addresses.isEmpty()) {
+            QList<QHostAddress> given;
+            for (const QString &address : std::as_const(addresses))
+                given.append(QHostAddress(address));
+            network.setAddresses(host, given);
+        }
+        QCOMPARE(failureOf(network, typed), host + QStringLiteral(" isn't on the public internet, so Corvane doesn't read it."));
+        QVERIFY(network.requests().isEmpty());
+    }
+
+    // Through a proxy the proxy connects, so an address written as the host is
+    // refused before the proxy is asked.
+    void anAddressOffThePublicInternetIsRefusedThroughAProxy()
+    {
+        LoopbackSite proxy([](const QByteArray &) { return httpResponse("200 OK", "<title>Page text</title>"); });
+        for (const QString &typed : {QStringLiteral("http://127.0.0.10:8081"), QStringLiteral("http://192.168.7.20:8082")})
+            QCOMPARE(outcome(BrandResearch::fetchPage(typed, proxy.network())).description(),
+                     QUrl(typed).host() + QStringLiteral(" isn't on the public internet, so Corvane doesn't read it."));
+        QCOMPARE(proxy.asked, 0);
+        // The same proxy still reads a site by its name.
+        QCOMPARE(await(BrandResearch::fetchPage(QStringLiteral("http://sound-pebble.com"), proxy.network())).title,
+                 std::optional<QString>(QStringLiteral("Page text")));
+        QCOMPARE(proxy.asked, 1);
+    }
+
+    // A page served on this machine is not read even when nothing stands between.
+    void aLoopbackServerIsNotReadOverTheRealNetwork()
+    {
+        QTcpServer server;
+        if (!server.listen(QHostAddress(QStringLiteral("127.0.0.10"))))
+            QSKIP("127.0.0.10 cannot be listened on here");
+        int connections = 0;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                ++connections;
+                socket->write(httpResponse("200 OK", "<title>Page text</title>"));
+                socket->disconnectFromHost();
+            }
+        });
+        QNetworkAccessManager direct;
+        direct.setProxy(QNetworkProxy::NoProxy);
+        const QString typed = QStringLiteral("http://127.0.0.10:%1").arg(server.serverPort());
+        QCOMPARE(outcome(BrandResearch::fetchPage(typed, &direct)).description(),
+                 QStringLiteral("127.0.0.10 isn't on the public internet, so Corvane doesn't read it."));
+        QCoreApplication::processEvents();
+        QCOMPARE(connections, 0);
     }
 
     // A name with several addresses is read at the first that answers, as a
@@ -433,9 +506,6 @@ private slots:
         QTest::newRow("to a name that is not found")
             << "http://sound-pebble.com" << QByteArray("http://unknown.example.org/") << "Moved"
             << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("a typed local site, within local addresses")
-            << "http://nas.home.arpa" << QByteArray("http://printer.home.arpa/") << "Printer" << "http://printer.home.arpa/"
-            << QStringList{QStringLiteral("nas.home.arpa"), QStringLiteral("printer.home.arpa")};
     }
 
     void redirects()
@@ -464,7 +534,7 @@ private slots:
         QTest::newRow("redirect to another public host")
             << "https://www.sound-pebble.com" << QStringList{QStringLiteral("8.8.4.4")};
         QTest::newRow("redirect within the site")
-            << "http://nas.home.arpa" << QStringList{QStringLiteral("192.168.1.10"), QStringLiteral("192.168.1.10")};
+            << "http://shop.sound-pebble.com" << QStringList{QStringLiteral("45.33.0.10"), QStringLiteral("45.33.0.10")};
     }
 
     void requestsGoToTheCheckedAddress()
@@ -478,10 +548,10 @@ private slots:
         network.answer(QStringLiteral("www.sound-pebble.com"),
                        [](const StubNetwork::Request &) { return page("WWW"); });
         network.setAddresses(QStringLiteral("www.sound-pebble.com"), {QHostAddress(QStringLiteral("8.8.4.4"))});
-        network.answer(QStringLiteral("nas.home.arpa"), [](const StubNetwork::Request &r) {
-            return r.url.path() == QStringLiteral("/home") ? page("NAS") : moved("/home");
+        network.answer(QStringLiteral("shop.sound-pebble.com"), [](const StubNetwork::Request &r) {
+            return r.url.path() == QStringLiteral("/home") ? page("Shop") : moved("/home");
         });
-        network.setAddresses(QStringLiteral("nas.home.arpa"), {QHostAddress(QStringLiteral("192.168.1.10"))});
+        network.setAddresses(QStringLiteral("shop.sound-pebble.com"), {QHostAddress(QStringLiteral("45.33.0.10"))});
         const bool viaHop = typed.startsWith(QStringLiteral("https://www"));
         const auto read = outcome(
             BrandResearch::fetchPage(viaHop ? QStringLiteral("https://hop.sound-pebble.com") : typed, &network));
