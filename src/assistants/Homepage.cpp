@@ -106,22 +106,30 @@ AppError offThePublicInternet(const QUrl &site)
     return AppError(site.host() + QStringLiteral(" isn't on the public internet, so Corvane doesn't read it."));
 }
 
-// Whether a redirect from `from` (whose addresses are `source`) to `to` is
-// followed: never from https to http, and, as for the typed site, never to a
-// site off the public internet (a name that cannot be looked up counts as
-// such). The addresses looked up for `to` are left in `target`.
-// A lookup takes no longer than what is left of the fetch's deadline.
-QCoro::Task<bool> followsRedirect(QUrl from, QList<QHostAddress> source, QUrl to, QList<QHostAddress> *target,
-                                  QPointer<QNetworkAccessManager> session, QDeadlineTimer deadline)
+// Why a redirect from `from` (whose checked addresses are `source`) to `to` is
+// not followed, or nothing when it is: never to what is not a web address,
+// never from https to http, and, as for the typed site, never to a site off the
+// public internet (a name that cannot be looked up counts as such). The
+// addresses looked up for `to` are left in `target`. A lookup takes no longer
+// than what is left of the fetch's deadline.
+QCoro::Task<std::optional<AppError>> refusedRedirect(QUrl from, QList<QHostAddress> source, std::optional<QUrl> to,
+                                                     QList<QHostAddress> *target,
+                                                     QPointer<QNetworkAccessManager> session, QDeadlineTimer deadline)
 {
-    if (from.scheme() == QStringLiteral("https") && to.scheme() != QStringLiteral("https"))
-        co_return false;
-    if (from.host().compare(to.host(), Qt::CaseInsensitive) == 0) {
+    const QString site = from.host();
+    if (!to)
+        co_return AppError(site + QStringLiteral(" redirects to an address that isn't a website."));
+    if (from.scheme() == QStringLiteral("https") && to->scheme() != QStringLiteral("https"))
+        co_return AppError(site + QStringLiteral(" redirects from https to plain http, so Corvane doesn't follow it."));
+    if (from.host().compare(to->host(), Qt::CaseInsensitive) == 0) {
         *target = source;
-        co_return true;
+        co_return std::nullopt;
     }
-    *target = co_await addressesOf(to.host(), session.data(), lookupTime(deadline));
-    co_return allPublic(*target);
+    *target = co_await addressesOf(to->host(), session.data(), lookupTime(deadline));
+    if (allPublic(*target))
+        co_return std::nullopt;
+    co_return AppError(site + QStringLiteral(" redirects to an address that isn't on the public internet, so Corvane "
+                                             "doesn't follow it."));
 }
 
 // Whether a reply ended without any answer from its address (no connection, or
@@ -248,13 +256,13 @@ QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session,
             if (isRedirect(status)) {
                 const auto target = redirectTarget(reader->rawHeader(QByteArrayLiteral("Location")), url);
                 QList<QHostAddress> next;
-                if (target && co_await followsRedirect(url, reached, *target, &next, network, due)) {
-                    if (redirects == maxRedirects)
-                        throw TransportError(QNetworkReply::TooManyRedirectsError);
-                    url = *target;
-                    reached = direct ? next : QList<QHostAddress>();
-                    continue;
-                }
+                if (auto refused = co_await refusedRedirect(url, reached, target, &next, network, due))
+                    throw *refused;
+                if (redirects == maxRedirects)
+                    throw TransportError(QNetworkReply::TooManyRedirectsError);
+                url = *target;
+                reached = direct ? next : QList<QHostAddress>();
+                continue;
             }
             if (status && (*status < 200 || *status > 399))
                 throw refusedStatus(*address, *status);

@@ -145,6 +145,27 @@ private slots:
         QCOMPARE(f.network.requests().size(), 2);
     }
 
+    void researchOfASiteRedirectedOffThePublicInternetSaysSo()
+    {
+        ResearchFixture f;
+        f.network.answer(QStringLiteral("acme.example"), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(302, "", "text/html").withHeader("Location", "http://127.0.0.1:631/");
+        });
+        f.network.answer(QStringLiteral("127.0.0.1"), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(200, "<title>Printer</title><p>Page text</p>", "text/html");
+        });
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+
+        const BrandProfile profile = await(model.research(QStringLiteral("http://acme.example")));
+
+        QCOMPARE(profile.problem,
+                 std::optional(QStringLiteral("Couldn't read the site: acme.example redirects to an address that isn't "
+                                              "on the public internet, so Corvane doesn't follow it.")));
+        QVERIFY(f.asked->first().contains(QStringLiteral("I couldn't load its homepage; look it up.")));
+        QCOMPARE(f.network.requests().size(), 1);
+    }
+
     // A website stored by sync or import that stands on this machine or a local
     // network is neither read nor quoted to the assistant.
     void aStoredWebsiteOffThePublicInternetIsNeverRead_data()

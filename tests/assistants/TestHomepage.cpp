@@ -200,7 +200,8 @@ private slots:
         QTest::newRow("not found") << 404 << "sound-pebble.com returned HTTP 404.";
         QTest::newRow("server error") << 500 << "sound-pebble.com returned HTTP 500.";
         QTest::newRow("informational") << 199 << "sound-pebble.com returned HTTP 199.";
-        QTest::newRow("redirect not followed") << 302 << "";
+        QTest::newRow("redirect without an address")
+            << 302 << "sound-pebble.com redirects to an address that isn't a website.";
         QTest::newRow("last accepted") << 399 << "";
     }
 
@@ -473,39 +474,47 @@ private slots:
         QTest::addColumn<QString>("title");   // of the page read
         QTest::addColumn<QString>("address"); // the page's address
         QTest::addColumn<QStringList>("hosts"); // asked, in order
+        QTest::addColumn<QString>("error"); // instead of a page
         const QStringList typedOnly{site};
+        const QString offline = QStringLiteral(
+            "sound-pebble.com redirects to an address that isn't on the public internet, so Corvane doesn't follow it.");
         QTest::newRow("to another public host") << "sound-pebble.com" << QByteArray("https://www.sound-pebble.com/")
                                                 << "WWW" << "https://www.sound-pebble.com/"
-                                                << QStringList{site, QStringLiteral("www.sound-pebble.com")};
+                                                << QStringList{site, QStringLiteral("www.sound-pebble.com")} << "";
         QTest::newRow("within the site") << "sound-pebble.com" << QByteArray("/home") << "Pebble home"
-                                         << "https://sound-pebble.com/home" << QStringList{site, site};
-        QTest::newRow("from https to http, read as the page")
-            << "sound-pebble.com" << QByteArray("http://www.sound-pebble.com/") << "Moved" << "https://sound-pebble.com"
-            << typedOnly;
-        QTest::newRow("into loopback") << "http://sound-pebble.com" << QByteArray("http://127.0.0.1:631/admin") << "Moved"
-                                       << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into IPv6 loopback") << "http://sound-pebble.com" << QByteArray("http://[::1]:631/") << "Moved"
-                                            << "http://sound-pebble.com" << typedOnly;
+                                         << "https://sound-pebble.com/home" << QStringList{site, site} << "";
+        QTest::newRow("from https to http")
+            << "sound-pebble.com" << QByteArray("http://www.sound-pebble.com/") << "" << "" << typedOnly
+            << "sound-pebble.com redirects from https to plain http, so Corvane doesn't follow it.";
+        QTest::newRow("to another protocol") << "sound-pebble.com" << QByteArray("ftp://files.sound-pebble.com/") << ""
+                                             << "" << typedOnly
+                                             << "sound-pebble.com redirects to an address that isn't a website.";
+        QTest::newRow("to nowhere") << "sound-pebble.com" << QByteArray() << "" << "" << typedOnly
+                                    << "sound-pebble.com redirects to an address that isn't a website.";
+        QTest::newRow("into loopback") << "http://sound-pebble.com" << QByteArray("http://127.0.0.1:631/admin") << ""
+                                       << "" << typedOnly << offline;
+        QTest::newRow("into IPv6 loopback") << "http://sound-pebble.com" << QByteArray("http://[::1]:631/") << "" << ""
+                                            << typedOnly << offline;
         QTest::newRow("into link-local") << "http://sound-pebble.com" << QByteArray("http://169.254.169.254/latest/")
-                                         << "Moved" << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into localhost") << "http://sound-pebble.com" << QByteArray("http://localhost:8080/") << "Moved"
-                                        << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into a private network")
-            << "http://sound-pebble.com" << QByteArray("http://intranet.example.com/") << "Moved"
-            << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into IPv4-compatible loopback")
-            << "http://sound-pebble.com" << QByteArray("http://[::127.0.0.1]/") << "Moved"
-            << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into loopback through NAT64")
-            << "http://sound-pebble.com" << QByteArray("http://[64:ff9b::7f00:1]/") << "Moved"
-            << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into benchmarking") << "http://sound-pebble.com" << QByteArray("http://198.18.0.1/") << "Moved"
-                                           << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into multicast") << "http://sound-pebble.com" << QByteArray("http://224.0.0.251/") << "Moved"
-                                        << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("to a name that is not found")
-            << "http://sound-pebble.com" << QByteArray("http://unknown.example.org/") << "Moved"
-            << "http://sound-pebble.com" << typedOnly;
+                                         << "" << "" << typedOnly << offline;
+        QTest::newRow("into localhost") << "http://sound-pebble.com" << QByteArray("http://localhost:8080/") << ""
+                                        << "" << typedOnly << offline;
+        QTest::newRow("into a private network") << "http://sound-pebble.com"
+                                                << QByteArray("http://intranet.example.com/") << "" << "" << typedOnly
+                                                << offline;
+        QTest::newRow("into IPv4-compatible loopback") << "http://sound-pebble.com"
+                                                       << QByteArray("http://[::127.0.0.1]/") << "" << "" << typedOnly
+                                                       << offline;
+        QTest::newRow("into loopback through NAT64") << "http://sound-pebble.com"
+                                                     << QByteArray("http://[64:ff9b::7f00:1]/") << "" << "" << typedOnly
+                                                     << offline;
+        QTest::newRow("into benchmarking") << "http://sound-pebble.com" << QByteArray("http://198.18.0.1/") << "" << ""
+                                           << typedOnly << offline;
+        QTest::newRow("into multicast") << "http://sound-pebble.com" << QByteArray("http://224.0.0.251/") << "" << ""
+                                        << typedOnly << offline;
+        QTest::newRow("to a name that is not found") << "http://sound-pebble.com"
+                                                     << QByteArray("http://unknown.example.org/") << "" << ""
+                                                     << typedOnly << offline;
     }
 
     void redirects()
@@ -515,13 +524,20 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, address);
         QFETCH(QStringList, hosts);
+        QFETCH(QString, error);
         StubNetwork network;
         serveSites(network, location);
         const auto read = outcome(BrandResearch::fetchPage(typed, &network));
+        QCOMPARE(hostsAsked(network), hosts);
+        if (!error.isEmpty()) {
+            // A redirect not followed is no page: its own body is never taken for the site's.
+            QVERIFY(!read.value);
+            QCOMPARE(read.description(), error);
+            return;
+        }
         QVERIFY2(read.value, qPrintable(read.description()));
         QCOMPARE(read.value->title, std::optional<QString>(title));
         QCOMPARE(read.value->url, QUrl(address));
-        QCOMPARE(hostsAsked(network), hosts);
     }
 
     // The name is looked up once: the request goes to the address that was checked,
