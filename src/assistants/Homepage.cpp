@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 namespace corvane::BrandResearch {
 
@@ -93,37 +94,65 @@ std::chrono::milliseconds lookupTime(const QDeadlineTimer &deadline)
         hostLookupTimeout, std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
 }
 
+// Whether a site at `addresses` may be read: only when each of them is on the
+// public internet. None known (a name not found) counts as off it.
 bool allPublic(const QList<QHostAddress> &addresses)
 {
     return !addresses.isEmpty() && std::all_of(addresses.cbegin(), addresses.cend(), isPublicAddress);
 }
 
-bool nonePublic(const QList<QHostAddress> &addresses)
+AppError offThePublicInternet(const QUrl &site)
 {
-    return !addresses.isEmpty() && std::none_of(addresses.cbegin(), addresses.cend(), isPublicAddress);
+    return AppError(site.host() + QStringLiteral(" isn't on the public internet, so Corvane doesn't read it."));
 }
 
-// Whether a redirect from `from` (whose addresses are `source`) to `to` is
-// followed: never from https to http, and never from a public site into this
-// machine or a local network (a name that cannot be looked up counts as such).
-// A site typed with a local address may move within local addresses. The
-// addresses looked up for `to` are left in `target`.
-// A lookup takes no longer than what is left of the fetch's deadline.
-QCoro::Task<bool> followsRedirect(QUrl from, QList<QHostAddress> source, QUrl to, QList<QHostAddress> *target,
-                                  QPointer<QNetworkAccessManager> session, QDeadlineTimer deadline)
+// Why a redirect from `from` (whose checked addresses are `source`) to `to` is
+// not followed, or nothing when it is: never to what is not a web address,
+// never from https to http, and, as for the typed site, never to a site off the
+// public internet (a name that cannot be looked up counts as such). The
+// addresses looked up for `to` are left in `target`. A lookup takes no longer
+// than what is left of the fetch's deadline.
+QCoro::Task<std::optional<AppError>> refusedRedirect(QUrl from, QList<QHostAddress> source, std::optional<QUrl> to,
+                                                     QList<QHostAddress> *target,
+                                                     QPointer<QNetworkAccessManager> session, QDeadlineTimer deadline)
 {
-    if (from.scheme() == QStringLiteral("https") && to.scheme() != QStringLiteral("https"))
-        co_return false;
-    if (from.host().compare(to.host(), Qt::CaseInsensitive) == 0) {
+    const QString site = from.host();
+    if (!to)
+        co_return AppError(site + QStringLiteral(" redirects to an address that isn't a website."));
+    if (from.scheme() == QStringLiteral("https") && to->scheme() != QStringLiteral("https"))
+        co_return AppError(site + QStringLiteral(" redirects from https to plain http, so Corvane doesn't follow it."));
+    if (from.host().compare(to->host(), Qt::CaseInsensitive) == 0) {
         *target = source;
-        co_return true;
+        co_return std::nullopt;
     }
-    *target = co_await addressesOf(to.host(), session.data(), lookupTime(deadline));
+    *target = co_await addressesOf(to->host(), session.data(), lookupTime(deadline));
     if (allPublic(*target))
-        co_return true;
-    if (source.isEmpty())
-        source = co_await addressesOf(from.host(), session.data(), lookupTime(deadline));
-    co_return nonePublic(source);
+        co_return std::nullopt;
+    co_return AppError(site + QStringLiteral(" redirects to an address that isn't on the public internet, so Corvane "
+                                             "doesn't follow it."));
+}
+
+// Whether a reply ended without any answer from its address (no connection, or
+// none in time), so that the site's next address may be tried.
+bool unanswered(const ReplyReader &reader)
+{
+    if (!reader.atEnd() || reader.status())
+        return false;
+    try {
+        reader.throwIfFailed();
+    } catch (const TransportError &failure) {
+        switch (failure.code()) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::TimeoutError:
+        // What an unreachable network or host ends as.
+        case QNetworkReply::UnknownNetworkError:
+            return true;
+        default:
+            return false;
+        }
+    } catch (...) {
+    }
+    return false;
 }
 
 AppError refusedStatus(const QUrl &address, int status)
@@ -201,39 +230,51 @@ QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session,
             work.throwIfCancelled();
             if (reached.isEmpty())
                 throw TransportError(QNetworkReply::HostNotFoundError);
+            if (!allPublic(reached))
+                throw offThePublicInternet(url);
+        } else if (const auto known = addressesKnownOf(url.host(), session); known && !allPublic(*known)) {
+            // A proxy looks a name up and connects to it; what is known without
+            // a lookup, an address written as the host, is held to the same rule.
+            throw offThePublicInternet(url);
         }
         for (int redirects = 0;; ++redirects) {
-            work.throwIfCancelled();
-            if (!network)
-                throw TransportError(QNetworkReply::RemoteHostClosedError);
-            ReplyReader reader(network->get(pageRequest(url, reached.value(0))), work);
-            QByteArray body = co_await reader.next();
-            const std::optional<int> status = reader.status();
+            // Each checked address in turn, both families, until one answers.
+            std::optional<ReplyReader> reader;
+            QByteArray body;
+            for (qsizetype at = 0;; ++at) {
+                work.throwIfCancelled();
+                if (!network)
+                    throw TransportError(QNetworkReply::RemoteHostClosedError);
+                reader.reset();
+                reader.emplace(network->get(pageRequest(url, reached.value(at))), work);
+                body = co_await reader->next();
+                if (at + 1 >= reached.size() || !unanswered(*reader))
+                    break;
+            }
+            const std::optional<int> status = reader->status();
 
             if (isRedirect(status)) {
-                const auto target = redirectTarget(reader.rawHeader(QByteArrayLiteral("Location")), url);
+                const auto target = redirectTarget(reader->rawHeader(QByteArrayLiteral("Location")), url);
                 QList<QHostAddress> next;
-                if (target && co_await followsRedirect(url, reached, *target, &next, network, due)) {
-                    if (redirects == maxRedirects)
-                        throw TransportError(QNetworkReply::TooManyRedirectsError);
-                    if (direct && next.isEmpty())
-                        throw TransportError(QNetworkReply::HostNotFoundError);
-                    url = *target;
-                    reached = direct ? next : QList<QHostAddress>();
-                    continue;
-                }
+                if (auto refused = co_await refusedRedirect(url, reached, target, &next, network, due))
+                    throw *refused;
+                if (redirects == maxRedirects)
+                    throw TransportError(QNetworkReply::TooManyRedirectsError);
+                url = *target;
+                reached = direct ? next : QList<QHostAddress>();
+                continue;
             }
             if (status && (*status < 200 || *status > 399))
                 throw refusedStatus(*address, *status);
 
             // Read what arrives, piece by piece, and stop the transfer at the cap,
             // so a huge or endless page never fills memory.
-            while (body.size() < maxPageBytes && !reader.atEnd())
-                body += co_await reader.next();
+            while (body.size() < maxPageBytes && !reader->atEnd())
+                body += co_await reader->next();
             if (body.size() >= maxPageBytes)
                 body.truncate(maxPageBytes);
             else
-                reader.throwIfFailed();
+                reader->throwIfFailed();
             co_return SitePage(QString::fromUtf8(body), url);
         }
     } catch (const CancelledError &) {

@@ -32,13 +32,16 @@ inline constexpr int maxRedirects = 20;
 std::optional<QUrl> homepageURL(const QString &website);
 
 // A GET of the homepage, read up to the byte cap (the transfer is stopped
-// there). The address typed is fetched whatever it is; redirects are followed
-// (at most maxRedirects) except from https to http and from a public address
-// to one of this machine or a local network, and a redirect not followed is
-// read as the page. Throws AppError for an unusable address or a status outside
-// 200...399, CancelledError when `cancel` stops it, a time-out once `deadline`
-// has passed, and transport failures as they are (a deleted session as a lost
-// connection).
+// there). Only a site on the public internet is read: every address of the
+// typed host must be one (the name is looked up and the request sent to its
+// checked addresses, each in turn until one answers; through a proxy, which
+// looks names up itself, an address written as the host is checked). Redirects
+// are followed (at most maxRedirects) except to what is not a web address, from
+// https to http and to a site off the public internet; a redirect not followed
+// ends the fetch with an AppError saying why. Throws AppError for an unusable
+// address, a site off the public internet or a status outside 200...399,
+// CancelledError when `cancel` stops it, a time-out once `deadline` has passed,
+// and transport failures as they are (a deleted session as a lost connection).
 QCoro::Task<SitePage> fetchPage(QString website, QNetworkAccessManager *session, CancelToken cancel = CancelToken(),
                                 std::chrono::milliseconds deadline = fetchDeadline);
 

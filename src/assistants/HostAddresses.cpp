@@ -38,9 +38,11 @@ bool inSubnet(const QHostAddress &address, const char *subnet)
     return address.isInSubnet(QHostAddress::parseSubnet(QString::fromLatin1(subnet)));
 }
 
-// The addresses known without a lookup; nothing when the name must be looked up.
-std::optional<QList<QHostAddress>> knownAddresses(const QString &name, QNetworkAccessManager *session)
+} // namespace
+
+std::optional<QList<QHostAddress>> addressesKnownOf(const QString &host, QNetworkAccessManager *session)
 {
+    const QString name = host.toLower();
     if (const QHostAddress literal(name); !literal.isNull())
         return QList<QHostAddress>{literal};
     if (name == QStringLiteral("localhost") || name.endsWith(QStringLiteral(".localhost")))
@@ -49,8 +51,6 @@ std::optional<QList<QHostAddress>> knownAddresses(const QString &name, QNetworkA
         return stub->addressesOf(name);
     return std::nullopt;
 }
-
-} // namespace
 
 bool isPublicAddress(const QHostAddress &given)
 {
@@ -94,7 +94,7 @@ QCoro::Task<QList<QHostAddress>> addressesOf(QString host, QNetworkAccessManager
                                              std::chrono::milliseconds timeout)
 {
     const QString name = host.toLower();
-    if (auto known = knownAddresses(name, session))
+    if (auto known = addressesKnownOf(name, session))
         co_return *known;
     Lookup lookup;
     lookup.start(name);

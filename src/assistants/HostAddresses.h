@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -22,6 +23,11 @@ inline constexpr std::chrono::seconds hostLookupTimeout{12};
 // reserved and broadcast; an IPv4 address written as IPv6 (mapped or through
 // NAT64's well-known prefix) counts as itself.
 bool isPublicAddress(const QHostAddress &address);
+
+// The addresses `host` stands for without a lookup: an address written as the
+// host is itself, "localhost" and names under it are loopback, and the stub
+// network gives those of its own hosts. Nothing when the name must be looked up.
+std::optional<QList<QHostAddress>> addressesKnownOf(const QString &host, QNetworkAccessManager *session);
 
 // The addresses `host` stands for: an address written as the host is itself,
 // "localhost" and names under it are loopback, the stub network gives those

@@ -123,6 +123,84 @@ private slots:
         QVERIFY(f.asked->first().contains(QStringLiteral("I couldn't load its homepage; look it up.")));
     }
 
+    // A name with two addresses is read at the second when the first doesn't answer.
+    void researchReadsTheSiteAtAnAddressThatAnswers()
+    {
+        ResearchFixture f;
+        f.network.setAddresses(QStringLiteral("acme.example"),
+                               {QHostAddress(QStringLiteral("45.33.0.1")), QHostAddress(QStringLiteral("2a00:1450::7"))});
+        f.network.answer(QStringLiteral("acme.example"), [](const StubNetwork::Request &r) {
+            if (r.request.url().host() == QStringLiteral("45.33.0.1"))
+                return StubNetwork::Response::transportFailure(QNetworkReply::ConnectionRefusedError);
+            return StubNetwork::Response::text(200, "<title>Acme | Anvils</title><p>Anvils for workshops.</p>",
+                                               "text/html");
+        });
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+
+        const BrandProfile profile = await(model.research(QStringLiteral("acme.example")));
+
+        QVERIFY2(!profile.problem, qPrintable(profile.problem.value_or(QString())));
+        QVERIFY(f.asked->first().contains(QStringLiteral("Anvils for workshops.")));
+        QCOMPARE(f.network.requests().size(), 2);
+    }
+
+    void researchOfASiteRedirectedOffThePublicInternetSaysSo()
+    {
+        ResearchFixture f;
+        f.network.answer(QStringLiteral("acme.example"), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(302, "", "text/html").withHeader("Location", "http://127.0.0.1:631/");
+        });
+        f.network.answer(QStringLiteral("127.0.0.1"), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(200, "<title>Printer</title><p>Page text</p>", "text/html");
+        });
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+
+        const BrandProfile profile = await(model.research(QStringLiteral("http://acme.example")));
+
+        QCOMPARE(profile.problem,
+                 std::optional(QStringLiteral("Couldn't read the site: acme.example redirects to an address that isn't "
+                                              "on the public internet, so Corvane doesn't follow it.")));
+        QVERIFY(f.asked->first().contains(QStringLiteral("I couldn't load its homepage; look it up.")));
+        QCOMPARE(f.network.requests().size(), 1);
+    }
+
+    // A website stored by sync or import that stands on this machine or a local
+    // network is neither read nor quoted to the assistant.
+    void aStoredWebsiteOffThePublicInternetIsNeverRead_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::newRow("loopback") << "http://127.0.0.10:8081";
+        QTest::newRow("local network") << "http://192.168.7.20:8082";
+    }
+
+    void aStoredWebsiteOffThePublicInternetIsNeverRead()
+    {
+        QFETCH(QString, website);
+        ResearchFixture f;
+        f.reply = [] { return ideasReply; };
+        f.network.answer(QUrl(website).host(), [](const StubNetwork::Request &) {
+            return StubNetwork::Response::text(200, "<title>Router</title><p>Page text</p>", "text/html");
+        });
+        Project p = acme(anvils);
+        p.website = website;
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+
+        QCOMPARE(await(model.suggestPrompts(p.id)).size(), 2);
+        QCOMPARE(f.asked->size(), 1);
+        QVERIFY2(!f.asked->first().contains(QStringLiteral("Page text")), qPrintable(f.asked->first()));
+
+        f.reply = [] { return profileReply; };
+        const BrandProfile profile = await(model.research(website));
+        QCOMPARE(profile.problem, std::optional(QStringLiteral("Couldn't read the site: ") + QUrl(website).host()
+                                                + QStringLiteral(" isn't on the public internet, so Corvane doesn't read it.")));
+        QVERIFY(!f.asked->last().contains(QStringLiteral("Page text")));
+        QVERIFY(f.network.requests().isEmpty());
+    }
+
     void suggestionsSendOnlyTheTextsWithoutSearchOrCountry()
     {
         ResearchFixture f;

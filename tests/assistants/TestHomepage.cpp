@@ -49,8 +49,6 @@ void serveSites(StubNetwork &network, const QByteArray &location)
         };
     };
     network.answer(site, front("Pebble home"));
-    network.answer(QStringLiteral("nas.home.arpa"), front("NAS"));
-    network.setAddresses(QStringLiteral("nas.home.arpa"), {QHostAddress(QStringLiteral("192.168.1.10"))});
     const auto fixed = [](const QByteArray &title) { return [title](const StubNetwork::Request &) { return page(title); }; };
     network.answer(QStringLiteral("www.sound-pebble.com"), fixed("WWW"));
     network.answer(QStringLiteral("127.0.0.1"), fixed("Printer admin"));
@@ -59,8 +57,6 @@ void serveSites(StubNetwork &network, const QByteArray &location)
     network.answer(QStringLiteral("localhost"), fixed("Local service"));
     network.answer(QStringLiteral("intranet.example.com"), fixed("Intranet"));
     network.setAddresses(QStringLiteral("intranet.example.com"), {QHostAddress(QStringLiteral("10.0.0.5"))});
-    network.answer(QStringLiteral("printer.home.arpa"), fixed("Printer"));
-    network.setAddresses(QStringLiteral("printer.home.arpa"), {QHostAddress(QStringLiteral("192.168.1.20"))});
 }
 
 QStringList hostsAsked(const StubNetwork &network)
@@ -92,6 +88,7 @@ public:
                         return;
                     const QByteArray address = request.split(' ').value(1);
                     m_pending.remove(socket);
+                    ++asked;
                     const QByteArray response = m_respond(address);
                     if (pace == std::chrono::milliseconds{}) {
                         socket->write(response);
@@ -117,6 +114,7 @@ public:
         m_network.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server.serverPort()));
     }
     QNetworkAccessManager *network() { return &m_network; }
+    int asked = 0; // requests that reached it
 
 private:
     std::function<QByteArray(const QByteArray &)> m_respond;
@@ -202,7 +200,8 @@ private slots:
         QTest::newRow("not found") << 404 << "sound-pebble.com returned HTTP 404.";
         QTest::newRow("server error") << 500 << "sound-pebble.com returned HTTP 500.";
         QTest::newRow("informational") << 199 << "sound-pebble.com returned HTTP 199.";
-        QTest::newRow("redirect not followed") << 302 << "";
+        QTest::newRow("redirect without an address")
+            << 302 << "sound-pebble.com redirects to an address that isn't a website.";
         QTest::newRow("last accepted") << 399 << "";
     }
 
@@ -226,6 +225,149 @@ private slots:
         QCOMPARE(failureOf(network, QStringLiteral("ftp://sound-pebble.com")),
                  QStringLiteral("That doesn't look like a website address."));
         QVERIFY(network.requests().isEmpty());
+    }
+
+    // Whatever website is stored (typed, synced or imported), only a site on the
+    // public internet is read: its every address is checked before any request.
+    void aSiteOffThePublicInternetIsRefusedBeforeAnyRequest_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("addresses"); // of a name; none for an address
+        QTest::newRow("loopback address") << "http://127.0.0.10:8081" << "127.0.0.10" << QStringList();
+        QTest::newRow("private network address") << "http://192.168.7.20:8082" << "192.168.7.20" << QStringList();
+        QTest::newRow("shared network address") << "https://100.64.3.44" << "100.64.3.44" << QStringList();
+        QTest::newRow("private address written as IPv6")
+            << "http://[::ffff:192.168.7.20]" << "::ffff:192.168.7.20" << QStringList();
+        QTest::newRow("a name under localhost") << "http://admin.localhost:8080" << "admin.localhost" << QStringList();
+        QTest::newRow("a name on a local network")
+            << "http://nas.home.arpa" << "nas.home.arpa" << QStringList{QStringLiteral("192.168.1.10")};
+        QTest::newRow("a name with one address on a local network")
+            << "sound-pebble.com" << "sound-pebble.com"
+            << QStringList{QStringLiteral("45.33.0.1"), QStringLiteral("fd12:3456::1")};
+    }
+
+    void aSiteOffThePublicInternetIsRefusedBeforeAnyRequest()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, host);
+        QFETCH(QStringList, addresses);
+        StubNetwork network;
+        network.answer(host, [](const StubNetwork::Request &) { return page("Page text"); });
+        if (!addresses.isEmpty()) {
+            QList<QHostAddress> given;
+            for (const QString &address : std::as_const(addresses))
+                given.append(QHostAddress(address));
+            network.setAddresses(host, given);
+        }
+        QCOMPARE(failureOf(network, typed), host + QStringLiteral(" isn't on the public internet, so Corvane doesn't read it."));
+        QVERIFY(network.requests().isEmpty());
+    }
+
+    // Through a proxy the proxy connects, so an address written as the host is
+    // refused before the proxy is asked.
+    void anAddressOffThePublicInternetIsRefusedThroughAProxy()
+    {
+        LoopbackSite proxy([](const QByteArray &) { return httpResponse("200 OK", "<title>Page text</title>"); });
+        for (const QString &typed : {QStringLiteral("http://127.0.0.10:8081"), QStringLiteral("http://192.168.7.20:8082")})
+            QCOMPARE(outcome(BrandResearch::fetchPage(typed, proxy.network())).description(),
+                     QUrl(typed).host() + QStringLiteral(" isn't on the public internet, so Corvane doesn't read it."));
+        QCOMPARE(proxy.asked, 0);
+        // The same proxy still reads a site by its name.
+        QCOMPARE(await(BrandResearch::fetchPage(QStringLiteral("http://sound-pebble.com"), proxy.network())).title,
+                 std::optional<QString>(QStringLiteral("Page text")));
+        QCOMPARE(proxy.asked, 1);
+    }
+
+    // A page served on this machine is not read even when nothing stands between.
+    void aLoopbackServerIsNotReadOverTheRealNetwork()
+    {
+        QTcpServer server;
+        if (!server.listen(QHostAddress(QStringLiteral("127.0.0.10"))))
+            QSKIP("127.0.0.10 cannot be listened on here");
+        int connections = 0;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                ++connections;
+                socket->write(httpResponse("200 OK", "<title>Page text</title>"));
+                socket->disconnectFromHost();
+            }
+        });
+        QNetworkAccessManager direct;
+        direct.setProxy(QNetworkProxy::NoProxy);
+        const QString typed = QStringLiteral("http://127.0.0.10:%1").arg(server.serverPort());
+        QCOMPARE(outcome(BrandResearch::fetchPage(typed, &direct)).description(),
+                 QStringLiteral("127.0.0.10 isn't on the public internet, so Corvane doesn't read it."));
+        QCoreApplication::processEvents();
+        QCOMPARE(connections, 0);
+    }
+
+    // A name with several addresses is read at the first that answers, as a
+    // browser reads it; an answer of any status ends the search.
+    void eachCheckedAddressIsTriedInTurn_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QStringList>("answers"); // per address: a failure, a status, or "page"
+        QTest::addColumn<QString>("read");        // the title read, or the error
+        QTest::addColumn<int>("asked");           // addresses asked, in order
+        const QStringList two{QStringLiteral("45.33.0.1"), QStringLiteral("45.33.0.2")};
+        QTest::newRow("the first refuses the connection") << two << QStringList{"refused", "page"} << "at 45.33.0.2" << 2;
+        QTest::newRow("the first times out") << two << QStringList{"timeout", "page"} << "at 45.33.0.2" << 2;
+        QTest::newRow("IPv6 unreachable, then IPv4")
+            << QStringList{QStringLiteral("2a00:1450::1"), QStringLiteral("45.33.0.2")}
+            << QStringList{"unreachable", "page"} << "at 45.33.0.2" << 2;
+        QTest::newRow("IPv4 refused, then IPv6")
+            << QStringList{QStringLiteral("45.33.0.1"), QStringLiteral("2a00:1450::2")}
+            << QStringList{"refused", "page"} << "at 2a00:1450::2" << 2;
+        QTest::newRow("the third of three") << QStringList{"45.33.0.1", "2a00:1450::2", "45.33.0.3"}
+                                            << QStringList{"refused", "unreachable", "page"} << "at 45.33.0.3" << 3;
+        QTest::newRow("the first answers") << two << QStringList{"page", "page"} << "at 45.33.0.1" << 1;
+        QTest::newRow("the first answers with an error") << two << QStringList{"503", "page"}
+                                                         << "sound-pebble.com returned HTTP 503." << 1;
+        QTest::newRow("the first closes mid-answer") << two << QStringList{"lost", "page"}
+                                                     << "The network connection was lost." << 1;
+        QTest::newRow("none answers") << two << QStringList{"refused", "refused"} << "Could not connect to the server."
+                                      << 2;
+    }
+
+    void eachCheckedAddressIsTriedInTurn()
+    {
+        QFETCH(QStringList, addresses);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, read);
+        QFETCH(int, asked);
+        StubNetwork network;
+        QList<QHostAddress> given;
+        for (const QString &address : std::as_const(addresses))
+            given.append(QHostAddress(address));
+        network.setAddresses(site, given);
+        network.answer(site, [addresses, answers](const StubNetwork::Request &r) {
+            const QString at = QHostAddress(r.request.url().host()).toString();
+            const QString answer = answers.value(addresses.indexOf(at));
+            if (answer == QStringLiteral("refused"))
+                return StubNetwork::Response::transportFailure(QNetworkReply::ConnectionRefusedError);
+            if (answer == QStringLiteral("timeout"))
+                return StubNetwork::Response::transportFailure(QNetworkReply::TimeoutError);
+            if (answer == QStringLiteral("unreachable"))
+                return StubNetwork::Response::transportFailure(QNetworkReply::UnknownNetworkError);
+            if (answer == QStringLiteral("lost")) {
+                auto response = page("Half");
+                response.failure = QNetworkReply::RemoteHostClosedError;
+                response.failAfterChunks = 0;
+                return response;
+            }
+            if (answer != QStringLiteral("page"))
+                return StubNetwork::Response::text(answer.toInt(), "<title>Busy</title>", "text/html");
+            return page("at " + at.toUtf8());
+        });
+        const auto fetched = outcome(BrandResearch::fetchPage(QStringLiteral("http://sound-pebble.com"), &network));
+        QCOMPARE(fetched.value ? fetched.value->title.value_or(QString()) : fetched.description(), read);
+        QStringList reached;
+        for (const auto &request : network.requests()) {
+            reached.append(QHostAddress(request.request.url().host()).toString());
+            QCOMPARE(request.header("Host"), QByteArray("sound-pebble.com"));
+        }
+        QCOMPARE(reached, addresses.mid(0, asked));
     }
 
     void transportFailurePassesThrough()
@@ -332,42 +474,47 @@ private slots:
         QTest::addColumn<QString>("title");   // of the page read
         QTest::addColumn<QString>("address"); // the page's address
         QTest::addColumn<QStringList>("hosts"); // asked, in order
+        QTest::addColumn<QString>("error"); // instead of a page
         const QStringList typedOnly{site};
+        const QString offline = QStringLiteral(
+            "sound-pebble.com redirects to an address that isn't on the public internet, so Corvane doesn't follow it.");
         QTest::newRow("to another public host") << "sound-pebble.com" << QByteArray("https://www.sound-pebble.com/")
                                                 << "WWW" << "https://www.sound-pebble.com/"
-                                                << QStringList{site, QStringLiteral("www.sound-pebble.com")};
+                                                << QStringList{site, QStringLiteral("www.sound-pebble.com")} << "";
         QTest::newRow("within the site") << "sound-pebble.com" << QByteArray("/home") << "Pebble home"
-                                         << "https://sound-pebble.com/home" << QStringList{site, site};
-        QTest::newRow("from https to http, read as the page")
-            << "sound-pebble.com" << QByteArray("http://www.sound-pebble.com/") << "Moved" << "https://sound-pebble.com"
-            << typedOnly;
-        QTest::newRow("into loopback") << "http://sound-pebble.com" << QByteArray("http://127.0.0.1:631/admin") << "Moved"
-                                       << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into IPv6 loopback") << "http://sound-pebble.com" << QByteArray("http://[::1]:631/") << "Moved"
-                                            << "http://sound-pebble.com" << typedOnly;
+                                         << "https://sound-pebble.com/home" << QStringList{site, site} << "";
+        QTest::newRow("from https to http")
+            << "sound-pebble.com" << QByteArray("http://www.sound-pebble.com/") << "" << "" << typedOnly
+            << "sound-pebble.com redirects from https to plain http, so Corvane doesn't follow it.";
+        QTest::newRow("to another protocol") << "sound-pebble.com" << QByteArray("ftp://files.sound-pebble.com/") << ""
+                                             << "" << typedOnly
+                                             << "sound-pebble.com redirects to an address that isn't a website.";
+        QTest::newRow("to nowhere") << "sound-pebble.com" << QByteArray() << "" << "" << typedOnly
+                                    << "sound-pebble.com redirects to an address that isn't a website.";
+        QTest::newRow("into loopback") << "http://sound-pebble.com" << QByteArray("http://127.0.0.1:631/admin") << ""
+                                       << "" << typedOnly << offline;
+        QTest::newRow("into IPv6 loopback") << "http://sound-pebble.com" << QByteArray("http://[::1]:631/") << "" << ""
+                                            << typedOnly << offline;
         QTest::newRow("into link-local") << "http://sound-pebble.com" << QByteArray("http://169.254.169.254/latest/")
-                                         << "Moved" << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into localhost") << "http://sound-pebble.com" << QByteArray("http://localhost:8080/") << "Moved"
-                                        << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into a private network")
-            << "http://sound-pebble.com" << QByteArray("http://intranet.example.com/") << "Moved"
-            << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into IPv4-compatible loopback")
-            << "http://sound-pebble.com" << QByteArray("http://[::127.0.0.1]/") << "Moved"
-            << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into loopback through NAT64")
-            << "http://sound-pebble.com" << QByteArray("http://[64:ff9b::7f00:1]/") << "Moved"
-            << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into benchmarking") << "http://sound-pebble.com" << QByteArray("http://198.18.0.1/") << "Moved"
-                                           << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("into multicast") << "http://sound-pebble.com" << QByteArray("http://224.0.0.251/") << "Moved"
-                                        << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("to a name that is not found")
-            << "http://sound-pebble.com" << QByteArray("http://unknown.example.org/") << "Moved"
-            << "http://sound-pebble.com" << typedOnly;
-        QTest::newRow("a typed local site, within local addresses")
-            << "http://nas.home.arpa" << QByteArray("http://printer.home.arpa/") << "Printer" << "http://printer.home.arpa/"
-            << QStringList{QStringLiteral("nas.home.arpa"), QStringLiteral("printer.home.arpa")};
+                                         << "" << "" << typedOnly << offline;
+        QTest::newRow("into localhost") << "http://sound-pebble.com" << QByteArray("http://localhost:8080/") << ""
+                                        << "" << typedOnly << offline;
+        QTest::newRow("into a private network") << "http://sound-pebble.com"
+                                                << QByteArray("http://intranet.example.com/") << "" << "" << typedOnly
+                                                << offline;
+        QTest::newRow("into IPv4-compatible loopback") << "http://sound-pebble.com"
+                                                       << QByteArray("http://[::127.0.0.1]/") << "" << "" << typedOnly
+                                                       << offline;
+        QTest::newRow("into loopback through NAT64") << "http://sound-pebble.com"
+                                                     << QByteArray("http://[64:ff9b::7f00:1]/") << "" << "" << typedOnly
+                                                     << offline;
+        QTest::newRow("into benchmarking") << "http://sound-pebble.com" << QByteArray("http://198.18.0.1/") << "" << ""
+                                           << typedOnly << offline;
+        QTest::newRow("into multicast") << "http://sound-pebble.com" << QByteArray("http://224.0.0.251/") << "" << ""
+                                        << typedOnly << offline;
+        QTest::newRow("to a name that is not found") << "http://sound-pebble.com"
+                                                     << QByteArray("http://unknown.example.org/") << "" << ""
+                                                     << typedOnly << offline;
     }
 
     void redirects()
@@ -377,13 +524,20 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, address);
         QFETCH(QStringList, hosts);
+        QFETCH(QString, error);
         StubNetwork network;
         serveSites(network, location);
         const auto read = outcome(BrandResearch::fetchPage(typed, &network));
+        QCOMPARE(hostsAsked(network), hosts);
+        if (!error.isEmpty()) {
+            // A redirect not followed is no page: its own body is never taken for the site's.
+            QVERIFY(!read.value);
+            QCOMPARE(read.description(), error);
+            return;
+        }
         QVERIFY2(read.value, qPrintable(read.description()));
         QCOMPARE(read.value->title, std::optional<QString>(title));
         QCOMPARE(read.value->url, QUrl(address));
-        QCOMPARE(hostsAsked(network), hosts);
     }
 
     // The name is looked up once: the request goes to the address that was checked,
@@ -396,7 +550,7 @@ private slots:
         QTest::newRow("redirect to another public host")
             << "https://www.sound-pebble.com" << QStringList{QStringLiteral("8.8.4.4")};
         QTest::newRow("redirect within the site")
-            << "http://nas.home.arpa" << QStringList{QStringLiteral("192.168.1.10"), QStringLiteral("192.168.1.10")};
+            << "http://shop.sound-pebble.com" << QStringList{QStringLiteral("45.33.0.10"), QStringLiteral("45.33.0.10")};
     }
 
     void requestsGoToTheCheckedAddress()
@@ -410,10 +564,10 @@ private slots:
         network.answer(QStringLiteral("www.sound-pebble.com"),
                        [](const StubNetwork::Request &) { return page("WWW"); });
         network.setAddresses(QStringLiteral("www.sound-pebble.com"), {QHostAddress(QStringLiteral("8.8.4.4"))});
-        network.answer(QStringLiteral("nas.home.arpa"), [](const StubNetwork::Request &r) {
-            return r.url.path() == QStringLiteral("/home") ? page("NAS") : moved("/home");
+        network.answer(QStringLiteral("shop.sound-pebble.com"), [](const StubNetwork::Request &r) {
+            return r.url.path() == QStringLiteral("/home") ? page("Shop") : moved("/home");
         });
-        network.setAddresses(QStringLiteral("nas.home.arpa"), {QHostAddress(QStringLiteral("192.168.1.10"))});
+        network.setAddresses(QStringLiteral("shop.sound-pebble.com"), {QHostAddress(QStringLiteral("45.33.0.10"))});
         const bool viaHop = typed.startsWith(QStringLiteral("https://www"));
         const auto read = outcome(
             BrandResearch::fetchPage(viaHop ? QStringLiteral("https://hop.sound-pebble.com") : typed, &network));

@@ -194,6 +194,37 @@ private slots:
         QCOMPARE(QFileInfo::exists(f.settingsFile()), !onDevice);
     }
 
+    // A website on this machine or a local network is refused before anything is
+    // asked of the network, even with a proxy that would reach it.
+    void researchRefusesASiteOffThePublicInternet_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<bool>("onDevice");
+        QTest::newRow("loopback") << "http://127.0.0.10:8081" << false;
+        QTest::newRow("local network") << "http://192.168.7.20:8082" << false;
+        QTest::newRow("local network, on the device") << "http://192.168.7.20:8082" << true;
+    }
+
+    void researchRefusesASiteOffThePublicInternet()
+    {
+        QFETCH(QString, website);
+        QFETCH(bool, onDevice);
+        ProgramFixture f;
+        LocalSite site("<html><head><title>Router admin</title></head><body>Page text</body></html>");
+        QStringList arguments{QStringLiteral("--research"), website};
+        if (onDevice)
+            arguments.append(QStringLiteral("--on-device"));
+        const ProgramRun run = f.run(arguments, site.environment(f.environment()));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(site.requestLines, QList<QByteArray>());
+        QVERIFY2(!run.out.contains(QStringLiteral("Router")), qPrintable(run.out));
+        if (!onDevice)
+            QVERIFY2(run.out.contains(QStringLiteral("problem: Couldn't read the site: ") + QUrl(website).host()
+                                      + QStringLiteral(" isn't on the public internet, so Corvane doesn't read it. ")),
+                     qPrintable(run.out));
+    }
+
     void theHostIdentifierIsStoredOnceAndKept()
     {
         ProgramFixture f;
