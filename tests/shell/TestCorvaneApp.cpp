@@ -322,6 +322,54 @@ private slots:
         QVERIFY(app.mainWindow()->checkSheet());
     }
 
+    // A widget's row is clicked while the check sheet is up over another brand: the window shows
+    // the brand clicked, with no sheet left over it to take the user back to the checked one.
+    void aBrandLinkedWhileTheCheckSheetIsUpIsWhereTheUserEndsUp_data()
+    {
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("the check finished") << true;
+        QTest::newRow("the check still running") << false;
+    }
+    void aBrandLinkedWhileTheCheckSheetIsUpIsWhereTheUserEndsUp()
+    {
+        QFETCH(bool, finished);
+        CheckingApp f;
+        AppModel &model = f.start<SlowProvider>();
+        const QUuid checked = f.store->projects().first().id;
+        Project other = acme(anvils);
+        other.name = other.brand = QStringLiteral("Attio");
+        other = f.store->add(other);
+        CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+        app.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+        model.openProject(checked, AppModel::ProjectTab::forecast);
+
+        startDetached(model.startCheck(QStringLiteral("chatgpt")));
+        QPointer<QDialog> sheet = app.mainWindow()->checkSheet();
+        QVERIFY(sheet);
+        QPushButton *seeForecast = sheet->findChild<QPushButton *>(QStringLiteral("finish"));
+        QVERIFY(seeForecast);
+        if (finished) {
+            QTRY_VERIFY_WITH_TIMEOUT(model.checks().live() && model.checks().live()->finishedAt, stuck);
+            QCOMPARE(seeForecast->text(), QStringLiteral("See the Forecast \u00B7 15 answers"));
+        }
+        QVERIFY(model.checks().live() && model.checks().live()->finishedAt.has_value() == finished);
+
+        // As a later launch hands it over: the window comes forward, then the link is followed.
+        app.showMainWindow();
+        app.handleOpenURL(brandLink(QStringLiteral("corvane://brand/%1"), other.id));
+        QVERIFY(!model.checks().showCheck());
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(other.id)));
+        QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
+        // A running check goes on in the background and is stored; nothing takes the user back.
+        QCOMPARE(model.checks().hasTask(), !finished);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().hasTask(), stuck);
+        QCOMPARE(f.store->project(checked)->runs.size(), 1);
+        QVERIFY(!app.mainWindow()->checkSheet());
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(other.id)));
+    }
+
     void withoutATrayClosingTheMainWindowQuits()
     {
         AppFixture f;

@@ -11,7 +11,9 @@
 #include "ui/main/TrayPanel.h"
 
 #include <QAbstractButton>
+#include <QCoroTask>
 #include <QCursor>
+#include <QDialog>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QMenu>
@@ -201,6 +203,45 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
         QTRY_VERIFY(app.mainWindow()->isActiveWindow());
         QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(f.store->projects().at(1).id)));
+        QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
+    }
+
+    // A brand chosen in the panel while a finished check's sheet is up over another brand: the
+    // window shows the brand chosen, with no sheet left over it to take the user back.
+    void aRowChosenWhileTheCheckSheetIsUpIsWhereTheUserEndsUp()
+    {
+        AppFixture f;
+        f.openStore({checkedBrand(QStringLiteral("Monday"), 50), checkedBrand(QStringLiteral("Attio"), 30)});
+        f.providers = [](const ProviderChoice &choice) {
+            return std::make_shared<ReplyingProvider>(choice, std::make_shared<QStringList>(),
+                                                      [] { return QStringLiteral("Monday is sturdy."); });
+        };
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        const QUuid monday = f.store->projects().at(0).id;
+        const QUuid attio = f.store->projects().at(1).id;
+        CorvaneApp app(model, {true, [](const QList<Project> &) {}});
+        app.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+        model.openProject(monday, AppModel::ProjectTab::forecast);
+        QCoro::waitFor(model.startCheck(QStringLiteral("chatgpt")));
+        QPointer<QDialog> sheet = app.mainWindow()->checkSheet();
+        QVERIFY(sheet);
+        QVERIFY(model.checks().live() && model.checks().live()->finishedAt);
+
+        app.showTrayPanel();
+        TrayPanel *panel = app.trayPanel();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        const QList<QAbstractButton *> rows = panel->findChildren<QAbstractButton *>(QStringLiteral("row"));
+        QCOMPARE(rows.size(), 2);
+        QTest::mouseClick(rows.at(1), Qt::LeftButton);
+
+        QVERIFY(!panel->isVisible());
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!model.checks().showCheck());
+        QVERIFY(!model.checks().live());
+        QTRY_VERIFY(app.mainWindow()->isActiveWindow());
+        QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(attio)));
         QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
     }
 

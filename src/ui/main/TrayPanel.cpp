@@ -336,6 +336,7 @@ void TrayPanel::followModel(AppModel &model)
 {
     connect(&model.projectList(), &ProjectList::revisionChanged, this, &TrayPanel::refresh);
     connect(&model.projectList(), &ProjectList::projectsChanged, this, &TrayPanel::refresh);
+    connect(&model, &AppModel::loadingProjectsChanged, this, &TrayPanel::refresh);
     connect(&model.reports(), &ReportCache::reportsChanged, this, &TrayPanel::refresh);
     connect(&model.reports(), &ReportCache::briefingChanged, this, &TrayPanel::refresh);
     connect(&model.checks(), &CheckSession::runningChanged, this, &TrayPanel::updateRunning);
@@ -469,7 +470,13 @@ QWidget *TrayPanel::newRows(const QList<Project> &brands, const QVariant &focuse
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    if (brands.isEmpty()) {
+    if (m_model->loadingProjects()) {
+        // The brands are not known yet: the window's word for it, not that there are none.
+        auto *loading = new TextBlock(QStringLiteral("Loading\u2026"), Theme::textFont(TextStyle::callout),
+                                      Theme::muted, TextFit::wrapped, body);
+        loading->setObjectName(QStringLiteral("loading"));
+        column->addWidget(loading);
+    } else if (brands.isEmpty()) {
         auto *empty = new TextBlock(QStringLiteral("No brands yet. Open Corvane to start a forecast."),
                                     Theme::textFont(TextStyle::callout), Theme::muted, TextFit::wrapped, body);
         empty->setObjectName(QStringLiteral("empty"));

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QPainter>
+#include <QPromise>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -172,6 +173,33 @@ private slots:
         const TrayIcon::Face face = TrayIcon::face(model.projectList(), model.reports());
         QCOMPARE(face.symbol, QStringLiteral("cloud.sun"));
         QVERIFY(!face.visibility);
+    }
+
+    // Opened while the projects file is still read, the panel says it is loading rather than that
+    // there are no brands, and cannot check until they are in.
+    void whileTheProjectsLoadThePanelSaysSoAndCannotCheck()
+    {
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {50}), brandWith(QStringLiteral("Initech"), {30})});
+        QPromise<void> hold;
+        hold.start();
+        f.openStoreLoading(hold.future());
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        QSignalSpy loaded(&model, &AppModel::loadingProjectsChanged);
+        TrayPanel panel(model);
+        QVERIFY(model.loadingProjects());
+        QCOMPARE(textIn(panel, QStringLiteral("loading")), QStringLiteral("Loading\u2026"));
+        QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("empty")));
+        QVERIFY(rows(panel).isEmpty());
+        auto *checkAll = panel.findChild<QPushButton *>(QStringLiteral("checkAll"));
+        QVERIFY(!checkAll->isEnabled());
+
+        hold.finish();
+        QVERIFY(loaded.wait());
+        QTRY_COMPARE(rows(panel).size(), 2);
+        QTRY_VERIFY(!panel.findChild<QWidget *>(QStringLiteral("loading")));
+        QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("empty")));
+        QVERIFY(checkAll->isEnabled());
     }
 
     void aBrandWithoutChecksHasNoForecastYet()
@@ -636,6 +664,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("no brands") << "tray-panel-empty";
+        QTest::newRow("the projects loading") << "tray-panel-loading";
         QTest::newRow("three brands with a drop") << "tray-panel";
         QTest::newRow("a running check") << "tray-panel-running";
         QTest::newRow("27 brands in a short room") << "tray-panel-many";
@@ -646,12 +675,17 @@ private slots:
         QList<Project> projects;
         if (name.endsWith(QLatin1String("many"))) {
             projects = manyBrands();
-        } else if (!name.endsWith(QLatin1String("empty"))) {
+        } else if (!name.endsWith(QLatin1String("empty")) && !name.endsWith(QLatin1String("loading"))) {
             projects = {brandWith(QStringLiteral("Acme"), {44, 48, 52, 50, 52, 58}),
                         brandWith(QStringLiteral("Northwind Traders International"), {70, 72, 74, 74, 76}),
                         brandWith(QStringLiteral("Kitepost"), {36, 34, 35, 100, 0})};
         }
         PanelFixture f(projects, 5000);
+        QPromise<void> hold;
+        hold.start();
+        const auto loaded = qScopeGuard([&hold] { hold.finish(); });
+        if (name.endsWith(QLatin1String("loading")))
+            f.openStoreLoading(hold.future());
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
         if (name.endsWith(QLatin1String("running")))
@@ -668,6 +702,8 @@ private slots:
         writeLightAndDark(page, name);
         model.stopCheck();
         QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running(), 10000);
+        hold.finish();
+        QTRY_VERIFY(!model.loadingProjects());
     }
 };
 
