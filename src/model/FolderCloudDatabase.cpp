@@ -5,6 +5,7 @@
 #include "base/Coroutines.h"
 #include "base/Text.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -404,6 +405,25 @@ using Observer = std::shared_ptr<std::function<void(const QString &)>>;
 
 const QString seenFileName = QStringLiteral("seen-records.json");
 
+// The place in the work folder for what is kept of one chosen folder: the tags
+// of its record files read, and the assets its fetches download. It is named
+// after the folder, so a request to a folder no longer chosen that is answered
+// late writes nothing where the requests to the folder chosen after it read.
+QString keptFolder(const QString &workFolder, const QString &folder)
+{
+    const QByteArray name = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    return QDir(workFolder).filePath(QStringLiteral("folders/") + QString::fromLatin1(name));
+}
+
+// That place made, private (0700) like every folder above it up to the work
+// folder; throws AppError.
+QString makeKeptFolder(const QString &workFolder, const QString &kept)
+{
+    privateFolder(workFolder);
+    privateFolder(QFileInfo(kept).path());
+    return privateFolder(kept);
+}
+
 // The tag of the record file `file` when it is the very file read before.
 std::optional<QString> knownTag(const SeenFiles &seen, const Folder &records, const QString &file)
 {
@@ -490,14 +510,28 @@ SeenFiles loadSeen(const QString &file)
     return seen;
 }
 
-void saveSeen(const QString &workFolder, const SeenFiles &seen)
+// The tags kept of the record files of the zone folder `dir`: its chosen
+// folder's own list, or where there is none yet, what the one list that
+// earlier versions kept for every folder holds of it.
+SeenFiles loadSeen(const QString &workFolder, const QString &kept, const QString &dir)
+{
+    const QString own = QDir(kept).filePath(seenFileName);
+    if (QFileInfo::exists(own))
+        return loadSeen(own);
+    const QString prefix = QDir(dir).filePath(recordsName) + u'/';
+    SeenFiles seen = loadSeen(QDir(workFolder).filePath(seenFileName));
+    seen.removeIf([&prefix](const SeenFiles::iterator &it) { return !it.key().startsWith(prefix); });
+    return seen;
+}
+
+void saveSeen(const QString &kept, const SeenFiles &seen)
 {
     QJsonObject files;
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
         files.insert(it.key(), QJsonArray{QString::number(it->device), QString::number(it->inode),
                                           QString::number(it->modified), QString::number(it->size), it->tag});
     }
-    writePrivateFile(QDir(privateFolder(workFolder)).filePath(seenFileName),
+    writePrivateFile(QDir(kept).filePath(seenFileName),
                      compact({{QStringLiteral("format"), 1}, {QStringLiteral("files"), files}}));
 }
 
@@ -645,6 +679,7 @@ struct FetchWork {
     SeenFiles undecoded;
     bool loadSaved;
     QString workFolder;
+    QString kept; // the chosen folder's own place in the work folder
 
     Fetched operator()() const
     {
@@ -658,13 +693,14 @@ struct FetchWork {
         feed.files = files;
         feed.undecodedBefore = undecoded;
         if (loadSaved) {
-            const SeenFiles saved = loadSeen(QDir(workFolder).filePath(seenFileName));
+            const SeenFiles saved = loadSeen(workFolder, kept, dir);
             for (auto it = saved.cbegin(); it != saved.cend(); ++it)
                 feed.files.insert(it.key(), *it);
         }
         const SeenFiles before = feed.files;
         feed.markers = deletionMarkers(openFolder(*zone, deletedName, false));
-        feed.downloads = privateFolder(QDir(workFolder).filePath(QStringLiteral("download")));
+        const QString own = makeKeptFolder(workFolder, kept);
+        feed.downloads = privateFolder(QDir(own).filePath(QStringLiteral("download")));
 
         const std::optional<Folder> records = openFolder(*zone, recordsName, false);
         const QStringList names = namesIn(records);
@@ -684,7 +720,7 @@ struct FetchWork {
         }
         if (feed.files != before) {
             try {
-                saveSeen(workFolder, feed.files);
+                saveSeen(own, feed.files);
             } catch (const AppError &) {
                 // Without the list, the next start reads the files again.
             }
@@ -907,12 +943,12 @@ void FolderCloudDatabase::setWriteObserver(std::function<void(const QString &)> 
     *m_observer = std::move(observer);
 }
 
-void FolderCloudDatabase::learn(const SeenFiles &seen, const QStringList &gone)
+void FolderCloudDatabase::Known::learn(const SeenFiles &files, const QStringList &gone)
 {
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-        m_seen.insert(it.key(), *it);
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        seen.insert(it.key(), *it);
     for (const QString &path : gone)
-        m_seen.remove(path);
+        seen.remove(path);
 }
 
 QString FolderCloudDatabase::chosenFolder() const
@@ -949,13 +985,23 @@ QCoro::Task<void> FolderCloudDatabase::saveZone(QString zone)
 
 QCoro::Task<CloudChanges> FolderCloudDatabase::recordZoneChanges(QString zone, std::optional<QByteArray> tokenBytes)
 {
-    // The worker owns copies of everything it reads.
+    // The worker owns copies of everything it reads. What it learns goes to
+    // what is known of its own folder, however late it answers.
     const QString folder = chosenFolder();
-    const FetchWork work{zoneFolder(folder, zone), tokenBytes, m_seen, m_undecoded, !m_seenLoaded, m_workFolder};
+    const QString dir = zoneFolder(folder, zone);
+    const Known &known = m_known[folder];
+    const FetchWork work{dir,
+                         tokenBytes,
+                         known.seen,
+                         known.undecoded,
+                         !known.seenLoaded,
+                         m_workFolder,
+                         keptFolder(m_workFolder, folder)};
     Fetched fetched = co_await onWorker(folderThread(folder), work);
-    m_seenLoaded = true;
-    learn(fetched.files, fetched.gone);
-    m_undecoded = std::move(fetched.undecoded);
+    Known &learnt = m_known[folder];
+    learnt.seenLoaded = true;
+    learnt.learn(fetched.files, fetched.gone);
+    learnt.undecoded = std::move(fetched.undecoded);
     for (const QString &file : std::as_const(fetched.written)) {
         if (!m_downloads.contains(file))
             m_downloads.append(file);
@@ -967,9 +1013,10 @@ QCoro::Task<CloudModifyResults> FolderCloudDatabase::modifyRecords(QString zone,
                                                                    QStringList deleting)
 {
     const QString folder = chosenFolder();
-    const ModifyWork work{zoneFolder(folder, zone), saving, deleting, m_seen, m_observer};
+    const QString dir = zoneFolder(folder, zone);
+    const ModifyWork work{dir, saving, deleting, m_known[folder].seen, m_observer};
     Modified modified = co_await onWorker(folderThread(folder), work);
-    learn(modified.files, {});
+    m_known[folder].learn(modified.files, {});
     co_return std::move(modified.results);
 }
 

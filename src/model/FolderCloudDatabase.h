@@ -26,6 +26,10 @@
 // The tag of every record file read is kept in the work folder, so an
 // unchanged file is not read again, also after a restart; one that didn't
 // decode is not read again while it stays the same, until this object goes.
+// What is kept of each chosen folder (those tags, and the assets its fetches
+// download) is its own, in memory and in the work folder, so a request to a
+// folder no longer chosen that is answered late touches nothing the requests
+// to another folder read.
 
 #include "CloudDatabase.h"
 
@@ -43,7 +47,11 @@ public:
 
     // Reads "cloudFolder" from `defaults` at every request; fetched assets are
     // kept in a private folder under `workFolder` until this object goes, and
-    // the tags of the record files read in "seen-records.json" there.
+    // the tags of the record files read in "seen-records.json" there, each
+    // chosen folder's in a folder of its own ("folders/" and a name made from
+    // the folder's path). A folder that has no list of its own yet starts
+    // from what the one list of earlier versions ("seen-records.json" in
+    // `workFolder`) holds of it.
     explicit FolderCloudDatabase(Defaults &defaults, QString workFolder = cloudWorkFolder());
     ~FolderCloudDatabase() override;
 
@@ -87,14 +95,20 @@ private:
     // The folder "cloudFolder" names now; its requests share one thread of their own.
     QString chosenFolder() const;
     static QString zoneFolder(const QString &folder, const QString &zone);
-    void learn(const SeenFiles &seen, const QStringList &gone);
+
+    // What is known of the record files of one chosen folder.
+    struct Known {
+        SeenFiles seen;
+        SeenFiles undecoded; // the record files of the last fetch that didn't decode, with no tag
+        bool seenLoaded = false;
+
+        void learn(const SeenFiles &files, const QStringList &gone);
+    };
 
     Defaults &m_defaults;
     QString m_workFolder;
     QStringList m_downloads;
-    SeenFiles m_seen;
-    SeenFiles m_undecoded; // the record files of the last fetch that didn't decode, with no tag
-    bool m_seenLoaded = false;
+    QHash<QString, Known> m_known; // by chosen folder
     std::shared_ptr<std::function<void(const QString &)>> m_observer;
 };
 

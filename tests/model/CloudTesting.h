@@ -5,10 +5,14 @@
 #include "common/Await.h"
 #include "common/Files.h"
 #include "model/CloudDatabase.h"
+#include "model/Defaults.h"
 #include "model/FolderCloudDatabase.h"
 
 #include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
 #include <atomic>
+#include <memory>
 
 namespace corvane::testing {
 
@@ -46,5 +50,41 @@ inline std::shared_ptr<HeldFolder> holdFirstWrite(FolderCloudDatabase &db, const
     });
     return folder;
 }
+
+// Holds the thread that the requests to `folder` run on, as a stalled network
+// mount would hold it: every request to that folder sent from now on waits
+// until the test lets it go. It holds with a request of its own, to a zone of
+// its own, so the folder's records are left as they are.
+class HeldFolderThread {
+public:
+    explicit HeldFolderThread(const QString &folder)
+    {
+        m_defaults.setString(FolderCloudDatabase::folderKey, folder);
+        m_held = holdFirstWrite(m_db);
+        m_request = m_db.saveZone(QStringLiteral("Held"));
+    }
+    ~HeldFolderThread()
+    {
+        letGo();
+        (void)QTest::qWaitFor([this] { return m_request.isReady(); }, 20000);
+    }
+    HeldFolderThread(const HeldFolderThread &) = delete;
+    HeldFolderThread &operator=(const HeldFolderThread &) = delete;
+
+    bool holding() const { return m_held->holding; }
+    void letGo()
+    {
+        if (!std::exchange(m_let, true))
+            m_held->letGo.release();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Defaults m_defaults{m_dir.filePath(QStringLiteral("defaults.json"))};
+    FolderCloudDatabase m_db{m_defaults, m_dir.filePath(QStringLiteral("work"))};
+    std::shared_ptr<HeldFolder> m_held;
+    QCoro::Task<void> m_request;
+    bool m_let = false;
+};
 
 } // namespace corvane::testing

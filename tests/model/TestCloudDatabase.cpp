@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -84,6 +87,38 @@ unsigned modeOf(const QString &path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+// Writes a record file into the zone of `folder` by hand, as another computer's save leaves it.
+QString putRecord(const QString &folder, const QString &name, const QString &tag, const QByteArray &asset)
+{
+    return writeFile(folder + QStringLiteral("/Corvane/records/") + name + QStringLiteral(".json"),
+                     FolderCloudDatabase::encodeRecord(
+                         {tag, {QStringLiteral("Project"), name, {}}, {{QStringLiteral("data"), asset}}}));
+}
+
+// Writes `bytes` over the file at `path` in place, keeping its size and time: to the folder it
+// stays the very file it was.
+bool overwriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    struct stat before {};
+    if (::stat(QFile::encodeName(path).constData(), &before) != 0 || before.st_size != bytes.size())
+        return false;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    const timespec kept[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), kept, 0) == 0;
+}
+
+QStringList namesOf(const QList<CloudFetched> &fetched)
+{
+    QStringList names;
+    for (const CloudFetched &f : fetched)
+        names.append(f.recordName);
+    return names;
 }
 
 QStringList filesUnder(const QString &dir)
@@ -360,6 +395,138 @@ private slots:
 
         folder->letGo.release();
         QTRY_VERIFY(held.isReady());
+    }
+
+    // A fetch from a folder that stopped answering, answered only after another folder was
+    // chosen and fetched from, touches nothing of that folder's: not the files its fetch gave,
+    // not what is kept of its record file that didn't decode, not the tags kept of its record
+    // files for the next start.
+    void folderFetchAnsweredLateTouchesNothingOfTheFolderChosenAfterIt()
+    {
+        QTemporaryDir dir;
+        const QString stalled = dir.filePath(QStringLiteral("stalled"));
+        const QString chosen = dir.filePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(stalled) && QDir().mkpath(chosen));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        const QString work = dir.filePath(QStringLiteral("work"));
+        FolderCloudDatabase db(defaults, work);
+        // One record that two computers left in the two folders, and one in the chosen folder that doesn't decode.
+        const QString name = newName();
+        const QString damagedName = newName();
+        const QByteArray chosenAsset = "{\"folder\":\"chosen\"}";
+        defaults.setString(FolderCloudDatabase::folderKey, chosen);
+        await(db.saveZone(zone));
+        const QString chosenTag = newName();
+        const QString chosenCopy = putRecord(chosen, name, chosenTag, chosenAsset);
+        const QByteArray good = FolderCloudDatabase::encodeRecord(
+            {newName(),
+             {QStringLiteral("Project"), damagedName, {{QStringLiteral("brand"), QStringLiteral("Acme")}}},
+             {}});
+        QByteArray damaged = good;
+        damaged[0] = 'x';
+        const QString damagedPath =
+            writeFile(chosen + QStringLiteral("/Corvane/records/") + damagedName + QStringLiteral(".json"), damaged);
+
+        defaults.setString(FolderCloudDatabase::folderKey, stalled);
+        await(db.saveZone(zone));
+        putRecord(stalled, name, newName(), "{\"folder\":\"stalled\"}");
+        const QByteArray stalledToken = await(db.recordZoneChanges(zone, std::nullopt)).changeToken;
+        // Its next fetch has a new version to give: files to write and tags to keep.
+        putRecord(stalled, name, newName(), "{\"folder\":\"stalled, later\"}");
+        HeldFolderThread held(stalled);
+        QTRY_VERIFY(held.holding());
+        auto late = db.recordZoneChanges(zone, stalledToken);
+
+        defaults.setString(FolderCloudDatabase::folderKey, chosen);
+        const CloudChanges fresh = await(db.recordZoneChanges(zone, std::nullopt));
+        QCOMPARE(namesOf(fresh.modified), (QStringList{std::min(name, damagedName), std::max(name, damagedName)}));
+        const CloudFetched fetched = fresh.modified.at(namesOf(fresh.modified).indexOf(name));
+        QCOMPARE(assetOf(fetched), chosenAsset);
+        const QString given = fetched.record->asset(QStringLiteral("data"))->fileURL;
+
+        held.letGo();
+        QTRY_VERIFY(late.isReady());
+        const CloudChanges answered = await(std::move(late));
+        QCOMPARE(namesOf(answered.modified), QStringList{name});
+        QCOMPARE(assetOf(answered.modified.at(0)), QByteArray("{\"folder\":\"stalled, later\"}"));
+
+        // The file the chosen folder's fetch gave still holds that folder's copy.
+        QCOMPARE(readAll(given), chosenAsset);
+
+        // The tags kept for the next start still know the chosen folder's record: written anew
+        // in place, so that it is the same file to the folder, it is not read after a restart.
+        QVERIFY(overwriteInPlace(
+            chosenCopy,
+            FolderCloudDatabase::encodeRecord(
+                {newName(), {QStringLiteral("Project"), name, {}}, {{QStringLiteral("data"), chosenAsset}}})));
+        {
+            FolderCloudDatabase restarted(defaults, work);
+            const CloudChanges next = await(restarted.recordZoneChanges(zone, fresh.changeToken));
+            QCOMPARE(namesOf(next.modified), QStringList{damagedName});
+        }
+
+        // The record that didn't decode is still known as such: mended in place, it is the same
+        // file to the folder, and given as unreadable again without being read.
+        QVERIFY(overwriteInPlace(damagedPath, good));
+        const CloudChanges next = await(db.recordZoneChanges(zone, fresh.changeToken));
+        QCOMPARE(namesOf(next.modified), QStringList{damagedName});
+        QVERIFY(!next.modified.at(0).record);
+        QCOMPARE(next.modified.at(0).error->description(),
+                 QStringLiteral("A record in the cloud folder couldn't be read."));
+    }
+
+    // The tags an earlier version kept of the record files it read, in one list for every
+    // folder, still spare reading an unchanged file after the update; a list that can't be read
+    // spares nothing and stops nothing.
+    void folderTagsKeptByAnEarlierVersionStillCount_data()
+    {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<bool>("spared");
+        QTest::newRow("readable") << QByteArray() << true;
+        QTest::newRow("not JSON") << QByteArray("{\"format\":1,\"files\":") << false;
+        QTest::newRow("another format") << QByteArray("{\"format\":2,\"files\":{}}") << false;
+    }
+    void folderTagsKeptByAnEarlierVersionStillCount()
+    {
+        QFETCH(QByteArray, kept);
+        QFETCH(bool, spared);
+        QTemporaryDir dir;
+        const QString cloud = dir.filePath(QStringLiteral("cloud"));
+        QVERIFY(QDir().mkpath(cloud));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        defaults.setString(FolderCloudDatabase::folderKey, cloud);
+        const QString name = newName();
+        const QString tag = newName();
+        QByteArray token;
+        {
+            FolderCloudDatabase elsewhere(defaults, dir.filePath(QStringLiteral("elsewhere")));
+            await(elsewhere.saveZone(zone));
+            putRecord(cloud, name, tag, "{}");
+            token = await(elsewhere.recordZoneChanges(zone, std::nullopt)).changeToken;
+        }
+        const QString path = cloud + QStringLiteral("/Corvane/records/") + name + QStringLiteral(".json");
+        // Written anew in place: only what was kept of the file tells it hasn't changed.
+        QVERIFY(overwriteInPlace(
+            path,
+            FolderCloudDatabase::encodeRecord(
+                {newName(), {QStringLiteral("Project"), name, {}}, {{QStringLiteral("data"), "{}"}}})));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        if (kept.isEmpty()) {
+            const QJsonArray identity{QString::number(st.st_dev), QString::number(st.st_ino),
+                                      QString::number(qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec),
+                                      QString::number(st.st_size), tag};
+            kept = QJsonDocument(QJsonObject{{QStringLiteral("format"), 1},
+                                             {QStringLiteral("files"), QJsonObject{{QDir::cleanPath(path), identity}}}})
+                       .toJson(QJsonDocument::Compact);
+        }
+        const QString work = dir.filePath(QStringLiteral("work"));
+        QVERIFY(QDir().mkpath(work));
+        writeFile(QDir(work).filePath(QStringLiteral("seen-records.json")), kept);
+
+        FolderCloudDatabase db(defaults, work);
+        const CloudChanges c = await(db.recordZoneChanges(zone, token));
+        QCOMPARE(namesOf(c.modified), spared ? QStringList() : QStringList{name});
     }
 
     void folderDeletionMarkerBeatsOnlyTheVersionItNames()

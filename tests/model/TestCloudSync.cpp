@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <qcoro/qcorotimer.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +193,105 @@ struct StalledFolder {
     }
     ~StalledFolder() { folder->letGo.release(); }
 };
+
+// The folder database as a pass uses it, where a fetch from the folder `stalled` waits behind a
+// request held on that folder's thread, as a stalled network mount holds it. A fetch from any
+// other folder, once answered, lets the held request go and hands its answer back only once the
+// stalled fetch has been answered too: as late as a pass left behind can be answered, after the
+// next pass has fetched and before it reads what it fetched.
+class StallingDatabase : public CloudDatabase {
+public:
+    StallingDatabase(std::shared_ptr<FolderCloudDatabase> db, Defaults &defaults, QString stalled)
+        : m_db(std::move(db)), m_defaults(defaults), m_stalled(std::move(stalled))
+    {
+    }
+
+    bool stalledFetchSent = false;
+    bool stalledFetchAnswered = false;
+
+    QCoro::Task<CloudAccountStatus> accountStatus() override { return m_db->accountStatus(); }
+    QCoro::Task<void> saveZone(QString inZone) override { return m_db->saveZone(std::move(inZone)); }
+    QCoro::Task<CloudModifyResults> modifyRecords(QString inZone, QList<CloudRecord> saving,
+                                                  QStringList deleting) override
+    {
+        return m_db->modifyRecords(std::move(inZone), std::move(saving), std::move(deleting));
+    }
+    QCoro::Task<CloudChanges> recordZoneChanges(QString inZone, std::optional<QByteArray> token) override
+    {
+        const bool stalled = m_defaults.string(FolderCloudDatabase::folderKey) == m_stalled;
+        if (stalled) {
+            m_held = std::make_unique<testing::HeldFolderThread>(m_stalled);
+            co_await untilHeld();
+        }
+        QCoro::Task<CloudChanges> fetch = m_db->recordZoneChanges(std::move(inZone), std::move(token));
+        if (!stalled) {
+            CloudChanges changes = co_await std::move(fetch);
+            if (m_held) {
+                m_held->letGo();
+                co_await untilStalledFetchAnswered();
+            }
+            co_return changes;
+        }
+        stalledFetchSent = true;
+        std::optional<CloudChanges> changes;
+        try {
+            changes = co_await std::move(fetch);
+        } catch (...) {
+            stalledFetchAnswered = true;
+            throw;
+        }
+        stalledFetchAnswered = true;
+        co_return std::move(*changes);
+    }
+
+private:
+    // Each waits on the event loop, for 20 seconds at most.
+    QCoro::Task<void> untilHeld()
+    {
+        for (int i = 0; i < 20000 && !m_held->holding(); ++i)
+            co_await QCoro::sleepFor(1ms);
+    }
+    QCoro::Task<void> untilStalledFetchAnswered()
+    {
+        for (int i = 0; i < 20000 && !stalledFetchAnswered; ++i)
+            co_await QCoro::sleepFor(1ms);
+    }
+
+    std::shared_ptr<FolderCloudDatabase> m_db;
+    Defaults &m_defaults;
+    QString m_stalled;
+    std::unique_ptr<testing::HeldFolderThread> m_held;
+};
+
+// Leaves `project` in the sync folder `folder` as another computer's pass leaves it there.
+bool putInFolder(const QString &folder, const Project &project)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    defaults.setString(FolderCloudDatabase::folderKey, folder);
+    FolderCloudDatabase other(defaults, dir.filePath(QStringLiteral("work")));
+    QCoro::waitFor(other.saveZone(zone));
+    const QString asset = dir.filePath(QStringLiteral("asset.json"));
+    if (!writeFile(asset, coding::encode(project, false)))
+        return false;
+    const CloudModifyResults saved = QCoro::waitFor(other.modifyRecords(
+        zone, {{CloudSync::recordType, nameOf(project), {{QStringLiteral("data"), CloudAsset{asset}}}}}, {}));
+    return saved.saved.size() == 1 && !saved.saved.at(0).error;
+}
+
+// The copy of the project `id` that the sync folder `folder` holds.
+std::optional<Project> copyInFolder(const QString &folder, const QUuid &id)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    defaults.setString(FolderCloudDatabase::folderKey, folder);
+    FolderCloudDatabase reader(defaults, dir.filePath(QStringLiteral("work")));
+    const CloudChanges changes = QCoro::waitFor(reader.recordZoneChanges(zone, std::nullopt));
+    for (const CloudFetched &f : changes.modified)
+        if (f.recordName == text::formatUuid(id) && f.record && f.record->asset(QStringLiteral("data")))
+            return coding::decodeProject(testing::readAll(f.record->asset(QStringLiteral("data"))->fileURL));
+    return std::nullopt;
+}
 
 QStringList sorted(QStringList list)
 {
@@ -1223,6 +1323,59 @@ private slots:
         QVERIFY(!sync.isRunning());
         // Switched off and on, the pass after it syncs through the folder once it answers.
         QCOMPARE(QFile::exists(f.cloud + record), !anotherFolder);
+    }
+
+    // A pass left behind on a folder that stopped answering, answered only once the folder
+    // chosen after it has been read, touches nothing of the new folder's pass: the new pass
+    // merges the new folder's copy, with the edit another computer made there, and leaves that
+    // copy in the folder.
+    void aPassLeftBehindTouchesNothingOfTheNextFoldersPass()
+    {
+        QTemporaryDir dir;
+        const QString stalled = dir.filePath(QStringLiteral("stalled"));
+        const QString chosen = dir.filePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(stalled) && QDir().mkpath(chosen));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        defaults.setString(FolderCloudDatabase::folderKey, stalled);
+        Store store(dir.filePath(QStringLiteral("projects.json")));
+        const Project acme = store.add(project());
+
+        // Each folder holds Acme as another computer left it: the old folder an edit that went
+        // no further, the chosen one a competitor added since.
+        Project old = acme;
+        old.competitors = {QStringLiteral("Initech")};
+        old.editedAt = t0.addSecs(120);
+        QVERIFY(putInFolder(stalled, old));
+        Project edited = acme;
+        edited.competitors = {QStringLiteral("Globex")};
+        edited.editedAt = t0.addSecs(60);
+        QVERIFY(putInFolder(chosen, edited));
+
+        auto folders = std::make_shared<FolderCloudDatabase>(defaults, dir.filePath(QStringLiteral("work")));
+        auto db = std::make_shared<StallingDatabase>(folders, defaults, stalled);
+        CloudSync sync(store, db, defaults);
+        sync.setDebounce(1h);
+        sync.setTemporaryFolder(dir.filePath(QStringLiteral("upload")));
+        QSignalSpy finished(&sync, &CloudSync::passFinished);
+
+        auto left = sync.sync();
+        QTRY_VERIFY(db->stalledFetchSent);
+        defaults.setString(FolderCloudDatabase::folderKey, chosen);
+        sync.databaseMoved();
+        startDetached(sync.sync());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(db->stalledFetchAnswered);
+        QCOMPARE(sync.state().kind(), CloudSync::State::Kind::Synced);
+        QCOMPARE(store.project(acme.id)->competitors, QStringList{QStringLiteral("Globex")});
+        const std::optional<Project> inChosen = copyInFolder(chosen, acme.id);
+        QVERIFY(inChosen);
+        QCOMPARE(inChosen->competitors, QStringList{QStringLiteral("Globex")});
+
+        QTRY_VERIFY(left.isReady());
+        QCOMPARE(finished.count(), 1);
+        const std::optional<Project> inStalled = copyInFolder(stalled, acme.id);
+        QVERIFY(inStalled);
+        QCOMPARE(inStalled->competitors, QStringList{QStringLiteral("Initech")});
     }
 
     void goneMidPassIsHarmless()
