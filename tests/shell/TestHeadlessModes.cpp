@@ -83,6 +83,18 @@ QProcessEnvironment renderEnvironment(const ProgramFixture &f)
     return env;
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 Project project(const QString &name)
 {
     Project p;
@@ -136,6 +148,84 @@ private slots:
         QCOMPARE(run.out, QString());
         QCOMPARE(run.err, QStringLiteral("FAIL: No snapshot in %1\n").arg(snapshot));
         QCOMPARE(run.exitCode, 1);
+    }
+
+    // A mode that can't read the projects file leaves it where it is, says why and fails; the app's
+    // next start sets it aside and says where it went.
+    void aModeLeavesAProjectsFileItCantReadToTheApp_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("widget check") << QStringList{QStringLiteral("--widget-check")};
+        QTest::newRow("research") << QStringList{QStringLiteral("--research"), QStringLiteral("not a site")};
+    }
+
+    void aModeLeavesAProjectsFileItCantReadToTheApp()
+    {
+        QFETCH(QStringList, arguments);
+        ProgramFixture f;
+        {
+            Store store(f.projectsFile());
+            store.add(project(QStringLiteral("Acme")));
+            store.add(project(QStringLiteral("Globex")));
+        }
+        QCOMPARE(f.run({QStringLiteral("--widget-check")}).exitCode, 0);
+        const QString snapshotPath = QDir(f.dataHome()).filePath(QStringLiteral("Q2TTWX7PLN.com.ostenwhyte.corvane/widget.json"));
+        const QByteArray snapshot = readAll(snapshotPath);
+        QVERIFY(snapshot.contains("Globex"));
+        const QByteArray whole = readAll(f.projectsFile());
+        const QByteArray cut = whole.left(200);
+        QVERIFY(cut.size() < whole.size());
+        QVERIFY(writeAll(f.projectsFile(), cut));
+
+        const ProgramRun run = f.run(arguments);
+        QCOMPARE(run.out, QString());
+        const QString lead = QStringLiteral("FAIL: Your projects file %1 couldn't be read and was left as it is. "
+                                            "The data is not valid JSON (")
+                                 .arg(f.projectsFile());
+        QVERIFY2(run.err.startsWith(lead) && run.err.count(u'\n') == 1 && run.err.endsWith(u'\n'), qPrintable(run.err));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(readAll(f.projectsFile()), cut);
+        QCOMPARE(QDir(QFileInfo(f.projectsFile()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("projects.json")});
+        QCOMPARE(readAll(snapshotPath), snapshot);
+        QVERIFY(!QFileInfo::exists(f.settingsFile()));
+
+        // The app's next start finds the file as it was, sets it aside and says where.
+        Store next(f.projectsFile());
+        const QStringList aside =
+            QDir(QFileInfo(f.projectsFile()).absolutePath()).entryList({QStringLiteral("projects.json.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = QDir(QFileInfo(f.projectsFile()).absolutePath()).filePath(aside.first());
+        QCOMPARE(readAll(asidePath), cut);
+        QVERIFY2(next.loadProblem().contains(QStringLiteral("kept that file as ") + asidePath), qPrintable(next.loadProblem()));
+    }
+
+    // The research builds the app's model over the user's settings too: a settings file it can't
+    // read is left to the app in the same way.
+    void researchLeavesASettingsFileItCantReadToTheApp()
+    {
+        ProgramFixture f;
+        const QByteArray cut("{\"chatGPTModel\": \"gpt-5\", \"webSe");
+        QVERIFY(QDir().mkpath(QFileInfo(f.settingsFile()).absolutePath()));
+        QVERIFY(writeAll(f.settingsFile(), cut));
+
+        const ProgramRun run = f.run({QStringLiteral("--research"), QStringLiteral("not a site")});
+        QCOMPARE(run.out, QString());
+        const QString lead = QStringLiteral("FAIL: Your settings file %1 couldn't be read and was left as it is. "
+                                            "It isn't valid JSON (")
+                                 .arg(f.settingsFile());
+        QVERIFY2(run.err.startsWith(lead) && run.err.count(u'\n') == 1 && run.err.endsWith(u'\n'), qPrintable(run.err));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(readAll(f.settingsFile()), cut);
+        QCOMPARE(QDir(QFileInfo(f.settingsFile()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("defaults.json")});
+
+        // The app's next start finds the file as it was, sets it aside and says where.
+        const Defaults next(f.settingsFile());
+        const QStringList aside =
+            QDir(QFileInfo(f.settingsFile()).absolutePath()).entryList({QStringLiteral("defaults.json.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = QDir(QFileInfo(f.settingsFile()).absolutePath()).filePath(aside.first());
+        QCOMPARE(readAll(asidePath), cut);
+        QVERIFY2(next.loadProblem().contains(QStringLiteral("kept that file as ") + asidePath), qPrintable(next.loadProblem()));
     }
 
     void theProbeSaysWhyTheCloudModelIsUnavailableThenFails()
