@@ -8,6 +8,7 @@
 #include "assistants/Analyzer.h"
 #include "assistants/BrandResearch.h"
 #include "assistants/Homepage.h"
+#include "assistants/LanguageModel.h"
 #include "base/AppError.h"
 #include "model/Cleaning.h"
 #include "model/Defaults.h"
@@ -167,7 +168,12 @@ QCoro::Task<> research(QString website, bool onDevice)
         } catch (...) {
             // The on-device route goes on without the page and without saying why.
         }
+        const bool available = LanguageModel::onDevice()->availability().isAvailable();
         profile = co_await BrandResearch::research(website, page, std::nullopt, nullptr, true);
+        // The route asks no assistant, so advice to connect one would mislead: what stands in the
+        // way is the missing model.
+        if (!available)
+            profile.problem = QStringLiteral("No on-device model is available on this computer.");
     } else {
         // The same model, account, keys and settings as the app's.
         std::unique_ptr<Store> store = openProjects();

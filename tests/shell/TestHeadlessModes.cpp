@@ -254,13 +254,18 @@ private slots:
     void researchPrintsTheProfileBlock_data()
     {
         QTest::addColumn<bool>("onDevice");
-        QTest::newRow("with the app's model") << false;
-        QTest::newRow("on the device") << true;
+        QTest::addColumn<QString>("problem");
+        // No assistant: the draft says what to connect.
+        QTest::newRow("with the app's model")
+            << false << QStringLiteral("Connect ChatGPT or add an API key to research competitors and prompts.");
+        // The route asks no assistant, whatever keys there are: it says the model is missing.
+        QTest::newRow("on the device") << true << QStringLiteral("No on-device model is available on this computer.");
     }
 
     void researchPrintsTheProfileBlock()
     {
         QFETCH(bool, onDevice);
+        QFETCH(QString, problem);
         ProgramFixture f;
         // The site's name carries terminal commands: a colour and a bell.
         LocalSite site("<html><head><title>Anvils for everyone</title><meta property=\"og:site_name\" "
@@ -273,13 +278,11 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(site.requestLines, QList<QByteArray>{"GET http://anvils.test/ HTTP/1.1"});
         QVERIFY2(!holdsControlCharacters(run.out), qPrintable(run.out.toUtf8().toPercentEncoding(" \n")));
-        // No assistant and no on-device model: a bare draft named after the page, that says what to connect.
+        // No assistant and no on-device model: a bare draft named after the page, that says why.
         QCOMPARE(run.out.split(u'\n'),
                  (QStringList{QStringLiteral("source: none"), QStringLiteral("brand: Acme[31m Anvils []"),
                               QStringLiteral("summary: -"), QStringLiteral("competitors: []"),
-                              QStringLiteral("problem: Connect ChatGPT or add an API key to research competitors and "
-                                             "prompts."),
-                              QString()}));
+                              QStringLiteral("problem: ") + problem, QString()}));
         // Only the research through the model reads the user's settings and sign-in.
         QCOMPARE(QFileInfo::exists(f.settingsFile()), !onDevice);
     }
