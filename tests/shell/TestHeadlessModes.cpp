@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -435,6 +436,32 @@ private slots:
         QVERIFY2(run.err.endsWith(QStringLiteral(").\n")) && run.err.count(u'\n') == 1, qPrintable(run.err));
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!QFileInfo::exists(f.path(file)));
+    }
+
+    void anEmptyFolderIsRefusedAsAMissingOneIs()
+    {
+        ProgramFixture f;
+        // Joined as text, an empty folder would put the screens into the file system's root: any
+        // that a run leaves there are taken away again.
+        QStringList inRoot;
+        for (const QString &name : {QStringLiteral("briefing"), QStringLiteral("matrix"), QStringLiteral("evidence"),
+                                    QStringLiteral("menubar"), QStringLiteral("prompts"), QStringLiteral("widgets")}) {
+            inRoot.append(u'/' + name + QStringLiteral(".png"));
+            QVERIFY2(!QFileInfo::exists(inRoot.last()), qPrintable(inRoot.last()));
+        }
+        const auto removeStrays = qScopeGuard([&] {
+            for (const QString &path : inRoot)
+                QFile::remove(path);
+        });
+
+        const ProgramRun missing = f.run({QStringLiteral("--render-views"), QStringLiteral("missing")}, renderEnvironment(f));
+        QCOMPARE(missing.exitCode, 1);
+        const ProgramRun empty = f.run({QStringLiteral("--render-views"), QString()}, renderEnvironment(f));
+        QCOMPARE(empty.out, QString());
+        QCOMPARE(empty.err, QString(missing.err).replace(QStringLiteral("missing/briefing.png"), QStringLiteral("/briefing.png")));
+        QCOMPARE(empty.exitCode, 1);
+        for (const QString &path : inRoot)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
     }
 
     void aWriteCutShortKeepsTheFileThatWasThere()
