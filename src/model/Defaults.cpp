@@ -42,7 +42,12 @@ std::optional<QByteArray> asData(const QJsonValue &v)
 }
 } // namespace
 
-Defaults::Defaults(QString filePath) : m_path(std::move(filePath)), m_file(std::make_shared<DefaultsFile>())
+Defaults::Defaults(QString filePath) : Defaults(std::move(filePath), Unreadable::setAside) {}
+
+Defaults::Defaults(QString filePath, Unreadable unreadable)
+    : m_path(std::move(filePath))
+    , m_leaveUnreadable(unreadable == Unreadable::leaveInPlace)
+    , m_file(std::make_shared<DefaultsFile>())
 {
     reload();
 }
@@ -107,6 +112,12 @@ void Defaults::reload()
 void Defaults::setAsideUnreadable(const QString &reason)
 {
     m_unreadableReason = reason;
+    if (m_leaveUnreadable) {
+        m_guardUnreadable = true;
+        m_loadProblem = QStringLiteral("Your settings file %1 couldn't be read and was left as it is. %2")
+                            .arg(QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath()), reason);
+        return;
+    }
     if (const std::optional<QString> aside = setAside(m_path)) {
         m_guardUnreadable = false;
         m_loadProblem = QStringLiteral("Your settings file couldn't be read, so Corvane started from the default "
@@ -125,6 +136,10 @@ void Defaults::keepClearOfUnreadable(const QString &what)
     if (!m_guardUnreadable)
         return;
     setAsideUnreadable(m_unreadableReason);
+    if (m_guardUnreadable && m_leaveUnreadable)
+        throw AppError(QStringLiteral("Your settings weren't %1, because the unreadable settings file was left in the "
+                                      "way.")
+                           .arg(what));
     if (m_guardUnreadable)
         throw AppError(QStringLiteral("Your settings weren't %1, because the unreadable settings file couldn't be "
                                       "moved out of the way.")

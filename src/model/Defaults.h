@@ -24,6 +24,12 @@ public:
     // file, reads as empty. A file that exists but does not read (it can't be
     // opened, or it isn't a JSON object) is moved aside and never written over.
     explicit Defaults(QString filePath);
+    // What becomes of a file that exists but does not read: moved aside (the
+    // app's settings), or left where it is for the app to set aside and tell
+    // of at its next start (a headless mode, which fails on it instead).
+    // Settings that leave it refuse every write, so nothing writes over it.
+    enum class Unreadable { setAside, leaveInPlace };
+    Defaults(QString filePath, Unreadable unreadable);
 
     // The user's own settings file in the app's config folder.
     static QString standardPath();
@@ -102,9 +108,10 @@ private:
     QString m_loadProblem;
     // The sentence about the file that did not read.
     QString m_unreadableReason;
-    // A settings file that did not read and could not be moved aside: no
-    // write may replace it.
+    // A settings file that did not read and could not be moved aside, or was
+    // left in place: no write may replace it.
     bool m_guardUnreadable = false;
+    bool m_leaveUnreadable = false;
     quint64 m_generation = 0;
     // Shared with the snapshots in flight: which generation the file holds.
     std::shared_ptr<DefaultsFile> m_file;

@@ -273,6 +273,12 @@ Store::Store(QString fileURL, Loading loading, QFuture<void> held, QObject *pare
     startDetached(loadOnWorker(std::move(held)), *this, [this](const QString &sentence) { failLoad(sentence); });
 }
 
+Store::Store(QString fileURL, Unreadable unreadable, QObject *parent)
+    : QObject(parent), m_fileURL(std::move(fileURL)), m_leaveUnreadable(unreadable == Unreadable::leaveInPlace)
+{
+    take(readStoreFile(m_fileURL, {}));
+}
+
 Store::~Store()
 {
     // The last saves reach the file before the store goes; their signals,
@@ -528,6 +534,12 @@ void Store::refuseWhileLoading() const
 void Store::setAsideUnreadable(const QString &reason)
 {
     m_unreadableReason = reason;
+    if (m_leaveUnreadable) {
+        m_guardUnreadable = true;
+        m_loadProblem = QStringLiteral("Your projects file %1 couldn't be read and was left as it is. %2")
+                            .arg(QDir::toNativeSeparators(QFileInfo(m_fileURL).absoluteFilePath()), reason);
+        return;
+    }
     if (const std::optional<QString> aside = setAside(m_fileURL)) {
         m_guardUnreadable = false;
         m_loadProblem = QStringLiteral("Your projects file couldn't be read, so Corvane started without "
@@ -568,7 +580,10 @@ void Store::save(const QSet<QUuid> &changed, const QSet<QUuid> &deleted, Failure
     std::optional<QString> problem;
     if (m_guardUnreadable) {
         setAsideUnreadable(m_unreadableReason);
-        if (m_guardUnreadable)
+        if (m_guardUnreadable && m_leaveUnreadable)
+            problem = QStringLiteral("Your projects weren't saved, because the unreadable projects file was left in "
+                                     "the way.");
+        else if (m_guardUnreadable)
             problem = QStringLiteral("Your projects weren't saved, because the unreadable projects "
                                      "file couldn't be moved out of the way.");
     }

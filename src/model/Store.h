@@ -47,6 +47,12 @@ public:
     // as a save does, so whatever was drawn from the empty list is drawn again.
     // The worker waits for `held` to end before it reads (none: it does not wait).
     Store(QString fileURL, Loading loading, QFuture<void> held = {}, QObject *parent = nullptr);
+    // What becomes of a file that exists but does not read: moved aside (the
+    // app's store), or left where it is for the app to set aside and tell of
+    // at its next start (a headless mode, which fails on it instead). A store
+    // that leaves it refuses every save, so nothing writes over it.
+    enum class Unreadable { setAside, leaveInPlace };
+    Store(QString fileURL, Unreadable unreadable, QObject *parent = nullptr);
     ~Store() override;
     // ~/.local/share/Corvane/projects.json, computed afresh each call.
     static QString defaultStoreURL();
@@ -214,9 +220,10 @@ private:
     bool m_loading = false;
     // The reader's sentence about the file that did not load.
     QString m_unreadableReason;
-    // A projects file that did not read and could not be moved aside: no save
-    // may write over it.
+    // A projects file that did not read and could not be moved aside, or
+    // was left in place: no save may write over it.
     bool m_guardUnreadable = false;
+    bool m_leaveUnreadable = false;
     std::unique_ptr<Writer> m_writer;
     // Saves handed to the writer, and those whose outcome was told.
     qint64 m_handed = 0;

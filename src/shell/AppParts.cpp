@@ -43,8 +43,13 @@ std::unique_ptr<ChatGPTAuth> makeChatGPTAuth(CredentialStore &credentials, QNetw
 
 std::unique_ptr<AppParts> makeAppModel(Store::Loading loading)
 {
+    return makeAppModel(std::make_unique<Store>(Store::defaultStoreURL(), loading));
+}
+
+std::unique_ptr<AppParts> makeAppModel(std::unique_ptr<Store> store)
+{
     auto parts = std::make_unique<AppParts>();
-    parts->store = std::make_unique<Store>(Store::defaultStoreURL(), loading);
+    parts->store = std::move(store);
     parts->network = std::make_unique<QNetworkAccessManager>();
     parts->secrets = std::make_unique<KeychainSecretStore>();
     parts->credentials = std::make_unique<KeychainCredentialStore>();

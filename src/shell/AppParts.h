@@ -43,6 +43,8 @@ struct AppParts {
 // written is told in the model's notice; nothing here fails.
 // `loading` is how the store loads its file (the window loads it on a worker).
 std::unique_ptr<AppParts> makeAppModel(Store::Loading loading = Store::Loading::atOnce);
+// The same over a store the caller opened on the default projects file.
+std::unique_ptr<AppParts> makeAppModel(std::unique_ptr<Store> store);
 
 // The ChatGPT sign-in over `credentials`, `session` and `defaults`, opening
 // sign-in pages in the user's browser. Its host identifier is the one stored

@@ -8,8 +8,10 @@
 #include "assistants/Analyzer.h"
 #include "assistants/BrandResearch.h"
 #include "assistants/Homepage.h"
+#include "assistants/LanguageModel.h"
 #include "base/AppError.h"
 #include "model/Cleaning.h"
+#include "model/Defaults.h"
 #include "model/Store.h"
 #include "base/Text.h"
 #include "selftest/SelfTest.h"
@@ -51,6 +53,26 @@ void modeFailed(QObject &, const QString &sentence)
 {
     writeLine(stderr, QStringLiteral("FAIL: ") + sentence);
     QCoreApplication::exit(1);
+}
+
+// The default projects file as a mode opens it. A mode only looks, so a file that doesn't read is
+// left where it is for the app, which sets it aside and says where at its next start; the mode
+// fails with the store's sentence before anything is drawn from an empty list.
+std::unique_ptr<Store> openProjects()
+{
+    auto store = std::make_unique<Store>(Store::defaultStoreURL(), Store::Unreadable::leaveInPlace);
+    if (!store->loadProblem().isEmpty())
+        throw AppError(store->loadProblem());
+    return store;
+}
+
+// The user's settings file, looked at before the app's model reads it: one that doesn't read is left
+// to the app in the same way.
+void refuseUnreadableSettings()
+{
+    const Defaults settings(Defaults::standardPath(), Defaults::Unreadable::leaveInPlace);
+    if (!settings.loadProblem().isEmpty())
+        throw AppError(settings.loadProblem());
 }
 
 QCoro::Task<> selfTest()
@@ -110,9 +132,9 @@ int run(const CommandLine &line)
 QCoro::Task<> widgetCheck()
 {
     {
-        Store store(Store::defaultStoreURL());
+        const std::unique_ptr<Store> store = openProjects();
         try {
-            WidgetSnapshot(store.projects()).write();
+            WidgetSnapshot(store->projects()).write();
         } catch (const Error &) {
             // Whatever file is there is read back below.
         }
@@ -146,10 +168,17 @@ QCoro::Task<> research(QString website, bool onDevice)
         } catch (...) {
             // The on-device route goes on without the page and without saying why.
         }
+        const bool available = LanguageModel::onDevice()->availability().isAvailable();
         profile = co_await BrandResearch::research(website, page, std::nullopt, nullptr, true);
+        // The route asks no assistant, so advice to connect one would mislead: what stands in the
+        // way is the missing model.
+        if (!available)
+            profile.problem = QStringLiteral("No on-device model is available on this computer.");
     } else {
         // The same model, account, keys and settings as the app's.
-        const std::unique_ptr<AppParts> parts = makeAppModel();
+        std::unique_ptr<Store> store = openProjects();
+        refuseUnreadableSettings();
+        const std::unique_ptr<AppParts> parts = makeAppModel(std::move(store));
         co_await parts->model->loadSecrets();
         profile = co_await parts->model->research(website);
     }

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -58,12 +59,17 @@ void printLine(const QString &line)
     std::fflush(stdout);
 }
 
+AppError unwritable(const QString &path, const QString &reason)
+{
+    return AppError(QStringLiteral("Couldn't write the image \u201C%1\u201D (%2).").arg(path, reason));
+}
+
 // Replaces the file at `path` in one step; a failure leaves whatever was there.
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(QStringLiteral("Couldn't write the image \u201C%1\u201D (%2).").arg(path, file.errorString()));
+        throw unwritable(path, file.errorString());
 }
 
 void writeImage(const QImage &image, const QString &path)
@@ -374,13 +380,20 @@ void renderSample(const QString &path, bool dark)
 
 void renderViews(const QString &directory, bool dark)
 {
+    const QString suffix = dark ? QStringLiteral("-dark") : QString();
+    // The path is joined as text: a folder given with a trailing slash keeps it.
+    const auto pathOf = [&](const QString &name) { return directory + u'/' + name + suffix + QStringLiteral(".png"); };
+    // Joined so, an empty folder would name the file system's root. It is refused as a missing
+    // folder is, before anything is drawn.
+    if (directory.isEmpty())
+        throw unwritable(pathOf(QStringLiteral("briefing")), qt_error_string(ENOENT));
+
     const StopOnSignals stop;
     const RenderConditions conditions(dark);
     RenderModel render(sampleProject(true));
     const Project project = render.store.projects().first();
     AppModel &model = *render.model;
 
-    const QString suffix = dark ? QStringLiteral("-dark") : QString();
     const QList<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> screens{
         {QStringLiteral("briefing"), [&] { return briefingScreen(project); }},
         {QStringLiteral("matrix"), [&] { return matrixScreen(project); }},
@@ -392,8 +405,7 @@ void renderViews(const QString &directory, bool dark)
     for (const auto &[name, compose] : screens) {
         stopWhenAsked();
         const std::unique_ptr<QWidget> page = compose();
-        // The path is joined as text: a folder given with a trailing slash keeps it.
-        writePNG(*page, directory + u'/' + name + suffix + QStringLiteral(".png"), dark, 2);
+        writePNG(*page, pathOf(name), dark, 2);
     }
 }
 

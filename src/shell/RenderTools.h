@@ -24,7 +24,8 @@ void renderSample(const QString &path, bool dark);
 
 // Six screens written into `directory`, in this order: "briefing", "matrix", "evidence",
 // "menubar", "prompts" and "widgets", each followed by "-dark" when `dark` and by ".png". The
-// first failure ends the tool and leaves the files already written.
+// first failure ends the tool and leaves the files already written. An empty `directory` is
+// refused as a missing one is.
 void renderViews(const QString &directory, bool dark);
 
 // "--render-icon": the icon's artwork at 1024 by 1024 pixels, always in the light appearance.

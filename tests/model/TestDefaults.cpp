@@ -231,6 +231,41 @@ private slots:
         QCOMPARE(fileBytes(path), before);
     }
 
+    void settingsThatLeaveAnUnreadableFileInPlaceNeverWriteOverIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        const QByteArray cut("{\"cloudFolder\": \"/home/ana/Sy");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(cut);
+        }
+        const auto aside = [&] { return QDir(dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files); };
+
+        Defaults d(path, Defaults::Unreadable::leaveInPlace);
+        QVERIFY2(d.loadProblem().startsWith(QStringLiteral("Your settings file %1 couldn't be read and was left as it is. "
+                                                           "It isn't valid JSON (")
+                                                .arg(path)),
+                 qPrintable(d.loadProblem()));
+        QVERIFY(aside().isEmpty());
+        try {
+            d.setBool(QStringLiteral("x"), true);
+            QFAIL("the write over the unreadable file did not throw");
+        } catch (const AppError &error) {
+            QCOMPARE(error.description(),
+                     QStringLiteral("Your settings weren't saved, because the unreadable settings file was left in the way."));
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError, d.clear());
+        QCOMPARE(fileBytes(path), cut);
+        QVERIFY(aside().isEmpty());
+
+        // The app's settings set it aside as ever.
+        const Defaults app(path);
+        QCOMPARE(aside().size(), 1);
+        QVERIFY2(app.loadProblem().contains(QStringLiteral("kept that file as ")), qPrintable(app.loadProblem()));
+    }
+
     void unreadableFileReadsEmpty()
     {
         QTemporaryDir dir;

@@ -403,6 +403,42 @@ private slots:
         QCOMPARE(readAll(dir.filePath(QStringLiteral("projects.json.unreadable-20261001T090000Z-2"))), QByteArray("second"));
     }
 
+    void aStoreThatLeavesAnUnreadableFileInPlaceNeverSavesOverIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        QVERIFY(writeFile(path, "hello"));
+
+        Store store(path, Store::Unreadable::leaveInPlace);
+        QVERIFY(store.projects().isEmpty());
+        QVERIFY2(store.loadProblem().startsWith(
+                     QStringLiteral("Your projects file %1 couldn't be read and was left as it is. The data is not valid JSON (")
+                         .arg(path)),
+                 qPrintable(store.loadProblem()));
+        QVERIFY(asideFiles(dir.path()).isEmpty());
+        HookLog log;
+        log.follow(store);
+        QVERIFY_THROWS_EXCEPTION(AppError, store.add(sampleProject()));
+        QVERIFY(log.calls.isEmpty());
+        QCOMPARE(readAll(path), QByteArray("hello"));
+        QVERIFY(asideFiles(dir.path()).isEmpty());
+
+        // The app's store sets it aside as ever.
+        Store app(path);
+        QCOMPARE(asideFiles(dir.path()), QStringList{QStringLiteral("projects.json.unreadable-20261001T090000Z")});
+        QVERIFY2(app.loadProblem().contains(QStringLiteral("kept that file as ")), qPrintable(app.loadProblem()));
+    }
+
+    void aStoreThatLeavesAnUnreadableFileInPlaceLoadsAReadableOne()
+    {
+        ScratchStore scratch;
+        Store store(scratch.path, Store::Unreadable::leaveInPlace);
+        QCOMPARE(store.projects().size(), 1);
+        QVERIFY(store.loadProblem().isEmpty());
+        store.add(sampleProject(QStringLiteral("Initech")));
+        QCOMPARE(coding::decodeProjects(readAll(scratch.path)).size(), 2);
+    }
+
     void unreadableFileThatCannotBeMovedIsNotSavedOver()
     {
         // A file of the kernel's own: it reads, does not decode and cannot be renamed.

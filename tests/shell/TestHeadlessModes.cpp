@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -83,6 +84,18 @@ QProcessEnvironment renderEnvironment(const ProgramFixture &f)
     return env;
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 Project project(const QString &name)
 {
     Project p;
@@ -138,6 +151,84 @@ private slots:
         QCOMPARE(run.exitCode, 1);
     }
 
+    // A mode that can't read the projects file leaves it where it is, says why and fails; the app's
+    // next start sets it aside and says where it went.
+    void aModeLeavesAProjectsFileItCantReadToTheApp_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("widget check") << QStringList{QStringLiteral("--widget-check")};
+        QTest::newRow("research") << QStringList{QStringLiteral("--research"), QStringLiteral("not a site")};
+    }
+
+    void aModeLeavesAProjectsFileItCantReadToTheApp()
+    {
+        QFETCH(QStringList, arguments);
+        ProgramFixture f;
+        {
+            Store store(f.projectsFile());
+            store.add(project(QStringLiteral("Acme")));
+            store.add(project(QStringLiteral("Globex")));
+        }
+        QCOMPARE(f.run({QStringLiteral("--widget-check")}).exitCode, 0);
+        const QString snapshotPath = QDir(f.dataHome()).filePath(QStringLiteral("Q2TTWX7PLN.com.ostenwhyte.corvane/widget.json"));
+        const QByteArray snapshot = readAll(snapshotPath);
+        QVERIFY(snapshot.contains("Globex"));
+        const QByteArray whole = readAll(f.projectsFile());
+        const QByteArray cut = whole.left(200);
+        QVERIFY(cut.size() < whole.size());
+        QVERIFY(writeAll(f.projectsFile(), cut));
+
+        const ProgramRun run = f.run(arguments);
+        QCOMPARE(run.out, QString());
+        const QString lead = QStringLiteral("FAIL: Your projects file %1 couldn't be read and was left as it is. "
+                                            "The data is not valid JSON (")
+                                 .arg(f.projectsFile());
+        QVERIFY2(run.err.startsWith(lead) && run.err.count(u'\n') == 1 && run.err.endsWith(u'\n'), qPrintable(run.err));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(readAll(f.projectsFile()), cut);
+        QCOMPARE(QDir(QFileInfo(f.projectsFile()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("projects.json")});
+        QCOMPARE(readAll(snapshotPath), snapshot);
+        QVERIFY(!QFileInfo::exists(f.settingsFile()));
+
+        // The app's next start finds the file as it was, sets it aside and says where.
+        Store next(f.projectsFile());
+        const QStringList aside =
+            QDir(QFileInfo(f.projectsFile()).absolutePath()).entryList({QStringLiteral("projects.json.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = QDir(QFileInfo(f.projectsFile()).absolutePath()).filePath(aside.first());
+        QCOMPARE(readAll(asidePath), cut);
+        QVERIFY2(next.loadProblem().contains(QStringLiteral("kept that file as ") + asidePath), qPrintable(next.loadProblem()));
+    }
+
+    // The research builds the app's model over the user's settings too: a settings file it can't
+    // read is left to the app in the same way.
+    void researchLeavesASettingsFileItCantReadToTheApp()
+    {
+        ProgramFixture f;
+        const QByteArray cut("{\"chatGPTModel\": \"gpt-5\", \"webSe");
+        QVERIFY(QDir().mkpath(QFileInfo(f.settingsFile()).absolutePath()));
+        QVERIFY(writeAll(f.settingsFile(), cut));
+
+        const ProgramRun run = f.run({QStringLiteral("--research"), QStringLiteral("not a site")});
+        QCOMPARE(run.out, QString());
+        const QString lead = QStringLiteral("FAIL: Your settings file %1 couldn't be read and was left as it is. "
+                                            "It isn't valid JSON (")
+                                 .arg(f.settingsFile());
+        QVERIFY2(run.err.startsWith(lead) && run.err.count(u'\n') == 1 && run.err.endsWith(u'\n'), qPrintable(run.err));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(readAll(f.settingsFile()), cut);
+        QCOMPARE(QDir(QFileInfo(f.settingsFile()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("defaults.json")});
+
+        // The app's next start finds the file as it was, sets it aside and says where.
+        const Defaults next(f.settingsFile());
+        const QStringList aside =
+            QDir(QFileInfo(f.settingsFile()).absolutePath()).entryList({QStringLiteral("defaults.json.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = QDir(QFileInfo(f.settingsFile()).absolutePath()).filePath(aside.first());
+        QCOMPARE(readAll(asidePath), cut);
+        QVERIFY2(next.loadProblem().contains(QStringLiteral("kept that file as ") + asidePath), qPrintable(next.loadProblem()));
+    }
+
     void theProbeSaysWhyTheCloudModelIsUnavailableThenFails()
     {
         ProgramFixture f;
@@ -164,13 +255,18 @@ private slots:
     void researchPrintsTheProfileBlock_data()
     {
         QTest::addColumn<bool>("onDevice");
-        QTest::newRow("with the app's model") << false;
-        QTest::newRow("on the device") << true;
+        QTest::addColumn<QString>("problem");
+        // No assistant: the draft says what to connect.
+        QTest::newRow("with the app's model")
+            << false << QStringLiteral("Connect ChatGPT or add an API key to research competitors and prompts.");
+        // The route asks no assistant, whatever keys there are: it says the model is missing.
+        QTest::newRow("on the device") << true << QStringLiteral("No on-device model is available on this computer.");
     }
 
     void researchPrintsTheProfileBlock()
     {
         QFETCH(bool, onDevice);
+        QFETCH(QString, problem);
         ProgramFixture f;
         // The site's name carries terminal commands: a colour and a bell.
         LocalSite site("<html><head><title>Anvils for everyone</title><meta property=\"og:site_name\" "
@@ -183,13 +279,11 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(site.requestLines, QList<QByteArray>{"GET http://anvils.test/ HTTP/1.1"});
         QVERIFY2(!holdsControlCharacters(run.out), qPrintable(run.out.toUtf8().toPercentEncoding(" \n")));
-        // No assistant and no on-device model: a bare draft named after the page, that says what to connect.
+        // No assistant and no on-device model: a bare draft named after the page, that says why.
         QCOMPARE(run.out.split(u'\n'),
                  (QStringList{QStringLiteral("source: none"), QStringLiteral("brand: Acme[31m Anvils []"),
                               QStringLiteral("summary: -"), QStringLiteral("competitors: []"),
-                              QStringLiteral("problem: Connect ChatGPT or add an API key to research competitors and "
-                                             "prompts."),
-                              QString()}));
+                              QStringLiteral("problem: ") + problem, QString()}));
         // Only the research through the model reads the user's settings and sign-in.
         QCOMPARE(QFileInfo::exists(f.settingsFile()), !onDevice);
     }
@@ -373,6 +467,32 @@ private slots:
         QVERIFY2(run.err.endsWith(QStringLiteral(").\n")) && run.err.count(u'\n') == 1, qPrintable(run.err));
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!QFileInfo::exists(f.path(file)));
+    }
+
+    void anEmptyFolderIsRefusedAsAMissingOneIs()
+    {
+        ProgramFixture f;
+        // Joined as text, an empty folder would put the screens into the file system's root: any
+        // that a run leaves there are taken away again.
+        QStringList inRoot;
+        for (const QString &name : {QStringLiteral("briefing"), QStringLiteral("matrix"), QStringLiteral("evidence"),
+                                    QStringLiteral("menubar"), QStringLiteral("prompts"), QStringLiteral("widgets")}) {
+            inRoot.append(u'/' + name + QStringLiteral(".png"));
+            QVERIFY2(!QFileInfo::exists(inRoot.last()), qPrintable(inRoot.last()));
+        }
+        const auto removeStrays = qScopeGuard([&] {
+            for (const QString &path : inRoot)
+                QFile::remove(path);
+        });
+
+        const ProgramRun missing = f.run({QStringLiteral("--render-views"), QStringLiteral("missing")}, renderEnvironment(f));
+        QCOMPARE(missing.exitCode, 1);
+        const ProgramRun empty = f.run({QStringLiteral("--render-views"), QString()}, renderEnvironment(f));
+        QCOMPARE(empty.out, QString());
+        QCOMPARE(empty.err, QString(missing.err).replace(QStringLiteral("missing/briefing.png"), QStringLiteral("/briefing.png")));
+        QCOMPARE(empty.exitCode, 1);
+        for (const QString &path : inRoot)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
     }
 
     void aWriteCutShortKeepsTheFileThatWasThere()
