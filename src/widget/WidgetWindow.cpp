@@ -249,7 +249,12 @@ bool WidgetWindow::eventFilter(QObject *watched, QEvent *event)
         m_pressGlobal.reset();
         if (mouse->button() == Qt::LeftButton) {
             m_pressGlobal = mouse->globalPosition().toPoint();
-            m_pressWindow = pos();
+            // Where the window stands, from the pointer's place on the screen and on the window,
+            // both as the display reports them. Qt's own idea, pos(), can be stale: after a window
+            // manager has framed the window it may say 0,0, the window's place in its frame,
+            // until the window next moves.
+            const auto *pressed = qobject_cast<QWidget *>(watched);
+            m_pressWindow = pressed ? *m_pressGlobal - pressed->mapTo(this, mouse->position().toPoint()) : pos();
         }
         break;
     }
@@ -262,11 +267,16 @@ bool WidgetWindow::eventFilter(QObject *watched, QEvent *event)
             break;
         if (!m_dragging) {
             m_dragging = true;
+            // Qt maps the pointer to the screen through its idea of the window's place, also for
+            // the window manager's move, which would otherwise start off by the difference: it
+            // learns where the window really stands (which doesn't move it).
+            if (pos() != m_pressWindow)
+                move(m_pressWindow);
             // From here the moves are the user's, also those the window manager reports while it
             // moves the window for them.
             m_movedByUser = true;
             // The window manager moves the window where it can; elsewhere it follows the pointer.
-            if (windowHandle() && windowHandle()->startSystemMove()) {
+            if (handDragToWindowManager()) {
                 m_pressGlobal.reset();
                 return true;
             }
@@ -287,6 +297,11 @@ bool WidgetWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool WidgetWindow::handDragToWindowManager()
+{
+    return windowHandle() && windowHandle()->startSystemMove();
 }
 
 void WidgetWindow::moveEvent(QMoveEvent *event)

@@ -60,6 +60,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Hands a drag that has begun to the window manager, which then moves the window with the
+    // pointer; false where it can't (the window then follows the pointer itself).
+    virtual bool handDragToWindowManager();
 
 private:
     void rebuild();

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +38,23 @@ void replace(const QString &path, const QByteArray &bytes)
     file.write(bytes);
     QVERIFY(file.commit());
 }
+
+// A widget whose window manager takes every drag it is handed, or none: it notes where the window
+// stood, as far as Qt knew, when the drag was handed over, since the window manager is told the
+// pointer's place mapped through it.
+class HandingWidgetWindow : public WidgetWindow {
+public:
+    using WidgetWindow::WidgetWindow;
+    bool managerTakesDrags = true;
+    std::optional<QPoint> handedOverAt;
+
+protected:
+    bool handDragToWindowManager() override
+    {
+        handedOverAt = mapToGlobal(QPoint());
+        return managerTakesDrags;
+    }
+};
 
 } // namespace
 
@@ -384,6 +402,62 @@ private slots:
         Defaults stored(settingsFile());
         QCOMPARE(stored.integer(WidgetWindow::xKey()), std::optional<qint64>(160));
         QCOMPARE(stored.integer(WidgetWindow::yKey()), std::optional<qint64>(140));
+    }
+
+    // After a window manager has framed the widget, Qt may take it for standing at the frame's
+    // corner, 0,0, until it next moves, while the pointer's places stay true. A drag counts from
+    // where the pointer finds the window: it doesn't jump by the window's own place at its first
+    // step, and the place kept is where it was dropped, under the pointer's grip.
+    void aDragCountsFromWhereThePointerFindsTheWindow_data()
+    {
+        QTest::addColumn<bool>("managed");
+        QTest::newRow("moved by the window manager") << true;
+        QTest::newRow("following the pointer itself") << false;
+    }
+    void aDragCountsFromWhereThePointerFindsTheWindow()
+    {
+        QFETCH(bool, managed);
+        const QPoint place(300, 300);
+        {
+            Defaults settings(settingsFile());
+            settings.setInteger(WidgetWindow::xKey(), place.x(), Defaults::Save::later);
+            settings.setInteger(WidgetWindow::yKey(), place.y());
+        }
+        Defaults settings(settingsFile());
+        HandingWidgetWindow window(settings, WidgetFamily::large);
+        window.managerTakesDrags = managed;
+        window.setSnapshot(WidgetSnapshot::sample());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.pos(), place);
+        // What Qt reports once the manager has framed the window; the window itself stays put.
+        window.move(0, 0);
+
+        // A press on the tile's empty lower part, then 15 steps of 10 by 6.
+        QWidget *view = window.tile()->view();
+        const QPoint grip(150, view->height() - 30);
+        const QPoint gripInWindow = view->mapTo(&window, grip);
+        const auto send = [&](QEvent::Type type, QPoint moved, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(grip + moved), QPointF(gripInWindow + moved),
+                              QPointF(place + gripInWindow + moved), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        };
+        send(QEvent::MouseButtonPress, QPoint(), Qt::LeftButton, Qt::LeftButton);
+        QPoint moved;
+        for (int step = 1; step <= 15 && !(managed && window.handedOverAt); ++step) {
+            moved = QPoint(10, 6) * step;
+            send(QEvent::MouseMove, moved, Qt::NoButton, Qt::LeftButton);
+        }
+        if (managed) {
+            // The manager moves the window by the pointer's moves from the place it is told.
+            QCOMPARE(window.handedOverAt, std::optional<QPoint>(place));
+            return;
+        }
+        send(QEvent::MouseButtonRelease, moved, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(window.pos(), place + QPoint(150, 90));
+        Defaults stored(settingsFile());
+        QCOMPARE(stored.integer(WidgetWindow::xKey()), std::optional<qint64>(450));
+        QCOMPARE(stored.integer(WidgetWindow::yKey()), std::optional<qint64>(390));
     }
 
     // Moves the window manager or Qt report on their own, as when they place the window they map,

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace corvane {
@@ -198,6 +199,13 @@ void ProjectHeader::addFilterMenus(QHBoxLayout *filters)
 {
     filters->setSpacing(filterSpacing);
     const auto makeMenu = [this, filters](const QString &name, int which) {
+        // Each menu stands at the start of its own room, so a shorter title leaves the rest of the
+        // row where it was.
+        auto *room = new QWidget(this);
+        room->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto *roomLayout = new QHBoxLayout(room);
+        roomLayout->setContentsMargins(0, 0, 0, 0);
+        m_filterRooms[which] = room;
         auto *menu = new FilterMenu(
             QString(), false,
             [this, which](QMenu *items) {
@@ -209,9 +217,10 @@ void ProjectHeader::addFilterMenus(QHBoxLayout *filters)
                     });
                 }
             },
-            this);
+            room);
         menu->setObjectName(name);
-        filters->addWidget(menu);
+        roomLayout->addWidget(menu, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        filters->addWidget(room);
         return menu;
     };
     m_hostMenu = makeMenu(QStringLiteral("assistantFilter"), 0);
@@ -247,15 +256,10 @@ int ProjectHeader::widestFilters() const
 {
     int width = 0;
     int shown = 0;
-    const QList<FilterMenu *> menus = filterMenus();
-    for (int which = 0; which < menus.size(); ++which) {
-        const FilterMenu *menu = menus.at(which);
-        if (menu->isHidden())
+    for (int which = 0; which < int(m_filterRooms.size()); ++which) {
+        if (m_filterRooms[which]->isHidden())
             continue;
-        int widest = menu->sizeHint().width();
-        for (const FilterChoice &choice : filterChoices(which))
-            widest = std::max(widest, FilterMenu::sizeFor(choice.title).width());
-        width += widest;
+        width += m_filterRoomWidths[which];
         ++shown;
     }
     return width + std::max(0, shown - 1) * filterSpacing;
@@ -295,6 +299,9 @@ void ProjectHeader::setProject(const Project &project, const Report &report)
 {
     if (!project.runs.isSharedWith(m_project.runs))
         m_severalModels = project.answerModels(2).size() >= 2;
+    // Another brand's menus make rooms of their own.
+    if (project.id != m_project.id)
+        m_filterRoomWidths.fill(0);
     m_project = project;
     m_report = report;
     m_title->setText(project.brand);
@@ -412,19 +419,32 @@ void ProjectHeader::followFilters()
 
     m_hostMenu->setTitle(filter.host ? assistantName(*filter.host) : QStringLiteral("All assistants"));
     m_hostMenu->setActive(filter.host.has_value());
-    m_hostMenu->setVisible(!prompts && m_report.hosts.size() >= 2);
-
     m_tagMenu->setTitle(filter.tag ? u'#' + *filter.tag : QStringLiteral("All tags"));
     m_tagMenu->setActive(filter.tag.has_value());
-    m_tagMenu->setVisible(!prompts && !m_project.allTags().isEmpty());
-
     m_modelMenu->setTitle(filter.model ? modelName(*filter.model) : QStringLiteral("All models"));
     m_modelMenu->setActive(filter.model.has_value());
-    m_modelMenu->setVisible(!prompts && m_severalModels);
-
     m_timeMenu->setTitle(filter.days ? QStringLiteral("Last %1 days").arg(*filter.days) : QStringLiteral("All time"));
     m_timeMenu->setActive(filter.days.has_value());
-    m_timeMenu->setVisible(!prompts);
+
+    // Whether each menu applies. The assistants are those of the chosen model's checks, so a model
+    // of one assistant leaves the assistant menu out.
+    const std::array<bool, 4> applies{m_report.hosts.size() >= 2, !m_project.allTags().isEmpty(), m_severalModels, true};
+    const QList<FilterMenu *> menus = filterMenus();
+    for (int which = 0; which < int(applies.size()); ++which) {
+        FilterMenu *menu = menus.at(which);
+        menu->setVisible(!prompts && applies[which]);
+        // A menu's room is as wide as its widest choice, and it stays while the brand is on show,
+        // also while the menu is left out: a choice in the row never moves the menus after it.
+        if (applies[which]) {
+            int widest = menu->sizeHint().width();
+            for (const FilterChoice &choice : filterChoices(which))
+                widest = std::max(widest, FilterMenu::sizeFor(choice.title).width());
+            m_filterRoomWidths[which] = std::max(m_filterRoomWidths[which], widest);
+        }
+        QWidget *room = m_filterRooms[which];
+        room->setFixedSize(m_filterRoomWidths[which], menu->sizeHint().height());
+        room->setVisible(!prompts && m_filterRoomWidths[which] > 0);
+    }
 }
 
 void ProjectHeader::startCheck(const QString &assistant)

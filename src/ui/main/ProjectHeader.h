@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QHBoxLayout;
@@ -86,7 +87,8 @@ private:
         std::function<void(Report::Filter &)> apply;
     };
     QList<FilterChoice> filterChoices(int which) const;
-    // The width of the menus shown, each with its widest choice's title, and the room between.
+    // The width of the menus' rooms shown, each as wide as its menu's widest choice, and the
+    // spacing between.
     int widestFilters() const;
     void followModel();
     void followCheck();
@@ -123,6 +125,9 @@ private:
     FilterMenu *m_tagMenu;
     FilterMenu *m_modelMenu;
     FilterMenu *m_timeMenu;
+    // Each filter menu's room in the row, and its width (none until the menu shows for the brand).
+    std::array<QWidget *, 4> m_filterRooms{};
+    std::array<int, 4> m_filterRoomWidths{};
     NoticeBanner *m_banner;
 };
 
