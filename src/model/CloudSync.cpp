@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <cstdlib>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
@@ -214,8 +215,10 @@ template <typename T> void letGoOnWorker(T value)
     (void)QtConcurrent::run([doomed = std::move(value)]() mutable { const T gone = std::move(doomed); });
 }
 
-// The files of one upload, removed however the upload ends.
+// The files of one upload, removed however the upload ends, and the folder of
+// their own they are in.
 struct TemporaryFiles {
+    QString folder;
     QStringList paths;
     TemporaryFiles() = default;
     TemporaryFiles(const TemporaryFiles &) = delete;
@@ -224,8 +227,21 @@ struct TemporaryFiles {
     {
         for (const QString &path : std::as_const(paths))
             QFile::remove(path);
+        if (!folder.isEmpty())
+            QDir().rmdir(folder);
     }
 };
+
+// A new private folder (0700) under `uploads` for the files of one upload: a
+// push left behind, that ends only once the next pass has written its own
+// files for the same projects, removes none of them. Throws AppError.
+QString uploadFolder(const QString &uploads)
+{
+    QByteArray path = QFile::encodeName(QDir(privateFolder(uploads)).filePath(QStringLiteral("push-XXXXXX")));
+    if (!::mkdtemp(path.data()))
+        throw AppError(QStringLiteral("Couldn't prepare a private folder for cloud transfers."));
+    return QFile::decodeName(path);
+}
 } // namespace
 
 QString CloudSync::State::text() const
@@ -642,7 +658,8 @@ QCoro::Task<void> CloudSync::push(std::shared_ptr<CloudDatabase> db, Pass self)
     TemporaryFiles files;
     QList<CloudRecord> records;
     if (!saving.isEmpty()) {
-        const QString folder = privateFolder(m_temporaryFolder);
+        files.folder = uploadFolder(m_temporaryFolder);
+        const QString folder = files.folder;
         QStringList paths;
         for (const Project &p : std::as_const(saving))
             paths.append(QDir(folder).filePath(QStringLiteral("corvane-") + text::formatUuid(p.id) + QStringLiteral(".json")));

@@ -138,7 +138,8 @@ public:
     void setUnansweredAfter(std::chrono::milliseconds wait) { m_unanswered.setInterval(wait); }
     // Whether a debounced pass is waiting to start.
     bool isScheduled() const { return m_debounce.isActive(); }
-    // Where the files of an upload are written; made private (0700) on use.
+    // Where the files of an upload are written, each push's in a new folder
+    // of its own there that goes with them; made private (0700) on use.
     void setTemporaryFolder(QString path) { m_temporaryFolder = std::move(path); }
 
     // One project of the store's copy and the cloud's copy of it: the settings

@@ -194,72 +194,103 @@ struct StalledFolder {
     ~StalledFolder() { folder->letGo.release(); }
 };
 
-// The folder database as a pass uses it, where a fetch from the folder `stalled` waits behind a
-// request held on that folder's thread, as a stalled network mount holds it. A fetch from any
-// other folder, once answered, lets the held request go and hands its answer back only once the
-// stalled fetch has been answered too: as late as a pass left behind can be answered, after the
-// next pass has fetched and before it reads what it fetched.
+// The folder database as a pass uses it, where one request to the folder `stalled`, its fetch or
+// its upload, waits behind a request held on that folder's thread, as a stalled network mount
+// holds it. The same request to any other folder lets the held request go, and the stalled one is
+// answered as late as a pass left behind can be: a fetch, after the other folder's fetch has been
+// answered and before the next pass reads what it fetched; an upload, after the next pass has
+// written the files of its own upload and before the other folder reads them.
 class StallingDatabase : public CloudDatabase {
 public:
-    StallingDatabase(std::shared_ptr<FolderCloudDatabase> db, Defaults &defaults, QString stalled)
-        : m_db(std::move(db)), m_defaults(defaults), m_stalled(std::move(stalled))
+    enum class Stalls { Fetch, Upload };
+
+    StallingDatabase(std::shared_ptr<FolderCloudDatabase> db, Defaults &defaults, QString stalled,
+                     Stalls stalls = Stalls::Fetch)
+        : m_db(std::move(db)), m_defaults(defaults), m_stalled(std::move(stalled)), m_stalls(stalls)
     {
     }
 
-    bool stalledFetchSent = false;
-    bool stalledFetchAnswered = false;
+    bool stalledRequestSent = false;
+    bool stalledRequestAnswered = false;
 
     QCoro::Task<CloudAccountStatus> accountStatus() override { return m_db->accountStatus(); }
     QCoro::Task<void> saveZone(QString inZone) override { return m_db->saveZone(std::move(inZone)); }
     QCoro::Task<CloudModifyResults> modifyRecords(QString inZone, QList<CloudRecord> saving,
                                                   QStringList deleting) override
     {
-        return m_db->modifyRecords(std::move(inZone), std::move(saving), std::move(deleting));
+        const bool stalls = m_stalls == Stalls::Upload && stalled();
+        if (stalls)
+            co_await untilHeld();
+        else if (m_stalls == Stalls::Upload)
+            co_await letGo();
+        QCoro::Task<CloudModifyResults> upload =
+            m_db->modifyRecords(std::move(inZone), std::move(saving), std::move(deleting));
+        if (!stalls)
+            co_return co_await std::move(upload);
+        QCoro::Task<CloudModifyResults> answer = answered(std::move(upload));
+        co_return co_await std::move(answer);
     }
     QCoro::Task<CloudChanges> recordZoneChanges(QString inZone, std::optional<QByteArray> token) override
     {
-        const bool stalled = m_defaults.string(FolderCloudDatabase::folderKey) == m_stalled;
-        if (stalled) {
-            m_held = std::make_unique<testing::HeldFolderThread>(m_stalled);
+        const bool stalls = m_stalls == Stalls::Fetch && stalled();
+        if (stalls)
             co_await untilHeld();
-        }
         QCoro::Task<CloudChanges> fetch = m_db->recordZoneChanges(std::move(inZone), std::move(token));
-        if (!stalled) {
-            CloudChanges changes = co_await std::move(fetch);
-            if (m_held) {
-                m_held->letGo();
-                co_await untilStalledFetchAnswered();
-            }
-            co_return changes;
+        if (stalls) {
+            QCoro::Task<CloudChanges> answer = answered(std::move(fetch));
+            co_return co_await std::move(answer);
         }
-        stalledFetchSent = true;
-        std::optional<CloudChanges> changes;
-        try {
-            changes = co_await std::move(fetch);
-        } catch (...) {
-            stalledFetchAnswered = true;
-            throw;
-        }
-        stalledFetchAnswered = true;
-        co_return std::move(*changes);
+        CloudChanges changes = co_await std::move(fetch);
+        if (m_stalls == Stalls::Fetch)
+            co_await letGo();
+        co_return changes;
     }
 
 private:
+    // Whether the request about to be sent goes to the stalled folder; if so, the folder's thread
+    // is held from now on.
+    bool stalled()
+    {
+        if (m_defaults.string(FolderCloudDatabase::folderKey) != m_stalled)
+            return false;
+        m_held = std::make_unique<testing::HeldFolderThread>(m_stalled);
+        return true;
+    }
+    // The answer to the stalled request, just sent.
+    template <typename T> QCoro::Task<T> answered(QCoro::Task<T> request)
+    {
+        stalledRequestSent = true;
+        std::optional<T> answer;
+        try {
+            answer = co_await std::move(request);
+        } catch (...) {
+            stalledRequestAnswered = true;
+            throw;
+        }
+        stalledRequestAnswered = true;
+        co_return std::move(*answer);
+    }
+
     // Each waits on the event loop, for 20 seconds at most.
     QCoro::Task<void> untilHeld()
     {
         for (int i = 0; i < 20000 && !m_held->holding(); ++i)
             co_await QCoro::sleepFor(1ms);
     }
-    QCoro::Task<void> untilStalledFetchAnswered()
+    // Lets the stalled request go, if one is held, and waits for its answer.
+    QCoro::Task<void> letGo()
     {
-        for (int i = 0; i < 20000 && !stalledFetchAnswered; ++i)
+        if (!m_held)
+            co_return;
+        m_held->letGo();
+        for (int i = 0; i < 20000 && !stalledRequestAnswered; ++i)
             co_await QCoro::sleepFor(1ms);
     }
 
     std::shared_ptr<FolderCloudDatabase> m_db;
     Defaults &m_defaults;
     QString m_stalled;
+    Stalls m_stalls;
     std::unique_ptr<testing::HeldFolderThread> m_held;
 };
 
@@ -625,15 +656,21 @@ private slots:
         a.start(server);
         QVERIFY(a.sync->dirty().isEmpty());
 
-        // The files of the upload, as the server receives them.
+        // The files of the upload, as the server receives them, in a folder of the push's own.
+        QStringList pushes;
         QStringList files;
         QList<unsigned> modes;
         server.setObserver([&](Request r) {
             if (r != Request::ModifyRecords)
                 return;
-            files = QDir(a.uploads()).entryList(QDir::Files, QDir::Name);
+            pushes = QDir(a.uploads()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            if (pushes.size() != 1)
+                return;
+            const QString folder = QDir(a.uploads()).filePath(pushes.first());
+            files = QDir(folder).entryList(QDir::Files, QDir::Name);
             for (const QString &f : std::as_const(files))
-                modes.append(modeOf(QDir(a.uploads()).filePath(f)));
+                modes.append(modeOf(QDir(folder).filePath(f)));
+            modes.append(modeOf(folder));
             modes.append(modeOf(a.uploads()));
         });
         a.pass();
@@ -652,9 +689,10 @@ private slots:
         QVERIFY(a.defaults.data(CloudSync::tokenKey));
         QCOMPARE(a.defaults.stringList(CloudSync::dirtyKey), std::optional(QStringList()));
 
+        QCOMPARE(pushes.size(), 1);
         QCOMPARE(files, sorted({QStringLiteral("corvane-") + nameOf(acme) + QStringLiteral(".json"),
                                 QStringLiteral("corvane-") + nameOf(globex) + QStringLiteral(".json")}));
-        QCOMPARE(modes, (QList<unsigned>{0600, 0600, 0700}));
+        QCOMPARE(modes, (QList<unsigned>{0600, 0600, 0700, 0700}));
         QVERIFY(QDir(a.uploads()).isEmpty());
     }
 
@@ -1359,12 +1397,12 @@ private slots:
         QSignalSpy finished(&sync, &CloudSync::passFinished);
 
         auto left = sync.sync();
-        QTRY_VERIFY(db->stalledFetchSent);
+        QTRY_VERIFY(db->stalledRequestSent);
         defaults.setString(FolderCloudDatabase::folderKey, chosen);
         sync.databaseMoved();
         startDetached(sync.sync());
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(db->stalledFetchAnswered);
+        QVERIFY(db->stalledRequestAnswered);
         QCOMPARE(sync.state().kind(), CloudSync::State::Kind::Synced);
         QCOMPARE(store.project(acme.id)->competitors, QStringList{QStringLiteral("Globex")});
         const std::optional<Project> inChosen = copyInFolder(chosen, acme.id);
@@ -1376,6 +1414,48 @@ private slots:
         const std::optional<Project> inStalled = copyInFolder(stalled, acme.id);
         QVERIFY(inStalled);
         QCOMPARE(inStalled->competitors, QStringList{QStringLiteral("Initech")});
+    }
+
+    // A pass left behind while it uploads to a folder that stopped answering, answered only once
+    // the pass for the folder chosen after it has written its own upload of the same project,
+    // removes none of that pass's files: the new folder receives the project in the same pass, and
+    // once both have ended no file of either upload is left.
+    void aPassLeftBehindInItsUploadLeavesTheNextPassesFiles()
+    {
+        QTemporaryDir dir;
+        const QString stalled = dir.filePath(QStringLiteral("stalled"));
+        const QString chosen = dir.filePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(stalled) && QDir().mkpath(chosen));
+        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        defaults.setString(FolderCloudDatabase::folderKey, stalled);
+        Store store(dir.filePath(QStringLiteral("projects.json")));
+        const Project acme = store.add(project());
+
+        auto folders = std::make_shared<FolderCloudDatabase>(defaults, dir.filePath(QStringLiteral("work")));
+        auto db = std::make_shared<StallingDatabase>(folders, defaults, stalled, StallingDatabase::Stalls::Upload);
+        CloudSync sync(store, db, defaults);
+        sync.setDebounce(1h);
+        const QString uploads = dir.filePath(QStringLiteral("upload"));
+        sync.setTemporaryFolder(uploads);
+        QSignalSpy finished(&sync, &CloudSync::passFinished);
+
+        auto left = sync.sync();
+        QTRY_VERIFY(db->stalledRequestSent);
+        defaults.setString(FolderCloudDatabase::folderKey, chosen);
+        sync.databaseMoved();
+        startDetached(sync.sync());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(db->stalledRequestAnswered);
+        QCOMPARE(sync.state().kind(), CloudSync::State::Kind::Synced);
+        QVERIFY(sync.dirty().isEmpty());
+        const std::optional<Project> inChosen = copyInFolder(chosen, acme.id);
+        QVERIFY(inChosen);
+        QVERIFY(*inChosen == acme);
+
+        QTRY_VERIFY(left.isReady());
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(sync.dirty().isEmpty());
+        QVERIFY(QDir(uploads).isEmpty());
     }
 
     void goneMidPassIsHarmless()
