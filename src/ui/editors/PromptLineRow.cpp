@@ -345,7 +345,7 @@ PromptLineRow::~PromptLineRow()
     m_detached = true;
 }
 
-void PromptLineRow::setLine(const QString &line, quint64 id)
+void PromptLineRow::setLine(const QString &line, quint64 id, bool keepTyped)
 {
     const bool sameLine = id == m_id;
     m_id = id;
@@ -359,7 +359,7 @@ void PromptLineRow::setLine(const QString &line, quint64 id)
     const QString shown = showablePart(parsed.text, m_field->font(), 0, 0);
     const bool cut = shown != parsed.text;
     m_field->setReadOnly(cut);
-    if (m_field->toPlainText() != shown) {
+    if (!keepTyped && m_field->toPlainText() != shown) {
         // The user's own line coming back cleaned (after Return, say) leaves the caret where they
         // were typing, not at the start.
         const bool typing = sameLine && m_field->hasFocus() && !cut;

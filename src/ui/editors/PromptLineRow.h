@@ -66,8 +66,10 @@ public:
     ~PromptLineRow() override;
 
     // The line shown and its id in the editor; a new line also replaces the field's text with its
-    // text part, or with what pages of it show and read-only when it is longer.
-    void setLine(const QString &line, quint64 id = 0);
+    // text part, or with what pages of it show and read-only when it is longer, unless `keepTyped`
+    // (the line came back in place of the one the row handed on, which was refused: what was typed
+    // stays for a retry).
+    void setLine(const QString &line, quint64 id = 0, bool keepTyped = false);
     const QString &line() const { return m_line; }
     quint64 id() const { return m_id; }
     void setStat(const std::optional<Report::PromptRow> &stat);

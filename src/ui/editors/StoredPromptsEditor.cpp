@@ -5,6 +5,8 @@
 #include "app/ProjectList.h"
 #include "model/PromptLine.h"
 
+#include <QScopeGuard>
+
 namespace corvane {
 
 StoredPromptsEditor::StoredPromptsEditor(AppModel &model, const QUuid &projectID, QWidget *parent)
@@ -22,12 +24,19 @@ StoredPromptsEditor::StoredPromptsEditor(AppModel &model, const QUuid &projectID
 
 void StoredPromptsEditor::keep(const QStringList &lines, const Taken &taken)
 {
+    // Before the write starts: a store that writes at once takes a refused edit back before the
+    // write's outcome returns.
+    awaitSettling(taken);
     startForUser(m_model,
                  awaitWrite(QPointer<StoredPromptsEditor>(this), m_model.updatePromptLines(projectID(), lines), taken));
 }
 
 QCoro::Task<> StoredPromptsEditor::awaitWrite(QPointer<StoredPromptsEditor> self, QCoro::Task<bool> write, Taken taken)
 {
+    const auto settled = qScopeGuard([self, taken] {
+        if (self)
+            self->settle(taken);
+    });
     const bool written = co_await std::move(write);
     // The list follows what the store holds, and what the user typed or was offered waits for a
     // retry.
