@@ -235,9 +235,11 @@ void PromptField::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
     // Another window or a menu taking the keyboard for a while is no edit: the field keeps its
-    // focus for when they are gone. Neither is a field that goes away with its window or list.
+    // focus for when they are gone. Neither is a field that goes away with its window (its row,
+    // dropped from the list, hands nothing on). Its tab put away leaves the row, as a move of the
+    // focus does.
     const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible())
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && window()->isVisible())
         Q_EMIT focusLost();
 }
 

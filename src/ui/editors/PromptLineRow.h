@@ -30,7 +30,8 @@ public:
 Q_SIGNALS:
     void returnPressed();
     void focusGained();
-    // The focus moved to another control of a shown field.
+    // The focus moved to another control of the field's window, shown; also when the field itself
+    // went out of sight (its tab was put away).
     void focusLost();
 
 protected:

@@ -917,6 +917,17 @@ void PromptsEditor::setSelected(const QString &text, bool selected)
     refreshList();
 }
 
+void PromptsEditor::handOnEdit()
+{
+    QWidget *focus = window()->focusWidget();
+    for (PromptLineRow *row : std::as_const(m_rows)) {
+        if (row->field() == focus) {
+            row->commitText();
+            return;
+        }
+    }
+}
+
 void PromptsEditor::selectAllVisible(bool selected)
 {
     for (const QString &text : visibleTexts()) {

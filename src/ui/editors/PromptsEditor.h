@@ -106,6 +106,9 @@ public:
     void setSelected(const QString &text, bool selected);
     // The header checkbox: every visible text in or out of the selection.
     void selectAllVisible(bool selected);
+    // Hands on the edit in the row that has the keyboard, as leaving the row does: the editor is
+    // about to go while its window may not have the keyboard to tell the row.
+    void handOnEdit();
 
     // The rows built so far, in visible order (a long list builds the rest shortly).
     QList<PromptLineRow *> rows() const;

@@ -939,11 +939,12 @@ private slots:
         QCOMPARE(editor.state().suggestions.size(), stillOffered);
     }
 
+    // Its window or its tab taken down with the app is no way out of a row: the app hands on the
+    // edit under way before (a tab put away is; see below).
     void aFieldLeftWhileTheTabGoesAwayWritesNothing_data()
     {
         QTest::addColumn<int>("how");
         QTest::newRow("the window is deleted") << 0;
-        QTest::newRow("the tab is hidden, then deleted") << 1;
         QTest::newRow("the tab is deleted") << 2;
     }
     void aFieldLeftWhileTheTabGoesAwayWritesNothing()
@@ -971,6 +972,38 @@ private slots:
         delete window;
         QCOMPARE(f.store->revision(), revision);
         QCOMPARE(f.store->project(p.id)->activePrompts().first().text, QStringLiteral("best anvils"));
+    }
+
+    // A tab put away (another tab chosen) with the keyboard in a row leaves the row: what was
+    // typed is written.
+    void anEditLeftByPuttingTheTabAwayIsWritten()
+    {
+        AppFixture f;
+        const Project p = acme(anvils);
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        QWidget window;
+        auto *tab = new QWidget;
+        auto *tabLayout = new QVBoxLayout(tab);
+        auto *editor = new StoredPromptsEditor(model, p.id);
+        tabLayout->addWidget(editor);
+        auto *other = new QPushButton(QStringLiteral("Another tab's control"));
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(tab);
+        layout->addWidget(other);
+        window.resize(700, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        PromptField *field = editor->rows().first()->field();
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, QStringLiteral(" lostedit"));
+        tab->hide();
+        QVERIFY(f.savesSettled());
+        QCOMPARE(f.store->project(p.id)->activePrompts().first().text, QStringLiteral("best anvils lostedit"));
+        QCOMPARE(f.store->project(p.id)->activePrompts().first().id, p.prompts.first().id);
     }
 
     // A row's edit or removal that the file refuses is taken back: the prompt stays where it was in
