@@ -836,6 +836,30 @@ private slots:
         QCOMPARE(editor.lines().first(), QStringLiteral("best forged anvils"));
     }
 
+    // A line added shows on top while the file appends it: a wording edited after that is still
+    // the same prompt, kept in its place in the file with its answers.
+    void aWordingEditedAfterAnAddKeepsThePromptAndItsPlace()
+    {
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")});
+        p.runs.append(runNaming(p.prompts[0].id, 1, 2));
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        StoredPromptsEditor editor(model, p.id);
+        editor.setNewPrompt(QStringLiteral("anvil repair"));
+        editor.addPrompt();
+        QCOMPARE(editor.lines(), (QStringList{"anvil repair", "best anvils", "cheap anvils"}));
+
+        editor.commit(QStringLiteral("best forged anvils"), 1);
+        const Project stored = *f.store->project(p.id);
+        QStringList texts;
+        for (const Prompt &prompt : stored.prompts)
+            texts.append(prompt.text + (prompt.archived ? QStringLiteral(" (archived)") : QString()));
+        QCOMPARE(texts, (QStringList{"best forged anvils", "cheap anvils", "anvil repair"}));
+        QCOMPARE(stored.prompts.first().id, p.prompts.first().id);
+        QCOMPARE(editor.lines(), (QStringList{"anvil repair", "best forged anvils", "cheap anvils"}));
+    }
+
     void aRefusedWriteShowsInTheNoticeAndTheListFollowsTheStore()
     {
         AppFixture f;
