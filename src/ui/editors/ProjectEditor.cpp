@@ -37,6 +37,9 @@ namespace {
 constexpr int fewestSamples = 1;
 constexpr int mostSamples = 10;
 constexpr int defaultSamples = 5;
+// A name too long to edit shows as much of it as this many points hold, with the other names
+// beside it.
+constexpr int cutNameWidth = 200;
 
 // A model's audience on a capsule of the selection colour, in the caption style at medium weight.
 class AudienceCapsule : public QWidget {
@@ -351,12 +354,12 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
     grid->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(8);
-    // Why a field holds a text it can't edit, on the field and under the section.
-    QStringList notes;
-    const auto note = [&notes](QLineEdit *edit, const QString &sentence) {
+    // Why a field holds a text it can't edit, on the field, and for them all under the section.
+    QStringList tooLong;
+    QStringList withCutNames;
+    const auto note = [](QLineEdit *edit, const QString &sentence) {
         edit->setToolTip(plainToolTip(sentence));
         edit->setAccessibleDescription(sentence);
-        notes.append(sentence);
     };
     const auto field = [&](const QString &label, const QString &placeholder, const QString &loaded) {
         auto *edit = new QLineEdit(fields);
@@ -366,8 +369,10 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
         const QString shown = showablePart(loaded, edit->font(), 0, 0);
         edit->setText(shown);
         edit->setReadOnly(shown != loaded);
-        if (edit->isReadOnly())
+        if (edit->isReadOnly()) {
             note(edit, label + QStringLiteral(" is too long to edit here and stays as it is."));
+            tooLong.append(label);
+        }
         // A name longer than the field opens showing how it begins, not the tail the caret left at
         // its end would show.
         edit->setCursorPosition(0);
@@ -376,8 +381,8 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
         return edit;
     };
     // A names field shows each name whole, but for one longer than pages of it, which can't be
-    // edited: it shows as much as a line of the form holds, cut short with "…", and left so it is
-    // saved whole. The other names can be edited, added and removed, and so can it be removed.
+    // edited: it shows how it begins, cut short with "…", and left so it is saved whole. The other
+    // names can be edited, added and removed, and so can it be removed.
     const auto namesField = [&](const QString &label, const QString &placeholder, const QStringList &names,
                                 QList<CutName> &cuts) {
         QStringList shown;
@@ -386,17 +391,18 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
                 shown.append(name);
                 continue;
             }
-            cuts.append({showablePart(name, fields->font(), formWidth, 1), name});
+            cuts.append({elided(name, fields->font(), cutNameWidth), name});
             shown.append(cuts.last().shown);
         }
         QLineEdit *edit = field(label, placeholder, shown.join(QStringLiteral(", ")));
-        if (edit->isReadOnly())
+        if (edit->isReadOnly()) {
             cuts.clear();
-        else if (!cuts.isEmpty())
+        } else if (!cuts.isEmpty()) {
             note(edit,
-                 label
-                     + QStringLiteral(": a name cut short with \u2026 is too long to edit here and stays whole "
-                                      "unless you delete it."));
+                 QStringLiteral("A name cut short with \u2026 is too long to edit here and stays whole unless "
+                                "you delete it."));
+            withCutNames.append(label);
+        }
         return edit;
     };
     m_brand = field(QStringLiteral("Brand"), QStringLiteral("HubSpot"), m_loaded.brand);
@@ -409,6 +415,20 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
     brand.card->stack()->addWidget(fields);
     brand.outer->addWidget(
         footer(QStringLiteral("Separate names with commas. Your website's pages count as your own sources."), page));
+    // "Website", "Website and Country", "Brand, Website and Country".
+    const auto listed = [](QStringList labels) {
+        const QString last = labels.takeLast();
+        return labels.isEmpty() ? last : labels.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    };
+    QStringList notes;
+    if (tooLong.size() == 1)
+        notes.append(tooLong.first() + QStringLiteral(" is too long to edit here and stays as it is."));
+    else if (!tooLong.isEmpty())
+        notes.append(listed(tooLong) + QStringLiteral(" are too long to edit here and stay as they are."));
+    if (!withCutNames.isEmpty())
+        notes.append(QStringLiteral("In ") + listed(withCutNames)
+                     + QStringLiteral(", a name cut short with \u2026 is too long to edit here and stays whole unless "
+                                      "you delete it."));
     m_cutNote = footer(notes.join(u' '), page);
     m_cutNote->setObjectName(QStringLiteral("cutNote"));
     m_cutNote->setVisible(!notes.isEmpty());
