@@ -72,9 +72,9 @@ void StoredPromptsEditor::keep(const QStringList &lines, const Taken &taken)
         for (const Prompt &prompt : project->activePrompts())
             stored.append(promptLine(prompt));
     }
-    const QStringList handed = inStoredOrder(lines, stored, taken.rowLine, taken.rowEdit);
-    startForUser(m_model,
-                 awaitWrite(QPointer<StoredPromptsEditor>(this), m_model.updatePromptLines(projectID(), handed), taken));
+    QCoro::Task<bool> write =
+        m_model.updatePromptLines(projectID(), inStoredOrder(lines, stored, taken.rowLine, taken.rowEdit));
+    startForUser(m_model, awaitWrite(QPointer<StoredPromptsEditor>(this), std::move(write), taken));
 }
 
 QCoro::Task<> StoredPromptsEditor::awaitWrite(QPointer<StoredPromptsEditor> self, QCoro::Task<bool> write, Taken taken)
