@@ -429,10 +429,10 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
         notes.append(QStringLiteral("In ") + listed(withCutNames)
                      + QStringLiteral(", a name cut short with \u2026 is too long to edit here and stays whole unless "
                                       "you delete it."));
-    m_cutNote = footer(notes.join(u' '), page);
-    m_cutNote->setObjectName(QStringLiteral("cutNote"));
-    m_cutNote->setVisible(!notes.isEmpty());
-    brand.outer->addWidget(m_cutNote);
+    QLabel *cutNote = footer(notes.join(u' '), page);
+    cutNote->setObjectName(QStringLiteral("cutNote"));
+    cutNote->setVisible(!notes.isEmpty());
+    brand.outer->addWidget(cutNote);
     connect(m_brand, &QLineEdit::textChanged, this, &ProjectEditor::refreshConfirm);
     // Focus given to the editor (its host does when it shows it) starts on the brand.
     setFocusProxy(m_brand);
@@ -622,11 +622,6 @@ void ProjectEditor::showFailure(const QString &sentence)
 {
     m_failure->setText(sentence);
     m_failure->setVisible(!sentence.isEmpty());
-}
-
-QString ProjectEditor::cutNoteText() const
-{
-    return m_cutNote->isVisibleTo(this) ? m_cutNote->text() : QString();
 }
 
 void ProjectEditor::changeEvent(QEvent *event)

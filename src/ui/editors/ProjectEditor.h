@@ -104,8 +104,6 @@ public:
     QStringList researchTexts() const;
     // The sentence of the last refused save, empty when none is shown.
     QString failureText() const;
-    // What the brand's fields say of a text too long to edit there, empty when none is.
-    QString cutNoteText() const;
 
 Q_SIGNALS:
     void dismissRequested();
@@ -159,7 +157,6 @@ private:
     // The names shown cut short in the names fields.
     QList<CutName> m_cutAliases;
     QList<CutName> m_cutCompetitors;
-    QLabel *m_cutNote = nullptr;
 
     QLineEdit *m_brand = nullptr;
     QLineEdit *m_website = nullptr;
