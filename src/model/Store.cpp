@@ -93,6 +93,97 @@ std::optional<QString> writeProjectsFile(const QString &path, const QList<Projec
     return std::nullopt;
 }
 
+// Takes back what the change from `before` to `after` did to the prompts `now`, prompt by prompt:
+// a prompt it added goes, one it altered is as it was, one it removed comes back after the prompt
+// it followed; a prompt set anew by a later change keeps that change. Gives whether anything changed.
+bool takeBackPrompts(QList<Prompt> &now, const QList<Prompt> &before, const QList<Prompt> &after)
+{
+    QHash<QUuid, qsizetype> beforeAt;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        beforeAt.insert(before.at(i).id, i);
+    QHash<QUuid, qsizetype> afterAt;
+    for (qsizetype i = 0; i < after.size(); ++i)
+        afterAt.insert(after.at(i).id, i);
+    bool changed = false;
+    for (qsizetype i = now.size() - 1; i >= 0; --i) {
+        const auto made = afterAt.constFind(now.at(i).id);
+        if (made == afterAt.cend() || !(now.at(i) == after.at(*made)))
+            continue;
+        const auto was = beforeAt.constFind(now.at(i).id);
+        if (was == beforeAt.cend()) {
+            now.removeAt(i);
+            changed = true;
+        } else if (!(now.at(i) == before.at(*was))) {
+            now[i] = before.at(*was);
+            changed = true;
+        }
+    }
+    // The prompts the change removed, each after the one before it that is still there (the
+    // first of all when none is).
+    QSet<QUuid> present;
+    for (const Prompt &prompt : std::as_const(now))
+        present.insert(prompt.id);
+    QHash<QUuid, QList<Prompt>> backAfter;
+    QUuid anchor;
+    for (const Prompt &prompt : before) {
+        if (present.contains(prompt.id)) {
+            anchor = prompt.id;
+        } else if (!afterAt.contains(prompt.id)) {
+            backAfter[anchor].append(prompt);
+            changed = true;
+        }
+    }
+    if (backAfter.isEmpty())
+        return changed;
+    QList<Prompt> merged = backAfter.value(QUuid());
+    for (const Prompt &prompt : std::as_const(now)) {
+        merged.append(prompt);
+        merged.append(backAfter.value(prompt.id));
+    }
+    now = std::move(merged);
+    return changed;
+}
+
+// Takes back from `now` what the change from `before` to `after` did to one project: each field it
+// set, unless a later change set it anew; the prompts one by one; the runs it recorded, while the
+// others, read or recorded since, stay. Gives whether anything changed.
+bool takeBackFrom(Project &now, const Project &before, const Project &after)
+{
+    bool changed = false;
+    const auto putBack = [&](auto member) {
+        if (!(before.*member == after.*member) && now.*member == after.*member) {
+            now.*member = before.*member;
+            changed = true;
+        }
+    };
+    putBack(&Project::name);
+    putBack(&Project::brand);
+    putBack(&Project::aliases);
+    putBack(&Project::competitors);
+    if (!(before.prompts == after.prompts) && takeBackPrompts(now.prompts, before.prompts, after.prompts))
+        changed = true;
+    putBack(&Project::createdAt);
+    putBack(&Project::website);
+    putBack(&Project::country);
+    putBack(&Project::schedule);
+    putBack(&Project::samples);
+    putBack(&Project::models);
+    putBack(&Project::editedAt);
+    if (!(before.runs == after.runs)) {
+        QSet<QUuid> had;
+        for (const Run &run : before.runs)
+            had.insert(run.id);
+        QSet<QUuid> added;
+        for (const Run &run : after.runs) {
+            if (!had.contains(run.id))
+                added.insert(run.id);
+        }
+        if (now.runs.removeIf([&](const Run &run) { return added.contains(run.id); }) > 0)
+            changed = true;
+    }
+    return changed;
+}
+
 void fail(QPromise<void> &write, const QString &sentence)
 {
     write.setException(std::make_exception_ptr(AppError(sentence)));
@@ -710,43 +801,19 @@ std::optional<Store::Asked> Store::takeAsked(qint64 save)
 
 bool Store::takeBack(const Asked &asked)
 {
+    // A change handed over after this one took the list with this one in it: what it would put
+    // back, and what it made, are seen without this one, so its own taking back leaves this one
+    // out too.
+    for (Asked &later : m_asked) {
+        if (later.project == asked.project && later.save > asked.save) {
+            takeBackFrom(later.before, asked.before, asked.after);
+            takeBackFrom(later.after, asked.before, asked.after);
+        }
+    }
     const qsizetype i = indexOf(asked.project);
     if (i < 0)
         return false;
-    Project &now = m_projects[i];
-    bool changed = false;
-    // Field by field: a run recorded or a field set by a later change meanwhile stays as it is.
-    const auto putBack = [&](auto member) {
-        if (!(asked.before.*member == asked.after.*member) && now.*member == asked.after.*member) {
-            now.*member = asked.before.*member;
-            changed = true;
-        }
-    };
-    putBack(&Project::name);
-    putBack(&Project::brand);
-    putBack(&Project::aliases);
-    putBack(&Project::competitors);
-    putBack(&Project::prompts);
-    putBack(&Project::createdAt);
-    putBack(&Project::website);
-    putBack(&Project::country);
-    putBack(&Project::schedule);
-    putBack(&Project::samples);
-    putBack(&Project::models);
-    putBack(&Project::editedAt);
-    // The runs the change recorded go; the others, read or recorded since, stay.
-    if (!(asked.before.runs == asked.after.runs)) {
-        QSet<QUuid> had;
-        for (const Run &run : asked.before.runs)
-            had.insert(run.id);
-        QSet<QUuid> added;
-        for (const Run &run : asked.after.runs) {
-            if (!had.contains(run.id))
-                added.insert(run.id);
-        }
-        if (now.runs.removeIf([&](const Run &run) { return added.contains(run.id); }) > 0)
-            changed = true;
-    }
+    const bool changed = takeBackFrom(m_projects[i], asked.before, asked.after);
     if (changed)
         emit projectsChanged();
     return changed;

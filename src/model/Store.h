@@ -202,7 +202,8 @@ private:
     void saveAsked(qsizetype index, const Project &before);
     // The change the save that raised the revision to `save` asked for, no longer awaited.
     std::optional<Asked> takeAsked(qint64 save);
-    // Puts back what the change altered, unless a later change set it anew;
+    // Puts back what the change altered, unless a later change set it anew (a
+    // prompt at a time), and leaves it out of the later changes still awaited;
     // gives whether anything changed.
     bool takeBack(const Asked &asked);
     // After taking back: what is drawn of those projects is drawn again, and a

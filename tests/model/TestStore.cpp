@@ -8,6 +8,7 @@
 #include "common/Await.h"
 #include "common/Files.h"
 #include "common/Fixtures.h"
+#include "common/HeldWrites.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QPromise>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@
 using namespace corvane;
 
 using corvane::testing::HeldPool;
+using corvane::testing::HeldWrites;
 
 namespace {
 
@@ -922,6 +925,94 @@ private slots:
             holds("run", p.runs.size() == 2);
             holds("reading", p.runs.first().answers.first().sentiment.has_value());
         }
+    }
+
+    // A slow write refused at its end, while a later change of the same brand waits: each refused
+    // change is taken back alone, the later one's taking back puts back nothing the first had
+    // made, and a later write that succeeds is followed by one without what was refused.
+    void aChangeRefusedWhileALaterOneWaitsIsTakenBackAlone_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("secondWritten");
+        QTest::addColumn<QStringList>("prompts"); // at the end, in memory and in the file
+        QTest::addColumn<QString>("country");
+        const QStringList stored{"best crm", "cheap crm", "crm for two"};
+        QTest::newRow("two prompts added, both refused") << "add a" << "add b" << false << stored << QString();
+        QTest::newRow("a prompt removed, then one added, both refused")
+            << "remove first" << "add b" << false << stored << QString();
+        QTest::newRow("a field set twice, both refused") << "country DE" << "country FR" << false << stored << QString();
+        QTest::newRow("a prompt added and refused, the next written")
+            << "add a" << "add b" << true << (stored + QStringList{"b"}) << QString();
+        QTest::newRow("a field set and refused, then set again and written")
+            << "country DE" << "country FR" << true << stored << "FR";
+    }
+    void aChangeRefusedWhileALaterOneWaitsIsTakenBackAlone()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, secondWritten);
+        QFETCH(QStringList, prompts);
+        QFETCH(QString, country);
+        // The projects file is a link, which each write follows as it starts: pointed elsewhere
+        // while the first write is under way, it lets the second through where the first fails.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("projects.json"));
+        const QString refusing = dir.filePath(QStringLiteral("refusing/projects.json"));
+        const QString taking = dir.filePath(QStringLiteral("taking/projects.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(refusing).absolutePath()));
+        QVERIFY(QDir().mkpath(QFileInfo(taking).absolutePath()));
+        QVERIFY(QFile::link(refusing, path));
+        Store store(path);
+        Project p = sampleProject();
+        p.prompts.append({testing::prompt(QStringLiteral("cheap crm")), testing::prompt(QStringLiteral("crm for two"))});
+        const Project stored = store.add(p);
+        store.setSavingInBackground(true);
+        const auto change = [&](const QString &what) {
+            m_clock.advance(60);
+            store.update(stored.id, [what](Project &project) {
+                if (what.startsWith(QLatin1String("add ")))
+                    project.prompts.append(testing::prompt(what.mid(4)));
+                else if (what == QLatin1String("remove first"))
+                    project.prompts.removeFirst();
+                else
+                    project.country = what.mid(8);
+            });
+        };
+
+        HeldWrites::hold(dir.path());
+        const auto released = qScopeGuard([] { HeldWrites::release(); });
+        change(first);
+        QVERIFY(HeldWrites::waitForWrites(1));
+        // The write under way can no longer take the file's place; the next can, or not.
+        blockWrites(refusing);
+        if (secondWritten) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(taking, path));
+        }
+        change(second);
+        HeldWrites::release();
+        store.waitForSaves();
+        // And what the taking back wrote.
+        store.waitForSaves();
+
+        const Project now = *store.project(stored.id);
+        QStringList texts;
+        for (const Prompt &prompt : now.prompts)
+            texts.append(prompt.text);
+        QCOMPARE(texts, prompts);
+        QCOMPARE(now.country.value_or(QString()), country);
+        if (!secondWritten)
+            QCOMPARE(now, stored);
+        // What was written after the refusal holds nothing refused.
+        if (secondWritten)
+            QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
+        else
+            QVERIFY(QDir(refusing).removeRecursively());
+        // Nor does any later save.
+        store.save();
+        store.waitForSaves();
+        QCOMPARE(coding::decodeProjects(readAll(path)), store.projects());
     }
 
     // The disk takes part of the file and then refuses: the sentence gives the

@@ -37,6 +37,9 @@ namespace {
 constexpr int fewestSamples = 1;
 constexpr int mostSamples = 10;
 constexpr int defaultSamples = 5;
+// A name too long to edit shows as much of it as this many points hold, with the other names
+// beside it.
+constexpr int cutNameWidth = 200;
 
 // A model's audience on a capsule of the selection colour, in the caption style at medium weight.
 class AudienceCapsule : public QWidget {
@@ -151,6 +154,46 @@ QStringList ProjectEditor::commaList(const QString &text)
     return names;
 }
 
+QStringList ProjectEditor::namesIn(const QString &text, const QList<CutName> &cuts)
+{
+    if (cuts.isEmpty())
+        return commaList(text);
+    const QStringView all(text);
+    const auto blankAt = [&all](qsizetype i) { return i < all.size() && (all[i] == u' ' || all[i] == u'\t'); };
+    QList<bool> taken(cuts.size(), false);
+    QStringList names;
+    qsizetype at = 0;
+    while (at < all.size()) {
+        while (blankAt(at))
+            ++at;
+        // A cut name as shown, up to the comma after it, whatever commas it holds itself.
+        bool whole = false;
+        for (qsizetype k = 0; k < cuts.size() && !whole; ++k) {
+            if (taken[k] || !all.mid(at).startsWith(cuts[k].shown))
+                continue;
+            qsizetype end = at + cuts[k].shown.size();
+            while (blankAt(end))
+                ++end;
+            if (end < all.size() && all[end] != u',')
+                continue;
+            names.append(cuts[k].whole);
+            taken[k] = true;
+            whole = true;
+            at = end + 1;
+        }
+        if (whole)
+            continue;
+        qsizetype end = all.indexOf(u',', at);
+        if (end < 0)
+            end = all.size();
+        const QString name = text::trimmedBlanks(all.mid(at, end - at).toString());
+        if (!name.isEmpty())
+            names.append(name);
+        at = end + 1;
+    }
+    return names;
+}
+
 int ProjectEditor::requestCount() const
 {
     return int(m_prompts.size()) * m_samples * std::max(1, int(m_models.size()));
@@ -175,8 +218,9 @@ ProjectDraft ProjectEditor::draft() const
     // As typed: what may be fetched from it is the research's decision.
     d.website = typed(m_website, m_loaded.website);
     d.country = typed(m_country, m_loaded.country);
-    d.aliases = commaList(typed(m_aliases, m_loaded.aliases));
-    d.competitors = commaList(typed(m_competitors, m_loaded.competitors));
+    d.aliases = m_aliases->isReadOnly() ? commaList(m_loaded.aliases) : namesIn(m_aliases->text(), m_cutAliases);
+    d.competitors = m_competitors->isReadOnly() ? commaList(m_loaded.competitors)
+                                                : namesIn(m_competitors->text(), m_cutCompetitors);
     d.promptLines = m_prompts;
     d.schedule = m_schedule;
     d.samples = m_samples;
@@ -208,6 +252,8 @@ void ProjectEditor::load(const std::optional<ProjectDraft> &initial)
         country = initial->country;
         aliases = initial->aliases.join(QStringLiteral(", "));
         competitors = initial->competitors.join(QStringLiteral(", "));
+        m_loaded.aliasNames = initial->aliases;
+        m_loaded.competitorNames = initial->competitors;
         m_prompts = initial->promptLines;
         m_schedule = initial->schedule;
         m_samples = initial->samples;
@@ -220,6 +266,8 @@ void ProjectEditor::load(const std::optional<ProjectDraft> &initial)
             country = project->country.value_or(QString());
             aliases = project->aliases.join(QStringLiteral(", "));
             competitors = project->competitors.join(QStringLiteral(", "));
+            m_loaded.aliasNames = project->aliases;
+            m_loaded.competitorNames = project->competitors;
             m_prompts.clear();
             for (const Prompt &prompt : project->activePrompts())
                 m_prompts.append(promptLine(prompt));
@@ -306,6 +354,13 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
     grid->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(8);
+    // Why a field holds a text it can't edit, on the field, and for them all under the section.
+    QStringList tooLong;
+    QStringList withCutNames;
+    const auto note = [](QLineEdit *edit, const QString &sentence) {
+        edit->setToolTip(plainToolTip(sentence));
+        edit->setAccessibleDescription(sentence);
+    };
     const auto field = [&](const QString &label, const QString &placeholder, const QString &loaded) {
         auto *edit = new QLineEdit(fields);
         edit->setPlaceholderText(placeholder);
@@ -314,6 +369,10 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
         const QString shown = showablePart(loaded, edit->font(), 0, 0);
         edit->setText(shown);
         edit->setReadOnly(shown != loaded);
+        if (edit->isReadOnly()) {
+            note(edit, label + QStringLiteral(" is too long to edit here and stays as it is."));
+            tooLong.append(label);
+        }
         // A name longer than the field opens showing how it begins, not the tail the caret left at
         // its end would show.
         edit->setCursorPosition(0);
@@ -321,15 +380,59 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
         grid->addRow(plainLabel(label, Theme::textFont(TextStyle::body), fields), edit);
         return edit;
     };
+    // A names field shows each name whole, but for one longer than pages of it, which can't be
+    // edited: it shows how it begins, cut short with "…", and left so it is saved whole. The other
+    // names can be edited, added and removed, and so can it be removed.
+    const auto namesField = [&](const QString &label, const QString &placeholder, const QStringList &names,
+                                QList<CutName> &cuts) {
+        QStringList shown;
+        for (const QString &name : names) {
+            if (showablePart(name, fields->font(), 0, 0) == name) {
+                shown.append(name);
+                continue;
+            }
+            cuts.append({elided(name, fields->font(), cutNameWidth), name});
+            shown.append(cuts.last().shown);
+        }
+        QLineEdit *edit = field(label, placeholder, shown.join(QStringLiteral(", ")));
+        if (edit->isReadOnly()) {
+            cuts.clear();
+        } else if (!cuts.isEmpty()) {
+            note(edit,
+                 QStringLiteral("A name cut short with \u2026 is too long to edit here and stays whole unless "
+                                "you delete it."));
+            withCutNames.append(label);
+        }
+        return edit;
+    };
     m_brand = field(QStringLiteral("Brand"), QStringLiteral("HubSpot"), m_loaded.brand);
     m_website = field(QStringLiteral("Website"), QStringLiteral("hubspot.com"), m_loaded.website);
-    m_aliases = field(QStringLiteral("Also written as"), QStringLiteral("HubSpot CRM"), m_loaded.aliases);
-    m_competitors =
-        field(QStringLiteral("Competitors"), QStringLiteral("Salesforce, Pipedrive, Zoho"), m_loaded.competitors);
+    m_aliases =
+        namesField(QStringLiteral("Also written as"), QStringLiteral("HubSpot CRM"), m_loaded.aliasNames, m_cutAliases);
+    m_competitors = namesField(QStringLiteral("Competitors"), QStringLiteral("Salesforce, Pipedrive, Zoho"),
+                               m_loaded.competitorNames, m_cutCompetitors);
     m_country = field(QStringLiteral("Country"), QStringLiteral("US (optional, for web search)"), m_loaded.country);
     brand.card->stack()->addWidget(fields);
     brand.outer->addWidget(
         footer(QStringLiteral("Separate names with commas. Your website's pages count as your own sources."), page));
+    // "Website", "Website and Country", "Brand, Website and Country".
+    const auto listed = [](QStringList labels) {
+        const QString last = labels.takeLast();
+        return labels.isEmpty() ? last : labels.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    };
+    QStringList notes;
+    if (tooLong.size() == 1)
+        notes.append(tooLong.first() + QStringLiteral(" is too long to edit here and stays as it is."));
+    else if (!tooLong.isEmpty())
+        notes.append(listed(tooLong) + QStringLiteral(" are too long to edit here and stay as they are."));
+    if (!withCutNames.isEmpty())
+        notes.append(QStringLiteral("In ") + listed(withCutNames)
+                     + QStringLiteral(", a name cut short with \u2026 is too long to edit here and stays whole unless "
+                                      "you delete it."));
+    QLabel *cutNote = footer(notes.join(u' '), page);
+    cutNote->setObjectName(QStringLiteral("cutNote"));
+    cutNote->setVisible(!notes.isEmpty());
+    brand.outer->addWidget(cutNote);
     connect(m_brand, &QLineEdit::textChanged, this, &ProjectEditor::refreshConfirm);
     // Focus given to the editor (its host does when it shows it) starts on the brand.
     setFocusProxy(m_brand);

@@ -62,7 +62,7 @@ public:
     // The line under the answers stepper.
     QString requestLine() const;
     // The form as a draft: texts as typed (a read-only field cut short: the whole text it started
-    // with), names through commaList.
+    // with), names through commaList (a name cut short and left as shown: the whole name).
     ProjectDraft draft() const;
     // "Save", "Create and Check" (a back end exists) or "Create".
     QString confirmTitle() const;
@@ -112,6 +112,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // A name too long to edit, as its field shows it, and whole.
+    struct CutName {
+        QString shown;
+        QString whole;
+    };
+    // The names of a names field's text, as commaList gives them, each cut name left as shown
+    // standing for the whole name.
+    static QStringList namesIn(const QString &text, const QList<CutName> &cuts);
+
     void build(const QString &summary, const QString &problem);
     void buildResearch(QVBoxLayout *form, QWidget *page, const QString &summary, const QString &problem);
     void buildBrand(QVBoxLayout *form, QWidget *page);
@@ -143,7 +152,11 @@ private:
     // The texts the fields start with.
     struct {
         QString brand, website, country, aliases, competitors;
+        QStringList aliasNames, competitorNames;
     } m_loaded;
+    // The names shown cut short in the names fields.
+    QList<CutName> m_cutAliases;
+    QList<CutName> m_cutCompetitors;
 
     QLineEdit *m_brand = nullptr;
     QLineEdit *m_website = nullptr;

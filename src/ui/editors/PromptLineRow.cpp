@@ -235,9 +235,11 @@ void PromptField::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
     // Another window or a menu taking the keyboard for a while is no edit: the field keeps its
-    // focus for when they are gone. Neither is a field that goes away with its window or list.
+    // focus for when they are gone. Neither is a field that goes away with its window (its row,
+    // dropped from the list, hands nothing on). Its tab put away leaves the row, as a move of the
+    // focus does.
     const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible())
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && window()->isVisible())
         Q_EMIT focusLost();
 }
 
@@ -345,7 +347,7 @@ PromptLineRow::~PromptLineRow()
     m_detached = true;
 }
 
-void PromptLineRow::setLine(const QString &line, quint64 id)
+void PromptLineRow::setLine(const QString &line, quint64 id, bool keepTyped)
 {
     const bool sameLine = id == m_id;
     m_id = id;
@@ -359,7 +361,7 @@ void PromptLineRow::setLine(const QString &line, quint64 id)
     const QString shown = showablePart(parsed.text, m_field->font(), 0, 0);
     const bool cut = shown != parsed.text;
     m_field->setReadOnly(cut);
-    if (m_field->toPlainText() != shown) {
+    if (!keepTyped && m_field->toPlainText() != shown) {
         // The user's own line coming back cleaned (after Return, say) leaves the caret where they
         // were typing, not at the start.
         const bool typing = sameLine && m_field->hasFocus() && !cut;

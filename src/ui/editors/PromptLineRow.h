@@ -30,7 +30,8 @@ public:
 Q_SIGNALS:
     void returnPressed();
     void focusGained();
-    // The focus moved to another control of a shown field.
+    // The focus moved to another control of the field's window, shown; also when the field itself
+    // went out of sight (its tab was put away).
     void focusLost();
 
 protected:
@@ -66,8 +67,10 @@ public:
     ~PromptLineRow() override;
 
     // The line shown and its id in the editor; a new line also replaces the field's text with its
-    // text part, or with what pages of it show and read-only when it is longer.
-    void setLine(const QString &line, quint64 id = 0);
+    // text part, or with what pages of it show and read-only when it is longer, unless `keepTyped`
+    // (the line came back in place of the one the row handed on, which was refused: what was typed
+    // stays for a retry).
+    void setLine(const QString &line, quint64 id = 0, bool keepTyped = false);
     const QString &line() const { return m_line; }
     quint64 id() const { return m_id; }
     void setStat(const std::optional<Report::PromptRow> &stat);

@@ -466,9 +466,63 @@ void PromptsEditor::edit(QStringList lines, const Taken &taken)
 {
     if (m_tearingDown)
         return;
+    Taken made = taken;
+    made.before = m_lines;
+    made.edit = ++m_lastEdit;
     takeLines(lines);
     Q_EMIT linesEdited(m_lines);
-    keep(lines, taken);
+    keep(lines, made);
+}
+
+void PromptsEditor::edit(QStringList lines)
+{
+    edit(std::move(lines), Taken());
+}
+
+void PromptsEditor::awaitSettling(const Taken &taken)
+{
+    m_unsettled.append(taken);
+}
+
+void PromptsEditor::settle(const Taken &taken)
+{
+    m_unsettled.removeIf([&taken](const Taken &edit) { return edit.edit == taken.edit; });
+}
+
+QStringList PromptsEditor::shownWithTakenLines() const
+{
+    QStringList reference = m_lines;
+    for (const Taken &edit : m_unsettled) {
+        QSet<QString> listed;
+        for (const QString &line : std::as_const(reference))
+            listed.insert(text::canonical(textOf(line)));
+        // Each line the edit took goes after the line it followed that is still listed, or first.
+        QHash<QString, QStringList> takenAfter;
+        QString anchor;
+        for (const QString &line : edit.before) {
+            const QString key = text::canonical(textOf(line));
+            if (listed.contains(key))
+                anchor = key;
+            else
+                takenAfter[anchor].append(line);
+        }
+        if (takenAfter.isEmpty())
+            continue;
+        QStringList merged = takenAfter.value(QString());
+        for (const QString &line : std::as_const(reference)) {
+            merged.append(line);
+            merged.append(takenAfter.value(text::canonical(textOf(line))));
+        }
+        reference = std::move(merged);
+    }
+    return reference;
+}
+
+bool PromptsEditor::takenBackFrom(const PromptLineRow *row, const QString &line, quint64 id) const
+{
+    return std::any_of(m_unsettled.cbegin(), m_unsettled.cend(), [&](const Taken &edit) {
+        return edit.row != 0 && edit.row == id && line == edit.rowLine && row->line() == edit.rowEdit;
+    });
 }
 
 void PromptsEditor::keep(const QStringList &, const Taken &)
@@ -480,12 +534,24 @@ void PromptsEditor::giveBack(const Taken &taken)
 {
     if (m_tearingDown)
         return;
-    if (!taken.typed.isEmpty() && m_addField->text().isEmpty())
-        m_addField->setText(taken.typed);
     QSet<QString> listed;
     for (const QString &line : std::as_const(m_lines))
         listed.insert(line);
     bool changed = false;
+    if (!taken.typed.isEmpty()) {
+        const QString line = addedLine(taken.typed);
+        const QString key = textOf(line).toLower();
+        const bool known = std::any_of(m_lines.cbegin(), m_lines.cend(),
+                                       [&key](const QString &l) { return textOf(l).toLower() == key; });
+        if (m_addField->text().isEmpty()) {
+            m_addField->setText(taken.typed);
+        } else if (!known && addedLine(m_addField->text()) != line && !m_state.suggestions.contains(line)) {
+            // The field holds what was typed since, or another refused line: this one waits first
+            // among the suggestions, to be tracked again.
+            m_state.suggestions.prepend(line);
+            changed = true;
+        }
+    }
     for (const auto &[at, suggestion] : taken.suggestions) {
         if (listed.contains(suggestion) || m_state.suggestions.contains(suggestion))
             continue;
@@ -501,7 +567,8 @@ void PromptsEditor::showStored(QStringList lines, Stats stats)
     if (m_tearingDown)
         return;
     m_stats = std::move(stats);
-    lines = inShownOrder(lines, m_lines);
+    // A line that a refused edit took back stands where it stood, not after the others.
+    lines = inShownOrder(lines, m_unsettled.isEmpty() ? m_lines : shownWithTakenLines());
     if (lines != m_lines)
         takeLines(std::move(lines));
     else
@@ -588,7 +655,9 @@ void PromptsEditor::addPrompt()
         return;
     QStringList lines = m_lines;
     lines.prepend(line);
-    edit(lines, Taken{typed, {}});
+    Taken taken;
+    taken.typed = typed;
+    edit(lines, taken);
     // The sheet around may have the new line below its edge, under the field it was typed in: it
     // is brought into view once the list has made room for it.
     QTimer::singleShot(0, this, [this, id = m_ids.value(0)] { bringIntoView(id); });
@@ -624,7 +693,11 @@ void PromptsEditor::commit(const QString &line, int position)
     }
     QStringList lines = m_lines;
     lines[position] = line;
-    edit(lines);
+    Taken taken;
+    taken.row = m_ids[position];
+    taken.rowLine = m_lines[position];
+    taken.rowEdit = line;
+    edit(lines, taken);
 }
 
 void PromptsEditor::remove(int position)
@@ -749,7 +822,9 @@ void PromptsEditor::trackSuggestion(const QString &suggestion)
             m_state.suggestions.removeAll(suggestion);
             QStringList lines = m_lines;
             lines.append(suggestion);
-            edit(lines, Taken{QString(), {{at, suggestion}}});
+            Taken taken;
+            taken.suggestions.append({at, suggestion});
+            edit(lines, taken);
         },
         [this, at] { return suggestionFocus(at, true); });
 }
@@ -840,6 +915,17 @@ void PromptsEditor::setSelected(const QString &text, bool selected)
     else
         m_state.selected.remove(text);
     refreshList();
+}
+
+void PromptsEditor::handOnEdit()
+{
+    QWidget *focus = window()->focusWidget();
+    for (PromptLineRow *row : std::as_const(m_rows)) {
+        if (row->field() == focus) {
+            row->commitText();
+            return;
+        }
+    }
 }
 
 void PromptsEditor::selectAllVisible(bool selected)
@@ -1080,7 +1166,7 @@ void PromptsEditor::showRow(int visiblePosition, int lineIndex)
 {
     PromptLineRow *row = m_rows[visiblePosition];
     const QString &line = m_lines[lineIndex];
-    row->setLine(line, m_ids[lineIndex]);
+    row->setLine(line, m_ids[lineIndex], takenBackFrom(row, line, m_ids[lineIndex]));
     const QString text = textOf(line);
     const auto stat = m_stats.constFind(text);
     row->setStat(stat == m_stats.cend() ? std::nullopt : std::optional(*stat));

@@ -106,6 +106,9 @@ public:
     void setSelected(const QString &text, bool selected);
     // The header checkbox: every visible text in or out of the selection.
     void selectAllVisible(bool selected);
+    // Hands on the edit in the row that has the keyboard, as leaving the row does: the editor is
+    // about to go while its window may not have the keyboard to tell the row.
+    void handOnEdit();
 
     // The rows built so far, in visible order (a long list builds the rest shortly).
     QList<PromptLineRow *> rows() const;
@@ -129,10 +132,17 @@ Q_SIGNALS:
 
 protected:
     // What an edit took from the add field or from the suggestions, each suggestion with the place
-    // it had: a refused write hands it back for a retry.
+    // it had: a refused write hands it back for a retry. With it, the lines as they stood before,
+    // so that a line the edit took shows in its place again, and the row whose line it changed
+    // with the line it had and the one it was given, so that the row keeps what was typed.
     struct Taken {
         QString typed;
         QList<std::pair<qsizetype, QString>> suggestions;
+        QStringList before;
+        quint64 row = 0;
+        QString rowLine;
+        QString rowEdit;
+        quint64 edit = 0;
     };
 
     // Over the stored project `projectID`, empty until the first showStored().
@@ -143,8 +153,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Where a change the user made is kept, after linesEdited(): nowhere of the editor's own here.
     virtual void keep(const QStringList &lines, const Taken &taken);
-    // Puts back what a refused edit took: the typed line in the add field, unless the user has
-    // typed on since, and each suggestion at its place, unless it is listed or offered again.
+    // An edit whose write is awaited: until it is settled, the lines it took keep their places
+    // when the stored lines come back without it, and its row keeps what was typed.
+    void awaitSettling(const Taken &taken);
+    void settle(const Taken &taken);
+    // Puts back what a refused edit took: the typed line in the add field, or with the
+    // suggestions when the user has typed on since (or another refused line is back there), and
+    // each suggestion at its place, unless it is listed or offered again.
     void giveBack(const Taken &taken);
     // The lines and statistics as stored, in place of the ones shown.
     void showStored(QStringList lines, Stats stats);
@@ -157,7 +172,8 @@ private:
     void buildList(QVBoxLayout *stack);
     // The user's change: kept, handed to the host, shown. `taken` is what it took from the add
     // field or the suggestions.
-    void edit(QStringList lines, const Taken &taken = {});
+    void edit(QStringList lines, const Taken &taken);
+    void edit(QStringList lines);
     // New lines from anywhere; keeps the selection to texts still listed.
     void takeLines(QStringList lines);
     // The ids of `lines`, new lines for the current ones: a line kept keeps its id, and so does
@@ -165,6 +181,12 @@ private:
     QList<quint64> idsFor(const QStringList &lines);
     // The line of a row's id, or -1 when it has gone.
     qsizetype positionOf(quint64 id) const { return m_ids.indexOf(id); }
+    // The lines shown, with those that edits still awaited took put back where they stood, for
+    // the stored lines to take their order from.
+    QStringList shownWithTakenLines() const;
+    // Whether the row showing `line`, the line `id`, now shows what an awaited edit gave it in
+    // place of `line`: that edit was taken back, and the row keeps what was typed.
+    bool takenBackFrom(const PromptLineRow *row, const QString &line, quint64 id) const;
     void pruneSelection(const QStringList &lines);
     // The scroll area the editor shows in, if any.
     QScrollArea *enclosingView() const;
@@ -236,6 +258,9 @@ private:
     QTimer m_moreRows;
     // Whose viewport's size bounds the suggestions.
     QPointer<QScrollArea> m_view;
+    // The edits whose writes are awaited, oldest first.
+    QList<Taken> m_unsettled;
+    quint64 m_lastEdit = 0;
 };
 
 } // namespace corvane

@@ -21,8 +21,9 @@ protected:
 private:
     // The stored project's prompts and statistics.
     void reloadFromStore();
-    // Awaits the write of an edit; when it fails, the list shows the store's prompts again and
-    // what the edit took is given back.
+    // Awaits the write of an edit; when it fails, the list shows the store's prompts again, in
+    // their places, and what the edit took is given back: the add field's line, the suggestions,
+    // the wording typed into a row.
     static QCoro::Task<> awaitWrite(QPointer<StoredPromptsEditor> self, QCoro::Task<bool> write, Taken taken);
 
     AppModel &m_model;

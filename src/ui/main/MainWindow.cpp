@@ -75,6 +75,13 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The window may stay closed until the app quits from the tray: the edit in progress in a field
+    // is handed on now, as a move of the focus would hand it on. The field keeps the focus for when
+    // the window comes back.
+    if (QWidget *field = focusWidget()) {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(field, &out);
+    }
     event->accept();
     Q_EMIT closed();
 }

@@ -54,7 +54,10 @@ QString ProjectPane::assistantLabel(const Report::Filter &filter, const Report &
 void ProjectPane::show(const Project &project, const Report &report)
 {
     if (project.id != m_project.id && m_promptsEditor) {
-        // Another project: its prompts get an editor of their own.
+        // Another project: its prompts get an editor of their own. The edit under way in this
+        // one's goes to its own project first, also when the window is in the background (a
+        // brand opened from the tray or a link).
+        m_promptsEditor->handOnEdit();
         m_promptsPage->setScreen(nullptr);
         m_promptsEditor = nullptr;
     }

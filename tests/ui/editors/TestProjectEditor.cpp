@@ -71,6 +71,13 @@ ProjectDraft acmeDraft()
     return d;
 }
 
+// What the brand's section says under its fields of a text too long to edit there, or nothing.
+QString cutNote(const ProjectEditor &editor)
+{
+    const auto *note = editor.findChild<QLabel *>(QStringLiteral("cutNote"));
+    return note && note->isVisibleTo(&editor) ? note->text() : QString();
+}
+
 // The editor in a window-modal sheet, as the main window hosts it: it closes on the editor's word.
 struct Sheet {
     Sheet(AppModel &model, ProjectEditor::Target target, std::optional<ProjectDraft> draft = std::nullopt)
@@ -242,7 +249,8 @@ private slots:
     }
 
     // Texts from outside (sync, import) of any length: each field holds what pages of it show, cut
-    // with "…" and read-only, and a save with another field edited keeps every whole text.
+    // with "…" (read-only, saying so, but for a name among names, which is cut on its own), and a
+    // save with another field edited keeps every whole text.
     void aTextLongerThanPagesShowsItsStartAndASaveKeepsItWhole()
     {
         const qsizetype letters = 200000;
@@ -263,9 +271,14 @@ private slots:
             QVERIFY2(field->text().size() < 10000, qPrintable(field->accessibleName()));
             QVERIFY(field->text().endsWith(QChar(0x2026)));
             QVERIFY(whole.startsWith(field->text().chopped(1)));
-            QVERIFY(field->isReadOnly());
+            const bool names = field == sheet.editor->aliasesField() || field == sheet.editor->competitorsField();
+            QCOMPARE(field->isReadOnly(), !names);
+            // Why it is cut, on the field and under the section.
+            QVERIFY(!field->toolTip().isEmpty());
+            QVERIFY2(cutNote(*sheet.editor).contains(field->accessibleName()), qPrintable(field->accessibleName()));
         }
         QVERIFY(!sheet.editor->brandField()->isReadOnly());
+        QVERIFY(sheet.editor->brandField()->toolTip().isEmpty());
         QCOMPARE(sheet.editor->brandField()->text(), QStringLiteral("Acme"));
 
         sheet.editor->brandField()->setText(QStringLiteral("Acme Anvils"));
@@ -277,6 +290,61 @@ private slots:
         QCOMPARE(stored.aliases, p.aliases);
         QCOMPARE(stored.competitors, p.competitors);
         QCOMPARE(stored.country, p.country);
+    }
+
+    // One name too long to edit (from sync or an import) leaves the others of its field editable:
+    // the field shows it cut short and says so; left as shown it is saved whole, deleted it goes.
+    void aNameTooLongToEditLeavesItsFieldEditable_data()
+    {
+        QTest::addColumn<bool>("aliases");
+        QTest::addColumn<QString>("edit");
+        for (const bool aliases : {true, false}) {
+            for (const char *edit : {"a name added", "another name removed", "the long name removed"})
+                QTest::addRow("%s, %s", aliases ? "also written as" : "competitors", edit)
+                    << aliases << QString::fromLatin1(edit);
+        }
+    }
+    void aNameTooLongToEditLeavesItsFieldEditable()
+    {
+        QFETCH(bool, aliases);
+        QFETCH(QString, edit);
+        // Commas too: the name came whole from elsewhere.
+        const QString long_ = QStringLiteral("Bolt, ").repeated(1200) + QStringLiteral("Bolt");
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils")});
+        const QStringList names{QStringLiteral("Globex"), long_, QStringLiteral("Hooli")};
+        (aliases ? p.aliases : p.competitors) = names;
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        QLineEdit *field = aliases ? sheet.editor->aliasesField() : sheet.editor->competitorsField();
+        QVERIFY(!field->isReadOnly());
+        QVERIFY(field->text().startsWith(QStringLiteral("Globex, Bolt, Bolt")));
+        QVERIFY(field->text().endsWith(QStringLiteral("\u2026, Hooli")));
+        QVERIFY(field->text().size() < 1000);
+        QVERIFY(!field->toolTip().isEmpty());
+        QVERIFY(cutNote(*sheet.editor).contains(field->accessibleName()));
+
+        QStringList saved = names;
+        field->setFocus();
+        if (edit == QLatin1String("a name added")) {
+            field->end(false);
+            QTest::keyClicks(field, QStringLiteral(", Initech"));
+            saved.append(QStringLiteral("Initech"));
+        } else if (edit == QLatin1String("another name removed")) {
+            field->home(false);
+            for (int i = 0; i < int(QStringLiteral("Globex, ").size()); ++i)
+                QTest::keyClick(field, Qt::Key_Delete);
+            saved.removeFirst();
+        } else {
+            const QString text = field->text();
+            field->setText(text.left(text.indexOf(u',')) + text.mid(text.lastIndexOf(u',')));
+            saved.removeAt(1);
+        }
+        sheet.editor->confirmButton()->click();
+        QTRY_VERIFY(!sheet.dialog->isVisible());
+        const Project stored = *f.store->project(p.id);
+        QCOMPARE(aliases ? stored.aliases : stored.competitors, saved);
     }
 
     void modelsDefaultToTheChosenOrTheOfferedOnes()

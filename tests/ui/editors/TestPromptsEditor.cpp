@@ -2,6 +2,7 @@
 #include "common/LineBreaks.h"
 #include "ui/ScreenChecks.h"
 #include "app/AppTesting.h"
+#include "common/HeldWrites.h"
 #include "base/AppError.h"
 #include "model/Clock.h"
 #include "model/PromptLine.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -834,6 +836,30 @@ private slots:
         QCOMPARE(editor.lines().first(), QStringLiteral("best forged anvils"));
     }
 
+    // A line added shows on top while the file appends it: a wording edited after that is still
+    // the same prompt, kept in its place in the file with its answers.
+    void aWordingEditedAfterAnAddKeepsThePromptAndItsPlace()
+    {
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")});
+        p.runs.append(runNaming(p.prompts[0].id, 1, 2));
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        StoredPromptsEditor editor(model, p.id);
+        editor.setNewPrompt(QStringLiteral("anvil repair"));
+        editor.addPrompt();
+        QCOMPARE(editor.lines(), (QStringList{"anvil repair", "best anvils", "cheap anvils"}));
+
+        editor.commit(QStringLiteral("best forged anvils"), 1);
+        const Project stored = *f.store->project(p.id);
+        QStringList texts;
+        for (const Prompt &prompt : stored.prompts)
+            texts.append(prompt.text + (prompt.archived ? QStringLiteral(" (archived)") : QString()));
+        QCOMPARE(texts, (QStringList{"best forged anvils", "cheap anvils", "anvil repair"}));
+        QCOMPARE(stored.prompts.first().id, p.prompts.first().id);
+        QCOMPARE(editor.lines(), (QStringList{"anvil repair", "best forged anvils", "cheap anvils"}));
+    }
+
     void aRefusedWriteShowsInTheNoticeAndTheListFollowsTheStore()
     {
         AppFixture f;
@@ -937,11 +963,12 @@ private slots:
         QCOMPARE(editor.state().suggestions.size(), stillOffered);
     }
 
+    // Its window or its tab taken down with the app is no way out of a row: the app hands on the
+    // edit under way before (a tab put away is; see below).
     void aFieldLeftWhileTheTabGoesAwayWritesNothing_data()
     {
         QTest::addColumn<int>("how");
         QTest::newRow("the window is deleted") << 0;
-        QTest::newRow("the tab is hidden, then deleted") << 1;
         QTest::newRow("the tab is deleted") << 2;
     }
     void aFieldLeftWhileTheTabGoesAwayWritesNothing()
@@ -969,6 +996,158 @@ private slots:
         delete window;
         QCOMPARE(f.store->revision(), revision);
         QCOMPARE(f.store->project(p.id)->activePrompts().first().text, QStringLiteral("best anvils"));
+    }
+
+    // A tab put away (another tab chosen) with the keyboard in a row leaves the row: what was
+    // typed is written.
+    void anEditLeftByPuttingTheTabAwayIsWritten()
+    {
+        AppFixture f;
+        const Project p = acme(anvils);
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        QWidget window;
+        auto *tab = new QWidget;
+        auto *tabLayout = new QVBoxLayout(tab);
+        auto *editor = new StoredPromptsEditor(model, p.id);
+        tabLayout->addWidget(editor);
+        auto *other = new QPushButton(QStringLiteral("Another tab's control"));
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(tab);
+        layout->addWidget(other);
+        window.resize(700, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        PromptField *field = editor->rows().first()->field();
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, QStringLiteral(" lostedit"));
+        tab->hide();
+        QVERIFY(f.savesSettled());
+        QCOMPARE(f.store->project(p.id)->activePrompts().first().text, QStringLiteral("best anvils lostedit"));
+        QCOMPARE(f.store->project(p.id)->activePrompts().first().id, p.prompts.first().id);
+    }
+
+    // A row's edit or removal that the file refuses is taken back: the prompt stays where it was in
+    // the list and in the file, and what was typed stays in its row for a retry, which goes through
+    // once the file can be written again.
+    void aRefusedRowEditKeepsTheWordingAndThePlace_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("background");
+        for (const char *action : {"Return", "leaving the row", "the trash button"}) {
+            for (const bool background : {false, true})
+                QTest::addRow("%s, %s", action, background ? "written by the writer thread" : "written at once")
+                    << QString::fromLatin1(action) << background;
+        }
+    }
+    void aRefusedRowEditKeepsTheWordingAndThePlace()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, background);
+        AppFixture f;
+        const Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils"),
+                                        QStringLiteral("anvil repair")});
+        f.openStore({p});
+        f.store->setSavingInBackground(background);
+        AppModel &model = f.makeModel();
+        QWidget window;
+        auto *editor = new StoredPromptsEditor(model, p.id);
+        showInWindow(window, editor);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QStringList stored = editor->lines();
+        QCOMPARE(stored, (QStringList{"best anvils", "cheap anvils", "anvil repair"}));
+        const auto storedLines = [&f, &p] {
+            QStringList lines;
+            for (const Prompt &prompt : f.store->project(p.id)->activePrompts())
+                lines.append(promptLine(prompt));
+            return lines;
+        };
+        const bool removal = action == QLatin1String("the trash button");
+        const auto act = [&] {
+            PromptLineRow *row = editor->rows().first();
+            if (removal) {
+                click(row->removeButton(), true);
+                return;
+            }
+            PromptField *field = row->field();
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_End);
+            if (field->toPlainText() == QLatin1String("best anvils"))
+                QTest::keyClicks(field, QStringLiteral(" for forging"));
+            if (action == QLatin1String("Return"))
+                QTest::keyClick(field, Qt::Key_Return);
+            else
+                editor->addField()->setFocus();
+        };
+
+        f.blockSaves();
+        act();
+        QVERIFY(f.savesSettled());
+        QTRY_VERIFY(model.notice());
+        QCOMPARE(storedLines(), stored);
+        QCOMPARE(editor->lines(), stored);
+        QTRY_COMPARE(editor->rows().size(), 3);
+        QCOMPARE(editor->rows().first()->line(), QStringLiteral("best anvils"));
+        if (!removal)
+            QCOMPARE(editor->rows().first()->text(), QStringLiteral("best anvils for forging"));
+
+        f.unblockSaves();
+        act();
+        QVERIFY(f.savesSettled());
+        const QStringList written = removal ? stored.mid(1)
+                                            : QStringList{"best anvils for forging", "cheap anvils", "anvil repair"};
+        QCOMPARE(storedLines(), written);
+        QCOMPARE(editor->lines(), written);
+        if (!removal)
+            QCOMPARE(f.store->project(p.id)->activePrompts().first().id, p.prompts.first().id);
+    }
+
+    // Two adds refused by one slow write and the next: neither stays in memory or reaches the file
+    // later, and both lines come back, one to the add field and one to the suggestions, for a retry.
+    void twoAddsRefusedInARowBothComeBack()
+    {
+        AppFixture f;
+        const Project p = acme(anvils);
+        f.openStore({p});
+        f.store->setSavingInBackground(true);
+        AppModel &model = f.makeModel();
+        StoredPromptsEditor editor(model, p.id);
+        const QStringList stored = editor.lines();
+
+        HeldWrites::hold(f.dir.path());
+        const auto released = qScopeGuard([] { HeldWrites::release(); });
+        editor.setNewPrompt(QStringLiteral("anvils for beginners"));
+        editor.addPrompt();
+        QVERIFY(HeldWrites::waitForWrites(1));
+        f.blockSaves();
+        editor.setNewPrompt(QStringLiteral("anvil maintenance #usecase"));
+        editor.addPrompt();
+        QCOMPARE(editor.lines().size(), stored.size() + 2);
+        HeldWrites::release();
+        QVERIFY(f.savesSettled());
+        QTRY_VERIFY(model.notice());
+
+        QStringList inMemory;
+        for (const Prompt &prompt : f.store->project(p.id)->activePrompts())
+            inMemory.append(promptLine(prompt));
+        QCOMPARE(inMemory, stored);
+        QTRY_COMPARE(editor.lines(), stored);
+        QTRY_COMPARE(editor.state().suggestions.size(), 1);
+        QStringList back{editor.addField()->text(), editor.state().suggestions.first()};
+        back.sort();
+        QCOMPARE(back, (QStringList{"anvil maintenance #usecase", "anvils for beginners"}));
+
+        // Nothing refused reaches the file later.
+        f.unblockSaves();
+        f.store->save();
+        QVERIFY(f.savesSettled());
+        const QList<Project> inFile = coding::decodeProjects(readAll(f.storePath()));
+        QCOMPARE(inFile.size(), 1);
+        QCOMPARE(inFile.first(), *f.store->project(p.id));
     }
 
     void rendersWithTagsASelectionAndSuggestions()

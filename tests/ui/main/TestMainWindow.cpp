@@ -4,6 +4,8 @@
 #include "common/HeldPool.h"
 #include "common/Await.h"
 #include "sample/SampleProject.h"
+#include "ui/editors/PromptLineRow.h"
+#include "ui/editors/PromptsEditor.h"
 #include "ui/main/CheckProgressButton.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/BrandSidebar.h"
@@ -332,6 +334,66 @@ private slots:
 
     // Select a brand, check it with stand-in assistants, watch the check, read the new forecast,
     // open an answer, export the answers and read them back.
+    // What is typed into a prompt's row on the Prompts tab is written however the user leaves the
+    // row: another tab by its shortcut or a click, another brand from the sidebar or (the window in
+    // the background) from outside, the window closed.
+    void anEditInAPromptRowIsWrittenHoweverTheRowIsLeft_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"Ctrl+1", "the Forecast tab clicked", "another brand clicked",
+                                "another brand opened from outside", "the window closed"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void anEditInAPromptRowIsWrittenHoweverTheRowIsLeft()
+    {
+        QFETCH(QString, way);
+        AppFixture f;
+        const Project acmeProject = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")});
+        const Project other = brand(QStringLiteral("Globex"));
+        f.openStore({other, acmeProject});
+        AppModel &model = modelPastTheIntroduction(f);
+        model.openProject(acmeProject.id, AppModel::ProjectTab::prompts);
+        MainWindow window(model);
+        window.resize(1200, 800);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ContentView *content = window.content();
+        content->refreshNow();
+        PromptsEditor *editor = content->projectPane()->promptsEditor();
+        QVERIFY(editor);
+        QTRY_VERIFY(!editor->rows().isEmpty());
+        PromptField *field = editor->rows().first()->field();
+        QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, field->viewport()->rect().center());
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, QStringLiteral(" lostedit"));
+
+        QWidget elsewhere;
+        if (way == QLatin1String("Ctrl+1")) {
+            QTest::keyClick(field, Qt::Key_1, Qt::ControlModifier);
+            QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
+        } else if (way == QLatin1String("the Forecast tab clicked")) {
+            QTest::mouseClick(content->projectPane()->header()->tabBar()->buttons().first(), Qt::LeftButton);
+            QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
+        } else if (way == QLatin1String("another brand clicked")) {
+            QListWidget *list = content->sidebar()->list();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+            QCOMPARE(model.selectedProjectID(), std::optional(other.id));
+        } else if (way == QLatin1String("another brand opened from outside")) {
+            elsewhere.show();
+            elsewhere.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+            model.openProject(other.id, AppModel::ProjectTab::forecast);
+        } else {
+            window.close();
+        }
+        content->refreshNow();
+        QVERIFY(f.savesSettled());
+        QCOMPARE(f.store->project(acmeProject.id)->activePrompts().first().text, QStringLiteral("best anvils lostedit"));
+        QVERIFY(!model.notice());
+    }
+
     void mainRoadFromABrandToItsExportedAnswers()
     {
         AppFixture f;
