@@ -473,8 +473,15 @@ void SettingsView::buildKeys(QVBoxLayout *stack)
     stack->addWidget(m_keyringLine);
     stack->addWidget(row(QStringLiteral("Claude model"), m_claudeModel));
     // A key goes to the keyring, and becomes the one checks use, when its editing finishes.
-    connect(m_openAIKey, &KeyField::committed, &m_model, &AppModel::setOpenAIKey);
-    connect(m_anthropicKey, &KeyField::committed, &m_model, &AppModel::setAnthropicKey);
+    // A key the model refuses gives way in the field to the one it keeps.
+    connect(m_openAIKey, &KeyField::committed, this, [this](const QString &key) {
+        m_model.setOpenAIKey(key);
+        showKeys();
+    });
+    connect(m_anthropicKey, &KeyField::committed, this, [this](const QString &key) {
+        m_model.setAnthropicKey(key);
+        showKeys();
+    });
     connect(m_claudeModel, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
 }
 

@@ -295,6 +295,39 @@ private slots:
                                 "try again."));
     }
 
+    // A key field over a saved key left holding spaces alone shows the saved key again, and the
+    // notice says why; one emptied removes the key.
+    void aKeyFieldOfSpacesAloneShowsTheKeyKept_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("one space") << " " << "sk-saved";
+        QTest::newRow("spaces") << "   " << "sk-saved";
+        QTest::newRow("emptied") << "" << "";
+    }
+    void aKeyFieldOfSpacesAloneShowsTheKeyKept()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        await(model.loadSecrets());
+        model.setOpenAIKey(QStringLiteral("sk-saved"));
+        SettingsView view(model);
+        auto *openAI = child<QLineEdit>(view, QStringLiteral("openAIKey"));
+        QCOMPARE(openAI->text(), QStringLiteral("sk-saved"));
+        openAI->selectAll();
+        QTest::keyClick(openAI, Qt::Key_Backspace);
+        QTest::keyClicks(openAI, typed);
+        QTest::keyClick(openAI, Qt::Key_Return);
+        QCOMPARE(model.openAIKey(), kept);
+        QTRY_COMPARE(f.secrets.value(AppModel::openAIAccount), kept);
+        QCOMPARE(openAI->text(), kept);
+        QCOMPARE(textOf(view, QStringLiteral("notice")),
+                 typed.isEmpty() ? QStringLiteral("<none>")
+                                 : QStringLiteral("The saved OpenAI API key stays: spaces alone don't replace it."));
+    }
+
     // "Manage usage" opens the usage page through the browser the sign-in uses, and says so when
     // no browser opens, as the sign-in does.
     void manageUsageOpensThePageOrSaysWhyNot_data()
