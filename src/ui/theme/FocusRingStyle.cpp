@@ -64,6 +64,9 @@ bool FocusRingStyle::eventFilter(QObject *watched, QEvent *event)
         // Rows built since the window opened are chained where they show before Tab moves on.
         if (isTab(key))
             Focus::chainInLayoutOrder(widget->window());
+        // A row or section holding the focus for a control that waits goes on from its own place.
+        if (isTab(key) && Focus::tabFrom(widget, key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier)))
+            return true;
     } else if (event->type() == QEvent::WindowActivate) {
         // A window opened with no control focused gives the focus to the first of its chain.
         auto *window = qobject_cast<QWidget *>(watched);

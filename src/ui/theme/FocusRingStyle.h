@@ -12,8 +12,9 @@ namespace corvane {
 //
 // It also keeps the keyboard rules of the whole application: Return and Enter press a focused
 // button as Space does (a line edit's Return still goes to a dialog's default button); Tab goes
-// through a window's controls in the order its layouts show them, rows built later included; and
-// a control reached from the keyboard, or focused by the program, is scrolled into view.
+// through a window's controls in the order its layouts show them, rows built later included, and
+// from a row holding the focus while its control waits on from the row's place; and a control
+// reached from the keyboard, or focused by the program, is scrolled into view.
 class FocusRingStyle : public QProxyStyle {
     Q_OBJECT
 public:
