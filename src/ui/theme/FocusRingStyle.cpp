@@ -116,6 +116,18 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
         Focus::drawRing(*painter, option->rect, 4);
 }
 
+void FocusRingStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                 const QWidget *widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // A flat button draws no face, and the desktop style marks focus on the face alone: the
+    // theme's ring marks its edge instead.
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (element == CE_PushButtonBevel && button && (button->features & QStyleOptionButton::Flat)
+        && !(button->state & (State_Sunken | State_On)) && Focus::shown(*option))
+        Focus::drawRing(*painter, option->rect, 4);
+}
+
 QSize FocusRingStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,
                                        const QWidget *widget) const
 {
