@@ -235,6 +235,13 @@ void AppModel::setAnthropicKey(const QString &key)
 
 void AppModel::setKey(Key &key, const QString &account, const QString &value, void (AppModel::*changed)())
 {
+    // Spaces alone over a key are a key pressed by mistake, not a new key: they replace no key
+    // saved. An empty value still removes the key.
+    if (!key.value.isEmpty() && !value.isEmpty() && value.trimmed().isEmpty()) {
+        const QString name = account == openAIAccount ? QStringLiteral("OpenAI") : QStringLiteral("Anthropic");
+        setNotice(QStringLiteral("The saved %1 API key stays: spaces alone don't replace it.").arg(name));
+        return;
+    }
     assign(key.value, value, changed);
     // An empty field over a stored key that could not be read says nothing
     // about that key; deleting it would lose it.

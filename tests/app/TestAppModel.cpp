@@ -444,6 +444,55 @@ private slots:
         QCOMPARE(next.openAIKey(), QString());
     }
 
+    // Spaces alone over a saved key are a key pressed by mistake: they replace it neither in memory
+    // nor in the keyring, and the notice says why. Over no key they are stored as typed, as any
+    // key is, and an empty key still removes the one saved.
+    void aKeyOfSpacesAloneReplacesNoStoredKey_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("one space over an OpenAI key")
+            << AppModel::openAIAccount << "sk-saved" << " " << "sk-saved"
+            << QStringLiteral("The saved OpenAI API key stays: spaces alone don't replace it.");
+        QTest::newRow("spaces and a tab over an Anthropic key")
+            << AppModel::anthropicAccount << "sk-ant" << "  \t " << "sk-ant"
+            << QStringLiteral("The saved Anthropic API key stays: spaces alone don't replace it.");
+        QTest::newRow("spaces over no key") << AppModel::openAIAccount << "" << "   " << "   " << QString();
+        QTest::newRow("a key with spaces round it") << AppModel::openAIAccount << "sk-saved" << " sk-new " << " sk-new "
+                                                    << QString();
+        QTest::newRow("emptied") << AppModel::openAIAccount << "sk-saved" << "" << "" << QString();
+    }
+    void aKeyOfSpacesAloneReplacesNoStoredKey()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, stored);
+        QFETCH(QString, value);
+        QFETCH(QString, kept);
+        QFETCH(QString, notice);
+        AppFixture f;
+        if (!stored.isEmpty())
+            f.secrets.write(stored, account);
+        AppModel &model = f.makeModel();
+        await(model.loadSecrets());
+        const bool openAI = account == AppModel::openAIAccount;
+        if (openAI)
+            model.setOpenAIKey(value);
+        else
+            model.setAnthropicKey(value);
+        QCOMPARE(openAI ? model.openAIKey() : model.anthropicKey(), kept);
+        QTRY_COMPARE(f.secrets.value(account), kept);
+        QCOMPARE(f.secrets.contains(account), !kept.isEmpty());
+        QCOMPARE(model.notice().value_or(QString()), notice);
+
+        // The next start reads the key kept.
+        AppModel &next = f.makeModel();
+        await(next.loadSecrets());
+        QCOMPARE(openAI ? next.openAIKey() : next.anthropicKey(), kept);
+    }
+
     void keyringThatDoesNotAnswerNeverLosesTheStoredKey()
     {
         AppFixture f;

@@ -75,6 +75,21 @@ inline double strongestContrast(const QImage &image, const QRect &area, const QC
     return strongest;
 }
 
+// The strongest contrast of a pixel of `drawn` with the same pixel of `before`, over the band
+// `band` pixels wide just inside the edge of `area`: by how much what was drawn there (a focus
+// ring round a control) stands out from what lay under it.
+inline double strongestChange(const QImage &drawn, const QImage &before, const QRect &area, int band)
+{
+    double strongest = 1;
+    const QRect inside = area & drawn.rect() & before.rect();
+    const QRect core = area.adjusted(band, band, -band, -band);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (!core.contains(x, y))
+                strongest = std::max(strongest, contrast(drawn.pixelColor(x, y), before.pixelColor(x, y)));
+    return strongest;
+}
+
 // A paint device that keeps every text drawn on it with the box the text takes in the device
 // and the widget that drew it, and draws nothing.
 class TextRecorder : public QPaintDevice {

@@ -3,6 +3,8 @@
 // What every screen's render test checks and writes: no text cut short, every control reachable
 // with Tab, and the screen in both appearances at device pixel ratio 2 in build/ui-renders.
 
+#include "ui/Rendering.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/StyledTextLabel.h"
 #include "ui/theme/TextBlock.h"
@@ -242,6 +244,33 @@ inline void writeLightAndDark(QWidget &page, const QString &name, const std::fun
             check(image);
     }
     Theme::setAppearanceOverride(Appearance::light);
+}
+
+// Writes `page` in light and dark with `control` unfocused, as <name>, and then focused from the
+// keyboard, as <name>-focused, and checks that what the focus draws round the control's edge (the
+// theme's ring) stands out from what lay there by 3 : 1 or more in both appearances. The page is
+// shown and its window active.
+inline void verifyFocusStandsOut(QWidget &page, QWidget *control, const QString &name)
+{
+    if (control->hasFocus())
+        control->clearFocus();
+    QList<QImage> before;
+    writeLightAndDark(page, name, [&before](const QImage &image) { before << image; });
+    control->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(Focus::shown(control));
+    // At device pixel ratio 2, the ring's width inside the control's edge.
+    const QRect box(2 * control->mapTo(&page, QPoint()), 2 * control->size());
+    const int band = 2 * int(Focus::ringWidth);
+    qsizetype drawn = 0;
+    writeLightAndDark(page, name + QStringLiteral("-focused"), [&](const QImage &image) {
+        const qsizetype at = drawn++;
+        const double change = strongestChange(image, before.at(at), box, band);
+        QVERIFY2(change >= 3, qPrintable(QStringLiteral("%1 in %2: %3 : 1")
+                                             .arg(name, at == 0 ? QStringLiteral("light") : QStringLiteral("dark"))
+                                             .arg(change, 0, 'f', 2)));
+    });
+    QCOMPARE(drawn, 2);
 }
 
 } // namespace corvane::testing

@@ -10,6 +10,7 @@
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/PictogramButton.h"
 #include "ui/theme/ProgressRing.h"
 #include "ui/theme/RoundedPanel.h"
@@ -743,15 +744,10 @@ void PromptsEditor::deleteSelected()
             firstGone = int(visible.indexOf(i));
     }
     m_state.selected.clear();
-    const bool hadFocus = m_deleteButton->hasFocus();
-    // The button hides with the selection, and a hidden focus widget passes its focus to the next
-    // control, which the scroll area around would scroll into view: the focus goes first to the
-    // add field, which always shows, and from there to the nearest line.
-    if (hadFocus)
-        m_addField->setFocus(Qt::OtherFocusReason);
-    edit(lines);
-    if (hadFocus && !m_rows.isEmpty())
-        m_rows[std::clamp<qsizetype>(firstGone, 0, m_rows.size() - 1)]->checkBox()->setFocus(Qt::OtherFocusReason);
+    // The button hides with the selection: the line now standing where the first deleted one
+    // stood takes its keyboard.
+    keepFocusThrough(
+        m_deleteButton, [&] { edit(lines); }, [this, firstGone] { return listFocus(firstGone); });
 }
 
 void PromptsEditor::askForSuggestions()
@@ -870,20 +866,10 @@ void PromptsEditor::clearSuggestions()
 void PromptsEditor::keepFocusThrough(QWidget *region, const std::function<void()> &change,
                                      const std::function<QWidget *()> &next)
 {
-    // The window's, which it keeps while a menu of its own has taken the keyboard.
-    QWidget *focus = window()->focusWidget();
-    if (!focus || (focus != region && !region->isAncestorOf(focus))) {
-        change();
-        return;
-    }
     // A control that hides hands the keyboard on along the tab chain, to wherever that leads, and
-    // the scroll area around scrolls there: the editor itself holds it meanwhile.
-    setFocus(Qt::OtherFocusReason);
-    change();
-    if (m_tearingDown)
-        return;
-    if (QWidget *target = next())
-        target->setFocus(Qt::OtherFocusReason);
+    // the scroll area around scrolls there: the editor holds it meanwhile, and the control the
+    // editor means (the one now standing where the user acted) takes it.
+    Focus::keepThrough(region, change, this, [this, &next] { return m_tearingDown ? nullptr : next(); });
 }
 
 QWidget *PromptsEditor::listFocus(qsizetype row) const
@@ -960,18 +946,11 @@ void PromptsEditor::refreshSuggestRow()
     // The button is disabled while the ideas are on their way. A disabled button would hand its
     // focus on to the next control, and the sheet around would scroll there: the busy ring beside
     // it holds the keyboard meanwhile, and hands it back once the button takes input again.
-    QWidget *focus = window()->focusWidget();
-    if (m_state.suggesting) {
+    if (m_state.suggesting)
         m_busy->setVisible(true);
-        if (focus == m_suggestButton)
-            m_busy->setFocus(Qt::OtherFocusReason);
-        m_suggestButton->setEnabled(false);
-    } else {
-        m_suggestButton->setEnabled(true);
-        if (focus == m_busy)
-            m_suggestButton->setFocus(Qt::OtherFocusReason);
+    Focus::setEnabledKeepingFocus(m_suggestButton, !m_state.suggesting, m_busy);
+    if (!m_state.suggesting)
         m_busy->setVisible(false);
-    }
     // Both change in place: a block swapped for a new one would leave the old on screen until its
     // deletion, which waits while a menu's own event loop runs.
     const QString error = m_state.suggestError.value_or(QString());

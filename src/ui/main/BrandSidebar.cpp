@@ -268,7 +268,7 @@ BrandSidebar::BrandSidebar(AppModel &model, QWidget *parent) : QWidget(parent), 
     // A new brand waits for the stored ones: until they have loaded, nothing can be saved.
     m_newProject->setEnabled(!model.loadingProjects());
     connect(&model, &AppModel::loadingProjectsChanged, m_newProject,
-            [this] { m_newProject->setEnabled(!m_model.loadingProjects()); });
+            [this] { Focus::setEnabledKeepingFocus(m_newProject, !m_model.loadingProjects()); });
     foot->addWidget(m_newProject);
     foot->addStretch(1);
     stack->addLayout(foot);
@@ -358,10 +358,10 @@ void BrandSidebar::rebuild()
     // changed kind.
     if (reshaped)
         m_list->doItemsLayout();
-    // With the last brand gone the list holds nothing the keyboard can land on: New Project takes it.
-    if (m_list->hasFocus()
-        && std::all_of(rows.cbegin(), rows.cend(), [](const Row &r) { return r.kind == Row::Kind::header; }))
-        m_newProject->setFocus(Qt::TabFocusReason);
+    // With the last brand gone the list holds nothing the keyboard can land on: its neighbour, New
+    // Project, takes it.
+    if (std::all_of(rows.cbegin(), rows.cend(), [](const Row &r) { return r.kind == Row::Kind::header; }))
+        Focus::passToNeighbour(m_list, this);
     m_following = false;
     followSelection();
 }

@@ -514,16 +514,19 @@ void CheckSheet::finish()
 void CheckSheet::updateButtons(const LiveCheck &live)
 {
     const bool finished = live.finishedAt.has_value();
+    const bool unfocused = finished && m_finish->isHidden() && !window()->focusWidget();
     // The keyboard on a button that goes with the end of the check passes to See the Forecast, its
-    // neighbour in the bar, and not on along the chain to a link above.
-    QWidget *focused = window()->focusWidget();
-    const bool handOver =
-        finished && m_finish->isHidden() && (!focused || focused == m_stop || focused == m_background);
-    if (handOver && focused)
-        focused->clearFocus();
-    m_stop->setVisible(!finished);
-    m_background->setVisible(!finished);
-    m_finish->setVisible(finished);
+    // neighbour in the bar, and not on along the chain to a link above; the bar holds it while the
+    // buttons change, so those hidden keep the width they had in it.
+    const auto showButtons = [this, finished] {
+        m_stop->setVisible(!finished);
+        m_background->setVisible(!finished);
+        m_finish->setVisible(finished);
+    };
+    if (finished && m_finish->isHidden())
+        Focus::keepThrough(m_bar, showButtons, m_bar, [this] { return m_finish; });
+    else
+        showButtons();
     if (live.stopping)
         m_stop->setText(QStringLiteral("Stopping\u2026"));
     else if (live.answers == 0)
@@ -538,7 +541,8 @@ void CheckSheet::updateButtons(const LiveCheck &live)
     // Return takes the way on: to the background while the check runs, to the forecast after.
     m_background->setDefault(!finished);
     m_finish->setDefault(finished);
-    if (handOver)
+    // A sheet with nothing focused has its default focused once the check ends.
+    if (unfocused)
         m_finish->setFocus(Qt::OtherFocusReason);
 }
 
@@ -770,13 +774,16 @@ CheckSheet::~CheckSheet() = default;
 
 void CheckSheet::build(const LiveCheck &live)
 {
-    const bool hadFocus = m_content->isAncestorOf(focusWidget());
-    m_parts.reset();
-    clearLayout(m_column);
-    m_parts = std::make_unique<Parts>(live, m_column, m_model);
-    // The link that had focus went with the old content; the bar's way on takes it.
-    if (hadFocus)
-        (live.finishedAt ? m_finish : m_background)->setFocus(Qt::OtherFocusReason);
+    // The keyboard on a link of the old content goes to its like in the new, else to a neighbour
+    // there, else to the bar's way on.
+    Focus::keepThrough(
+        m_content,
+        [&] {
+            m_parts.reset();
+            clearLayout(m_column);
+            m_parts = std::make_unique<Parts>(live, m_column, m_model);
+        },
+        nullptr, {}, live.finishedAt ? m_finish : m_background);
 }
 
 } // namespace corvane

@@ -299,27 +299,20 @@ void SettingsView::buildPlan()
 {
     // A model name being typed goes with the field it is typed in: it is finished first.
     commitFields();
-    QVBoxLayout *stack = m_plan->stack();
-    const bool hadFocus = m_plan->isAncestorOf(focusWidget());
-    clearLayout(stack);
-    m_signInButtons.clear();
+    // The keyboard in the old rows stays in the section: on the control built in its stead, or the
+    // one now in its place.
+    Focus::keepThrough(m_plan, [this] {
+        QVBoxLayout *stack = m_plan->stack();
+        clearLayout(stack);
+        m_signInButtons.clear();
 
-    if (const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account())
-        buildSignedIn(stack, *account);
-    else
-        buildSignedOut(stack);
+        if (const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account())
+            buildSignedIn(stack, *account);
+        else
+            buildSignedOut(stack);
 
-    updateSignInButtons();
-
-    if (hadFocus) {
-        // The control that had focus is gone with the old rows; the section's first control takes it.
-        for (QWidget *child : m_plan->findChildren<QWidget *>()) {
-            if (child->focusPolicy() & Qt::TabFocus) {
-                child->setFocus(Qt::OtherFocusReason);
-                break;
-            }
-        }
-    }
+        updateSignInButtons();
+    });
 }
 
 QPushButton *SettingsView::newSignInButton()
@@ -473,8 +466,15 @@ void SettingsView::buildKeys(QVBoxLayout *stack)
     stack->addWidget(m_keyringLine);
     stack->addWidget(row(QStringLiteral("Claude model"), m_claudeModel));
     // A key goes to the keyring, and becomes the one checks use, when its editing finishes.
-    connect(m_openAIKey, &KeyField::committed, &m_model, &AppModel::setOpenAIKey);
-    connect(m_anthropicKey, &KeyField::committed, &m_model, &AppModel::setAnthropicKey);
+    // A key the model refuses gives way in the field to the one it keeps.
+    connect(m_openAIKey, &KeyField::committed, this, [this](const QString &key) {
+        m_model.setOpenAIKey(key);
+        showKeys();
+    });
+    connect(m_anthropicKey, &KeyField::committed, this, [this](const QString &key) {
+        m_model.setAnthropicKey(key);
+        showKeys();
+    });
     connect(m_claudeModel, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
 }
 
@@ -513,11 +513,16 @@ void SettingsView::buildDaily()
     // Without a report server no report can go out, so the switch waits for one.
     const bool hasServer = m_settings.reportServer().has_value();
     const bool on = hasServer && m_settings.dailyEmail();
-    m_dailySwitch->setEnabled(hasServer);
+    Focus::setEnabledKeepingFocus(m_dailySwitch, hasServer);
     m_dailySwitch->setCheckedQuietly(on);
     showReportServerNote();
+    // The keyboard on a row built anew stays in the section.
+    Focus::keepThrough(m_dailyRows, [this, on] { buildDailyRows(on); }, m_dailyRows->parentWidget());
+}
+
+void SettingsView::buildDailyRows(bool on)
+{
     QLayout *rows = m_dailyRows->layout();
-    const bool hadFocus = m_dailyRows->isAncestorOf(focusWidget());
     clearLayout(rows);
     m_dailyRows->setVisible(on);
     if (!on)
@@ -546,8 +551,6 @@ void SettingsView::buildDaily()
     line->addWidget(send);
     line->addStretch(1);
     rows->addWidget(holder);
-    if (hadFocus && send->isEnabled())
-        send->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsView::commitReportServer()
@@ -577,11 +580,17 @@ void SettingsView::buildSync()
     const SyncStatus &cloud = m_model.syncStatus();
     const QString folder = m_settings.cloudFolder();
     // Without a folder there is nothing to sync through, so the switch waits for one.
-    m_syncSwitch->setEnabled(cloud.available() && !folder.isEmpty());
+    Focus::setEnabledKeepingFocus(m_syncSwitch, cloud.available() && !folder.isEmpty());
     m_syncSwitch->setCheckedQuietly(cloud.available() && !folder.isEmpty() && cloud.enabled());
+    // The keyboard on a row built anew stays in the section.
+    Focus::keepThrough(m_syncRows, [this] { buildSyncRows(); }, m_syncRows->parentWidget());
+}
 
+void SettingsView::buildSyncRows()
+{
+    const SyncStatus &cloud = m_model.syncStatus();
+    const QString folder = m_settings.cloudFolder();
     QLayout *rows = m_syncRows->layout();
-    const bool hadFocus = m_syncRows->isAncestorOf(focusWidget());
     clearLayout(rows);
 
     auto *folderRow = new QWidget;
@@ -619,8 +628,6 @@ void SettingsView::buildSync()
         statusLine->addWidget(status, 1);
         rows->addWidget(statusRow);
     }
-    if (hadFocus)
-        choose->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsView::chooseFolder()

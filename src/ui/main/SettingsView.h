@@ -87,11 +87,13 @@ private:
     // Hands the model fields' edited text to the settings.
     void commitFields();
     void buildDaily();
+    void buildDailyRows(bool on);
     // Stores the report server typed in, or says why it was refused.
     void commitReportServer();
     // Under the address: why it was refused, or that one is needed while none is set.
     void showReportServerNote();
     void buildSync();
+    void buildSyncRows();
     void buildGeneral(QVBoxLayout *stack);
     void chooseFolder();
 

@@ -55,6 +55,8 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setProperty("project", project.id);
+        // Its figures change with every check: built anew, it is known by its brand.
+        Focus::setKey(this, project.id.toString());
 
         // A report that cannot be built shows as a brand without a forecast; one being built, as
         // the one before it.
@@ -400,40 +402,43 @@ void TrayPanel::rebuild()
 {
     if (!m_model)
         return;
-    // The row with focus keeps it through the rebuild, by its brand.
-    QVariant focused;
-    if (QWidget *focus = focusWidget(); focus && focus->objectName() == QLatin1String("row"))
-        focused = focus->property("project");
-
     const QList<Project> &brands = m_model->projectList().projects();
     // Without a briefing the panel shows no check time and no featured change.
     const Briefing briefing = m_model->reports().latestBriefing().value.value_or(Briefing());
 
     replace(m_header, newHeader(briefing));
-    QWidget *focusAgain = nullptr;
     // The rows are new, the place they scroll in is not: it stays where the user scrolled it.
     const int scrolled = m_rowsArea->verticalScrollBar()->value();
-    retireWidget(m_rowsArea->takeWidget());
-    m_rowsArea->setWidget(newRows(brands, focused, &focusAgain));
-    m_rowsArea->widget()->setAutoFillBackground(false);
+    // The row with the keyboard hands it to the new row of its brand, else to its neighbour.
+    Focus::keepThrough(
+        m_rowsArea,
+        [&] {
+            retireWidget(m_rowsArea->takeWidget());
+            m_rowsArea->setWidget(newRows(brands));
+            m_rowsArea->widget()->setAutoFillBackground(false);
+        },
+        this);
     replace(m_featured, newFeatured(briefing));
     updateRunning();
     m_rowsArea->verticalScrollBar()->setValue(scrolled);
-    if (focusAgain)
-        focusAgain->setFocus();
 }
 
 void TrayPanel::replace(QWidget *&slot, QWidget *next)
 {
-    delete m_layout->replaceWidget(slot, next);
-    // A child added to a shown panel would show only on a later turn of the event loop, after
-    // the rows were fitted to the room without it; shown now, it counts in the fitting.
-    if (!next->testAttribute(Qt::WA_WState_ExplicitShowHide))
-        next->show();
-    // The focus the old part held goes to the part that takes its place (to the panel when that
-    // one is hidden), not on to the next control; a part whose own click led here outlives it.
-    retireWidget(slot, next->isHidden() ? this : next);
-    slot = next;
+    // The focus the old part held goes to the part that takes its place, else to its neighbour in
+    // the panel, not on to the next control; a part whose own click led here outlives it.
+    Focus::keepThrough(
+        slot,
+        [&] {
+            delete m_layout->replaceWidget(slot, next);
+            // A child added to a shown panel would show only on a later turn of the event loop,
+            // after the rows were fitted to the room without it; shown now, it counts in the fitting.
+            if (!next->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                next->show();
+            retireWidget(slot);
+            slot = next;
+        },
+        this);
 }
 
 QWidget *TrayPanel::newHeader(const Briefing &briefing)
@@ -463,7 +468,7 @@ QWidget *TrayPanel::newHeader(const Briefing &briefing)
     return holder;
 }
 
-QWidget *TrayPanel::newRows(const QList<Project> &brands, const QVariant &focused, QWidget **focusAgain)
+QWidget *TrayPanel::newRows(const QList<Project> &brands)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("rows"));
@@ -487,8 +492,6 @@ QWidget *TrayPanel::newRows(const QList<Project> &brands, const QVariant &focuse
         const QUuid id = project.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { openBrand(id); });
         column->addWidget(row);
-        if (focused.isValid() && focused.toUuid() == id)
-            *focusAgain = row;
     }
     column->addStretch(1);
     return body;
@@ -579,7 +582,7 @@ void TrayPanel::updateRunning()
     static_cast<ProgressRing *>(m_ring)->setProgress(m_model->checks().checkProgress());
     m_running = retext(m_running, running.value_or(QString()));
     const std::optional<LiveCheck> &live = m_model->checks().live();
-    m_stop->setEnabled(!(live && live->stopping));
+    Focus::setEnabledKeepingFocus(m_stop, !(live && live->stopping));
 
     const bool billable = m_model->billingPath().has_value();
     // Pressed from the keyboard, it hands the keyboard to its neighbour among the commands while

@@ -74,7 +74,7 @@ private:
     // The parts of the panel, each made afresh: the title with the time of the last check, a row
     // per brand (with the one to take focus again, by its brand), and the featured change.
     QWidget *newHeader(const Briefing &briefing);
-    QWidget *newRows(const QList<Project> &brands, const QVariant &focused, QWidget **focusAgain);
+    QWidget *newRows(const QList<Project> &brands);
     QWidget *newFeatured(const Briefing &briefing);
     // Puts `next` in the panel where `slot` was and deletes the old one.
     void replace(QWidget *&slot, QWidget *next);

@@ -92,25 +92,27 @@ public:
     {
         const qreal height = std::max({Symbols::size(18).height(), QFontMetricsF(nameFont()).height(),
                                        QFontMetricsF(Theme::monoFont(13)).height()});
-        return QSize(240, int(std::ceil(height)) + 2);
+        // Room round the row for the focus ring.
+        return QSize(240, int(std::ceil(height)) + 2 + 2 * Focus::linkPadding);
     }
 
 protected:
     static QFont nameFont() { return Theme::displayFont(15, 650); }
+    // The room the focus ring takes at either end of the row, beside what it rings.
+    static constexpr qreal inset = Focus::linkPadding;
 
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        // Keyboard focus lights the row up, as it does an inline link.
-        if (Focus::shown(this)) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(roundedRect(QRectF(rect()), 6), Theme::selection.color());
-        }
+        // Keyboard focus rings the row, as it does a link: the ring stands out from the card, where
+        // a pale fill did not.
+        if (Focus::shown(this))
+            Focus::drawRing(p, QRectF(rect()), 6);
         if (isDown())
             p.setOpacity(0.6);
         const qreal centre = height() / 2.0;
         const QSizeF icon = Symbols::size(18);
-        const QRectF iconBox(12 - icon.width() / 2, centre - icon.height() / 2, icon.width(), icon.height());
+        const QRectF iconBox(inset + 12 - icon.width() / 2, centre - icon.height() / 2, icon.width(), icon.height());
         if (m_visibility) {
             const Condition condition(*m_visibility);
             const bool sun = condition.symbol == QLatin1String("sun.max.fill");
@@ -123,12 +125,13 @@ protected:
         const qreal valueWidth = valueMetrics.horizontalAdvance(shown);
         p.setFont(Theme::monoFont(13));
         p.setPen(Theme::ink.color());
-        p.drawText(QPointF(width() - valueWidth, centre - valueMetrics.height() / 2 + valueMetrics.ascent()), shown);
+        const qreal valueRight = width() - inset - 3;
+        p.drawText(QPointF(valueRight - valueWidth, centre - valueMetrics.height() / 2 + valueMetrics.ascent()), shown);
         const QFontMetricsF nameMetrics(nameFont());
-        const qreal left = 24 + 10;
+        const qreal left = inset + 24 + 10;
         p.setFont(nameFont());
         p.drawText(QPointF(left, centre - nameMetrics.height() / 2 + nameMetrics.ascent()),
-                   elided(m_brand, nameFont(), std::max(0.0, width() - valueWidth - 10 - left)));
+                   elided(m_brand, nameFont(), std::max(0.0, valueRight - valueWidth - 10 - left)));
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "ui/theme/ConditionIcon.h"
 #include "ui/theme/CorvaneMark.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/TextBlock.h"
@@ -91,6 +92,13 @@ PromptList::PromptSort ReportView::sort() const
 }
 
 void ReportView::rebuild()
+{
+    // The keyboard on the old content stays on the screen: on the control built anew in its stead,
+    // else on its neighbour (a name tracked from the chips hands it to the chip beside it).
+    Focus::keepThrough(this, [this] { build(); });
+}
+
+void ReportView::build()
 {
     if (m_content) {
         // The old content may be the sender of the signal that led here; it goes once that returns.

@@ -64,6 +64,7 @@ public:
 
 private:
     void rebuild();
+    void build();
     QWidget *emptyState();
     QWidget *forecastHeader();
     QWidget *trendChart();

@@ -3,6 +3,7 @@
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Theme.h"
 
+#include <QAbstractButton>
 #include <QFocusEvent>
 #include <QLayout>
 #include <QPainter>
@@ -20,7 +21,13 @@
 namespace corvane::Focus {
 
 namespace {
-void collectControls(QWidget *widget, QList<QWidget *> &controls);
+// A widget's place among the controls collected: the count of those before it.
+struct Mark {
+    const QWidget *widget = nullptr;
+    qsizetype at = -1;
+};
+
+void collectControls(QWidget *widget, QList<QWidget *> &controls, Mark *mark = nullptr);
 
 // The widgets of `layout` and its inner layouts, in the layout's order.
 void layoutWidgets(QLayout *layout, QList<QWidget *> &widgets)
@@ -35,7 +42,7 @@ void layoutWidgets(QLayout *layout, QList<QWidget *> &widgets)
 }
 
 // The controls inside `parent`, its children in layout order first and then any placed by hand.
-void collectChildren(QWidget *parent, QList<QWidget *> &controls)
+void collectChildren(QWidget *parent, QList<QWidget *> &controls, Mark *mark = nullptr)
 {
     QList<QWidget *> children;
     if (QLayout *layout = parent->layout())
@@ -46,18 +53,20 @@ void collectChildren(QWidget *parent, QList<QWidget *> &controls)
             children.append(widget);
     }
     for (QWidget *child : std::as_const(children))
-        collectControls(child, controls);
+        collectControls(child, controls, mark);
 }
 
-void collectControls(QWidget *widget, QList<QWidget *> &controls)
+void collectControls(QWidget *widget, QList<QWidget *> &controls, Mark *mark)
 {
     if (widget->isWindow())
         return;
+    if (mark && widget == mark->widget)
+        mark->at = controls.size();
     // A scroll area is a way to the controls in it, not a stop of its own that shows no focus:
     // Tab scrolls to each of them, and the keys that scroll still reach it from them.
     if (auto *area = qobject_cast<QScrollArea *>(widget); area && area->widget()) {
         const qsizetype before = controls.size();
-        collectControls(area->widget(), controls);
+        collectControls(area->widget(), controls, mark);
         if (controls.size() > before)
             area->setFocusPolicy(Qt::NoFocus);
         return;
@@ -68,7 +77,7 @@ void collectControls(QWidget *widget, QList<QWidget *> &controls)
         if (widget->focusProxy())
             return;
     }
-    collectChildren(widget, controls);
+    collectChildren(widget, controls, mark);
 }
 } // namespace
 
@@ -80,44 +89,210 @@ void chainInLayoutOrder(QWidget *container)
         QWidget::setTabOrder(controls[i - 1], controls[i]);
 }
 
+namespace {
+constexpr char keyName[] = "focusKey";
+
+// Whether `widget` shows, or will once its window does, and once the rows just added to a shown
+// parent show on the next turn of the event loop: nothing up to its window was hidden on purpose.
+bool wouldShow(const QWidget *widget)
+{
+    for (const QWidget *up = widget; up; up = up->parentWidget()) {
+        if (up->isHidden() && up->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+        if (up->isWindow())
+            break;
+    }
+    return true;
+}
+
+bool usable(const QWidget *control)
+{
+    return control && control->isEnabled() && wouldShow(control);
+}
+
+// Gives `control` the focus, showing now what of it was only about to show: a hidden widget
+// takes no focus.
+void give(QWidget *control)
+{
+    QList<QWidget *> hidden;
+    for (QWidget *up = control; up && !up->isWindow(); up = up->parentWidget())
+        if (up->isHidden())
+            hidden.prepend(up);
+    for (QWidget *widget : std::as_const(hidden))
+        widget->show();
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+// The controls of `group` round `leaving`, nearest first: those after it in the innermost band
+// round it, then those before it there (the closest first), then the same one band further out,
+// and so on out to `group`. None when `leaving` is not inside `group`.
+QList<QWidget *> neighbours(QWidget *leaving, QWidget *group)
+{
+    QList<QWidget *> found;
+    if (!group || !group->isAncestorOf(leaving))
+        return found;
+    QWidget *inner = leaving;
+    for (QWidget *band = leaving->parentWidget(); band; inner = band, band = band->parentWidget()) {
+        QList<QWidget *> children;
+        if (QLayout *layout = band->layout())
+            layoutWidgets(layout, children);
+        for (QObject *child : band->children()) {
+            auto *widget = qobject_cast<QWidget *>(child);
+            if (widget && !children.contains(widget))
+                children.append(widget);
+        }
+        QList<QWidget *> before;
+        QList<QWidget *> after;
+        bool passed = false;
+        for (QWidget *child : std::as_const(children)) {
+            if (child == inner)
+                passed = true;
+            else
+                collectControls(child, passed ? after : before);
+        }
+        found.append(after);
+        std::reverse(before.begin(), before.end());
+        found.append(before);
+        if (band == group)
+            break;
+    }
+    return found;
+}
+
+// What a control is known by when it is built anew: its name and its label, or the key set.
+QString keyOf(const QWidget *control)
+{
+    QString label;
+    if (const QVariant key = control->property(keyName); key.isValid()) {
+        label = key.toString();
+    } else {
+        label = control->accessibleName();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+            label += u'\n' + button->text();
+    }
+    if (control->objectName().isEmpty() && label.trimmed().isEmpty())
+        return {};
+    return control->objectName() + u'\n' + label;
+}
+
+// A control as it was before a change: itself while it lasts, else what it was known by.
+struct Known {
+    explicit Known(QWidget *widget) : control(widget), key(keyOf(widget)) {}
+    QPointer<QWidget> control;
+    QString key;
+};
+
+QWidget *withKey(const QString &key, const QList<QWidget *> &controls)
+{
+    if (key.isEmpty())
+        return nullptr;
+    const auto found = std::find_if(controls.cbegin(), controls.cend(),
+                                    [&key](const QWidget *c) { return usable(c) && keyOf(c) == key; });
+    return found != controls.cend() ? *found : nullptr;
+}
+
+// The controls named `name` among `controls`, in order.
+QList<QWidget *> namesakes(const QString &name, const QList<QWidget *> &controls)
+{
+    QList<QWidget *> found;
+    if (!name.isEmpty())
+        std::copy_if(controls.cbegin(), controls.cend(), std::back_inserter(found),
+                     [&name](const QWidget *c) { return c->objectName() == name; });
+    return found;
+}
+} // namespace
+
 bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback)
 {
     const QWidget *focus = leaving->window()->focusWidget();
     if (!focus || (focus != leaving && !leaving->isAncestorOf(focus)))
         return false;
-    QList<QWidget *> controls;
-    if (group)
-        collectChildren(group, controls);
-    const auto inside = [leaving](const QWidget *control) {
-        return control == leaving || leaving->isAncestorOf(control);
-    };
-    const auto usable = [&](const QWidget *control) {
-        return control && !inside(control) && control->isEnabled() && control->isVisibleTo(control->window());
-    };
-    const auto first = std::find_if(controls.cbegin(), controls.cend(), inside);
-    QWidget *to = nullptr;
-    if (first != controls.cend()) {
-        const auto after = std::find_if(first, controls.cend(), usable);
-        if (after != controls.cend()) {
-            to = *after;
-        } else {
-            const auto before = std::find_if(std::make_reverse_iterator(first), controls.crend(), usable);
-            if (before != controls.crend())
-                to = *before;
-        }
-    }
-    if (!to && usable(fallback))
+    const QList<QWidget *> around = neighbours(leaving, group);
+    const auto nearest = std::find_if(around.cbegin(), around.cend(), usable);
+    QWidget *to = nearest != around.cend() ? *nearest : nullptr;
+    if (!to && usable(fallback) && fallback != leaving && !leaving->isAncestorOf(fallback))
         to = fallback;
     if (!to)
         return false;
-    to->setFocus(Qt::OtherFocusReason);
+    give(to);
     return true;
+}
+
+void setKey(QWidget *control, const QString &key)
+{
+    control->setProperty(keyName, key);
+}
+
+void keepThrough(QWidget *region, const std::function<void()> &change, QWidget *group,
+                 const std::function<QWidget *()> &preferred, QWidget *fallback)
+{
+    QWidget *focus = region->window()->focusWidget();
+    if (!focus || (focus != region && !region->isAncestorOf(focus))) {
+        change();
+        return;
+    }
+    if (!group)
+        group = region;
+    QList<QWidget *> controls;
+    collectChildren(group, controls);
+    // The control that has the focus, or holds the part that has it (a spin box's field).
+    const auto holding = std::find_if(controls.cbegin(), controls.cend(), [focus](const QWidget *c) {
+        return c == focus || c->isAncestorOf(focus);
+    });
+    QWidget *focused = holding != controls.cend() ? *holding : focus;
+    const qsizetype place = holding != controls.cend() ? holding - controls.cbegin() : -1;
+    const Known had(focused);
+    const QString name = focused->objectName();
+    const qsizetype rank = namesakes(name, controls).indexOf(focused);
+    QList<Known> around;
+    for (QWidget *neighbour : neighbours(focused, group))
+        around.append(Known(neighbour));
+
+    const QPointer<QWidget> holder(group);
+    group->setFocus(Qt::OtherFocusReason);
+    change();
+    // Gone with the change, or the change put the focus somewhere of its own.
+    if (!holder || holder->window()->focusWidget() != holder)
+        return;
+
+    controls.clear();
+    collectChildren(group, controls);
+    const auto inside = [group](const QWidget *c) { return c && group->isAncestorOf(c) && usable(c); };
+    QWidget *to = inside(had.control) ? had.control.data() : nullptr;
+    if (!to && preferred) {
+        QWidget *wanted = preferred();
+        to = usable(wanted) ? wanted : nullptr;
+    }
+    if (!to)
+        to = withKey(had.key, controls);
+    if (!to && rank >= 0) {
+        const QList<QWidget *> named = namesakes(name, controls);
+        to = rank < named.size() && usable(named.at(rank)) ? named.at(rank) : nullptr;
+    }
+    for (const Known &neighbour : std::as_const(around)) {
+        if (to)
+            break;
+        to = inside(neighbour.control) ? neighbour.control.data() : withKey(neighbour.key, controls);
+    }
+    if (!to && usable(fallback))
+        to = fallback;
+    if (!to && place >= 0 && !controls.isEmpty()) {
+        // The control now at its place, else the nearest one before.
+        const qsizetype from = std::min(place, controls.size() - 1);
+        for (qsizetype i = from; i < controls.size() && !to; ++i)
+            to = usable(controls.at(i)) ? controls.at(i) : nullptr;
+        for (qsizetype i = from - 1; i >= 0 && !to; --i)
+            to = usable(controls.at(i)) ? controls.at(i) : nullptr;
+    }
+    if (to)
+        give(to);
 }
 
 namespace {
 // The control a turned-off control passed its focus to, while the user has done nothing there: a
-// key pressed or a click on it, or the focus moved from it inside the window, and the user keeps
-// where they went. Another window taking the keyboard for a while (the browser) moves nothing here.
+// key pressed on it (the parent holding the focus in wait takes no key) or a click on it, or the
+// focus moved from it inside the window, and the user keeps where they went. Another window taking
+// the keyboard for a while (the browser) moves nothing here.
 class FocusWaiting : public QObject {
 public:
     FocusWaiting(QWidget *from, QWidget *to) : QObject(from), m_to(to) { to->installEventFilter(this); }
@@ -131,7 +306,8 @@ protected:
         const bool movedOn = type == QEvent::FocusOut
             && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
             && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason;
-        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || movedOn) {
+        const bool acted = type == QEvent::KeyPress && m_to && (m_to->focusPolicy() & Qt::TabFocus);
+        if (acted || type == QEvent::MouseButtonPress || movedOn) {
             watched->removeEventFilter(this);
             m_to = nullptr;
         }
@@ -143,7 +319,7 @@ private:
 };
 } // namespace
 
-void setEnabledKeepingFocus(QWidget *control, bool enabled)
+void setEnabledKeepingFocus(QWidget *control, bool enabled, QWidget *holder)
 {
     static const char waitingFor[] = "focusWaiting";
     if (enabled == control->isEnabled())
@@ -154,8 +330,13 @@ void setEnabledKeepingFocus(QWidget *control, bool enabled)
     control->setProperty(waitingFor, QVariant());
     if (!enabled) {
         const bool focused = control->window()->focusWidget() == control;
-        if (focused)
-            passToNeighbour(control, control->parentWidget());
+        QWidget *parent = control->parentWidget();
+        // With no neighbour to take it, the parent holds it: left to Qt, it would run on along the
+        // window's chain into the next section, where the next key would type or toggle.
+        if (focused && holder)
+            give(holder);
+        else if (focused && !passToNeighbour(control, parent) && parent)
+            parent->setFocus(Qt::OtherFocusReason);
         control->setEnabled(false);
         if (QWidget *passedTo = control->window()->focusWidget(); focused && passedTo)
             control->setProperty(waitingFor, QVariant::fromValue<QObject *>(new FocusWaiting(control, passedTo)));
@@ -164,6 +345,30 @@ void setEnabledKeepingFocus(QWidget *control, bool enabled)
     control->setEnabled(true);
     if (waiting && waiting->to() && control->window()->focusWidget() == waiting->to())
         control->setFocus(Qt::OtherFocusReason);
+}
+
+bool tabFrom(QWidget *holder, bool forward)
+{
+    if (holder->focusPolicy() & Qt::TabFocus)
+        return false;
+    QWidget *window = holder->window();
+    Mark mark{holder};
+    QList<QWidget *> controls;
+    collectChildren(window, controls, &mark);
+    if (holder == window)
+        mark.at = 0;
+    const qsizetype count = controls.size();
+    if (mark.at < 0 || count == 0)
+        return false;
+    for (qsizetype step = 0; step < count; ++step) {
+        const qsizetype at = forward ? (mark.at + step) % count : ((mark.at - 1 - step) % count + count) % count;
+        QWidget *control = controls.at(at);
+        if (control->isEnabled() && control->isVisibleTo(window)) {
+            control->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void scrollIntoView(QWidget *widget)

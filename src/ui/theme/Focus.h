@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QRectF>
 
+#include <functional>
+
 class QPainter;
+class QString;
 class QStyleOption;
 class QWidget;
 
@@ -24,18 +27,47 @@ inline constexpr int linkPadding = 3;
 void chainInLayoutOrder(QWidget *container);
 
 // Hands the keyboard focus that `leaving` or a control inside it holds to the nearest control of
-// `group` outside it, shown and on: the first after it in `group`'s layout order, else the last
-// before it; to `fallback` when `group` holds none. Called before `leaving` hides or is turned
-// off, so the focus stays in the band the user acted in rather than running along the window's
-// chain into whatever comes next. Gives whether the focus moved.
+// `group` outside it, shown and on: the nearest after it in the innermost band round it (its own
+// row first, then the row's section, and so on out to `group`), else the nearest before it in that
+// band; to `fallback` when `group` holds none. Called before `leaving` hides or is turned off, so
+// the focus stays in the band the user acted in rather than running along the window's chain into
+// whatever comes next. Gives whether the focus moved.
 bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback = nullptr);
 
-// Turns `control` on or off. The focus of a control turned off goes to its nearest neighbour among
-// its parent's controls (as Qt has it, to the next one in the window, when there is none); turned
-// on again while the focus still waits there, untouched, it takes the focus back, so a second key
-// press acts on the same control rather than on its neighbour. A key pressed or a click there, or
-// the focus moved on, since, and the focus stays where the user put it.
-void setEnabledKeepingFocus(QWidget *control, bool enabled);
+// Runs `change`, which may hide, turn off, remove or build anew controls inside `region`. When
+// `region` or a control inside it held the keyboard focus, `group` (the band whose controls count
+// as neighbours, `region` itself when none; it outlives the change and stays shown) holds it
+// meanwhile, so it runs nowhere along the window's chain, and then gives it, of the controls shown
+// and on:
+//  - to the control that had it, when it is still there;
+//  - else to what `preferred` gives: the control the screen means to take it;
+//  - else to the control built in its stead (the same name and label, or the same name in the same
+//    place among its namesakes), else to one of its old neighbours in the group, nearest first as
+//    passToNeighbour() goes, or the one built in that neighbour's stead;
+//  - else to `fallback`, else to the control now at its place in the group;
+// and the group keeps it when there is none. A control whose label changes as it is built anew (a
+// row of figures) names itself with setKey(). The focus held elsewhere is left alone, so a change
+// that arrives later never moves a focus the user has moved away.
+void keepThrough(QWidget *region, const std::function<void()> &change, QWidget *group = nullptr,
+                 const std::function<QWidget *()> &preferred = {}, QWidget *fallback = nullptr);
+
+// What keepThrough() knows `control` by when it is built anew, in place of its label.
+void setKey(QWidget *control, const QString &key);
+
+// Turns `control` on or off. The focus of a control turned off goes to `holder` when given (a busy
+// ring beside it), else to its nearest neighbour among its parent's controls, else to the parent
+// itself; a holder and a parent take no key, so a key pressed meanwhile acts on nothing rather than
+// on a control further down the window. Turned on again while the focus still waits there,
+// untouched, it takes the focus back, so a second key press acts on the same control rather than on
+// its neighbour. A key pressed on a neighbour or a click there, or the focus moved on, since, and
+// the focus stays where the user put it.
+void setEnabledKeepingFocus(QWidget *control, bool enabled, QWidget *holder = nullptr);
+
+// Moves the keyboard focus that `holder`, a widget that is no control (a row holding the focus
+// while its control waits), has to the next control after its place in the window's layout
+// order, or the one before it when not `forward`, as Tab and Shift+Tab go from a control: the
+// window's own chain has no place for it among the controls. Gives whether the focus moved.
+bool tabFrom(QWidget *holder, bool forward);
 
 // Scrolls every scroll area that holds `widget` until the widget shows inside it.
 void scrollIntoView(QWidget *widget);

@@ -64,6 +64,9 @@ bool FocusRingStyle::eventFilter(QObject *watched, QEvent *event)
         // Rows built since the window opened are chained where they show before Tab moves on.
         if (isTab(key))
             Focus::chainInLayoutOrder(widget->window());
+        // A row or section holding the focus for a control that waits goes on from its own place.
+        if (isTab(key) && Focus::tabFrom(widget, key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier)))
+            return true;
     } else if (event->type() == QEvent::WindowActivate) {
         // A window opened with no control focused gives the focus to the first of its chain.
         auto *window = qobject_cast<QWidget *>(watched);
@@ -110,6 +113,18 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
     if ((element == PE_PanelButtonCommand || element == PE_PanelButtonTool) && Focus::shown(*option))
         // On the button's face it stands out in either appearance, where the desktop's
         // half-tone ring barely showed.
+        Focus::drawRing(*painter, option->rect, 4);
+}
+
+void FocusRingStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                 const QWidget *widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // A flat button draws no face, and the desktop style marks focus on the face alone: the
+    // theme's ring marks its edge instead.
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (element == CE_PushButtonBevel && button && (button->features & QStyleOptionButton::Flat)
+        && !(button->state & (State_Sunken | State_On)) && Focus::shown(*option))
         Focus::drawRing(*painter, option->rect, 4);
 }
 

@@ -4,16 +4,17 @@
 
 namespace corvane {
 
-// The app's style over the desktop's: plain Qt buttons, check boxes and menus-in-buttons draw
-// keyboard focus with the theme's ring, check boxes are edged in the theme's secondary text
+// The app's style over the desktop's: plain Qt buttons, flat ones included, check boxes and
+// menus-in-buttons draw keyboard focus with the theme's ring, check boxes are edged in the theme's secondary text
 // colour, and plain push buttons keep the theme's side padding around their label. The desktop style marks focus with the palette's highlight, which is the
 // theme's pale selection colour and all but vanishes on the app's backgrounds, and fits the
 // bevel close round the label.
 //
 // It also keeps the keyboard rules of the whole application: Return and Enter press a focused
 // button as Space does (a line edit's Return still goes to a dialog's default button); Tab goes
-// through a window's controls in the order its layouts show them, rows built later included; and
-// a control reached from the keyboard, or focused by the program, is scrolled into view.
+// through a window's controls in the order its layouts show them, rows built later included, and
+// from a row holding the focus while its control waits on from the row's place; and a control
+// reached from the keyboard, or focused by the program, is scrolled into view.
 class FocusRingStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,
                            const QWidget *widget) const override;
 };

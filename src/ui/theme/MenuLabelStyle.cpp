@@ -26,11 +26,10 @@ void MenuLabelStyle::drawButton(QPainter *painter, const QStyleOptionButton &opt
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (Focus::shown(option)) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(Theme::selection.color());
-        painter->drawRoundedRect(QRectF(option.rect), 4, 4);
-    }
+    // The theme's ring in the padding round the label, which stands out from the row under it; a
+    // pale patch did not.
+    if (Focus::shown(option))
+        Focus::drawRing(*painter, QRectF(option.rect), 4);
     painter->setFont(buttonFont());
     qreal opacity = m_dress == MenuLabelDress::faint ? 0.6 : 1.0;
     if (option.state & State_Sunken)

@@ -12,8 +12,8 @@ enum class MenuLabelDress {
 };
 
 // A menu shown as its label alone, in the plain button style: the label in mono at 11 points,
-// centred, padded 4 by 3, under the pointing hand; a rounded patch of the selection colour while
-// it has keyboard focus; the label at 0.6 more while pressed. The menu shows no indicator.
+// centred, padded 4 by 3, under the pointing hand; the theme's ring in the padding while it has
+// keyboard focus; the label at 0.6 more while pressed. The menu shows no indicator.
 class MenuLabelStyle : public ButtonStyle {
     Q_OBJECT
 public:

@@ -54,11 +54,9 @@ void PictogramButton::paintEvent(QPaintEvent *)
         Symbols::draw(painter, m_name, box, m_colour.color(), m_colour.color());
         return;
     }
-    if (Focus::shown(this)) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::selection.color());
-        painter.drawRoundedRect(area, 5, 5);
-    }
+    // The theme's ring, which stands out from the row or card under it; a pale patch did not.
+    if (Focus::shown(this))
+        Focus::drawRing(painter, area, 5);
     qreal opacity = Focus::shown(this) ? 1.0 : m_opacity;
     if (isDown())
         opacity *= 0.6;

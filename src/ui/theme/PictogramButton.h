@@ -8,9 +8,9 @@ namespace corvane {
 
 // How a pictogram button shows focus and pressing.
 enum class PictogramDress {
-    // The editors' buttons: a square a quarter larger than the pictogram's font size plus 6, a
-    // selection-coloured patch while it has keyboard focus, the pictogram dimmed while pressed or
-    // disabled.
+    // The editors' buttons: a square a quarter larger than the pictogram's font size plus 6, the
+    // theme's ring inside its edge while it has keyboard focus, the pictogram dimmed while pressed
+    // or disabled.
     patch,
     // The pictogram in the middle of a fixed square, a ring round the square while it has
     // keyboard focus, the whole button at 0.6 while pressed.

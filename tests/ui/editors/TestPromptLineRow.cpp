@@ -1,4 +1,5 @@
 #include "common/LineBreaks.h"
+#include "ui/ScreenChecks.h"
 #include "ui/theme/PictogramButton.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptText.h"
@@ -230,6 +231,25 @@ private slots:
         QCOMPARE(s.editor.lines().first(), QStringLiteral("q one"));
         s.row(1)->removeButton()->click();
         QCOMPARE(s.editor.lines(), QStringList{"q one"});
+    }
+
+    // Reached from the keyboard, a row's tag menu and its trash draw the theme's ring, which stands
+    // out from the row under it by 3 : 1 or more in both appearances; a pale patch did not.
+    void theTagMenuAndTheTrashAreRingedWhenFocused_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("tag menu") << false;
+        QTest::newRow("trash") << true;
+    }
+    void theTagMenuAndTheTrashAreRingedWhenFocused()
+    {
+        QFETCH(bool, trash);
+        Shown s({QStringLiteral("q one #price"), QStringLiteral("q two")});
+        Theme::applyPalette(&s.editor);
+        s.editor.setAutoFillBackground(true);
+        QWidget *control = trash ? static_cast<QWidget *>(s.row(0)->removeButton()) : s.row(0)->tagMenu();
+        verifyFocusStandsOut(s.editor, control,
+                             trash ? QStringLiteral("prompt-line-row-trash") : QStringLiteral("prompt-line-row-tag-menu"));
     }
 
     void theCheckboxFollowsAndChangesTheSelection()

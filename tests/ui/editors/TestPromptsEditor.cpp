@@ -10,6 +10,7 @@
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptText.h"
 #include "ui/editors/PromptsEditor.h"
+#include "ui/theme/FocusRingStyle.h"
 #include "ui/editors/StoredPromptsEditor.h"
 
 #include <QApplication>
@@ -1174,6 +1175,29 @@ private slots:
             const QPoint inside = row->mapTo(&page, QPoint(row->width() / 2, 3)) * 2;
             COMPARE_PIXEL_WITHIN(image, inside.x(), inside.y(), over(Theme::selection.color(0.5), Theme::card.color()), 6);
         });
+    }
+
+    // Reached from the keyboard, "Delete n" (a flat button in the app's style) draws the theme's
+    // ring, which stands out from the selection header under it by 3 : 1 or more in both
+    // appearances; a half-tone ring inside it did not in the dark one.
+    void deleteIsRingedWhenFocused()
+    {
+        FocusRingStyle style;
+        QWidget page;
+        auto *editor = new PromptsEditor(tagged, {}, {}, selectedState({"crm pricing"}));
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(editor);
+        page.setAutoFillBackground(true);
+        Theme::applyPalette(&page);
+        page.resize(760, page.sizeHint().height());
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QPushButton *remove = editor->deleteButton();
+        QCOMPARE(remove->text(), QStringLiteral("Delete 1"));
+        remove->setStyle(&style);
+        verifyFocusStandsOut(page, remove, QStringLiteral("prompts-editor-delete"));
     }
 
     // While more ideas are on their way: "Thinking…" on a button that takes no input, the ring beside

@@ -35,6 +35,7 @@
 #include "ui/theme/Condition.h"
 #include "ui/theme/FilterMenu.h"
 #include "ui/theme/FlowChips.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/TextBlock.h"
 
 #include <QLabel>
@@ -605,6 +606,64 @@ private slots:
         QCOMPARE(f.store->projects().first().competitors, QStringList{QStringLiteral("Globex")});
         QTRY_VERIFY((track = view.projectPane()->findChild<BorderedButton *>(QStringLiteral("discoveredChip")))
                     && track->isVisible() && track->title().contains(QStringLiteral("Initech")));
+    }
+
+    // A name tracked from the forecast's chips, with Space or a click, leaves the keyboard among the
+    // chips: on the one that took the tracked one's place, or the one before it when it was the
+    // last; never on the header's check, which the next Return would start, nor the brands.
+    void aTrackedNameHandsTheKeyboardToTheChipBesideIt_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<QString>("tracked");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("Space, a chip in the middle") << false << "Monday" << "Hooli";
+        QTest::newRow("Space, the last chip") << false << "Hooli" << "Monday";
+        QTest::newRow("click, a chip in the middle") << true << "Monday" << "Hooli";
+        QTest::newRow("click, the last chip") << true << "Hooli" << "Monday";
+    }
+    void aTrackedNameHandsTheKeyboardToTheChipBesideIt()
+    {
+        QFETCH(bool, click);
+        QFETCH(QString, tracked);
+        QFETCH(QString, next);
+        AppFixture f;
+        // The latest check's readings name Initech in three answers, Monday in two and Hooli in one.
+        Project a = acme(anvils);
+        Run latest = runNaming(a.prompts.first().id, 1, 3);
+        latest.at = Clock::nowWholeSeconds().addSecs(-3600);
+        const QStringList initech{QStringLiteral("Initech")};
+        latest.answers[0].brandsNamed = initech + QStringList{QStringLiteral("Monday"), QStringLiteral("Hooli")};
+        latest.answers[1].brandsNamed = initech + QStringList{QStringLiteral("Monday")};
+        latest.answers[2].brandsNamed = initech;
+        a.runs = {latest};
+        f.openStore({a});
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        model.openProject(a.id, AppModel::ProjectTab::forecast);
+        ContentView view(model);
+        showAt(view);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const auto chip = [&view](const QString &name) -> BorderedButton * {
+            for (BorderedButton *button :
+                 view.projectPane()->findChildren<BorderedButton *>(QStringLiteral("discoveredChip")))
+                if (button->isVisible() && button->title().contains(name))
+                    return button;
+            return nullptr;
+        };
+        BorderedButton *pressed = nullptr;
+        QTRY_VERIFY((pressed = chip(tracked)) && chip(next));
+        Focus::scrollIntoView(pressed);
+        layOutPendingChanges();
+        if (click) {
+            QTest::mouseClick(pressed, Qt::LeftButton);
+        } else {
+            pressed->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(pressed, Qt::Key_Space);
+        }
+        QTRY_VERIFY(!chip(tracked));
+        QVERIFY(f.store->projects().first().competitors.contains(tracked));
+        QTRY_COMPARE(QApplication::focusWidget(), chip(next));
     }
 
     void theNoticeShowsOverTheBriefingAndTheEmptyState()

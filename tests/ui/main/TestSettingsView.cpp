@@ -295,6 +295,138 @@ private slots:
                                 "try again."));
     }
 
+    // Signed in with an OpenAI key saved, "Sign Out" from the keyboard leaves the keyboard on
+    // "Continue with ChatGPT". Pressed with Space or clicked, the button waits for the browser and
+    // the keyboard stays in the plan's section: a second Space meanwhile types no blank over the
+    // saved key, turns no switch and opens no folder dialog. A browser that then doesn't open
+    // gives the button its keyboard back, so the next Space tries again.
+    void aKeyPressedWhileTheSignInWaitsChangesNoOtherSetting_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Space") << false;
+        QTest::newRow("click") << true;
+    }
+    void aKeyPressedWhileTheSignInWaitsChangesNoOtherSetting()
+    {
+        QFETCH(bool, click);
+        SettingsFixture f;
+        ChatGPTAuth::BrowserRefused refuse;
+        f.openBrowser = [&refuse](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) { refuse = refused; };
+        AppModel &model = f.makeModel();
+        await(model.loadSecrets());
+        model.setOpenAIKey(QStringLiteral("sk-saved"));
+        QTRY_COMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-saved"));
+        f.auth->setAccount(signedInAccount());
+        await(model.refreshModels());
+        SettingsWindow window(model);
+        int chooserOpened = 0;
+        window.view()->setFolderChooser([&chooserOpened](QWidget *, const QString &, auto) { ++chooserOpened; });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const bool webSearch = model.settings().webSearch();
+
+        QPushButton *signOut = child(*window.view(), QStringLiteral("signOut"));
+        signOut->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(signOut, Qt::Key_Space);
+        // Signed out, and the model list emptied after: the section built anew twice.
+        QTRY_VERIFY(!f.auth->account() && model.availableModels().isEmpty());
+        QPointer<QPushButton> signIn;
+        QTRY_VERIFY((signIn = child(*window.view(), QStringLiteral("signIn"))));
+        QCOMPARE(QApplication::focusWidget(), signIn.data());
+        QWidget *section = signIn->parentWidget();
+
+        if (click)
+            QTest::mouseClick(signIn, Qt::LeftButton);
+        else
+            QTest::keyClick(signIn, Qt::Key_Space);
+        QTRY_VERIFY(refuse);
+        QVERIFY(!signIn->isEnabled());
+        QWidget *waiting = QApplication::focusWidget();
+        QVERIFY(waiting);
+        QVERIFY2(waiting == section || section->isAncestorOf(waiting),
+                 qPrintable(waiting->objectName() + QLatin1Char(' ') + waiting->accessibleName()));
+
+        QTest::keyClick(waiting, Qt::Key_Space);
+        QCOMPARE(model.openAIKey(), QStringLiteral("sk-saved"));
+        QCOMPARE(child<QLineEdit>(*window.view(), QStringLiteral("openAIKey"))->text(), QStringLiteral("sk-saved"));
+        QCOMPARE(model.settings().webSearch(), webSearch);
+        QCOMPARE(chooserOpened, 0);
+
+        refuse();
+        QTRY_VERIFY(signIn->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), signIn);
+        window.close();
+        QCOMPARE(model.openAIKey(), QStringLiteral("sk-saved"));
+        QCOMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-saved"));
+    }
+
+    // A section built anew around the keyboard keeps it on the control built in the stead of the one
+    // that had it: a daily status that comes, or the model list that replaces the model's field.
+    void aSectionBuiltAnewKeepsTheKeyboardInPlace_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Send Today's Report Now, a status comes") << "sendReport";
+        QTest::newRow("Manage usage, the model list comes") << "manageUsage";
+        QTest::newRow("the model's field, the model list comes") << "model";
+    }
+    void aSectionBuiltAnewKeepsTheKeyboardInPlace()
+    {
+        QFETCH(QString, control);
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        model.settings().setDailyEmail(true);
+        f.auth->setAccount(signedInAccount());
+        SettingsWindow window(model);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget *focused = child<QWidget>(*window.view(), control);
+        QVERIFY(focused);
+        focused->setFocus(Qt::TabFocusReason);
+
+        if (control == QLatin1String("sendReport"))
+            model.setDailyEmailStatus(QStringLiteral("No checks today yet, so there's nothing to send."));
+        else
+            await(model.refreshModels());
+        QWidget *now = nullptr;
+        QTRY_VERIFY((now = child<QWidget>(*window.view(), control)) && now != focused);
+        QCOMPARE(QApplication::focusWidget(), now);
+    }
+
+    // A key field over a saved key left holding spaces alone shows the saved key again, and the
+    // notice says why; one emptied removes the key.
+    void aKeyFieldOfSpacesAloneShowsTheKeyKept_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("one space") << " " << "sk-saved";
+        QTest::newRow("spaces") << "   " << "sk-saved";
+        QTest::newRow("emptied") << "" << "";
+    }
+    void aKeyFieldOfSpacesAloneShowsTheKeyKept()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        await(model.loadSecrets());
+        model.setOpenAIKey(QStringLiteral("sk-saved"));
+        SettingsView view(model);
+        auto *openAI = child<QLineEdit>(view, QStringLiteral("openAIKey"));
+        QCOMPARE(openAI->text(), QStringLiteral("sk-saved"));
+        openAI->selectAll();
+        QTest::keyClick(openAI, Qt::Key_Backspace);
+        QTest::keyClicks(openAI, typed);
+        QTest::keyClick(openAI, Qt::Key_Return);
+        QCOMPARE(model.openAIKey(), kept);
+        QTRY_COMPARE(f.secrets.value(AppModel::openAIAccount), kept);
+        QCOMPARE(openAI->text(), kept);
+        QCOMPARE(textOf(view, QStringLiteral("notice")),
+                 typed.isEmpty() ? QStringLiteral("<none>")
+                                 : QStringLiteral("The saved OpenAI API key stays: spaces alone don't replace it."));
+    }
+
     // "Manage usage" opens the usage page through the browser the sign-in uses, and says so when
     // no browser opens, as the sign-in does.
     void manageUsageOpensThePageOrSaysWhyNot_data()

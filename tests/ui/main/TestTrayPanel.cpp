@@ -4,6 +4,7 @@
 
 #include "app/AppTesting.h"
 #include "base/Coroutines.h"
+#include "common/Await.h"
 #include "ui/ProjectFixtures.h"
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
@@ -430,6 +431,50 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), panel.findChild<QPushButton *>(QStringLiteral("open")));
         QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running() && checkAll->isEnabled(), 10000);
         QCOMPARE(QApplication::focusWidget(), checkAll);
+    }
+
+    // The rows are built anew with every change: the row with the keyboard keeps it as its figures
+    // change, and when its brand goes the row that took its place takes it, or the one before it
+    // when it was the last; never a command further down.
+    void aRowWhoseBrandGoesHandsTheKeyboardToTheRowBeside_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("its figures change") << "Globex" << false << "Globex";
+        QTest::newRow("a brand in the middle goes") << "Globex" << true << "Initech";
+        QTest::newRow("the last brand goes") << "Initech" << true << "Globex";
+    }
+    void aRowWhoseBrandGoesHandsTheKeyboardToTheRowBeside()
+    {
+        QFETCH(QString, focused);
+        QFETCH(bool, deleted);
+        QFETCH(QString, expected);
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {50}), brandWith(QStringLiteral("Globex"), {30}),
+                        brandWith(QStringLiteral("Initech"), {20})});
+        AppModel &model = f.makeModel();
+        TrayPanel panel(model);
+        QVERIFY(showActive(panel));
+        const auto rowOf = [&panel](const QString &brand) -> QAbstractButton * {
+            for (QAbstractButton *row : rows(panel))
+                if (textIn(*row, QStringLiteral("brand")) == brand && row->parentWidget())
+                    return row;
+            return nullptr;
+        };
+        rowOf(focused)->setFocus(Qt::TabFocusReason);
+        const QUuid id = std::find_if(f.store->projects().cbegin(), f.store->projects().cend(), [&](const Project &p) {
+                             return p.brand == focused;
+                         })->id;
+        if (deleted) {
+            await(f.store->deleteProject(id));
+            QTRY_COMPARE(rows(panel).size(), 2);
+        } else {
+            Run run = runNaming(f.store->project(id)->prompts.first().id, 1, 1);
+            run.at = Clock::now();
+            f.store->record(run, id);
+            QTRY_VERIFY(textIn(*rowOf(focused), QStringLiteral("visibility")) != QStringLiteral("30%"));
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), rowOf(expected));
     }
 
     void checkAllNowOutlivesThePanel()

@@ -286,6 +286,22 @@ private slots:
         QCOMPARE(opened, (QList<QUuid>{fresh.id, checkedProject.id}));
     }
 
+    // Reached from the keyboard, a brand of "Your brands" draws the theme's ring, which stands out
+    // from the card under it by 3 : 1 or more in both appearances; a pale fill did not.
+    void aFocusedBrandRowIsRinged()
+    {
+        Project checked = acme(boards);
+        checked.runs = {run(day0, shareAnswers(checked.prompts[0].id, 3, 4))};
+        QWidget page;
+        auto *view = new BriefingView(Insights::briefing({checked}), {checked});
+        showOnPage(page, view, 1000, 24);
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto *row = view->findChild<QAbstractButton *>(QStringLiteral("brandRow"));
+        QVERIFY(row);
+        verifyFocusStandsOut(page, row, QStringLiteral("briefing-view-brand-row"));
+    }
+
     void rendersTheSampleBriefing()
     {
         const QList<Project> projects{SelfTest::sampleProject(true)};

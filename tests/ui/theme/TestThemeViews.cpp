@@ -29,6 +29,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -538,6 +539,127 @@ private slots:
                     qPrintable(next->objectName()));
             }
         }
+    }
+
+    // A control turned off while it has the keyboard hands it to its neighbour in its own row (the
+    // one after it, else the one before), and with none there to its row itself or to the holder
+    // given, which take no key: a Space meanwhile types nothing into the field further down, and Tab
+    // goes on to that field, the next control down, wherever Qt's own chain has the row. Turned on
+    // again, untouched, it takes the keyboard back.
+    void aControlTurnedOffKeepsTheKeyboardInItsRow_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("tab");
+        QTest::newRow("the first of a row") << "One" << "Two" << false;
+        QTest::newRow("the last of a row") << "Three" << "Two" << false;
+        QTest::newRow("alone in its row") << "Alone" << "<row>" << false;
+        QTest::newRow("alone in its row, then Tab") << "Alone" << "<row>" << true;
+        QTest::newRow("alone, with a holder") << "Alone" << "<busy>" << false;
+    }
+    void aControlTurnedOffKeepsTheKeyboardInItsRow()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, holder);
+        QFETCH(bool, tab);
+        AppKeyboard keyboard;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(new QPushButton(QStringLiteral("Top")));
+        // Made before the row it follows, so Qt's own chain has it before that row.
+        auto *field = new QLineEdit(&window);
+        auto *row = new QWidget;
+        auto *buttons = new QHBoxLayout(row);
+        QList<QPushButton *> all;
+        for (const char *name : {"One", "Two", "Three"})
+            buttons->addWidget(all.emplaceBack(new QPushButton(QString::fromLatin1(name))));
+        column->addWidget(row);
+        auto *alone = new QWidget;
+        auto *aloneLine = new QHBoxLayout(alone);
+        aloneLine->addWidget(new QLabel(QStringLiteral("Waiting for nothing")));
+        auto *busy = new QLabel(QStringLiteral("busy"));
+        aloneLine->addWidget(busy);
+        aloneLine->addWidget(all.emplaceBack(new QPushButton(QStringLiteral("Alone"))));
+        column->addWidget(alone);
+        column->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QPushButton *off = *std::find_if(all.cbegin(), all.cend(), [&](QPushButton *b) { return b->text() == control; });
+        off->setFocus(Qt::TabFocusReason);
+
+        Focus::setEnabledKeepingFocus(off, false, holder == QLatin1String("<busy>") ? busy : nullptr);
+        QVERIFY(!off->isEnabled());
+        QWidget *expected = holder == QLatin1String("<row>")    ? alone
+                            : holder == QLatin1String("<busy>") ? static_cast<QWidget *>(busy)
+                                                                : *std::find_if(all.cbegin(), all.cend(), [&](QPushButton *b) {
+                                                                      return b->text() == holder;
+                                                                  });
+        QCOMPARE(QApplication::focusWidget(), expected);
+        if (holder.startsWith(u'<')) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(field->text(), QString());
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        if (tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), field);
+        }
+        Focus::setEnabledKeepingFocus(off, true);
+        QCOMPARE(QApplication::focusWidget(), tab ? static_cast<QWidget *>(field) : off);
+    }
+
+    // A band built anew while a control in it has the keyboard gives it to the control built in its
+    // stead, else to the one that took its place, else to the one before it, else to its neighbour
+    // outside the band: never on down the window. A keyboard elsewhere stays where it is.
+    void aBandBuiltAnewKeepsTheKeyboardInPlace_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QStringList>("rebuilt");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("built anew") << "Two" << QStringList{"One", "Two", "Three"} << "Two";
+        QTest::newRow("gone, the next takes its place") << "Two" << QStringList{"One", "Three"} << "Three";
+        QTest::newRow("gone, the last") << "Three" << QStringList{"One", "Two"} << "Two";
+        QTest::newRow("all gone") << "Two" << QStringList{} << "After";
+        QTest::newRow("elsewhere") << "Outside" << QStringList{"One"} << "Outside";
+    }
+    void aBandBuiltAnewKeepsTheKeyboardInPlace()
+    {
+        QFETCH(QString, focused);
+        QFETCH(QStringList, rebuilt);
+        QFETCH(QString, expected);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *group = new QWidget;
+        auto *groupColumn = new QVBoxLayout(group);
+        auto *band = new QWidget;
+        auto *buttons = new QHBoxLayout(band);
+        const auto build = [buttons](const QStringList &names) {
+            clearLayout(buttons);
+            for (const QString &name : names)
+                buttons->addWidget(new QPushButton(name));
+        };
+        build({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+        groupColumn->addWidget(band);
+        groupColumn->addWidget(new QPushButton(QStringLiteral("After")));
+        column->addWidget(group);
+        auto *field = new QLineEdit;
+        column->addWidget(field);
+        column->addWidget(new QPushButton(QStringLiteral("Outside")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto named = [&window](const QString &name) -> QWidget * {
+            for (QPushButton *button : window.findChildren<QPushButton *>())
+                if (button->text() == name && button->parentWidget())
+                    return button;
+            return nullptr;
+        };
+        named(focused)->setFocus(Qt::TabFocusReason);
+
+        Focus::keepThrough(band, [&] { build(rebuilt); }, group);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QCOMPARE(static_cast<QPushButton *>(now)->text(), expected);
+        QVERIFY(now->isVisible());
     }
 
     // Emptying a layout while one of its widgets holds the keyboard focus, with a place for the
