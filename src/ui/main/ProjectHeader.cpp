@@ -202,7 +202,7 @@ void ProjectHeader::addFilterMenus(QHBoxLayout *filters)
             QString(), false,
             [this, which](QMenu *items) {
                 for (const FilterChoice &choice : filterChoices(which)) {
-                    items->addAction(choice.title, this, [this, apply = choice.apply] {
+                    FilterMenu::addItem(items, choice.title, this, [this, apply = choice.apply] {
                         Report::Filter f = m_model.filter();
                         apply(f);
                         m_model.setFilter(f);
@@ -211,6 +211,7 @@ void ProjectHeader::addFilterMenus(QHBoxLayout *filters)
             },
             this);
         menu->setObjectName(name);
+        menu->setWidestTitle(filterTitleRoom);
         filters->addWidget(menu);
         return menu;
     };
@@ -230,7 +231,7 @@ QList<ProjectHeader::FilterChoice> ProjectHeader::filterChoices(int which) const
     } else if (which == 1) {
         choices.append({QStringLiteral("All tags"), [](Report::Filter &f) { f.tag.reset(); }});
         for (const QString &tag : m_project.allTags())
-            choices.append({u'#' + tag, [tag](Report::Filter &f) { f.tag = tag; }});
+            choices.append({FilterMenu::tagTitle(tag), [tag](Report::Filter &f) { f.tag = tag; }});
     } else if (which == 2) {
         choices.append({QStringLiteral("All models"), [](Report::Filter &f) { f.model.reset(); }});
         for (const QString &slug : m_project.answerModels())
@@ -254,7 +255,7 @@ int ProjectHeader::widestFilters() const
             continue;
         int widest = menu->sizeHint().width();
         for (const FilterChoice &choice : filterChoices(which))
-            widest = std::max(widest, FilterMenu::sizeFor(choice.title).width());
+            widest = std::max(widest, FilterMenu::sizeFor(choice.title, filterTitleRoom).width());
         width += widest;
         ++shown;
     }
@@ -414,7 +415,7 @@ void ProjectHeader::followFilters()
     m_hostMenu->setActive(filter.host.has_value());
     m_hostMenu->setVisible(!prompts && m_report.hosts.size() >= 2);
 
-    m_tagMenu->setTitle(filter.tag ? u'#' + *filter.tag : QStringLiteral("All tags"));
+    m_tagMenu->setTitle(filter.tag ? FilterMenu::tagTitle(*filter.tag) : QStringLiteral("All tags"));
     m_tagMenu->setActive(filter.tag.has_value());
     m_tagMenu->setVisible(!prompts && !m_project.allTags().isEmpty());
 

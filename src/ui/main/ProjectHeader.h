@@ -95,6 +95,9 @@ private:
     void startCheck(const QString &assistant);
 
     static constexpr int filterSpacing = 8;
+    // How wide a filter menu's title grows (a tag can be any length): the four menus stand side by
+    // side in the narrowest window.
+    static constexpr int filterTitleRoom = 200;
 
     AppModel &m_model;
     CheckSession &m_checks;
