@@ -179,7 +179,10 @@ QList<Mention> mentions(const QString &text, const Project &project)
 
     QList<Mention> found;
     for (const Term &term : std::as_const(terms)) {
-        if (term.name.isEmpty())
+        // A match takes one of the text's code points for each of the name's, of one or two units
+        // each: a name more than twice as long as the text is not in it, and a name of any length
+        // costs no pattern for the line of an answer.
+        if (term.name.isEmpty() || term.name.size() > 2 * text.size())
             continue;
         const QRegularExpression re(QStringLiteral("(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(term.name)
                                         + QStringLiteral("(?![\\p{L}\\p{N}])"),

@@ -22,6 +22,8 @@ struct ParsedPromptLine {
 // word that is not ends the tags. The text is the other words joined by
 // single spaces, so a lone "#" stays part of it. Never fails.
 ParsedPromptLine parsePromptLine(const QString &line);
+// The text that parsePromptLine() reads, without the tags.
+QString promptLineText(const QString &line);
 
 // The prompt's text followed by " #tag" for each tag.
 QString promptLine(const Prompt &prompt);

@@ -213,6 +213,11 @@ private slots:
             << "Cafe" << QStringLiteral("Cafe\u0301 and Cafe") << QList<qsizetype>{10};
         QTest::newRow("lone surrogates elsewhere in the text")
             << "Zoho" << QString(QChar(0xDC00)) + QStringLiteral(" Zoho, zoho") + QChar(0xD800) << QList<qsizetype>{2, 8};
+        QTest::newRow("as long as the text") << "Zoho"
+                                             << "ZOHO" << QList<qsizetype>{0};
+        QTest::newRow("letters beyond the first plane, the whole text")
+            << QStringLiteral("\U0001D400\U0001D401") << QStringLiteral("\U0001D400\U0001D401") << QList<qsizetype>{0};
+        QTest::newRow("a name of a million letters") << QString(1000000, u'W') << "W WW" << QList<qsizetype>{};
     }
     void mentionsMatchOnlyWholeLiteralTerms()
     {

@@ -26,6 +26,17 @@ private slots:
         QTest::newRow("tab joins words") << "best crm\t#smb" << "best crm\t#smb" << QStringList{};
         QTest::newRow("only the first hash removed") << "crm ##Deep" << "crm" << QStringList{"#deep"};
         QTest::newRow("empty") << "" << "" << QStringList{};
+        QTest::newRow("tags of any length")
+            << QStringLiteral("best  crm #") + QString(1000000, u'T') + QStringLiteral(" #smb") << "best crm"
+            << QStringList{QString(1000000, u't'), "smb"};
+        QTest::newRow("a text of any length")
+            << QStringLiteral("best anvils ").repeated(100000) + QStringLiteral("#a")
+            << QStringLiteral("best anvils ").repeated(100000).trimmed() << QStringList{"a"};
+        QTest::newRow("a text of any length, spaced")
+            << QStringLiteral(" best\n\n anvils ").repeated(100000)
+            << QStringLiteral("best anvils ").repeated(100000).trimmed() << QStringList{};
+        QTest::newRow("a hash with a mark is no tag")
+            << QStringLiteral("best crm #\u0301smb") << QStringLiteral("best crm #\u0301smb") << QStringList{};
     }
     void parse()
     {
@@ -35,6 +46,7 @@ private slots:
         const auto [parsedText, parsedTags] = parsePromptLine(line);
         QCOMPARE(parsedText, text);
         QCOMPARE(parsedTags, tags);
+        QCOMPARE(promptLineText(line), text);
     }
 
     void aLineBreakPartsWordsAsASpaceDoes_data()

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,8 +91,8 @@ inline void verifyNoTextCut(const QWidget &view)
 
 // Whatever the length of the stored texts behind them, the texts of `view` and of every menu,
 // field and block in it hold or lay out no more than `most` characters: those of a text block as
-// laid out, of a label, a field, a text document, a button and a menu's items as held, and a
-// tooltip a few hundred.
+// laid out, of a label, a field, a text document, a button, a menu's and a picker's items as held,
+// and a tooltip a few hundred.
 inline void verifyTextsBounded(const QWidget &view, qsizetype most = 10000)
 {
     for (const QWidget *widget : view.findChildren<QWidget *>()) {
@@ -114,6 +115,9 @@ inline void verifyTextsBounded(const QWidget &view, qsizetype most = 10000)
         } else if (const auto *menu = qobject_cast<const QMenu *>(widget)) {
             for (const QAction *action : menu->actions())
                 held = std::max(held, action->text().size());
+        } else if (const auto *picker = qobject_cast<const QComboBox *>(widget)) {
+            for (int i = 0; i < picker->count(); ++i)
+                held = std::max(held, picker->itemText(i).size());
         }
         QVERIFY2(held < most, qPrintable(what + u' ' + QString::number(held)));
     }

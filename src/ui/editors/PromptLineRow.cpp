@@ -30,6 +30,15 @@ namespace corvane {
 namespace {
 
 constexpr int fieldLines = 3;
+// The widest a tag menu's label grows before it ends in "…".
+constexpr qreal widestTagLabel = 160;
+
+// The tag menu's label for a line with `tags`: the first, or "tag" for none; of a tag from outside,
+// which can be any length, only as much as a tooltip shows.
+QString tagLabelFor(const QStringList &tags)
+{
+    return tags.isEmpty() ? QStringLiteral("tag") : u'#' + text::truncated(tags.first(), longestToolTip);
+}
 
 // The naming badge: a short mono text on a capsule, inset 8 by 3.
 class NamingBadge : public QWidget {
@@ -374,7 +383,10 @@ void PromptLineRow::setLine(const QString &line, quint64 id, bool keepTyped)
             m_field->setTextCursor(cursor);
         }
     }
-    m_tagMenu->setText(tagLabel());
+    // The label takes at most its room, and then shows whole in its tooltip.
+    const QString label = tagLabelFor(parsed.tags);
+    m_tagMenu->setText(elided(label, Theme::monoFont(11), widestTagLabel));
+    m_tagMenu->setToolTip(m_tagMenu->text() == label ? QString() : plainToolTip(label));
     m_tagMenu->setAccessibleName(QStringLiteral("Tag: ") + m_tagMenu->text());
     MenuLabelStyle::apply(m_tagMenu, parsed.tags.isEmpty() ? MenuLabelDress::faint : MenuLabelDress::plain);
 }
@@ -446,8 +458,7 @@ QString PromptLineRow::removeHelp() const
 
 QString PromptLineRow::tagLabel() const
 {
-    const QStringList tags = parsePromptLine(m_line).tags;
-    return tags.isEmpty() ? QStringLiteral("tag") : u'#' + tags.first();
+    return tagLabelFor(parsePromptLine(m_line).tags);
 }
 
 qreal PromptLineRow::removeOpacity() const

@@ -43,9 +43,12 @@ const QStringList PromptsEditor::kindTags = {QStringLiteral("best"),  QStringLit
 
 namespace {
 
+// The widest an entry of the tag picker grows.
+constexpr int widestTagEntry = 200;
+
 QString textOf(const QString &line)
 {
-    return parsePromptLine(line).text;
+    return promptLineText(line);
 }
 
 // The add field's line as it is added: blanks trimmed at both ends, and on one line, a line break
@@ -973,8 +976,15 @@ void PromptsEditor::refreshFilter()
         const QSignalBlocker quiet(m_tagFilter);
         m_tagFilter->clear();
         m_tagFilter->addItem(QStringLiteral("All tags"), QVariant());
-        for (const QString &tag : entries)
-            m_tagFilter->addItem(u'#' + tag, tag);
+        // A tag from outside can be any length: an entry wider than `widestTagEntry` ends in "…",
+        // whole in its tooltip.
+        for (const QString &tag : entries) {
+            const QString title = FilterMenu::tagTitle(tag);
+            const QString item = elided(title, m_tagFilter->font(), widestTagEntry);
+            m_tagFilter->addItem(item, tag);
+            if (item != title)
+                m_tagFilter->setItemData(m_tagFilter->count() - 1, plainToolTip(title), Qt::ToolTipRole);
+        }
     }
     const int current = m_state.filter ? m_tagFilter->findData(*m_state.filter) : 0;
     m_tagFilter->setCurrentIndex(std::max(0, current));

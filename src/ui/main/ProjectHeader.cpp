@@ -210,7 +210,7 @@ void ProjectHeader::addFilterMenus(QHBoxLayout *filters)
             QString(), false,
             [this, which](QMenu *items) {
                 for (const FilterChoice &choice : filterChoices(which)) {
-                    items->addAction(choice.title, this, [this, apply = choice.apply] {
+                    FilterMenu::addItem(items, choice.title, this, [this, apply = choice.apply] {
                         Report::Filter f = m_model.filter();
                         apply(f);
                         m_model.setFilter(f);
@@ -219,6 +219,7 @@ void ProjectHeader::addFilterMenus(QHBoxLayout *filters)
             },
             room);
         menu->setObjectName(name);
+        menu->setWidestTitle(filterTitleRoom);
         roomLayout->addWidget(menu, 0, Qt::AlignLeft | Qt::AlignVCenter);
         filters->addWidget(room);
         return menu;
@@ -239,7 +240,7 @@ QList<ProjectHeader::FilterChoice> ProjectHeader::filterChoices(int which) const
     } else if (which == 1) {
         choices.append({QStringLiteral("All tags"), [](Report::Filter &f) { f.tag.reset(); }});
         for (const QString &tag : m_project.allTags())
-            choices.append({u'#' + tag, [tag](Report::Filter &f) { f.tag = tag; }});
+            choices.append({FilterMenu::tagTitle(tag), [tag](Report::Filter &f) { f.tag = tag; }});
     } else if (which == 2) {
         choices.append({QStringLiteral("All models"), [](Report::Filter &f) { f.model.reset(); }});
         for (const QString &slug : m_project.answerModels())
@@ -419,7 +420,7 @@ void ProjectHeader::followFilters()
 
     m_hostMenu->setTitle(filter.host ? assistantName(*filter.host) : QStringLiteral("All assistants"));
     m_hostMenu->setActive(filter.host.has_value());
-    m_tagMenu->setTitle(filter.tag ? u'#' + *filter.tag : QStringLiteral("All tags"));
+    m_tagMenu->setTitle(filter.tag ? FilterMenu::tagTitle(*filter.tag) : QStringLiteral("All tags"));
     m_tagMenu->setActive(filter.tag.has_value());
     m_modelMenu->setTitle(filter.model ? modelName(*filter.model) : QStringLiteral("All models"));
     m_modelMenu->setActive(filter.model.has_value());
@@ -438,7 +439,7 @@ void ProjectHeader::followFilters()
         if (applies[which]) {
             int widest = menu->sizeHint().width();
             for (const FilterChoice &choice : filterChoices(which))
-                widest = std::max(widest, FilterMenu::sizeFor(choice.title).width());
+                widest = std::max(widest, FilterMenu::sizeFor(choice.title, filterTitleRoom).width());
             m_filterRoomWidths[which] = std::max(m_filterRoomWidths[which], widest);
         }
         QWidget *room = m_filterRooms[which];

@@ -97,6 +97,10 @@ private:
     void startCheck(const QString &assistant);
 
     static constexpr int filterSpacing = 8;
+    // How wide a filter menu's title grows (a tag or a model can be any length): the four menus,
+    // each in the room of its widest choice, stand side by side in the narrowest window even with
+    // a tag and a model both that wide.
+    static constexpr int filterTitleRoom = 150;
 
     AppModel &m_model;
     CheckSession &m_checks;

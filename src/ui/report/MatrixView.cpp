@@ -1,6 +1,7 @@
 #include "ui/report/MatrixView.h"
 
 #include "analysis/Bidi.h"
+#include "base/Text.h"
 #include "ui/report/SideBySide.h"
 #include "ui/theme/Card.h"
 #include "ui/theme/ClearLayout.h"
@@ -192,15 +193,25 @@ bool MatrixView::ownedByBrand(const Insights::Matrix &matrix, const Insights::Ma
     return row.owner && !matrix.brands.isEmpty() && *row.owner == matrix.brands.first();
 }
 
+namespace {
+// A prompt or a name set in a cell's sentence, cut where a tooltip cuts: every cell would otherwise
+// copy a text of any length whole.
+QString inSentence(const QString &text)
+{
+    return isolated(text::truncated(text, longestToolTip));
+}
+} // namespace
+
 QString MatrixView::cellName(const QString &prompt, const QString &brand, int rate)
 {
-    return isolated(prompt) + QStringLiteral(", ") + isolated(brand) + QStringLiteral(", ") + QString::number(rate) + QLatin1Char('%');
+    return inSentence(prompt) + QStringLiteral(", ") + inSentence(brand) + QStringLiteral(", ") + QString::number(rate)
+        + QLatin1Char('%');
 }
 
 QString MatrixView::cellToolTip(const QString &brand, int rate, const QString &prompt)
 {
-    return isolated(brand) + QStringLiteral(" named in ") + QString::number(rate) + QStringLiteral("% of answers to \u201C")
-        + isolated(prompt) + QStringLiteral("\u201D");
+    return inSentence(brand) + QStringLiteral(" named in ") + QString::number(rate)
+        + QStringLiteral("% of answers to \u201C") + inSentence(prompt) + QStringLiteral("\u201D");
 }
 
 // ---- the screen -------------------------------------------------------------

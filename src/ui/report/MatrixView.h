@@ -68,9 +68,9 @@ public:
     static QString ownerText(const Insights::Matrix::Row &row);
     // Whether the owner is written in ink (the tracked brand) rather than amber.
     static bool ownedByBrand(const Insights::Matrix &matrix, const Insights::Matrix::Row &row);
-    // "Acme named in 40% of answers to “prompt”".
+    // "Acme named in 40% of answers to “prompt”", each name and the prompt cut where a tooltip is.
     static QString cellToolTip(const QString &brand, int rate, const QString &prompt);
-    // What a screen reader says for a cell: "Best boards?, Acme, 40%".
+    // What a screen reader says for a cell: "Best boards?, Acme, 40%", cut as the tooltip is.
     static QString cellName(const QString &prompt, const QString &brand, int rate);
 
 protected:

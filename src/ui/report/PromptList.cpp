@@ -5,6 +5,7 @@
 
 #include "analysis/Bidi.h"
 #include "app/Settings.h"
+#include "base/Text.h"
 #include "ui/report/MarginlessGrid.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Condition.h"
@@ -30,6 +31,9 @@
 namespace corvane {
 
 namespace {
+// The widest a tag grows beside its prompt.
+constexpr int widestTag = 200;
+
 // A missing average position ranks after every real one.
 double rankedPosition(const Report::PromptRow &row)
 {
@@ -290,8 +294,16 @@ QLayout *PromptList::promptTitle(const Report::PromptRow &prompt)
         tags->setContentsMargins(
             0, std::max(0, int(std::lround(QFontMetricsF(promptFont).ascent() - QFontMetricsF(tagFont).ascent()))), 0, 0);
         for (const QString &tag : prompt.tags) {
-            auto *label = new TextBlock(QStringLiteral("#") + isolated(tag), tagFont, Theme::muted, TextFit::line);
+            const QString text = QStringLiteral("#") + isolated(text::truncated(tag, longestToolTip));
+            auto *label = new TextBlock(text, tagFont, Theme::muted, TextFit::elided);
             label->setObjectName(QStringLiteral("promptTag"));
+            // A tag from outside can be any length: one wider than `widestTag` gives way with "…"
+            // and shows whole in its tooltip; a shorter one keeps its whole width.
+            label->setMaximumWidth(widestTag);
+            if (elided(text, tagFont, widestTag) != text)
+                label->setToolTip(plainToolTip(text));
+            else
+                label->setMinimumWidth(label->sizeHint().width());
             tags->addWidget(label);
         }
         title->addLayout(tags);

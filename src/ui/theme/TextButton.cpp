@@ -3,6 +3,7 @@
 #include "ui/theme/Focus.h"
 #include "ui/theme/TextBlock.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -25,21 +26,33 @@ TextButton::TextButton(QString text, QFont font, DynamicColor color, QWidget *pa
 // The label with room round it for the focus ring, as a link has.
 QSize TextButton::sizeHint() const
 {
-    const int width =
-        std::min(wholePixels(TextBlock::naturalWidth(m_label, font())) + 2 * Focus::linkPadding, maximumWidth());
+    if (m_measures.naturalWidth < 0)
+        m_measures.naturalWidth = TextBlock::naturalWidth(m_label, font());
+    const int width = std::min(wholePixels(m_measures.naturalWidth) + 2 * Focus::linkPadding, maximumWidth());
     return QSize(width, heightForWidth(width));
 }
 
 QSize TextButton::minimumSizeHint() const
 {
-    const int width = wholePixels(TextBlock::longestWord(m_label, font())) + 2 * Focus::linkPadding;
+    if (m_measures.longestWord < 0)
+        m_measures.longestWord = TextBlock::longestWord(m_label, font());
+    const int width = wholePixels(m_measures.longestWord) + 2 * Focus::linkPadding;
     return QSize(width, heightForWidth(sizeHint().width()));
 }
 
 int TextButton::heightForWidth(int width) const
 {
-    const qreal room = std::min(width, maximumWidth()) - 2 * Focus::linkPadding;
-    return wholePixels(TextBlock::wrappedHeight(m_label, font(), room, 0)) + 2 * Focus::linkPadding;
+    return m_measures.heights.at(std::min(width, maximumWidth()), [this](int at) {
+        const qreal room = at - 2 * Focus::linkPadding;
+        return wholePixels(TextBlock::wrappedHeight(m_label, font(), room, 0)) + 2 * Focus::linkPadding;
+    });
+}
+
+void TextButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_measures = Measures();
+    QAbstractButton::changeEvent(event);
 }
 
 void TextButton::paintEvent(QPaintEvent *)

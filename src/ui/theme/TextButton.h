@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/theme/KeptHeights.h"
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
@@ -26,10 +27,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_label;
     DynamicColor m_color;
+    // What the label measures in the font, kept until the font changes: layouts ask again and
+    // again, and a label of any length lays out pages of text for each answer.
+    struct Measures {
+        qreal naturalWidth = -1;
+        qreal longestWord = -1;
+        KeptHeights<int> heights;
+    };
+    mutable Measures m_measures;
 };
 
 } // namespace corvane

@@ -59,10 +59,16 @@ namespace {
 using Row = BrandSidebar::Row;
 
 // Acme as a record from the sync folder or an import may bring it: `text` as its first prompt,
-// a competitor and an alias, and a website half as long, checked three times.
-Project endless(const QString &text)
+// a competitor and an alias, and a website half as long, checked three times, on ChatGPT and then
+// Claude, each naming its model; with a `tag`, its two prompts are tagged with it, the second with
+// its last letter doubled.
+Project endless(const QString &text, const QString &tag = {})
 {
     Project project = acme(anvils, {text, QStringLiteral("best anvils")});
+    if (!tag.isEmpty()) {
+        project.prompts[0].tags = QStringList{tag};
+        project.prompts[1].tags = QStringList{tag + tag.back()};
+    }
     project.competitors.append(text);
     project.aliases.append(text);
     project.website = QStringLiteral("https://") + text.left(text.size() / 2).remove(u' ') + QStringLiteral(".example");
@@ -70,7 +76,10 @@ Project endless(const QString &text)
         QList<Answer> answers;
         for (const Prompt &prompt : std::as_const(project.prompts))
             answers += namingAcme(prompt, 2, 4, std::nullopt, QStringLiteral("Globex."));
-        project.runs.append(run(QDateTime(QDate(2026, 5, 14), QTime(9, 5)).addDays(i), answers));
+        const bool claude = i == 1;
+        project.runs.append(run(QDateTime(QDate(2026, 5, 14), QTime(9, 5)).addDays(i), answers,
+                                claude ? QStringLiteral("claude") : QStringLiteral("chatgpt"),
+                                claude ? QStringLiteral("claude-sonnet-4") : QStringLiteral("gpt-5")));
     }
     return project;
 }
@@ -836,31 +845,78 @@ private slots:
         }
     }
 
-    // A prompt, a competitor and an alias of a great many letters and a long website, as a record
-    // from the sync folder or an import may bring them: every tab, the editor sheet and the menus
-    // hold and lay out only what pages of them show, and so does the tray panel.
+    // A prompt, a competitor and an alias of a great many letters, a long website and tags of a
+    // great many letters, as a record from the sync folder or an import may bring them: every tab,
+    // the editor sheet, the tray panel, the menus and the pickers hold and lay out only what pages
+    // of them show, and the tags widen neither the forecast, the Prompts tab nor the sheet.
     void longStoredTextsShowOnlyWhatFits_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("one word") << QString(200000, u'W');
-        QTest::newRow("words") << QStringLiteral("best anvils ").repeated(20000).trimmed();
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("one word") << QString(200000, u'W') << QString();
+        QTest::newRow("words") << QStringLiteral("best anvils ").repeated(20000).trimmed() << QString();
+        QTest::newRow("a million letters") << QString(1000000, u'W') << QString();
+        QTest::newRow("a million letters in words")
+            << QStringLiteral("best anvils ").repeated(83334).trimmed() << QString();
+        QTest::newRow("tags of a million letters")
+            << QStringLiteral("best anvils for a smithy") << QString(1000000, u't');
+        QTest::newRow("all of a million letters") << QString(1000000, u'W') << QString(1000000, u't');
     }
     void longStoredTextsShowOnlyWhatFits()
     {
         QFETCH(QString, text);
+        QFETCH(QString, tag);
         AppFixture f;
-        Project project = endless(text);
+        Project project = endless(text, tag);
         f.openStore({project});
         AppModel &model = f.makeModel();
         ContentView view(model);
         showAt(view, QSize(900, 620));
+        const auto verifyNothingScrollsSideways = [](const QWidget &window) {
+            for (const QScrollArea *area : window.findChildren<QScrollArea *>()) {
+                if (area->isVisible())
+                    QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
+                             qPrintable(area->parentWidget()->objectName()));
+            }
+        };
         for (const AppModel::ProjectTab tab : AppModel::allProjectTabs()) {
             model.openProject(project.id, tab);
             view.refreshNow();
             layOutPendingChanges();
             verifyTextsBounded(view);
         }
-        // The Prompts tab's row of the long prompt, with its tag menu, and the header's ⋯ menu.
+        // Every cell of the matrix names its brand and prompt, as far as a tooltip shows them.
+        model.openProject(project.id, AppModel::ProjectTab::matrix);
+        view.refreshNow();
+        const QList<QAbstractButton *> cells = view.findChildren<QAbstractButton *>(QStringLiteral("cell"));
+        QVERIFY(!cells.isEmpty());
+        for (const QAbstractButton *cell : cells)
+            QVERIFY2(cell->accessibleName().size() < 2000, qPrintable(cell->accessibleName().left(40)));
+        // The header's four filter menus, with each tag chosen and their menus open, take their
+        // whole size in the window, and the forecast with its tags keeps to it.
+        model.openProject(project.id, AppModel::ProjectTab::forecast);
+        for (const QString &chosen : project.allTags()) {
+            Report::Filter filter;
+            filter.tag = chosen;
+            model.setFilter(filter);
+            view.refreshNow();
+            layOutPendingChanges();
+            for (FilterMenu *menu : view.projectPane()->header()->filterMenus()) {
+                QVERIFY2(menu->isVisible(), qPrintable(menu->objectName()));
+                QVERIFY2(menu->width() == menu->sizeHint().width(), qPrintable(menu->objectName()));
+                QVERIFY2(menu->mapTo(&view, QPoint(menu->width(), 0)).x() <= view.width(),
+                         qPrintable(menu->objectName()));
+                QCOMPARE(view.width(), 900);
+                Q_EMIT menu->menu()->aboutToShow();
+            }
+            verifyTextsBounded(view);
+            verifyNothingScrollsSideways(view);
+        }
+        model.setFilter({});
+        model.openProject(project.id, AppModel::ProjectTab::prompts);
+        view.refreshNow();
+        layOutPendingChanges();
+        // The Prompts tab's rows with their tag menus, its tag picker, and the header's ⋯ menu.
         PromptsEditor *prompts = view.projectPane()->promptsEditor();
         QVERIFY(prompts);
         QTRY_VERIFY(!prompts->rows().isEmpty());
@@ -868,12 +924,17 @@ private slots:
         Q_EMIT tags->aboutToShow();
         QMenu *more = view.projectPane()->header()->moreMenu();
         Q_EMIT more->aboutToShow();
+        QTRY_COMPARE(prompts->rows().size(), project.prompts.size());
+        layOutPendingChanges();
         verifyTextsBounded(view);
+        verifyNothingScrollsSideways(view);
+        QCOMPARE(view.width(), 900);
 
         view.openEditor(ProjectEditor::Target::edit(project.id));
         QVERIFY(view.editorSheet());
         layOutPendingChanges();
         verifyTextsBounded(*view.editorSheet());
+        verifyNothingScrollsSideways(*view.editorSheet());
         view.editorSheet()->reject();
 
         TrayPanel panel(model);
