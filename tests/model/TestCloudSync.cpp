@@ -324,6 +324,26 @@ std::optional<Project> copyInFolder(const QString &folder, const QUuid &id)
     return std::nullopt;
 }
 
+// Two folders, `stalled` chosen first, and a store holding Acme: where a pass is left behind by a
+// switch to `chosen`.
+struct FolderSwitch {
+    QTemporaryDir dir;
+    const QString stalled = dir.filePath(QStringLiteral("stalled"));
+    const QString chosen = dir.filePath(QStringLiteral("chosen"));
+    Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    Store store{dir.filePath(QStringLiteral("projects.json"))};
+    const Project acme = store.add(project());
+    const std::shared_ptr<FolderCloudDatabase> folders =
+        std::make_shared<FolderCloudDatabase>(defaults, dir.filePath(QStringLiteral("work")));
+
+    FolderSwitch()
+    {
+        QDir().mkpath(stalled);
+        QDir().mkpath(chosen);
+        defaults.setString(FolderCloudDatabase::folderKey, stalled);
+    }
+};
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -1369,14 +1389,9 @@ private slots:
     // copy in the folder.
     void aPassLeftBehindTouchesNothingOfTheNextFoldersPass()
     {
-        QTemporaryDir dir;
-        const QString stalled = dir.filePath(QStringLiteral("stalled"));
-        const QString chosen = dir.filePath(QStringLiteral("chosen"));
-        QVERIFY(QDir().mkpath(stalled) && QDir().mkpath(chosen));
-        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-        defaults.setString(FolderCloudDatabase::folderKey, stalled);
-        Store store(dir.filePath(QStringLiteral("projects.json")));
-        const Project acme = store.add(project());
+        FolderSwitch f;
+        QVERIFY(QDir(f.stalled).exists() && QDir(f.chosen).exists());
+        auto &[dir, stalled, chosen, defaults, store, acme, folders] = f;
 
         // Each folder holds Acme as another computer left it: the old folder an edit that went
         // no further, the chosen one a competitor added since.
@@ -1389,7 +1404,6 @@ private slots:
         edited.editedAt = t0.addSecs(60);
         QVERIFY(putInFolder(chosen, edited));
 
-        auto folders = std::make_shared<FolderCloudDatabase>(defaults, dir.filePath(QStringLiteral("work")));
         auto db = std::make_shared<StallingDatabase>(folders, defaults, stalled);
         CloudSync sync(store, db, defaults);
         sync.setDebounce(1h);
@@ -1422,16 +1436,10 @@ private slots:
     // once both have ended no file of either upload is left.
     void aPassLeftBehindInItsUploadLeavesTheNextPassesFiles()
     {
-        QTemporaryDir dir;
-        const QString stalled = dir.filePath(QStringLiteral("stalled"));
-        const QString chosen = dir.filePath(QStringLiteral("chosen"));
-        QVERIFY(QDir().mkpath(stalled) && QDir().mkpath(chosen));
-        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-        defaults.setString(FolderCloudDatabase::folderKey, stalled);
-        Store store(dir.filePath(QStringLiteral("projects.json")));
-        const Project acme = store.add(project());
+        FolderSwitch f;
+        QVERIFY(QDir(f.stalled).exists() && QDir(f.chosen).exists());
+        auto &[dir, stalled, chosen, defaults, store, acme, folders] = f;
 
-        auto folders = std::make_shared<FolderCloudDatabase>(defaults, dir.filePath(QStringLiteral("work")));
         auto db = std::make_shared<StallingDatabase>(folders, defaults, stalled, StallingDatabase::Stalls::Upload);
         CloudSync sync(store, db, defaults);
         sync.setDebounce(1h);
