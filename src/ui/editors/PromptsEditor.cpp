@@ -171,6 +171,16 @@ public:
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Its height follows the lines inside, whose layout tells only their own widget: lines
+        // that come or go while the box shows have the box measured again.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
 private:
     int m_bound = QWIDGETSIZE_MAX;
 };

@@ -1151,6 +1151,84 @@ private slots:
         QCOMPARE(inFile.first(), *f.store->project(p.id));
     }
 
+    // The box of suggestions is as tall as its lines while the view has room for them: lines that
+    // come while it shows (more ideas, or lines a refused write hands back) show whole, none left
+    // behind a scroll bar of its own.
+    void theSuggestionsBoxShowsEveryLineThatComesWhileItShows_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("more ideas") << "ideas";
+        QTest::newRow("a refused track") << "track";
+        QTest::newRow("two refused adds") << "adds";
+    }
+    void theSuggestionsBoxShowsEveryLineThatComesWhileItShows()
+    {
+        QFETCH(QString, way);
+        AppFixture f;
+        f.providers = offeringIdeas(2);
+        const Project p = acme(anvils);
+        f.openStore({p});
+        f.store->setSavingInBackground(way == QStringLiteral("adds"));
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        IdeaSource source{{QStringLiteral("second idea"), QStringLiteral("third idea")}, {}};
+        PromptsEditor::State one;
+        one.suggestions = {QStringLiteral("first idea")};
+        QScrollArea sheet;
+        sheet.setWidgetResizable(true);
+        PromptsEditor *editor = way == QStringLiteral("ideas") ? new PromptsEditor(tagged, {}, source.suggest(), one)
+                                                               : new StoredPromptsEditor(model, p.id);
+        sheet.setWidget(editor);
+        sheet.resize(760, 700);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QSignalSpy settled(editor, &PromptsEditor::suggestionsSettled);
+        if (way == QStringLiteral("track")) {
+            editor->askForSuggestions();
+            QVERIFY(settled.wait(5000));
+        }
+        auto *box = editor->suggestionsBox()->findChild<QScrollArea *>();
+        QVERIFY(box);
+
+        if (way == QStringLiteral("ideas")) {
+            QTRY_COMPARE(box->verticalScrollBar()->maximum(), 0);
+            editor->askForSuggestions();
+            QVERIFY(settled.wait(5000));
+        } else if (way == QStringLiteral("track")) {
+            QTRY_COMPARE(box->verticalScrollBar()->maximum(), 0);
+            f.blockSaves();
+            editor->trackSuggestion(editor->state().suggestions.first());
+            QVERIFY(f.savesSettled());
+        } else {
+            // Two adds refused by one slow write and the next, while the field holds what was
+            // typed since: both come back among the suggestions, into a box that was shut.
+            HeldWrites::hold(f.dir.path());
+            const auto released = qScopeGuard([] { HeldWrites::release(); });
+            editor->setNewPrompt(QStringLiteral("anvils for beginners"));
+            editor->addPrompt();
+            QVERIFY(HeldWrites::waitForWrites(1));
+            f.blockSaves();
+            editor->setNewPrompt(QStringLiteral("anvil maintenance"));
+            editor->addPrompt();
+            editor->setNewPrompt(QStringLiteral("typed since"));
+            HeldWrites::release();
+            QVERIFY(f.savesSettled());
+            QTRY_COMPARE(editor->state().suggestions.size(), 2);
+        }
+        QTRY_VERIFY(editor->suggestionsBox()->isVisible());
+        const QList<PromptText *> lines = box->widget()->findChildren<PromptText *>();
+        QCOMPARE(lines.size(), editor->state().suggestions.size());
+        QVERIFY(lines.size() >= 2);
+        const auto allShown = [box, &lines] {
+            return box->verticalScrollBar()->maximum() == 0
+                && std::all_of(lines.cbegin(), lines.cend(), [box](const PromptText *line) {
+                       return box->viewport()->rect().contains(
+                           QRect(line->mapTo(box->viewport(), QPoint()), line->size()));
+                   });
+        };
+        QTRY_VERIFY(allShown());
+    }
+
     void rendersWithTagsASelectionAndSuggestions()
     {
         Report::PromptRow named;
