@@ -1,11 +1,14 @@
 #include "PromptRules.h"
 
 #include "OutsideJSON.h"
-#include "matching/Patterns.h"
 #include "base/AppError.h"
+#include "base/Text.h"
+#include "matching/NameScanner.h"
 #include "model/Cleaning.h"
 #include "model/PromptLine.h"
-#include "base/Text.h"
+
+#include <QVarLengthArray>
+#include <numeric>
 
 namespace corvane::BrandResearch {
 
@@ -122,13 +125,13 @@ std::optional<QString> cleanPrompt(const JSON &entry, const QStringList &names,
 
     if (text::graphemeCount(text) < minimumPromptCharacters || !text.contains(u' '))
         return std::nullopt;
-    // A question that names the brand measures nothing.
-    for (const QString &name : names) {
-        if (name.isEmpty())
-            continue;
-        if (const auto pattern = Metrics::regex(name); pattern && Metrics::firstMatch(*pattern, text))
-            return std::nullopt;
-    }
+    // A question that names the brand measures nothing. The scanner makes no pattern for a name
+    // longer than the question could hold, as a name from sync or import may be.
+    const NameScanner scanner(names);
+    QVarLengthArray<int, 8> all(scanner.size());
+    std::iota(all.begin(), all.end(), 0);
+    if (scanner.matchesAny(text, all))
+        return std::nullopt;
     if (vaguePattern && vaguePattern->match(text).hasMatch())
         return std::nullopt;
 

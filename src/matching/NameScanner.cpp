@@ -157,29 +157,61 @@ struct Prepared {
     QByteArray fixed;
 };
 
+struct PreparedNames {
+    QReadWriteLock lock;
+    QHash<QString, Prepared> cache;
+};
+
+PreparedNames &preparedNames()
+{
+    static PreparedNames names;
+    return names;
+}
+
 Prepared prepared(const QString &name)
 {
-    static QReadWriteLock lock;
-    static QHash<QString, Prepared> cache;
+    PreparedNames &names = preparedNames();
     {
-        QReadLocker locker(&lock);
-        const auto it = cache.constFind(name);
-        if (it != cache.cend())
+        QReadLocker locker(&names.lock);
+        const auto it = names.cache.constFind(name);
+        if (it != names.cache.cend())
             return *it;
     }
     Prepared p;
     p.regex = name.isEmpty() ? std::nullopt : Metrics::regex(name);
     if (p.regex)
         p.fixed = fixedForm(name);
-    QWriteLocker locker(&lock);
-    cache.insert(name, p);
+    QWriteLocker locker(&names.lock);
+    names.cache.insert(name, p);
     return p;
 }
 
 } // namespace
 
+bool NameScanner::hasPrepared(const QString &name)
+{
+    PreparedNames &names = preparedNames();
+    QReadLocker locker(&names.lock);
+    return names.cache.contains(name);
+}
+
 int NameScanner::add(const QString &name)
 {
+    // Names come in any length (from sync or import) and a pattern takes time in proportion, a
+    // second for a million letters; a name longer than this waits for a text that could hold it,
+    // which no answer of ordinary length can.
+    constexpr qsizetype preparedAtOnce = 1024;
+    if (name.size() > preparedAtOnce) {
+        Name n;
+        n.name = name;
+        n.deferred = true;
+        // Each letter or number of the name is a character of its pattern, which takes one of the
+        // text's; blanks, hyphens and marks are left out, so the count never passes a match's length.
+        for (const QChar unit : name)
+            n.shortestText += !unit.isSurrogate() && unit.isLetterOrNumber() ? 1 : 0;
+        m_names.append(std::move(n));
+        return int(m_names.size()) - 1;
+    }
     Prepared p = prepared(name);
     const char first = p.fixed.isEmpty() ? '\0' : p.fixed.front();
     const char second = p.fixed.size() > 1 ? p.fixed.at(1) : '\0';
@@ -675,7 +707,21 @@ public:
     {
         for (qsizetype k = 0; k < qsizetype(wanted.size()); ++k) {
             const Name &name = names.at(wanted[k]);
-            if (!name.regex || inSettledGroup(k))
+            if (inSettledGroup(k))
+                continue;
+            if (name.deferred) {
+                // Prepared now that a text could hold it; the engine decides it.
+                if (m_n < name.shortestText)
+                    continue;
+                const std::optional<QRegularExpression> regex = prepared(name.name).regex;
+                if (!regex)
+                    continue;
+                m_offsets[k] = engine(*regex, 0);
+                m_found |= m_offsets[k].has_value();
+                m_groupFound |= k >= m_anyFrom && m_offsets[k];
+                continue;
+            }
+            if (!name.regex)
                 continue;
             if (name.fixed.isEmpty()) {
                 m_offsets[k] = engine(*name.regex, 0);

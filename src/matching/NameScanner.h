@@ -54,6 +54,9 @@ public:
     // Whether any of the names at `wanted` matches `text`.
     bool matchesAny(const QString &text, std::span<const int> wanted) const;
 
+    // Whether the process has made the pattern of `name` (or found it makes none). For tests.
+    static bool hasPrepared(const QString &name);
+
     // Whether the vector unit may look for where names start (the widest
     // the processor has); off, a plain walk does. Or the widest one that may.
     // For tests and benchmarks.
@@ -88,6 +91,10 @@ private:
         std::array<char16_t, 32> caseBits{};
         quint32 separatorBefore = 0;
         int condensedSize = 0;
+        // A long name is prepared only once a text comes that could hold it:
+        // one with at least as many units as the name has letters and numbers.
+        bool deferred = false;
+        qsizetype shortestText = 0;
     };
     enum class Verdict { No, Yes, Undecided };
     // Fills in the condensed form of a name from its fixed form.

@@ -52,6 +52,13 @@ std::optional<QString> pattern(const QString &name)
     return QStringLiteral("(?<![\\p{L}\\p{N}])") + body + QStringLiteral("(?![\\p{L}\\p{N}])");
 }
 
+bool hasPattern(const QString &name)
+{
+    PatternCache &cache = patternCache();
+    QReadLocker locker(&cache.lock);
+    return cache.patterns.contains(name);
+}
+
 std::optional<QRegularExpression> regex(const QString &name)
 {
     PatternCache &cache = patternCache();

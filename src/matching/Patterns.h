@@ -17,6 +17,9 @@ namespace corvane::Metrics {
 // name that is empty, only blanks and hyphens, or does not compile has none.
 std::optional<QRegularExpression> regex(const QString &name);
 
+// Whether the process has compiled the pattern of `name`. For tests.
+bool hasPattern(const QString &name);
+
 // The pattern's source text, built afresh (no cache); none as for regex().
 std::optional<QString> pattern(const QString &name);
 

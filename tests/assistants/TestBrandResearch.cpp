@@ -5,6 +5,7 @@
 #include "assistants/ScriptedLanguageModel.h"
 
 #include "base/AppError.h"
+#include "matching/Patterns.h"
 #include "model/Project.h"
 
 #include "common/Await.h"
@@ -538,6 +539,24 @@ private slots:
         QCOMPARE(BrandResearch::cleanPrompts(*entries.arrayValue(), {QStringLiteral("Acme"), QStringLiteral("Acme CRM"),
                                                                        QString()}),
                  lines);
+    }
+
+    // An alias comes from sync or import in any length, and its pattern takes time in proportion:
+    // one of a million letters held the window for half a second for each suggested prompt. A
+    // prompt too short to hold an alias is cleaned without its pattern; one that holds it is dropped.
+    void anAliasLongerThanAPromptCostsItsCleaningNoPattern()
+    {
+        const QString alias = QString(5000, u'a');
+        const QString million = QString(1000000, u'b');
+        const JSON entries = JSON::array({"crm for plumbers in ohio", "is acme worth it for agencies",
+                                          JSON(QStringLiteral("is ") + alias.toUpper() + QStringLiteral(" worth it"))});
+        QCOMPARE(BrandResearch::cleanPrompts(*entries.arrayValue(), {QStringLiteral("Acme"), alias, million}),
+                 QStringList{"crm for plumbers in ohio"});
+        const JSON shortOnes = JSON::array({"crm for bakers in utah", "crm for a bike shop"});
+        const QString other = QString(5000, u'c');
+        QCOMPARE(BrandResearch::cleanPrompts(*shortOnes.arrayValue(), {QStringLiteral("Acme"), other, million}),
+                 (QStringList{"crm for bakers in utah", "crm for a bike shop"}));
+        QVERIFY(!Metrics::hasPattern(other));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "matching/Detector.h"
+#include "matching/NameScanner.h"
 #include "matching/Patterns.h"
 
 #include <QTest>
@@ -52,6 +53,23 @@ private slots:
         QCOMPARE(Metrics::detect(QStringLiteral("Zoho and HubSpot"), p).order,
                  (QStringList{QStringLiteral("Zoho"), QStringLiteral("HubSpot")}));
         QCOMPARE(Metrics::firstOffset({broken, QString(), QStringLiteral("Zoho")}, QStringLiteral("a Zoho")), qsizetype(2));
+    }
+
+    // An alias and a competitor of a million letters each (from sync or import) cost a brand's
+    // detector no pattern while no answer could hold them, and the other names are found as before.
+    void namesLongerThanTheAnswersCostNoPattern()
+    {
+        NameSet p = hubSpot();
+        const QString alias = QString(1000000, u'h');
+        const QString competitor = QString(1000000, u'z');
+        p.aliases.append(alias);
+        p.competitors.append(competitor);
+        const Metrics::Detector detector(p);
+        const Metrics::Detection found = detector.detect(QStringLiteral("Zoho, then HubSpot CRM and Pipedrive"));
+        QCOMPARE(found.order,
+                 (QStringList{QStringLiteral("Zoho"), QStringLiteral("HubSpot"), QStringLiteral("Pipedrive")}));
+        QVERIFY(!NameScanner::hasPrepared(alias));
+        QVERIFY(!NameScanner::hasPrepared(competitor));
     }
 
     void detection_data()

@@ -4,7 +4,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+#include <array>
 #include <numeric>
+#include <span>
 
 using namespace corvane;
 
@@ -160,6 +162,54 @@ private slots:
         std::optional<qsizetype> found;
         scanner.firstMatches(text, std::span(&first, 1), std::span(&found, 1));
         QCOMPARE(found, std::optional<qsizetype>(offset));
+    }
+
+    // A name comes from sync or import in any length, and making its pattern takes time in
+    // proportion: a name of a million letters held every detector of its brand for a second. A name
+    // longer than a text could hold is made no pattern for it, and one that might be in a text is
+    // found where the engine finds it.
+    void aNameIsPreparedOnlyForATextThatCouldHoldIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("prepared");
+        QTest::addColumn<std::optional<qsizetype>>("offset");
+        const auto letters = [](int count, char16_t letter) { return QString(count, QChar(letter)); };
+        const QString answer = QStringLiteral("Try Acme, or ask around.");
+        QTest::newRow("a million letters, an answer")
+            << letters(1000000, u'm') << answer << false << std::optional<qsizetype>();
+        QTest::newRow("fewer letters in the text than in the name")
+            << letters(3000, u'n') << letters(2999, u'n') << false << std::optional<qsizetype>();
+        QTest::newRow("as many letters, not the name")
+            << letters(3000, u'o') << letters(3000, u'x') << true << std::optional<qsizetype>();
+        QTest::newRow("the name in another case")
+            << QStringLiteral("Big") + letters(3000, u'p') << QStringLiteral("Try BIG") + letters(3000, u'P') + u'.'
+            << true << std::optional<qsizetype>(4);
+        QTest::newRow("blanks and hyphens take no room in the text")
+            << QStringLiteral("Q") + letters(3000, u' ') + QStringLiteral("-R") << QStringLiteral("see QR") << true
+            << std::optional<qsizetype>(4);
+    }
+    void aNameIsPreparedOnlyForATextThatCouldHoldIt()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(bool, prepared);
+        QFETCH(std::optional<qsizetype>, offset);
+        NameScanner scanner;
+        scanner.add(QStringLiteral("Acme"));
+        const int index = scanner.add(name);
+        QVERIFY(!NameScanner::hasPrepared(name));
+        const std::array<int, 2> wanted{0, index};
+        std::array<std::optional<qsizetype>, 2> found;
+        scanner.firstMatches(text, wanted, found);
+        QCOMPARE(NameScanner::hasPrepared(name), prepared);
+        QCOMPARE(found[1], offset);
+        QCOMPARE(found[0], Metrics::firstMatch(*Metrics::regex(QStringLiteral("Acme")), text));
+        QCOMPARE(scanner.matchesAny(text, std::span(&index, 1)), offset.has_value());
+        if (prepared) {
+            const auto re = Metrics::regex(name);
+            QCOMPARE(found[1], re ? Metrics::firstMatch(*re, text) : std::nullopt);
+        }
     }
 };
 
