@@ -235,6 +235,13 @@ private slots:
         QTest::newRow("70 is clear") << clear << "Clear for \u2068Acme\u2069 in ChatGPT: named in 70% of answers across 5 checks.";
         clear.totals.visibility = 69;
         QTest::newRow("69 is mostly clear") << clear << "Mostly clear for \u2068Acme\u2069 in ChatGPT: named in 69% of answers across 5 checks.";
+
+        // A name no sentence could show whole is cut where a tooltip cuts, and the sentence goes on.
+        Report endless = baseReport();
+        endless.brand = QString(1'000'000, u'W');
+        QTest::newRow("endless brand") << endless
+                                       << "Hazy for \u2068" + QString(longestToolTip, u'W')
+                                              + "\u2026\u2069 in ChatGPT: named in 42% of answers across 5 checks.";
     }
     void headline()
     {
