@@ -216,8 +216,8 @@ QWidget *ReportView::forecastHeader()
     auto *summary = new QVBoxLayout(summaryBox);
     summary->setContentsMargins(0, 0, 0, 0);
     summary->setSpacing(6);
-    summary->addWidget(new TextBlock(isolated(m_report.brand) + QStringLiteral(" \u00B7 ") + m_assistant, Theme::monoFont(13), Theme::cloud,
-                                     TextFit::elided));
+    summary->addWidget(new TextBlock(isolated(text::truncated(m_report.brand, longestToolTip)) + QStringLiteral(" \u00B7 ") + m_assistant,
+                                     Theme::monoFont(13), Theme::cloud, TextFit::elided));
 
     // The figure, and beside it the condition and the change, standing on the figure's baseline.
     auto *figureRow = new QHBoxLayout;

@@ -845,6 +845,18 @@ private slots:
         QCOMPARE(PromptList::dotsLegend(r), QStringLiteral("Dots: the latest check's 5 answers, filled when \u2068Acme\u2069 was named"));
     }
 
+    // The prompt list's sentences name a brand of any length as far as a tooltip shows it.
+    void promptListSentencesCutALongBrand()
+    {
+        Report r = baseReport();
+        r.brand = QString(1'000'000, u'W');
+        r.prompts = {sampledRow("one", {true})};
+        const QString cut = QStringLiteral("\u2068") + QString(longestToolTip, u'W') + QStringLiteral("\u2026\u2069");
+        QCOMPARE(PromptList::dotsLegend(r), QStringLiteral("Dots: one per check, filled when ") + cut + QStringLiteral(" was named"));
+        QCOMPARE(PromptList::oddsHelp(r.prompts.first(), r.brand),
+                 QStringLiteral("The latest check asked this 1 times. ") + cut + QStringLiteral(" was named in 1."));
+    }
+
     void oddsLineAndDots()
     {
         Report r = baseReport();
