@@ -316,7 +316,9 @@ QString cleanCitedURL(const QString &url)
 
 QStringList recommendations(const Report &report, const Project &project)
 {
-    const QString &brand = project.brand;
+    // A name no longer than a tooltip shows (300 characters, then "…"): each advice is then read
+    // to its end, and laid out no longer than its words.
+    const QString brand = text::truncated(project.brand, 300);
     QStringList texts;
 
     const QList<DomainRow> gaps = gapRows(report.sources.domains);

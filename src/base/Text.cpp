@@ -18,6 +18,12 @@ bool equal(const QString &a, const QString &b)
 {
     if (a == b)
         return true;
+    // Equal texts decompose alike, and no character decomposes into more than eighteen: a text
+    // more than that many times as long as the other, at two units a character, is never equal
+    // to it. A short name held against a long one then reads neither through.
+    constexpr qsizetype mostUnitsPerUnit = 2 * 18;
+    if (std::max(a.size(), b.size()) > mostUnitsPerUnit * std::min(a.size(), b.size()))
+        return false;
     return canonical(a) == canonical(b);
 }
 

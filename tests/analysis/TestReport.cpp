@@ -404,6 +404,21 @@ private slots:
         QVERIFY(r.recommendations.at(4).startsWith(QStringLiteral("Nobody names \u2068HubSpot\u2069 for ")));
     }
 
+    // Advice names a brand of any length as far as a tooltip shows it, and reads to its end.
+    void adviceCutsALongBrand()
+    {
+        Fixture f;
+        f.project.brand = QString(1'000'000, u'W');
+        const QUuid gap = f.prompt(QStringLiteral("crm for agencies"));
+        f.run(QStringLiteral("chatgpt"), {{gap, QStringLiteral("Zoho.")}});
+        const Report r = f.report();
+        QVERIFY(!r.recommendations.isEmpty());
+        QCOMPARE(r.recommendations.last(),
+                 QStringLiteral("Nobody names \u2068") + QString(300, u'W')
+                     + QStringLiteral("\u2026\u2069 for \"\u2068crm for agencies\u2069\". Write the page that answers it, and get "
+                                      "listed where those answers' sources are."));
+    }
+
     void noOwnSiteTextWithoutCitations()
     {
         Fixture f;

@@ -21,6 +21,30 @@ private slots:
         QVERIFY(!text::contains(QStringList{nfc}, QStringLiteral("Cafe")));
     }
 
+    // Texts of very different lengths are equal when they decompose alike, and only then.
+    void equalityAcrossLengths_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("one into four") << QStringLiteral("\u1F87") << QStringLiteral("\u03B1\u0314\u0342\u0345") << true;
+        QTest::newRow("one into three") << QStringLiteral("\uFB2C") << QStringLiteral("\u05E9\u05BC\u05C1") << true;
+        QTest::newRow("Hangul syllable") << QStringLiteral("\uD4DB") << QStringLiteral("\u1111\u1171\u11B6") << true;
+        QTest::newRow("outside the basic plane")
+            << QString::fromUcs4(U"\U0001D160") << QString::fromUcs4(U"\U0001D158\U0001D165\U0001D16E") << true;
+        QTest::newRow("empty and not") << QString() << QStringLiteral("a") << false;
+        QTest::newRow("a name and a longer one") << QStringLiteral("W") << QString(1'000'000, u'W') << false;
+        QTest::newRow("long and alike") << QString(1'000'000, u'W') << QString(1'000'000, u'W') << true;
+    }
+    void equalityAcrossLengths()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, equal);
+        QCOMPARE(text::equal(a, b), equal);
+        QCOMPARE(text::equal(b, a), equal);
+    }
+
     void codePointOrder()
     {
         // U+1F600 is one code point above U+FFFD although its first UTF-16 unit is below.

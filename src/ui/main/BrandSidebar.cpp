@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/Detached.h"
+#include "base/Text.h"
 #include "ui/report/BriefingView.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/AddButtonStyle.h"
@@ -349,8 +350,9 @@ void BrandSidebar::rebuild()
             reshaped = reshaped || shown.kind != row.kind;
         }
         item->setData(rowRole, QVariant::fromValue(row));
-        item->setData(Qt::AccessibleTextRole,
-                      row.detail.isEmpty() ? row.title : row.title + QStringLiteral(", ") + row.detail);
+        // A name past what a tooltip shows is spoken as far as one shows it.
+        const QString spoken = text::truncated(row.title, longestToolTip);
+        item->setData(Qt::AccessibleTextRole, row.detail.isEmpty() ? spoken : spoken + QStringLiteral(", ") + row.detail);
         item->setToolTip(row.kind == Row::Kind::project ? plainToolTip(row.title) : QString());
         item->setFlags(row.kind == Row::Kind::header ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/Detached.h"
+#include "base/Text.h"
 #include "ui/theme/BorderedStyle.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Condition.h"
@@ -127,7 +128,9 @@ public:
         // The row is one button: its parts neither take clicks nor speak for themselves.
         for (QWidget *child : findChildren<QWidget *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(project.brand + QStringLiteral(", ") + labelText + QStringLiteral(", ") + visibilityText);
+        // A name past what a tooltip shows is spoken as far as one shows it.
+        setAccessibleName(text::truncated(project.brand, longestToolTip) + QStringLiteral(", ") + labelText
+                          + QStringLiteral(", ") + visibilityText);
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }

@@ -6,6 +6,7 @@
 #include "analysis/Insights.h"
 #include "analysis/Metrics.h"
 #include "base/AppError.h"
+#include "base/Text.h"
 #include "matching/Detector.h"
 #include "model/Clock.h"
 #include "model/Dates.h"
@@ -81,7 +82,8 @@ public:
     BrandRow(QString brand, std::optional<int> visibility) : m_brand(std::move(brand)), m_visibility(visibility)
     {
         setObjectName(QStringLiteral("brandRow"));
-        setAccessibleName(isolated(m_brand) + QStringLiteral(", ") + value());
+        // A name past what a tooltip shows is spoken as far as one shows it.
+        setAccessibleName(isolated(text::truncated(m_brand, longestToolTip)) + QStringLiteral(", ") + value());
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

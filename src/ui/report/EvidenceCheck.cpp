@@ -3,7 +3,9 @@
 #include "analysis/Bidi.h"
 #include "analysis/Catalogue.h"
 #include "analysis/Insights.h"
+#include "base/Text.h"
 #include "model/Dates.h"
+#include "ui/theme/TextBlock.h"
 
 #include <algorithm>
 
@@ -25,8 +27,9 @@ QString EvidenceItem::modelPart() const
 QString EvidenceItem::toolTip(const QString &brand) const
 {
     const std::optional<int> place = position();
+    // Shown as a tooltip and spoken: a name longer than a tooltip shows is cut where one cuts it.
     return QStringLiteral("Answer ") + QString::number(sample + 1) + modelPart() + QStringLiteral(": ")
-        + isolated(brand)
+        + isolated(text::truncated(brand, longestToolTip))
         + (place ? QStringLiteral(" named ") + Insights::ordinal(*place) : QStringLiteral(" not named"));
 }
 

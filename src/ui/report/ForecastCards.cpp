@@ -3,6 +3,7 @@
 #include "ui/report/ForecastCards.h"
 
 #include "analysis/Bidi.h"
+#include "base/Text.h"
 #include "ui/report/MarginlessGrid.h"
 #include "ui/report/SideBySide.h"
 #include "ui/theme/Bar.h"
@@ -150,7 +151,8 @@ Card *ForecastCards::fogWarningsCard(const Report &report)
         const bool everyPromptNames = std::all_of(report.prompts.cbegin(), report.prompts.cend(),
                                                   [](const Report::PromptRow &row) { return row.consistency > 0; });
         const QString none = everyPromptNames
-            ? QStringLiteral("None. Every prompt names ") + isolated(report.brand) + QStringLiteral(" at least once.")
+            ? QStringLiteral("None. Every prompt names ") + isolated(text::truncated(report.brand, longestToolTip))
+                + QStringLiteral(" at least once.")
             : QStringLiteral("None.");
         auto *noneText = new TextBlock(none, Theme::textFont(TextStyle::callout), Theme::muted);
         // A brand's name may be one word wider than the card.

@@ -117,11 +117,13 @@ QList<Report::PromptRow> PromptList::sortedPrompts(const QList<Report::PromptRow
 
 QString PromptList::dotsLegend(const Report &report)
 {
+    // A name longer than a tooltip shows is cut where a tooltip cuts it.
+    const QString brand = isolated(text::truncated(report.brand, longestToolTip));
     const int samples = report.maxSamples();
     if (samples < 2)
-        return QStringLiteral("Dots: one per check, filled when ") + isolated(report.brand) + QStringLiteral(" was named");
+        return QStringLiteral("Dots: one per check, filled when ") + brand + QStringLiteral(" was named");
     return QStringLiteral("Dots: the latest check's ") + QString::number(samples) + QStringLiteral(" answers, filled when ")
-        + isolated(report.brand) + QStringLiteral(" was named");
+        + brand + QStringLiteral(" was named");
 }
 
 QString PromptList::oddsLine(const Report::PromptRow &row)
@@ -136,7 +138,8 @@ QString PromptList::oddsLine(const Report::PromptRow &row)
 QString PromptList::oddsHelp(const Report::PromptRow &row, const QString &brand)
 {
     return QStringLiteral("The latest check asked this ") + QString::number(row.samples.size()) + QStringLiteral(" times. ")
-        + isolated(brand) + QStringLiteral(" was named in ") + QString::number(row.namedSamples()) + QStringLiteral(".");
+        + isolated(text::truncated(brand, longestToolTip)) + QStringLiteral(" was named in ")
+        + QString::number(row.namedSamples()) + QStringLiteral(".");
 }
 
 QString PromptList::positionLabel(const Report::PromptRow &row)

@@ -1,6 +1,7 @@
 #include "ui/report/PromptPane.h"
 
 #include "analysis/Bidi.h"
+#include "base/Text.h"
 #include "ui/report/ShareRing.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/SelectableRow.h"
@@ -18,8 +19,9 @@ PromptPane::PromptPane(const QString &brand, bool scrolls, Choose choose, QWidge
 {
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("promptsHeader"));
+    // A tooltip shows a sentence only so far: the rest of a longer name is not copied in.
     header->setToolTip(plainToolTip(QStringLiteral("Least visible first. The ring is the share of answers that named ")
-                                    + isolated(brand) + QLatin1Char('.')));
+                                    + isolated(text::truncated(brand, longestToolTip)) + QLatin1Char('.')));
     auto *headerStack = new QVBoxLayout(header);
     headerStack->setContentsMargins(14, 14, 14, 14);
     headerStack->addWidget(new TextBlock(QStringLiteral("PROMPTS"), Theme::monoFont(11, true), Theme::muted, TextFit::line));

@@ -1,6 +1,7 @@
 #include "ui/report/ReportView.h"
 
 #include "analysis/Bidi.h"
+#include "base/Text.h"
 #include "model/Dates.h"
 #include "ui/report/ForecastCards.h"
 #include "ui/report/SideBySide.h"
@@ -131,7 +132,8 @@ QWidget *ReportView::emptyState()
     panel->setObjectName(QStringLiteral("emptyState"));
     panel->stack()->addWidget(new CorvaneMark(56, Theme::night));
     panel->stack()->addWidget(new TextBlock(QStringLiteral("No forecast yet"), Theme::displayFont(30, 700), Theme::ink));
-    auto *invitation = new TextBlock(QStringLiteral("Run your first check to see how visible ") + isolated(m_report.brand)
+    auto *invitation = new TextBlock(QStringLiteral("Run your first check to see how visible ")
+                                         + isolated(text::truncated(m_report.brand, longestToolTip))
                                          + QStringLiteral(" is in ") + m_assistant + QStringLiteral(", and who shows up instead."),
                                      Theme::textFont(TextStyle::title3), Theme::muted);
     invitation->setWordsMayBreak(true);
@@ -142,7 +144,10 @@ QWidget *ReportView::emptyState()
 QString ReportView::headline(const Report &report, const QString &assistant)
 {
     const Report::Totals &totals = report.totals;
-    QString text = Condition(totals.visibility).label + QStringLiteral(" for ") + isolated(report.brand) + QStringLiteral(" in ")
+    // A name longer than a tooltip shows is cut where a tooltip cuts it: the sentence is then read
+    // to its end, and laid out no longer than its words.
+    const QString brand = isolated(text::truncated(report.brand, longestToolTip));
+    QString text = Condition(totals.visibility).label + QStringLiteral(" for ") + brand + QStringLiteral(" in ")
         + assistant + QStringLiteral(": named in ") + number(totals.visibility) + QStringLiteral("% of answers");
     text += totals.runs >= 2 ? QStringLiteral(" across ") + number(totals.runs) + QStringLiteral(" checks.")
                              : QStringLiteral(".");
@@ -211,8 +216,8 @@ QWidget *ReportView::forecastHeader()
     auto *summary = new QVBoxLayout(summaryBox);
     summary->setContentsMargins(0, 0, 0, 0);
     summary->setSpacing(6);
-    summary->addWidget(new TextBlock(isolated(m_report.brand) + QStringLiteral(" \u00B7 ") + m_assistant, Theme::monoFont(13), Theme::cloud,
-                                     TextFit::elided));
+    summary->addWidget(new TextBlock(isolated(text::truncated(m_report.brand, longestToolTip)) + QStringLiteral(" \u00B7 ") + m_assistant,
+                                     Theme::monoFont(13), Theme::cloud, TextFit::elided));
 
     // The figure, and beside it the condition and the change, standing on the figure's baseline.
     auto *figureRow = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "ui/report/SourcesTable.h"
 
 #include "analysis/Bidi.h"
+#include "base/Text.h"
 #include "ui/report/MarginlessGrid.h"
 #include "ui/theme/Bar.h"
 #include "ui/theme/SectionTitle.h"
@@ -90,7 +91,9 @@ void SourcesTable::sourceRow(QGridLayout *grid, int row, const Sources::DomainRo
     if (isGapSource(domain)) {
         auto *fog = new SymbolIcon(QStringLiteral("cloud.fog.fill"), callout.pixelSize(), Theme::amber, Theme::amber);
         fog->setObjectName(QStringLiteral("gapSymbol"));
-        fog->setToolTip(plainToolTip(QStringLiteral("Cited for competitors, never for ") + isolated(brand)));
+        // A tooltip shows a sentence only so far: the rest of a longer name is not copied in.
+        fog->setToolTip(plainToolTip(QStringLiteral("Cited for competitors, never for ")
+                                     + isolated(text::truncated(brand, longestToolTip))));
         siteRow->addWidget(fog);
     }
     grid->addWidget(site, row, 0, Qt::AlignVCenter);

@@ -363,6 +363,20 @@ private slots:
         }
     }
 
+    // A sidebar row speaks a name of any length as far as a tooltip shows it.
+    void aSidebarRowSpeaksALongNameAsFarAsATooltipShows()
+    {
+        AppFixture f;
+        f.openStore({brand(QString(1'000'000, u'W'))});
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        QListWidget *list = view.sidebar()->list();
+        QTRY_COMPARE(list->count(), 3);
+        QCOMPARE(list->item(2)->data(Qt::AccessibleTextRole).toString(),
+                 QString(longestToolTip, u'W') + QStringLiteral("\u2026, No forecast yet"));
+    }
+
     void selectingARowShowsThatBrandsForecast()
     {
         AppFixture f;

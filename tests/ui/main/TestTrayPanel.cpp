@@ -219,6 +219,16 @@ private slots:
         QCOMPARE(TrayIcon::face(model.projectList(), model.reports()).symbol, QStringLiteral("cloud.sun"));
     }
 
+    // A brand's row speaks a name of any length as far as a tooltip shows it.
+    void aRowSpeaksALongNameAsFarAsATooltipShows()
+    {
+        PanelFixture f({brandWith(QString(1'000'000, u'W'), {})});
+        TrayPanel panel(f.makeModel());
+        QCOMPARE(rows(panel).size(), 1);
+        QCOMPARE(rows(panel).first()->accessibleName(),
+                 QString(longestToolTip, u'W') + QStringLiteral("\u2026, No forecast yet, \u2013"));
+    }
+
     void oneCheckShowsItsConditionWithoutATrend()
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {55})});

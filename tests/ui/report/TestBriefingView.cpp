@@ -286,6 +286,18 @@ private slots:
         QCOMPARE(opened, (QList<QUuid>{fresh.id, checkedProject.id}));
     }
 
+    // A brand row speaks a name of any length as far as a tooltip shows it.
+    void aBrandRowSpeaksALongNameAsFarAsATooltipShows()
+    {
+        Project endless = acme(boards);
+        endless.brand = QString(1'000'000, u'W');
+        BriefingView view(Insights::briefing({endless}), {endless});
+        const QList<QAbstractButton *> rows = view.findChildren<QAbstractButton *>(QStringLiteral("brandRow"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]->accessibleName(),
+                 QStringLiteral("\u2068") + QString(longestToolTip, u'W') + QStringLiteral("\u2026\u2069, \u2013"));
+    }
+
     // Reached from the keyboard, a brand of "Your brands" draws the theme's ring, which stands out
     // from the card under it by 3 : 1 or more in both appearances; a pale fill did not.
     void aFocusedBrandRowIsRinged()

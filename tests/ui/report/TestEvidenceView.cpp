@@ -10,6 +10,7 @@
 #include "ui/report/CheckBars.h"
 #include "ui/report/CheckList.h"
 #include "ui/report/DeltaBadge.h"
+#include "ui/report/EvidenceCheck.h"
 #include "ui/report/EvidenceView.h"
 #include "ui/report/LatestVersusPrevious.h"
 #include "ui/report/NamedMark.h"
@@ -174,6 +175,17 @@ class TestEvidenceView : public QObject {
     Q_OBJECT
 
 private slots:
+    // An answer's button names a brand of any length as far as a tooltip shows it, then says
+    // whether the answer named it.
+    void anAnswersLabelCutsALongBrand()
+    {
+        EvidenceItem item;
+        item.detection.brand = QString(1'000'000, u'W');
+        const QString label = item.toolTip(item.detection.brand);
+        QVERIFY2(label.endsWith(QString(longestToolTip, u'W') + QStringLiteral("\u2026\u2069 not named")), qPrintable(label.right(40)));
+        QVERIFY2(label.size() < 2 * longestToolTip, qPrintable(label.left(40)));
+    }
+
     void initTestCase()
     {
         Theme::registerFonts();

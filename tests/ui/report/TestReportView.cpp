@@ -235,6 +235,13 @@ private slots:
         QTest::newRow("70 is clear") << clear << "Clear for \u2068Acme\u2069 in ChatGPT: named in 70% of answers across 5 checks.";
         clear.totals.visibility = 69;
         QTest::newRow("69 is mostly clear") << clear << "Mostly clear for \u2068Acme\u2069 in ChatGPT: named in 69% of answers across 5 checks.";
+
+        // A name no sentence could show whole is cut where a tooltip cuts, and the sentence goes on.
+        Report endless = baseReport();
+        endless.brand = QString(1'000'000, u'W');
+        QTest::newRow("endless brand") << endless
+                                       << "Hazy for \u2068" + QString(longestToolTip, u'W')
+                                              + "\u2026\u2069 in ChatGPT: named in 42% of answers across 5 checks.";
     }
     void headline()
     {
@@ -836,6 +843,18 @@ private slots:
         QCOMPARE(PromptList::dotsLegend(r), QStringLiteral("Dots: one per check, filled when \u2068Acme\u2069 was named"));
         r.prompts.append(sampledRow("five", {true, false, true, true, false}));
         QCOMPARE(PromptList::dotsLegend(r), QStringLiteral("Dots: the latest check's 5 answers, filled when \u2068Acme\u2069 was named"));
+    }
+
+    // The prompt list's sentences name a brand of any length as far as a tooltip shows it.
+    void promptListSentencesCutALongBrand()
+    {
+        Report r = baseReport();
+        r.brand = QString(1'000'000, u'W');
+        r.prompts = {sampledRow("one", {true})};
+        const QString cut = QStringLiteral("\u2068") + QString(longestToolTip, u'W') + QStringLiteral("\u2026\u2069");
+        QCOMPARE(PromptList::dotsLegend(r), QStringLiteral("Dots: one per check, filled when ") + cut + QStringLiteral(" was named"));
+        QCOMPARE(PromptList::oddsHelp(r.prompts.first(), r.brand),
+                 QStringLiteral("The latest check asked this 1 times. ") + cut + QStringLiteral(" was named in 1."));
     }
 
     void oddsLineAndDots()
