@@ -3,6 +3,7 @@
 #include "PromptsEditor.h"
 #include "base/Text.h"
 #include "model/PromptLine.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/MenuLabelStyle.h"
 #include "ui/theme/PictogramButton.h"
 #include "ui/theme/Shapes.h"
@@ -339,6 +340,7 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
 
     m_remove = new PictogramButton(PictogramDress::patch, QStringLiteral("trash"), 13, Theme::muted,
                                    QStringLiteral("Remove"), this);
+    Focus::markSpending(m_remove);
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
         if (!m_detached && m_removeAction)
             m_removeAction(m_id);

@@ -391,6 +391,7 @@ void PromptsEditor::buildList(QVBoxLayout *stack)
     m_deleteButton->setAutoDefault(false);
     m_deleteButton->setFlat(true);
     m_deleteButton->setFont(Theme::textFont(TextStyle::callout, QFont::Medium));
+    Focus::markSpending(m_deleteButton);
     connect(m_deleteButton, &QPushButton::clicked, this, &PromptsEditor::deleteSelected);
     headerLine->addWidget(m_deleteButton);
     // The header keeps the height of the buttons a selection shows, so the rows stay put under
@@ -720,7 +721,10 @@ void PromptsEditor::remove(int position)
         return;
     QStringList lines = m_lines;
     lines.removeAt(position);
-    edit(lines);
+    // The row goes with its line: its keyboard goes to the row now standing in its place (the one
+    // before it, for the last), never on along the window's chain out of the list.
+    const qsizetype row = m_visible.indexOf(position);
+    keepFocusThrough(m_list, [&] { edit(lines); }, [this, row] { return listFocus(row); });
 }
 
 void PromptsEditor::tagSelected(const std::optional<QString> &tag)

@@ -4,6 +4,7 @@
 #include "ui/intro/RemovableChip.h"
 #include "ui/intro/ResearchTicker.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/PictogramButton.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
@@ -153,6 +154,7 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
 void FoundPage::setCanCheck(bool canCheck)
 {
     primary()->setText(canCheck ? QStringLiteral("Run my first check") : QStringLiteral("Save brand"));
+    Focus::markSpending(primary(), canCheck);
 }
 
 void FoundPage::focusEntry(List list, int index)

@@ -86,7 +86,8 @@ void ConnectPage::refresh(bool signingIn, const QString &email, const QString &n
     m_signIn->setText(signingIn ? QStringLiteral("Waiting for ChatGPT\u2026") : QStringLiteral("Continue with ChatGPT"));
     m_signIn->setAccessibleName(m_signIn->text());
     // A browser that didn't open gives the button back with the keyboard on it, to try again.
-    Focus::setEnabledKeepingFocus(m_signIn, !signingIn);
+    // While the browser is awaited, the keyboard waits where the button is.
+    Focus::setEnabledKeepingFocus(m_signIn, !signingIn, m_signIn->parentWidget());
     m_signIn->update();
 
     clearLayout(m_connectedLine->layout());

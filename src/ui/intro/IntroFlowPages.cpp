@@ -12,6 +12,7 @@
 #include "ui/intro/ExplainerPages.h"
 #include "ui/intro/FirstCheckPages.h"
 #include "ui/theme/ClearLayout.h"
+#include "ui/theme/Focus.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -272,7 +273,7 @@ void IntroFlow::focusPage()
     if (!m_page)
         return;
     if (QWidget *target = m_page->focusTarget())
-        target->setFocus(Qt::OtherFocusReason);
+        Focus::handTo(target, m_page);
     else
         m_page->setFocus(Qt::OtherFocusReason);
 }

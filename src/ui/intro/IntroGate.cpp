@@ -3,10 +3,12 @@
 #include "app/AppModel.h"
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/IntroFlow.h"
+#include "ui/theme/Focus.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QDebug>
 
 namespace corvane {
 
@@ -63,15 +65,10 @@ void IntroGate::dismiss()
     m_flow = nullptr;
     m_content->setEnabled(true);
     setFocusProxy(m_content);
-    // The content takes the keyboard: its first control that takes Tab, else the content itself.
-    QWidget *first = nullptr;
-    for (QWidget *child : m_content->findChildren<QWidget *>()) {
-        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(m_content) && child->isEnabled()) {
-            first = child;
-            break;
-        }
-    }
-    (first ? first : m_content)->setFocus(Qt::OtherFocusReason);
+    // The content takes the keyboard: its first control in reading order, one that starts no check,
+    // else the content itself.
+    Focus::handTo(nullptr, m_content);
+    qWarning() << "DEBUGG" << window()->focusWidget();
     Q_EMIT introShownChanged(false);
     if (!flow)
         return;

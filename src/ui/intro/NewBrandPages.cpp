@@ -190,7 +190,7 @@ void NewBrandWebsitePage::setCanSubmit(bool can)
 
 void NewBrandWebsitePage::focusField()
 {
-    m_field->setFocus();
+    Focus::handTo(m_field, this);
 }
 
 NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
@@ -242,9 +242,8 @@ NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
     stack->addWidget(m_notice);
     m_keyBox->setVisible(false);
     connect(m_keyToggle, &QAbstractButton::toggled, this, [this](bool open) {
+        // The field stores a key: the keyboard reaches it by the user's own Tab or click only.
         m_keyBox->setVisible(open);
-        if (open)
-            m_key->setFocus();
     });
     connect(m_key, &KeyField::committed, this, &NewBrandConnectPage::keyCommitted);
     // Any character of a key is a way to bill; the key itself is handed on when its editing
@@ -287,7 +286,9 @@ void NewBrandConnectPage::refresh(const QString &host, bool signingIn, const QSt
                                      "Pro plan, instead of paying for API usage."));
     m_signIn->setText(signingIn ? QStringLiteral("Waiting for your browser\u2026")
                                 : QStringLiteral("Continue with ChatGPT"));
-    Focus::setEnabledKeepingFocus(m_signIn, !signingIn);
+    // While the browser is awaited, the keyboard waits where the button is, so a key pressed again
+    // opens, types or stores nothing further down the page.
+    Focus::setEnabledKeepingFocus(m_signIn, !signingIn, m_signIn->parentWidget());
     m_signIn->updateGeometry();
     showNotice(notice);
     m_key->showKey(openAIKey);
@@ -298,7 +299,7 @@ void NewBrandConnectPage::refresh(const QString &host, bool signingIn, const QSt
 
 void NewBrandConnectPage::focusSignIn()
 {
-    m_signIn->setFocus();
+    Focus::handTo(m_signIn, this);
 }
 
 void NewBrandConnectPage::enableContinue()

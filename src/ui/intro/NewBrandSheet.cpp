@@ -4,6 +4,7 @@
 #include "app/Detached.h"
 #include "assistants/Homepage.h"
 #include "ui/editors/ProjectEditor.h"
+#include "ui/theme/Focus.h"
 
 #include <QHideEvent>
 #include <QLocale>
@@ -191,7 +192,7 @@ void NewBrandSheet::setStep(Step step)
             connect(m_editor, &ProjectEditor::dismissRequested, this, &NewBrandSheet::dismissRequested);
             m_layout->addWidget(m_editor);
             m_editor->show();
-            m_editor->setFocus();
+            Focus::handTo(m_editor, this);
         }
     }
     refresh();
@@ -201,7 +202,7 @@ void NewBrandSheet::setStep(Step step)
         m_connectPage->focusSignIn();
     else if (step == Step::researching)
         // The page that went took the focus with it, where typing would go on editing it unseen.
-        m_researchingPage->setFocus(Qt::OtherFocusReason);
+        Focus::handTo(m_researchingPage, this);
     updateGeometry();
     if (changed)
         Q_EMIT stepChanged();

@@ -1,6 +1,7 @@
 #include "CentredColumn.h"
 
 #include "ui/theme/ClearLayout.h"
+#include "ui/theme/Focus.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -41,7 +42,7 @@ void CentredColumn::setScreen(QWidget *screen)
         if (window()->focusWidget() == this) {
             // Shown now rather than on the next turn of the event loop, so it can take the focus.
             screen->show();
-            screen->setFocus(Qt::OtherFocusReason);
+            Focus::handTo(screen, this);
         }
     }
 }

@@ -402,6 +402,7 @@ CheckSheet::CheckSheet(AppModel &model, CheckSession &checks, QWidget *parent)
     m_background->setObjectName(QStringLiteral("runInBackground"));
     m_finish->setObjectName(QStringLiteral("finish"));
     BorderedStyle::apply(m_stop, BorderedDress::destructive);
+    Focus::markSpending(m_stop);
     m_stop->setToolTip(plainToolTip(QStringLiteral("Stops sending. Answers already back are saved as this check.")));
     SunButtonStyle::apply(m_background);
     SunButtonStyle::apply(m_finish);
@@ -455,7 +456,7 @@ void CheckSheet::showEvent(QShowEvent *event)
         if (QWidget *opener = sheet->parentWidget();
             opener && opener->window()->testAttribute(Qt::WA_KeyboardFocusChange))
             sheet->setAttribute(Qt::WA_KeyboardFocusChange);
-        (finished ? m_finish : m_background)->setFocus(Qt::OtherFocusReason);
+        Focus::handTo(finished ? m_finish : m_background, m_bar);
     }
     dismissIfEmpty();
 }
@@ -543,7 +544,7 @@ void CheckSheet::updateButtons(const LiveCheck &live)
     m_finish->setDefault(finished);
     // A sheet with nothing focused has its default focused once the check ends.
     if (unfocused)
-        m_finish->setFocus(Qt::OtherFocusReason);
+        Focus::handTo(m_finish, m_bar);
 }
 
 CheckSheet::Parts::Parts(const LiveCheck &live, QVBoxLayout *column, AppModel &model) : shape(live)

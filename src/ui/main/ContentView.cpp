@@ -11,6 +11,7 @@
 #include "ProjectPane.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Theme.h"
 
 #include <QGuiApplication>
@@ -220,7 +221,7 @@ void ContentView::refresh(bool whole)
     QWidget *opened = briefingSide ? static_cast<QWidget *>(m_briefing) : m_project;
     QWidget *focus = window()->focusWidget();
     if (sidebar != m_shownSidebar && focus && m_pages->isAncestorOf(focus) && !opened->isAncestorOf(focus))
-        m_sidebar->list()->setFocus(Qt::OtherFocusReason);
+        Focus::handTo(m_sidebar->list(), m_sidebar);
     m_shownSidebar = sidebar;
     m_pages->setCurrentWidget(page);
     m_bannerFrame->setVisible(page != m_project && m_model.notice().has_value());

@@ -11,6 +11,7 @@
 #include "base/AppError.h"
 #include "ui/report/SideBySide.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/MoreMenuStyle.h"
 #include "ui/theme/ProgressRing.h"
@@ -109,6 +110,7 @@ void ProjectHeader::addCheckRow(QVBoxLayout *right)
     m_checkButton = new QPushButton(QStringLiteral("Check ChatGPT now"), this);
     m_checkButton->setObjectName(QStringLiteral("checkChatGPT"));
     SunButtonStyle::apply(m_checkButton);
+    Focus::markSpending(m_checkButton);
     connect(m_checkButton, &QPushButton::clicked, this, [this] { startCheck(QStringLiteral("chatgpt")); });
     m_progressButton = new CheckProgressButton(this);
     connect(m_progressButton, &QAbstractButton::clicked, this, [this] { m_checks.setShowCheck(true); });
@@ -396,11 +398,15 @@ void ProjectHeader::followCheck()
     const bool running = m_checks.running().has_value();
     if (running)
         m_progressButton->setProgress(m_checks.checkProgress(), *m_checks.running());
-    const bool hadFocus = m_checkControl->currentWidget()->hasFocus();
-    m_checkControl->setCurrentWidget(running ? static_cast<QWidget *>(m_progressButton) : m_checkButton);
-    m_checkControl->setFixedSize(m_checkControl->currentWidget()->sizeHint());
-    if (hadFocus)
-        m_checkControl->currentWidget()->setFocus();
+    // The keyboard on the button that goes passes to the one taking its place, unless that one starts
+    // a check: a key pressed again as the check ends never starts another.
+    Focus::keepThrough(
+        m_checkControl,
+        [&] {
+            m_checkControl->setCurrentWidget(running ? static_cast<QWidget *>(m_progressButton) : m_checkButton);
+            m_checkControl->setFixedSize(m_checkControl->currentWidget()->sizeHint());
+        },
+        this, [this] { return m_checkControl->currentWidget(); });
     rebuildMoreMenu();
 }
 

@@ -362,6 +362,7 @@ void SettingsView::buildSignedIn(QVBoxLayout *stack, const ChatGPTConnection::Ac
         buttonRow->addWidget(newSignInButton());
     auto *signOut = new QPushButton(QStringLiteral("Sign Out"));
     signOut->setObjectName(QStringLiteral("signOut"));
+    Focus::markSpending(signOut);
     connect(signOut, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
         if (model)
             startForUser(*model, model->signOutOfChatGPT());

@@ -292,6 +292,7 @@ QWidget *TrayPanel::newProgress()
     });
     progress->addWidget(details);
     m_stop = smallButton(QStringLiteral("Stop"), QStringLiteral("stop"), m_progress);
+    Focus::markSpending(m_stop);
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_model)
             m_model->stopCheck();
@@ -310,6 +311,7 @@ QWidget *TrayPanel::newCommands()
     m_checkAll->setObjectName(QStringLiteral("checkAll"));
     m_checkAll->setAutoDefault(false);
     SunButtonStyle::apply(m_checkAll);
+    Focus::markSpending(m_checkAll);
     connect(m_checkAll, &QPushButton::clicked, this, &TrayPanel::checkAllNow);
     row->addWidget(m_checkAll);
     auto *open = m_open = new QPushButton(QStringLiteral("Open Corvane"), controls);
@@ -581,7 +583,9 @@ void TrayPanel::updateRunning()
     if (!m_model)
         return;
     const std::optional<QString> &running = m_model->checks().running();
-    m_progress->setVisible(running.has_value());
+    // The keyboard on the line that goes stays in the panel, with the nearest control that starts
+    // nothing, rather than running on along the panel's order to its first brand.
+    Focus::keepThrough(m_progress, [&] { m_progress->setVisible(running.has_value()); }, this);
     static_cast<ProgressRing *>(m_ring)->setProgress(m_model->checks().checkProgress());
     m_running = retext(m_running, running.value_or(QString()));
     const std::optional<LiveCheck> &live = m_model->checks().live();

@@ -4,6 +4,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLayout>
 #include <QPainter>
@@ -110,6 +111,14 @@ bool usable(const QWidget *control)
     return control && control->isEnabled() && wouldShow(control);
 }
 
+constexpr char spendsName[] = "focusSpends";
+
+// A control a hand-over may give the keyboard to: one that can take it and spends nothing.
+bool candidate(const QWidget *control)
+{
+    return usable(control) && !spending(control);
+}
+
 // Gives `control` the focus, showing now what of it was only about to show: a hidden widget
 // takes no focus.
 void give(QWidget *control)
@@ -187,7 +196,7 @@ QWidget *withKey(const QString &key, const QList<QWidget *> &controls)
     if (key.isEmpty())
         return nullptr;
     const auto found = std::find_if(controls.cbegin(), controls.cend(),
-                                    [&key](const QWidget *c) { return usable(c) && keyOf(c) == key; });
+                                    [&key](const QWidget *c) { return candidate(c) && keyOf(c) == key; });
     return found != controls.cend() ? *found : nullptr;
 }
 
@@ -208,14 +217,95 @@ bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback)
     if (!focus || (focus != leaving && !leaving->isAncestorOf(focus)))
         return false;
     const QList<QWidget *> around = neighbours(leaving, group);
-    const auto nearest = std::find_if(around.cbegin(), around.cend(), usable);
+    const auto nearest = std::find_if(around.cbegin(), around.cend(), candidate);
     QWidget *to = nearest != around.cend() ? *nearest : nullptr;
-    if (!to && usable(fallback) && fallback != leaving && !leaving->isAncestorOf(fallback))
+    if (!to && candidate(fallback) && fallback != leaving && !leaving->isAncestorOf(fallback))
         to = fallback;
     if (!to)
         return false;
     give(to);
     return true;
+}
+
+namespace {
+// Sends the focus a control that spends took by a way the user didn't go (its window given the
+// keyboard back, Qt moving it on from a control that went away) on to the control's nearest
+// neighbour; the window holds it when none can take it.
+class SpendingGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (type == QEvent::FocusOut) {
+            m_left = widget;
+            m_leftAny = true;
+            return false;
+        }
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Qt hands the focus of a control that hides or turns off to the next one as if by Tab.
+        const bool wentAway = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && m_leftAny
+            && (!m_left || !m_left->isEnabled() || !m_left->isVisible());
+        m_left = nullptr;
+        m_leftAny = false;
+        if (!spending(widget) || (reason != Qt::ActiveWindowFocusReason && !wentAway))
+            return false;
+        const QList<QWidget *> around = neighbours(widget, widget->window());
+        const auto nearest = std::find_if(around.cbegin(), around.cend(), candidate);
+        if (nearest != around.cend())
+            give(*nearest);
+        else
+            widget->window()->setFocus(Qt::OtherFocusReason);
+        // The control never learns it had the focus: a button would have made itself its dialog's
+        // default on the way, and Return would press it.
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_left;
+    bool m_leftAny = false;
+};
+} // namespace
+
+void markSpending(QWidget *control, bool spends)
+{
+    static QPointer<SpendingGuard> guard;
+    if (!guard && QCoreApplication::instance()) {
+        guard = new SpendingGuard(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(guard);
+    }
+    control->setProperty(spendsName, spends);
+}
+
+bool spending(const QWidget *control)
+{
+    return control && control->property(spendsName).toBool();
+}
+
+void handTo(QWidget *control, QWidget *group)
+{
+    QWidget *to = nullptr;
+    if (candidate(control)) {
+        to = control;
+    } else if (control && group->isAncestorOf(control)) {
+        const QList<QWidget *> around = neighbours(control, group);
+        const auto nearest = std::find_if(around.cbegin(), around.cend(), candidate);
+        to = nearest != around.cend() ? *nearest : nullptr;
+    } else {
+        QList<QWidget *> controls;
+        collectChildren(group, controls);
+        const auto first = std::find_if(controls.cbegin(), controls.cend(), candidate);
+        to = first != controls.cend() ? *first : nullptr;
+    }
+    if (to)
+        give(to);
+    else
+        group->setFocus(Qt::OtherFocusReason);
 }
 
 void setKey(QWidget *control, const QString &key)
@@ -257,32 +347,33 @@ void keepThrough(QWidget *region, const std::function<void()> &change, QWidget *
 
     controls.clear();
     collectChildren(group, controls);
-    const auto inside = [group](const QWidget *c) { return c && group->isAncestorOf(c) && usable(c); };
-    QWidget *to = inside(had.control) ? had.control.data() : nullptr;
+    const auto inside = [group](const QWidget *c) { return c && group->isAncestorOf(c) && candidate(c); };
+    // The control that had it keeps it even when it spends: that is no hand-over.
+    QWidget *to = had.control && group->isAncestorOf(had.control) && usable(had.control) ? had.control.data() : nullptr;
     if (!to && preferred) {
         QWidget *wanted = preferred();
-        to = usable(wanted) ? wanted : nullptr;
+        to = candidate(wanted) ? wanted : nullptr;
     }
     if (!to)
         to = withKey(had.key, controls);
     if (!to && rank >= 0) {
         const QList<QWidget *> named = namesakes(name, controls);
-        to = rank < named.size() && usable(named.at(rank)) ? named.at(rank) : nullptr;
+        to = rank < named.size() && candidate(named.at(rank)) ? named.at(rank) : nullptr;
     }
     for (const Known &neighbour : std::as_const(around)) {
         if (to)
             break;
         to = inside(neighbour.control) ? neighbour.control.data() : withKey(neighbour.key, controls);
     }
-    if (!to && usable(fallback))
+    if (!to && candidate(fallback))
         to = fallback;
     if (!to && place >= 0 && !controls.isEmpty()) {
         // The control now at its place, else the nearest one before.
         const qsizetype from = std::min(place, controls.size() - 1);
         for (qsizetype i = from; i < controls.size() && !to; ++i)
-            to = usable(controls.at(i)) ? controls.at(i) : nullptr;
+            to = candidate(controls.at(i)) ? controls.at(i) : nullptr;
         for (qsizetype i = from - 1; i >= 0 && !to; --i)
-            to = usable(controls.at(i)) ? controls.at(i) : nullptr;
+            to = candidate(controls.at(i)) ? controls.at(i) : nullptr;
     }
     if (to)
         give(to);
@@ -343,7 +434,7 @@ void setEnabledKeepingFocus(QWidget *control, bool enabled, QWidget *holder)
         return;
     }
     control->setEnabled(true);
-    if (waiting && waiting->to() && control->window()->focusWidget() == waiting->to())
+    if (waiting && waiting->to() && control->window()->focusWidget() == waiting->to() && !spending(control))
         control->setFocus(Qt::OtherFocusReason);
 }
 

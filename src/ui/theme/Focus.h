@@ -54,12 +54,26 @@ void keepThrough(QWidget *region, const std::function<void()> &change, QWidget *
 // What keepThrough() knows `control` by when it is built anew, in place of its label.
 void setKey(QWidget *control, const QString &key);
 
+// Marks `control` as one that spends or removes: it starts a check, signs out, deletes or stores a
+// secret. The keyboard reaches it only by the user's own Tab, click or shortcut. No hand-over here
+// gives it the focus (the focus goes on to its neighbour instead), and when its window gets the
+// keyboard back (a sheet or window over it closed) or Qt moves the focus on from a control that went
+// away, the focus it would take goes to its nearest neighbour: a key pressed twice never spends.
+void markSpending(QWidget *control, bool spends = true);
+bool spending(const QWidget *control);
+
+// Gives the keyboard to `control`, the control a screen means to take it (a page that opens, a
+// window that comes back); when `control` spends or can't take it, to its nearest neighbour inside
+// `group` that can, as passToNeighbour() goes; `group` holds it when none can, so a key pressed
+// meanwhile acts on nothing. A null `control` leaves it to the first control of `group` that can.
+void handTo(QWidget *control, QWidget *group);
+
 // Turns `control` on or off. The focus of a control turned off goes to `holder` when given (a busy
 // ring beside it), else to its nearest neighbour among its parent's controls, else to the parent
 // itself; a holder and a parent take no key, so a key pressed meanwhile acts on nothing rather than
 // on a control further down the window. Turned on again while the focus still waits there,
 // untouched, it takes the focus back, so a second key press acts on the same control rather than on
-// its neighbour. A key pressed on a neighbour or a click there, or the focus moved on, since, and
+// its neighbour; a control that spends doesn't, so a key pressed again never spends twice. A key pressed on a neighbour or a click there, or the focus moved on, since, and
 // the focus stays where the user put it.
 void setEnabledKeepingFocus(QWidget *control, bool enabled, QWidget *holder = nullptr);
 

@@ -1,5 +1,7 @@
 #include "ui/theme/KeyField.h"
 
+#include "ui/theme/Focus.h"
+
 namespace corvane {
 
 KeyField::KeyField(const QString &name, QWidget *parent) : QLineEdit(parent)
@@ -9,6 +11,8 @@ KeyField::KeyField(const QString &name, QWidget *parent) : QLineEdit(parent)
     setAccessibleName(name);
     setPlaceholderText(name);
     connect(this, &QLineEdit::editingFinished, this, &KeyField::commit);
+    // What is typed here is stored as a key.
+    Focus::markSpending(this);
 }
 
 void KeyField::commit()

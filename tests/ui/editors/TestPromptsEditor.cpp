@@ -10,6 +10,7 @@
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptText.h"
 #include "ui/editors/PromptsEditor.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/editors/StoredPromptsEditor.h"
 
@@ -664,6 +665,62 @@ private slots:
             };
             QTRY_COMPARE(storedLines(), expected);
         }
+    }
+
+    // A row that goes with the keyboard in it (its text emptied and Return pressed, or its trash)
+    // hands the keyboard to the row now in its place, or the one before for the last, in the list:
+    // not on along the window to a control above that starts a check, nor out to the brands.
+    void aRowThatGoesHandsItsKeyboardToTheRowInItsPlace_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("focusedText");
+        QTest::newRow("the last row emptied") << "emptied" << 2 << "second question";
+        QTest::newRow("a middle row emptied") << "emptied" << 1 << "third question";
+        QTest::newRow("the last row's trash") << "trash" << 2 << "second question";
+        QTest::newRow("the first row's trash") << "trash" << 0 << "second question";
+    }
+    void aRowThatGoesHandsItsKeyboardToTheRowInItsPlace()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, row);
+        QFETCH(QString, focusedText);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *check = new QPushButton(QStringLiteral("Check ChatGPT now"));
+        Focus::markSpending(check);
+        column->addWidget(check);
+        auto *editor = new PromptsEditor({QStringLiteral("first question"), QStringLiteral("second question"),
+                                          QStringLiteral("third question")},
+                                         PromptsEditor::Stats{}, PromptsEditor::Suggest{});
+        column->addWidget(editor);
+        auto *brands = new QPushButton(QStringLiteral("Brands"));
+        column->addWidget(brands);
+        window.resize(700, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        PromptLineRow *going = editor->rows().at(row);
+        if (how == u"emptied") {
+            PromptField *field = going->field();
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            going->removeButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(going->removeButton(), Qt::Key_Space);
+        }
+        QCOMPARE(editor->lines().size(), 2);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(editor->isAncestorOf(now), qPrintable(now->objectName() + u' ' + now->accessibleName()));
+        const auto holding = std::find_if(editor->rows().cbegin(), editor->rows().cend(),
+                                          [now](const PromptLineRow *r) { return r->isAncestorOf(now); });
+        QVERIFY(holding != editor->rows().cend());
+        QCOMPARE((*holding)->text(), focusedText);
+        QVERIFY(!Focus::spending(now));
     }
 
     void anEditLeftByAClickElsewhereArrivesBeforeTheClickActs()

@@ -754,6 +754,7 @@ private slots:
         writeLightAndDark(view, QStringLiteral("new-brand-sheet-connect-no-keyring"));
 
         f.secrets.setStatus(KeychainStatus::done);
+        QTest::mouseClick(key, Qt::LeftButton);
         QVERIFY(key->hasFocus());
         QTest::keyClicks(key, QStringLiteral("sk-1"));
         button(view, QStringLiteral("back"))->setFocus();
@@ -786,6 +787,7 @@ private slots:
         QCOMPARE(view.step(), NewBrandSheet::Step::connect);
         view.findChild<QAbstractButton *>(QStringLiteral("keyToggle"))->setChecked(true);
         auto *key = view.findChild<QLineEdit *>(QStringLiteral("openAIKey"));
+        QTest::mouseClick(key, Qt::LeftButton);
         QVERIFY(key->hasFocus());
         QTest::keyClicks(key, QStringLiteral("sk-letters"));
         QCOMPARE(model.openAIKey(), QString());
@@ -803,6 +805,52 @@ private slots:
         QCOMPARE(f.secrets.writes, 1);
         QCOMPARE(view.step(), finish == QStringLiteral("focus") ? NewBrandSheet::Step::connect
                                                                  : NewBrandSheet::Step::researching);
+    }
+
+    // Keys pressed again on Continue with ChatGPT while the browser is awaited act on nothing: they
+    // open no key field and type nothing into one, so no key is stored. The key field takes the
+    // keyboard only from the user's own Tab or click, even once it is opened.
+    void keysPressedAgainWhileTheSignInWaitsStoreNoKey_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("Space three times") << QStringList{" ", " ", " "};
+        QTest::newRow("Space twice, then letters") << QStringList{" ", " ", "zz"};
+    }
+    void keysPressedAgainWhileTheSignInWaitsStoreNoKey()
+    {
+        QFETCH(QStringList, keys);
+        SheetFixture f;
+        ChatGPTAuth::BrowserRefused refuse;
+        f.openBrowser = [&refuse](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) { refuse = refused; };
+        AppModel &model = f.makeModel();
+        NewBrandSheet view(model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.setWebsite(QStringLiteral("acme.example"));
+        view.submitWebsite();
+        QCOMPARE(view.step(), NewBrandSheet::Step::connect);
+        QPushButton *signIn = button(view, QStringLiteral("signIn"));
+        QCOMPARE(QApplication::focusWidget(), signIn);
+
+        for (const QString &typed : keys) {
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now);
+            if (typed == u" ")
+                QTest::keyClick(now, Qt::Key_Space);
+            else
+                QTest::keyClicks(now, typed);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(refuse);
+        QVERIFY(!view.findChild<QAbstractButton *>(QStringLiteral("keyToggle"))->isChecked());
+        view.findChild<QAbstractButton *>(QStringLiteral("keyToggle"))->setChecked(true);
+        QVERIFY(!view.findChild<QLineEdit *>(QStringLiteral("openAIKey"))->hasFocus());
+        button(view, QStringLiteral("back"))->setFocus(Qt::TabFocusReason);
+        refuse();
+        QCoreApplication::processEvents();
+        QCOMPARE(view.findChild<QLineEdit *>(QStringLiteral("openAIKey"))->text(), QString());
+        QCOMPARE(model.openAIKey(), QString());
+        QCOMPARE(f.secrets.writes, 0);
     }
 
     void rendersEachStep_data()

@@ -17,9 +17,11 @@
 #include "ui/main/ProjectTabBar.h"
 #include "ui/main/SettingsWindow.h"
 #include "ui/intro/IntroFlow.h"
+#include "ui/intro/EmailPage.h"
 #include "ui/intro/IntroGate.h"
 #include "ui/report/EvidenceView.h"
 #include "ui/report/ReportView.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/SelectableRow.h"
 
 #include <QCursor>
@@ -392,6 +394,80 @@ private slots:
         QVERIFY(f.savesSettled());
         QCOMPARE(f.store->project(acmeProject.id)->activePrompts().first().text, QStringLiteral("best anvils lostedit"));
         QVERIFY(!model.notice());
+    }
+
+    // The key that ends a check sheet or the introduction, pressed again a moment later, lands on
+    // nothing that starts a check or opens something else: the window that comes back gives the
+    // keyboard to no control that spends.
+    void aKeyPressedAgainAsASheetOrTheIntroductionEndsStartsNoCheck_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("See the Forecast") << "sheet";
+        QTest::newRow("the introduction's last page") << "introduction";
+    }
+    void aKeyPressedAgainAsASheetOrTheIntroductionEndsStartsNoCheck()
+    {
+        QFETCH(QString, ending);
+        AppFixture f;
+        auto asked = std::make_shared<QStringList>();
+        f.providers = [asked](const ProviderChoice &choice) {
+            return std::make_shared<ReplyingProvider>(choice, asked, [] { return QStringLiteral("Acme, then Globex."); });
+        };
+        const Project acmeProject = acme(anvils);
+        f.openStore({acmeProject});
+        if (ending == QLatin1String("sheet"))
+            f.defaults->setBool(Settings::introDoneKey, true);
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-test"));
+        model.setSidebar(AppModel::SidebarItem::project(acmeProject.id));
+        MainWindow window(model);
+        window.resize(1100, 740);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ContentView *content = window.content();
+        content->refreshNow();
+
+        if (ending == QLatin1String("sheet")) {
+            QPushButton *check = content->projectPane()->header()->checkButton();
+            check->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(check, Qt::Key_Space);
+            QTRY_VERIFY(window.checkSheet());
+            QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running(), 10000);
+            auto *finish = window.checkSheet()->findChild<QPushButton *>(QStringLiteral("finish"));
+            QTRY_VERIFY(finish && finish->isVisible());
+            QTRY_VERIFY(QTest::qWaitForWindowActive(window.checkSheet()));
+            finish->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(finish, Qt::Key_Space);
+            QTRY_VERIFY(!window.checkSheet() || !window.checkSheet()->isVisible());
+        } else {
+            auto *gate = window.findChild<IntroGate *>();
+            QTRY_VERIFY(gate->flow());
+            gate->flow()->go(IntroFlow::Step::email);
+            QPushButton *next = gate->flow()->findChild<EmailPage *>()->primary();
+            next->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(next, Qt::Key_Space);
+            qWarning() << "DEBUG0" << QApplication::focusWidget();
+            QVERIFY(!gate->introShown());
+        }
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        qWarning() << "DEBUG1" << QApplication::focusWidget();
+        content->refreshNow();
+        qWarning() << "DEBUG2" << QApplication::focusWidget();
+        const qsizetype askedBefore = asked->size();
+        const auto sidebar = model.sidebar();
+        const AppModel::ProjectTab tab = model.tab();
+
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(!Focus::spending(now), qPrintable(now->objectName()));
+        qWarning() << "DEBUG" << now << now->parentWidget() << now->accessibleName();
+        QTest::keyClick(now, Qt::Key_Space);
+        QTest::qWait(50);
+        QVERIFY(!model.checks().running());
+        QCOMPARE(asked->size(), askedBefore);
+        QCOMPARE(model.sidebar(), sidebar);
+        QCOMPARE(model.tab(), tab);
     }
 
     void mainRoadFromABrandToItsExportedAnswers()

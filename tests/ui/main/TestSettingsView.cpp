@@ -361,6 +361,35 @@ private slots:
         QCOMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-saved"));
     }
 
+    // Signed in to an account without plan use, the sign-in stands beside Sign Out: while it waits,
+    // a second Space signs nobody out.
+    void aSecondKeyOnTheWaitingSignInNeverSignsOut()
+    {
+        SettingsFixture f;
+        ChatGPTAuth::BrowserRefused refuse;
+        f.openBrowser = [&refuse](const QUrl &, const ChatGPTAuth::BrowserRefused &refused) { refuse = refused; };
+        AppModel &model = f.makeModel();
+        f.auth->setAccount(signedInAccount(false));
+        SettingsWindow window(model);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QPushButton *signIn = child(*window.view(), QStringLiteral("signIn"));
+        QVERIFY(signIn && child(*window.view(), QStringLiteral("signOut")));
+        signIn->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(signIn, Qt::Key_Space);
+        QTRY_VERIFY(refuse);
+        QWidget *waiting = QApplication::focusWidget();
+        QVERIFY(waiting);
+        QVERIFY(waiting != child(*window.view(), QStringLiteral("signOut")));
+        QTest::keyClick(waiting, Qt::Key_Space);
+        QVERIFY(f.auth->account());
+        refuse();
+        QTRY_VERIFY(signIn->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), signIn);
+    }
+
     // A section built anew around the keyboard keeps it on the control built in the stead of the one
     // that had it: a daily status that comes, or the model list that replaces the model's field.
     void aSectionBuiltAnewKeepsTheKeyboardInPlace_data()

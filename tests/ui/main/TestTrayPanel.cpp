@@ -422,8 +422,8 @@ private slots:
     }
 
     // Check all now pressed from the keyboard turns itself off while the check runs: the keyboard
-    // goes to its neighbour among the commands, not round to the first brand, and comes back once
-    // the check is over.
+    // goes to its neighbour among the commands, not round to the first brand, and stays there once
+    // the check is over, so a Space pressed again starts no second check.
     void checkAllNowLeavesTheKeyboardAmongTheCommands()
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50}), brandWith(QStringLiteral("Globex"), {30})}, 50);
@@ -440,7 +440,45 @@ private slots:
         QVERIFY(!checkAll->isEnabled());
         QCOMPARE(QApplication::focusWidget(), panel.findChild<QPushButton *>(QStringLiteral("open")));
         QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running() && checkAll->isEnabled(), 10000);
-        QCOMPARE(QApplication::focusWidget(), checkAll);
+        QCOMPARE(QApplication::focusWidget(), panel.findChild<QPushButton *>(QStringLiteral("open")));
+    }
+
+    // The running check's line goes with the keyboard on it (Stop pressed, or the check ending while
+    // the keyboard is on Details): the keyboard stays among the commands beside it, on one that
+    // starts nothing, and a Space pressed again opens no brand and starts no check.
+    void theRunningLineThatGoesLeavesTheKeyboardAmongTheCommands_data()
+    {
+        QTest::addColumn<QString>("on");
+        QTest::newRow("Stop") << "stop";
+        QTest::newRow("Details, as the check ends") << "details";
+    }
+    void theRunningLineThatGoesLeavesTheKeyboardAmongTheCommands()
+    {
+        QFETCH(QString, on);
+        PanelFixture f({brandWith(QStringLiteral("Acme"), {50}), brandWith(QStringLiteral("Globex"), {30})}, 150);
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        TrayPanel panel(model);
+        QVERIFY(showActive(panel));
+        panel.findChild<QPushButton *>(QStringLiteral("checkAll"))->click();
+        QTRY_VERIFY(model.checks().running());
+        auto *control = panel.findChild<QPushButton *>(on);
+        control->setFocus(Qt::TabFocusReason);
+        if (on == u"stop")
+            QTest::keyClick(control, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running(), 10000);
+        const qsizetype runs = model.projectList().projects().first().runs.size()
+                               + model.projectList().projects().last().runs.size();
+
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QCOMPARE(now, panel.findChild<QPushButton *>(QStringLiteral("open")));
+        QTest::keyClick(now, Qt::Key_Space);
+        QTest::qWait(50);
+        QVERIFY(!model.checks().running());
+        QCOMPARE(model.projectList().projects().first().runs.size() + model.projectList().projects().last().runs.size(),
+                 runs);
+        QVERIFY(!model.selectedProjectID());
     }
 
     // The rows are built anew with every change: the row with the keyboard keeps it as its figures

@@ -662,6 +662,89 @@ private slots:
         QVERIFY(now->isVisible());
     }
 
+    // A control that spends (starts a check, signs out, deletes, stores a key) takes the keyboard
+    // only from the user's own Tab or click. Handed on by a control turned off or a band built anew,
+    // given back when its window comes back from a sheet, or moved on to by Qt from a control that
+    // hides, the keyboard goes past it to its nearest neighbour that spends nothing, so a Space pressed
+    // again presses nothing that spends.
+    void aControlThatSpendsTakesTheKeyboardOnlyFromTheUser_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("its neighbour turned off") << "turned off" << "Row";
+        QTest::newRow("turned on again") << "turned on again" << "Go";
+        QTest::newRow("a band built anew") << "built anew" << "Safe";
+        QTest::newRow("its window back from a sheet") << "sheet closed" << "Go";
+        QTest::newRow("the control before it hidden") << "hidden" << "Safe";
+        QTest::newRow("handed to it by a screen") << "handed" << "Go";
+        QTest::newRow("the user's Tab") << "tab" << "Spend";
+        QTest::newRow("the user's click") << "click" << "Spend";
+    }
+    void aControlThatSpendsTakesTheKeyboardOnlyFromTheUser()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, expected);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("Row"));
+        auto *buttons = new QHBoxLayout(row);
+        auto *go = new QPushButton(QStringLiteral("Go"));
+        auto *spend = new QPushButton(QStringLiteral("Spend"));
+        Focus::markSpending(spend);
+        buttons->addWidget(go);
+        buttons->addWidget(spend);
+        column->addWidget(row);
+        auto *safe = new QPushButton(QStringLiteral("Safe"));
+        column->addWidget(safe);
+        int spent = 0;
+        connect(spend, &QPushButton::clicked, [&spent] { ++spent; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        go->setFocus(Qt::TabFocusReason);
+
+        if (way == QLatin1String("turned off")) {
+            Focus::setEnabledKeepingFocus(go, false);
+        } else if (way == QLatin1String("turned on again")) {
+            spend->setFocus(Qt::TabFocusReason);
+            Focus::setEnabledKeepingFocus(spend, false);
+            Focus::setEnabledKeepingFocus(spend, true);
+        } else if (way == QLatin1String("built anew")) {
+            // The button that had it goes; in its stead comes one that spends, as a check's progress
+            // gives way to the button that starts the next.
+            Focus::keepThrough(row, [&] { go->hide(); }, &window, [&] { return spend; });
+        } else if (way == QLatin1String("sheet closed")) {
+            spend->setFocus(Qt::TabFocusReason);
+            auto *sheet = new QDialog(&window);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->setWindowModality(Qt::WindowModal);
+            auto *sheetColumn = new QVBoxLayout(sheet);
+            auto *done = new QPushButton(QStringLiteral("Done"));
+            sheetColumn->addWidget(done);
+            connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+            sheet->open();
+            QVERIFY(QTest::qWaitForWindowActive(sheet));
+            done->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(done, Qt::Key_Space);
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        } else if (way == QLatin1String("hidden")) {
+            go->hide();
+        } else if (way == QLatin1String("handed")) {
+            Focus::handTo(spend, &window);
+        } else if (way == QLatin1String("tab")) {
+            QTest::keyClick(go, Qt::Key_Tab);
+        } else if (way == QLatin1String("click")) {
+            QTest::mouseClick(spend, Qt::LeftButton);
+            spent = 0;
+        }
+
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QCOMPARE(now->objectName().isEmpty() ? static_cast<QPushButton *>(now)->text() : now->objectName(), expected);
+        QTest::keyClick(now, Qt::Key_Space);
+        QCOMPARE(spent, expected == QLatin1String("Spend") ? 1 : 0);
+    }
+
     // Emptying a layout while one of its widgets holds the keyboard focus, with a place for the
     // focus, leaves the focus there: hiding the widget alone hands it to the next control down the
     // window, one unrelated to what was emptied.
