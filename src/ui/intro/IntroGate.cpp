@@ -8,7 +8,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
-#include <QDebug>
 
 namespace corvane {
 
@@ -65,10 +64,9 @@ void IntroGate::dismiss()
     m_flow = nullptr;
     m_content->setEnabled(true);
     setFocusProxy(m_content);
-    // The content takes the keyboard: its first control in reading order, one that starts no check,
-    // else the content itself.
-    Focus::handTo(nullptr, m_content);
-    qWarning() << "DEBUGG" << window()->focusWidget();
+    // The content takes the keyboard where it starts, so a key pressed again as the last page goes
+    // lands on nothing that checks or opens.
+    Focus::handTo(m_entry, m_content);
     Q_EMIT introShownChanged(false);
     if (!flow)
         return;

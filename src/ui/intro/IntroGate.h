@@ -22,6 +22,9 @@ public:
     // The introduction while it is shown, else null.
     IntroFlow *flow() const;
     QWidget *content() const { return m_content; }
+    // The control of the content that takes the keyboard when the introduction ends; without one,
+    // the content's first control that starts no check.
+    void setEntry(QWidget *entry) { m_entry = entry; }
 
 Q_SIGNALS:
     void introShownChanged(bool shown);
@@ -35,6 +38,7 @@ private:
 
     AppModel &m_model;
     QWidget *m_content;
+    QPointer<QWidget> m_entry;
     QPointer<IntroFlow> m_flow;
     bool m_shown = false;
 };

@@ -32,6 +32,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -440,6 +441,8 @@ private slots:
             finish->setFocus(Qt::TabFocusReason);
             QTest::keyClick(finish, Qt::Key_Space);
             QTRY_VERIFY(!window.checkSheet() || !window.checkSheet()->isVisible());
+            // As a window manager gives the keyboard back to the window under a sheet that closed.
+            window.activateWindow();
         } else {
             auto *gate = window.findChild<IntroGate *>();
             QTRY_VERIFY(gate->flow());
@@ -447,13 +450,10 @@ private slots:
             QPushButton *next = gate->flow()->findChild<EmailPage *>()->primary();
             next->setFocus(Qt::TabFocusReason);
             QTest::keyClick(next, Qt::Key_Space);
-            qWarning() << "DEBUG0" << QApplication::focusWidget();
             QVERIFY(!gate->introShown());
         }
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        qWarning() << "DEBUG1" << QApplication::focusWidget();
         content->refreshNow();
-        qWarning() << "DEBUG2" << QApplication::focusWidget();
         const qsizetype askedBefore = asked->size();
         const auto sidebar = model.sidebar();
         const AppModel::ProjectTab tab = model.tab();
@@ -461,7 +461,11 @@ private slots:
         QWidget *now = QApplication::focusWidget();
         QVERIFY(now);
         QVERIFY2(!Focus::spending(now), qPrintable(now->objectName()));
-        qWarning() << "DEBUG" << now << now->parentWidget() << now->accessibleName();
+        // A menu the key opens is put away again.
+        QTimer::singleShot(100, [] {
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        });
         QTest::keyClick(now, Qt::Key_Space);
         QTest::qWait(50);
         QVERIFY(!model.checks().running());

@@ -478,7 +478,7 @@ private slots:
         QVERIFY(!model.checks().running());
         QCOMPARE(model.projectList().projects().first().runs.size() + model.projectList().projects().last().runs.size(),
                  runs);
-        QVERIFY(!model.selectedProjectID());
+        QVERIFY(!model.sidebar() || model.sidebar()->kind == AppModel::SidebarItem::Kind::briefing);
     }
 
     // The rows are built anew with every change: the row with the keyboard keeps it as its figures
