@@ -286,8 +286,9 @@ public:
     // a check of all brands, which then sends no report) stops as Stop stops it. Returns once
     // that check has stored what came back (or `limit` has passed, whichever comes first), an
     // import under way has read its file and stored what it brings however long that takes,
-    // every save handed to the store's writer has told its outcome and the settings not yet
-    // written have been. While an import is under way, `notice` says the quit is finishing it.
+    // every save handed to the store's writer has told its outcome, the settings not yet
+    // written have been and the keyring has taken (or refused) every key assigned. While an import
+    // is under way, `notice` says the quit is finishing it.
     QCoro::Task<> prepareToQuit(std::chrono::milliseconds limit);
     // The back end for an assistant: ChatGPT on the plan when the signed-in
     // account allows it, else on the OpenAI key; Claude on the Anthropic key;
