@@ -109,8 +109,10 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
 
     // A settings file that did not read was set aside; the user hears of it before anything else but
     // a projects file that did not read.
-    if (!m_settings->loadProblem().isEmpty())
-        setNotice(m_settings->loadProblem());
+    if (!m_settings->loadProblem().isEmpty()) {
+        m_setAside = m_settings->loadProblem();
+        showNotice();
+    }
 
     if (m_store.isLoading()) {
         connect(&m_store, &Store::loaded, this, [this] {
@@ -147,12 +149,13 @@ void AppModel::followLoad()
     const QList<Project> &projects = m_store.projects();
     setSelectedProjectID(projects.isEmpty() ? std::nullopt : std::optional(projects.first().id));
     setSidebar(projects.isEmpty() ? std::nullopt : std::optional(SidebarItem::briefing()));
-    // A projects file that did not read was set aside; the user hears of it before anything else.
-    QStringList problems{m_store.loadProblem()};
-    if (!problems.first().isEmpty()) {
-        if (m_latestNotice && m_latestNotice == m_settings->loadProblem())
-            problems.append(*m_latestNotice);
-        setNotice(problems.join(u' '));
+    // A projects file that did not read was set aside; the user hears of it before anything else,
+    // the settings file's sentence following while it is still there.
+    const QString problem = m_store.loadProblem();
+    if (!problem.isEmpty()) {
+        m_setAside = m_setAside.isEmpty() ? problem : problem + u' ' + m_setAside;
+        m_setAsideSeen = false;
+        showNotice();
     }
 }
 
@@ -345,6 +348,10 @@ void AppModel::setAnalyzing(bool analyzing)
 
 void AppModel::setNotice(const std::optional<QString> &notice, const QList<QUuid> &about)
 {
+    // Until the user has been shown where their file was kept, no later notice takes it away (the
+    // introduction may create a brand before any screen showed it); after that it goes as any does.
+    if (m_setAsideSeen)
+        m_setAside.clear();
     m_latestNotice = notice;
     m_latestNoticeAbout = notice ? about : QList<QUuid>();
     showNotice();
@@ -376,9 +383,16 @@ void AppModel::withdrawFailures(QStringList &file)
         withdrawFailure(sentence);
 }
 
+void AppModel::noticeSeen()
+{
+    if (!m_setAside.isEmpty())
+        m_setAsideSeen = true;
+}
+
 void AppModel::dismissNotice()
 {
     m_heldFailures.clear();
+    m_setAside.clear();
     setNotice(std::nullopt);
 }
 
@@ -393,7 +407,13 @@ void AppModel::withdrawFailure(const QString &sentence)
 
 void AppModel::showNotice()
 {
-    QStringList shown = m_heldFailures;
+    QStringList shown;
+    if (!m_setAside.isEmpty())
+        shown.append(m_setAside);
+    for (const QString &failure : std::as_const(m_heldFailures)) {
+        if (!shown.contains(failure))
+            shown.append(failure);
+    }
     if (m_latestNotice && !shown.contains(*m_latestNotice))
         shown.append(*m_latestNotice);
     assign(m_notice, shown.isEmpty() ? std::nullopt : std::optional(shown.join(u' ')), &AppModel::noticeChanged);

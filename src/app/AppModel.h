@@ -241,8 +241,13 @@ public:
     // shows after them, and clearing the notice clears only that one.
     // A notice that tells of certain brands goes when one of them is deleted,
     // and a notice goes when a new brand is created, so none stands on a page it isn't about.
+    // Where a projects or settings file that did not read at start was kept comes first, and
+    // stays through every later notice until a screen has shown it (noticeSeen()); then it goes
+    // as any notice goes.
     const std::optional<QString> &notice() const { return m_notice; }
     void setNotice(const std::optional<QString> &notice, const QList<QUuid> &about = {});
+    // A screen the user looks at has shown the notice as it stands. Changes nothing on screen.
+    void noticeSeen();
     // The user's Dismiss: clears the notice, a failure held in it included.
     void dismissNotice();
     // Takes one failure's sentence out of the notice, once a retry of what failed has succeeded;
@@ -286,8 +291,9 @@ public:
     // a check of all brands, which then sends no report) stops as Stop stops it. Returns once
     // that check has stored what came back (or `limit` has passed, whichever comes first), an
     // import under way has read its file and stored what it brings however long that takes,
-    // every save handed to the store's writer has told its outcome and the settings not yet
-    // written have been. While an import is under way, `notice` says the quit is finishing it.
+    // every save handed to the store's writer has told its outcome, the settings not yet
+    // written have been and the keyring has taken (or refused) every key assigned. While an import
+    // is under way, `notice` says the quit is finishing it.
     QCoro::Task<> prepareToQuit(std::chrono::milliseconds limit);
     // The back end for an assistant: ChatGPT on the plan when the signed-in
     // account allows it, else on the OpenAI key; Claude on the Anthropic key;
@@ -554,6 +560,9 @@ private:
     // The same for the settings file.
     QStringList m_settingsFailures;
     std::optional<QString> m_latestNotice;
+    // Where the files that did not read at start were kept, and whether a screen has shown it.
+    QString m_setAside;
+    bool m_setAsideSeen = false;
     // The brands the latest notice tells of.
     QList<QUuid> m_latestNoticeAbout;
     QList<ChatGPTModel> m_availableModels;

@@ -2,6 +2,7 @@
 // session asks of the rest of the model.
 
 #include "AppModel.h"
+#include "SecretWriter.h"
 
 #include "analysis/Catalogue.h"
 #include "assistants/AnthropicProvider.h"
@@ -79,15 +80,17 @@ void AppModel::stopCheck()
 
 namespace {
 
-// Fires `wake` at once each time the check's task ends, an import ends, the store's writes settle
-// or a settings write ends, so a wait on it looks again at what is left.
+// Fires `wake` at once each time the check's task ends, an import ends, the store's writes settle,
+// a settings write ends or the keyring has taken a key's last value, so a wait on it looks again at
+// what is left.
 void wakeOnProgress(QTimer &wake, const AppModel &model, const CheckSession &checks, const Store &store,
-                    const Settings &settings)
+                    const Settings &settings, const SecretWriter &keys)
 {
     QObject::connect(&checks, &CheckSession::ended, &wake, [&wake] { wake.start(0); });
     QObject::connect(&model, &AppModel::importEnded, &wake, [&wake] { wake.start(0); });
     QObject::connect(&store, &Store::writesSettled, &wake, [&wake] { wake.start(0); });
     QObject::connect(&settings, &Settings::writeEnded, &wake, [&wake] { wake.start(0); });
+    QObject::connect(&keys, &SecretWriter::settled, &wake, [&wake] { wake.start(0); });
 }
 
 } // namespace
@@ -100,11 +103,13 @@ QCoro::Task<> AppModel::prepareToQuit(std::chrono::milliseconds limit)
     m_checks->close();
     // Only the check is bounded, so a back end that never lets go cannot hold the quit. The rest
     // is work on local files, which ends however long a large one takes: an import is waited for
-    // until its write has ended, as are the store's writes and the settings'.
+    // until its write has ended, as are the store's writes and the settings'. A key typed just
+    // before (the quit hands it on) is waited for in the keyring the same way: each request to it
+    // gives up after the keyring's own patience, so a keyring that never answers holds no quit for ever.
     const QDeadlineTimer deadline(limit);
     QTimer wake;
     wake.setSingleShot(true);
-    wakeOnProgress(wake, *this, *m_checks, m_store, *m_settings);
+    wakeOnProgress(wake, *this, *m_checks, m_store, *m_settings, *m_secretWriter);
     // The window stays up meanwhile, and says why.
     const QString finishing = QStringLiteral("Finishing the import before quitting\u2026");
     // The settings go once the check has counted its last plan use: one write, not waiting for
@@ -118,7 +123,8 @@ QCoro::Task<> AppModel::prepareToQuit(std::chrono::milliseconds limit)
             settingsAsked = true;
             m_settings->writeNow();
         }
-        if (checkLetGo && m_importsUnderway == 0 && !m_store.isWriting() && !m_settings->writing())
+        if (checkLetGo && m_importsUnderway == 0 && !m_store.isWriting() && !m_settings->writing()
+            && !m_secretWriter->writing())
             break;
         if (!checkLetGo)
             wake.start(int(deadline.remainingTime()));

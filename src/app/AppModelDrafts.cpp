@@ -95,7 +95,7 @@ QCoro::Task<bool> AppModel::save(ProjectDraft draft, std::optional<QUuid> editin
         co_return false;
     }
 
-    if (!editing && m_latestNotice)
+    if (!editing)
         setNotice(std::nullopt);
     // A project that went while its write was awaited (through sync) is not selected.
     if (m_store.project(project.id)) {

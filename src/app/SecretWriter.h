@@ -23,6 +23,8 @@ public:
     void write(const QString &account, const QString &value);
     // Whether a write of the account is under way or waiting.
     bool isBusy(const QString &account) const { return m_busy.contains(account); }
+    // Whether a write of any account is under way or waiting.
+    bool writing() const { return !m_busy.isEmpty(); }
 
 Q_SIGNALS:
     // One write ended; `status` says whether the keyring took it. `removal`:

@@ -71,8 +71,9 @@ public:
     void showMainWindow();
     void showSettings();
     // Ends the app: the edit in progress in a field is handed on as a move of the focus would
-    // hand it on, a running check stops as Stop stops it and is stored, an import under way and
-    // the store's last write are waited for, then the event loop ends. The wait for the check is
+    // hand it on, a running check stops as Stop stops it and is stored, an import under way, the
+    // store's last write and the keyring's writes of the keys (a key typed in a field included)
+    // are waited for, then the event loop ends. The wait for the check is
     // bounded by quitWait; an import, local, is waited for to its end, the window saying so.
     // Asked again meanwhile, nothing more happens.
     void quit();

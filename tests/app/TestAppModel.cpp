@@ -359,6 +359,49 @@ private slots:
         }
     }
 
+    // The introduction may create a brand or start a sign-in before any screen has shown the
+    // notice: where the unreadable file was kept stays in it, first, until a screen has shown it,
+    // and then goes as any notice goes.
+    void whereAFileSetAsideWasKeptStaysUntilAScreenHasShownIt_data()
+    {
+        QTest::addColumn<QString>("then"); // what comes while no screen has shown the notice
+        QTest::newRow("a new brand") << QStringLiteral("brand");
+        QTest::newRow("a sign-in's start, which clears the notice") << QStringLiteral("cleared");
+        QTest::newRow("a later notice") << QStringLiteral("notice");
+    }
+    void whereAFileSetAsideWasKeptStaysUntilAScreenHasShownIt()
+    {
+        QFETCH(QString, then);
+        AppFixture f;
+        QFile file(f.storePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[{");
+        file.close();
+        f.openStore();
+        AppModel &model = f.makeModel();
+        const QString aside = f.store->loadProblem();
+        QVERIFY2(aside.contains(QStringLiteral(".unreadable-")), qPrintable(aside));
+        const QString later = QStringLiteral("Couldn't reach the report server.");
+        const auto happen = [&] {
+            if (then == QLatin1String("brand")) {
+                AppModel::ProjectDraft draft;
+                draft.brand = QStringLiteral("Tidewell");
+                QVERIFY(await(model.save(draft)));
+            } else {
+                model.setNotice(then == QLatin1String("notice") ? std::optional(later) : std::nullopt);
+            }
+        };
+
+        happen();
+        const QString both = aside + u' ' + later;
+        QCOMPARE(model.notice(), std::optional(then == QLatin1String("notice") ? both : aside));
+        // Being seen changes nothing on screen; what comes next takes it away.
+        model.noticeSeen();
+        QCOMPARE(model.notice(), std::optional(then == QLatin1String("notice") ? both : aside));
+        happen();
+        QCOMPARE(model.notice(), then == QLatin1String("notice") ? std::optional(later) : std::nullopt);
+    }
+
     void selectionFollowsTheSidebarAndResetsTheFilter()
     {
         AppFixture f;

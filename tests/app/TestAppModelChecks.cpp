@@ -3,6 +3,7 @@
 #include "assistants/APIKeyProvider.h"
 #include "assistants/ChatGPTPlanProvider.h"
 #include "common/Await.h"
+#include "common/LateKeyring.h"
 #include "common/Waits.h"
 #include "base/AppError.h"
 #include "model/Clock.h"
@@ -326,6 +327,32 @@ private slots:
         const Defaults stored(f.settingsPath());
         QCOMPARE(stored.string(Settings::chatGPTModelKey), std::optional(QStringLiteral("gpt-7-sol")));
         QCOMPARE(stored.integer(Settings::planUsageTokensKey), std::optional<qint64>(40));
+    }
+
+    // Keys typed just before the quit, the keyring slow to take them: the quit is ready only once
+    // it has taken the last value of each.
+    void aQuitWaitsUntilTheKeyringHasTakenTheKeys()
+    {
+        LateKeyring keyring;
+        keyring.answerWritesLate();
+        AppFixture f;
+        f.secretStore = &keyring.secretStore();
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-first"));
+        model.setOpenAIKey(QStringLiteral("sk-last"));
+        model.setAnthropicKey(QStringLiteral("sk-ant-typed"));
+
+        QCoro::Task<> quit = model.prepareToQuit(std::chrono::seconds(30));
+        // Long enough for a quit that waits only for the files to have ended.
+        QTest::qWait(200);
+        QVERIFY(!quit.isReady());
+        QVERIFY(!keyring.secrets.contains(AppModel::openAIAccount));
+
+        keyring.answer();
+        QTRY_VERIFY(quit.isReady());
+        QCOMPARE(keyring.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-last"));
+        QCOMPARE(keyring.secrets.value(AppModel::anthropicAccount), QStringLiteral("sk-ant-typed"));
+        await(std::move(quit));
     }
 
     void aQuitWaitsNoLongerThanItsLimitForACheckThatGoesOn()

@@ -1,7 +1,8 @@
 #pragma once
 
 // A keyring that answers only when told, as one still unlocking at login does: the API keys and the
-// ChatGPT account it holds are read once answer() has been called. Writes land at once.
+// ChatGPT account it holds are read once answer() has been called. Writes land at once, unless
+// answerWritesLate() makes the keys' writes wait for answer() too, as a keyring slow to take them.
 
 #include "assistants/CredentialStore.h"
 #include "assistants/MemoryCredentialStore.h"
@@ -20,12 +21,14 @@ public:
     LateKeyring(const LateKeyring &) = delete;
     LateKeyring &operator=(const LateKeyring &) = delete;
 
-    // Lets the reads asked for so far through on the next turn of the event loop, and later ones at once.
+    // Lets the reads (and late writes) asked for so far through on the next turn of the event loop,
+    // and later ones at once.
     void answer()
     {
         m_answered = true;
         m_answer.start(0);
     }
+    void answerWritesLate() { m_lateWrites = true; }
 
     // What it holds.
     MemorySecretStore secrets;
@@ -52,7 +55,9 @@ private:
         }
         QCoro::Task<KeychainStatus> write(QString value, QString account) override
         {
-            return m_keyring.secrets.write(std::move(value), std::move(account));
+            if (m_keyring.m_lateWrites)
+                co_await m_keyring.answered();
+            co_return co_await m_keyring.secrets.write(std::move(value), std::move(account));
         }
 
     private:
@@ -78,6 +83,7 @@ private:
 
     QTimer m_answer;
     bool m_answered = false;
+    bool m_lateWrites = false;
     Secrets m_secretStore{*this};
     Credentials m_credentialStore{*this};
 };

@@ -5,13 +5,18 @@
 #include "analysis/WidgetSnapshot.h"
 #include "app/AppTesting.h"
 #include "common/HeldPool.h"
+#include "common/LateKeyring.h"
 #include "common/Waits.h"
 #include "base/Coroutines.h"
 #include "base/Text.h"
 #include "shell/CorvaneApp.h"
 #include "shell/QuitSignals.h"
 #include "ui/editors/PromptLineRow.h"
+#include "ui/intro/IntroFlow.h"
+#include "ui/intro/IntroGate.h"
+#include "ui/main/SettingsWindow.h"
 #include "ui/main/NoticeBanner.h"
+#include "ui/theme/KeyField.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -529,6 +534,74 @@ private slots:
         f.model.reset();
         f.store.reset();
         QCOMPARE(Store(f.storePath()).projects().first().prompts.first().text, QStringLiteral("best anvils, forged"));
+    }
+
+    // The user types a key into a key field and quits without leaving it; the keyring takes a
+    // write only a while after the quit has asked for it.
+    void aQuitKeepsTheKeyTypedInAKeyField_data()
+    {
+        QTest::addColumn<QString>("field"); // a key field of Settings, or "intro": the introduction's
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("how");
+        for (const QString &how : {QStringLiteral("Ctrl+Q"), QStringLiteral("SIGTERM")}) {
+            QTest::addRow("Settings' OpenAI key, %s", qPrintable(how))
+                << QStringLiteral("openAIKey") << AppModel::openAIAccount << how;
+            QTest::addRow("Settings' Anthropic key, %s", qPrintable(how))
+                << QStringLiteral("anthropicKey") << AppModel::anthropicAccount << how;
+            QTest::addRow("the introduction's key, %s", qPrintable(how))
+                << QStringLiteral("intro") << AppModel::openAIAccount << how;
+        }
+    }
+    void aQuitKeepsTheKeyTypedInAKeyField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, account);
+        QFETCH(QString, how);
+        LateKeyring keyring;
+        QVERIFY(QCoro::waitFor(keyring.secrets.write(QStringLiteral("sk-old"), account)) == KeychainStatus::done);
+        keyring.answerWritesLate();
+        AppFixture f;
+        f.secretStore = &keyring.secretStore();
+        const bool intro = field == QLatin1String("intro");
+        f.defaults->setBool(Settings::introDoneKey, !intro);
+        AppModel &model = f.makeModel();
+        {
+            CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+            QuitSignals quitSignals;
+            app.listen(quitSignals);
+            app.showMainWindow();
+            QVERIFY(QTest::qWaitForWindowActive(app.mainWindow()));
+            QWidget *window = app.mainWindow();
+            KeyField *key = nullptr;
+            if (intro) {
+                IntroFlow *flow = app.mainWindow()->findChild<IntroGate *>()->flow();
+                QVERIFY(flow);
+                flow->setShowKey(true);
+                flow->go(IntroFlow::Step::connect);
+                // Once the page has slid in, it has the keyboard.
+                QTRY_VERIFY(QApplication::focusWidget() && flow->page()->isAncestorOf(QApplication::focusWidget()));
+                key = flow->page()->findChild<KeyField *>();
+            } else {
+                app.showSettings();
+                window = app.settingsWindow();
+                QVERIFY(QTest::qWaitForWindowActive(window));
+                key = window->findChild<KeyField *>(field);
+            }
+            QVERIFY(key && key->isVisible());
+            // Clicked into as a user clicks: through the window.
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, key->mapTo(window, key->rect().center()));
+            QTRY_VERIFY(key->hasFocus());
+            key->selectAll();
+            QTest::keyClicks(key, QStringLiteral("sk-typed"));
+
+            QTimer::singleShot(0, &app, [&] {
+                quitBy(app, how, window);
+                QTimer::singleShot(300, &app, [&] { keyring.answer(); });
+            });
+            QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
+            QCOMPARE(QCoreApplication::exec(), 0);
+        }
+        QCOMPARE(keyring.secrets.value(account), QStringLiteral("sk-typed"));
     }
 
     // An empty store; the user imports a large file of an earlier version and quits at once. Its

@@ -13,6 +13,7 @@
 #include "ui/intro/FirstCheckPages.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/OnScreen.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -93,6 +94,8 @@ ConnectPage *IntroFlow::makeConnectPage()
     connect(page, &ConnectPage::keyCommitted, &m_model, &AppModel::setOpenAIKey);
     connect(page, &IntroPage::primaryPressed, this, &IntroFlow::pressConnectContinue);
     refreshConnectPage(page);
+    // The page shows the notice under the key field: drawn, it has shown it to the user.
+    whenDrawn(page, [this] { m_model.noticeSeen(); });
     return page;
 }
 

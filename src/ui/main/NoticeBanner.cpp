@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/OnScreen.h"
 #include "ui/theme/ProminentStyle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TextBlock.h"
@@ -80,6 +81,8 @@ NoticeBanner::NoticeBanner(AppModel &model, QWidget *parent)
 
     connect(&model, &AppModel::noticeChanged, this, &NoticeBanner::follow);
     follow();
+    // Drawn with the notice, the banner has shown it to the user; under the introduction it has not.
+    whenDrawn(this, [this] { m_model.noticeSeen(); });
 }
 
 QString NoticeBanner::text() const

@@ -10,6 +10,7 @@
 #include "ui/intro/RemovableChip.h"
 #include "ui/intro/RevealCard.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/NoticeBanner.h"
 #include "ui/theme/DisclosureButton.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
@@ -1336,6 +1337,80 @@ private slots:
         QCOMPARE(x.model().selectedProjectID(), std::optional(project.id));
         QCOMPARE(x.model().tab(), AppModel::ProjectTab::forecast);
         QTRY_VERIFY(!gate->flow());
+    }
+
+    // The projects file did not read and was set aside. Whichever way the introduction goes, the
+    // user is told where it was kept: on the connect page when it comes, else in the main window
+    // once the introduction is done, though creating the brand cleared the notice meanwhile.
+    void whereAnUnreadableProjectsFileWasKeptIsToldWhicheverWayTheIntroductionGoes_data()
+    {
+        QTest::addColumn<bool>("keySaved");
+        QTest::newRow("a key saved: the connect page is skipped") << true;
+        QTest::newRow("no key: the connect page comes") << false;
+    }
+    void whereAnUnreadableProjectsFileWasKeptIsToldWhicheverWayTheIntroductionGoes()
+    {
+        QFETCH(bool, keySaved);
+        IntroFixture x(false);
+        QFile file(x.f.storePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(200, '['));
+        file.close();
+        x.f.openStore();
+        x.f.makeModel();
+        if (keySaved)
+            x.model().setOpenAIKey(QStringLiteral("sk-saved"));
+        const QString aside = x.f.store->loadProblem();
+        QVERIFY2(aside.contains(QStringLiteral("projects.json.unreadable-")), qPrintable(aside));
+
+        MainWindow window(x.model());
+        window.resize(MainWindow::minimumContentSize);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *gate = window.findChild<IntroGate *>();
+        QVERIFY(gate && gate->introShown());
+        IntroFlow &flow = *gate->flow();
+        const auto shownBanners = [&] {
+            QStringList shown;
+            for (const NoticeBanner *banner : window.findChildren<NoticeBanner *>()) {
+                if (banner->isVisible())
+                    shown.append(banner->text());
+            }
+            return shown;
+        };
+        // Drawn under the introduction, the main window's banner shows the user nothing.
+        QTest::qWait(50);
+
+        primary(flow)->click();
+        if (!keySaved) {
+            QCOMPARE(flow.step(), Step::connect);
+            QVERIFY2(texts(flow.page()).contains(aside), qPrintable(texts(flow.page()).join(u'|')));
+            QTest::qWait(50);
+            x.model().setOpenAIKey(QStringLiteral("sk-typed"));
+            primary(flow)->click();
+        }
+        QCOMPARE(flow.step(), Step::shift);
+        flow.go(Step::found);
+        flow.setDraft(draftWith({QStringLiteral("Brightlane")}, {QStringLiteral("tide chart")}));
+        primary(flow)->click();
+        QTRY_COMPARE(flow.step(), Step::reveal);
+        flow.go(Step::email);
+        primary(flow)->click();
+        QVERIFY(!gate->introShown());
+        QCOMPARE(x.f.store->projects().size(), 1);
+        // The window shows the brand made, its rebuild coalesced into the next turn.
+        QTest::qWait(50);
+
+        const QStringList shown = shownBanners();
+        if (keySaved) {
+            // Once, in the one banner the window shows.
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().count(aside), 1);
+        } else {
+            // Shown on the connect page, it went with the brand's creation, as any notice does.
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'|')));
+        }
     }
 
     void pagesSlideInOnTheRealClockAndTheOldOneGoes()
