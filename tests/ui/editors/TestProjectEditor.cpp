@@ -6,6 +6,7 @@
 #include "ui/editors/ProjectEditor.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
+#include "ui/theme/Divider.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
 
@@ -724,6 +725,104 @@ private slots:
             QVERIFY(!sheet.dialog->isVisible());
             QCOMPARE(f.store->projects().size(), 1);
         }
+    }
+
+    // A click between the prompts' rows, scrolled far below the brand, lands on no field: the
+    // keyboard leaves the brand's field out of sight for none, so what is typed next changes nothing.
+    void aClickOnNoFieldTakesTheKeyboardFromTheField_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a row below its field") << "row";
+        QTest::newRow("the divider above a row") << "divider";
+        QTest::newRow("the page between sections") << "page";
+    }
+    void aClickOnNoFieldTakesTheKeyboardFromTheField()
+    {
+        QFETCH(QString, where);
+        AppFixture f;
+        QStringList lines;
+        for (int line = 0; line < 15; ++line)
+            lines.append(QStringLiteral("anvil question %1").arg(line));
+        const Project p = acme(anvils, lines);
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        sheet.dialog->resize(ProjectEditor::formWidth, 560);
+        QLineEdit *brand = sheet.editor->brandField();
+        brand->setFocus(Qt::OtherFocusReason);
+        layOutPendingChanges();
+        QCOMPARE(QApplication::focusWidget(), brand);
+        auto *scroll = sheet.editor->findChild<QScrollArea *>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        layOutPendingChanges();
+        QVERIFY(!showsWhole(scroll, brand));
+
+        // The last row that shows whole, and the divider above it.
+        const QList<PromptLineRow *> rows = sheet.editor->promptsEditor()->rows();
+        const auto shown = std::find_if(rows.crbegin(), rows.crend(),
+                                        [scroll](const PromptLineRow *row) { return showsWhole(scroll, row); });
+        QVERIFY(shown != rows.crend());
+        PromptLineRow *row = *shown;
+        QWidget *target = row;
+        QPoint at(row->width() / 2, row->height() - 4);
+        if (where == QLatin1String("divider")) {
+            target = nullptr;
+            for (QWidget *divider : row->parentWidget()->findChildren<Divider *>(Qt::FindDirectChildrenOnly)) {
+                if (divider->isVisible() && divider->y() == row->y() - 1)
+                    target = divider;
+            }
+            QVERIFY(target);
+            at = QPoint(target->width() / 2, 0);
+        } else if (where == QLatin1String("page")) {
+            // Between the prompts' footer and the models' section.
+            QWidget *page = scroll->widget();
+            const QPoint rowBottom = row->mapTo(page, QPoint(0, row->height()));
+            target = page;
+            at = QPoint(2, rowBottom.y());
+            for (; at.y() < page->height() && page->childAt(at); at.ry() += 1) { }
+            QVERIFY(at.y() < page->height());
+        }
+        QVERIFY2(!target->childAt(at), qPrintable(where));
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus != brand);
+        QVERIFY2(!focus || !focus->testAttribute(Qt::WA_InputMethodEnabled), focus->metaObject()->className());
+        const int scrolled = scroll->verticalScrollBar()->value();
+        QTest::keyClicks(focus ? focus : sheet.dialog, QStringLiteral("zz"));
+        QCOMPARE(brand->text(), QStringLiteral("Acme"));
+        for (const QLineEdit *field : sheet.editor->findChildren<QLineEdit *>())
+            QVERIFY2(!field->text().contains(QStringLiteral("zz")), qPrintable(field->accessibleName()));
+        QCOMPARE(sheet.editor->promptsEditor()->lines(), lines);
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+        QVERIFY(sheet.dialog->isVisible());
+    }
+
+    // The keyboard never types into a field out of sight: a field left focused while the sheet was
+    // scrolled away from it comes back into view as the user types into it.
+    void typingIntoAFieldScrolledAwayBringsItIntoView()
+    {
+        AppFixture f;
+        QStringList lines;
+        for (int line = 0; line < 15; ++line)
+            lines.append(QStringLiteral("anvil question %1").arg(line));
+        const Project p = acme(anvils, lines);
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        sheet.dialog->resize(ProjectEditor::formWidth, 560);
+        QLineEdit *brand = sheet.editor->brandField();
+        brand->setFocus(Qt::OtherFocusReason);
+        layOutPendingChanges();
+        auto *scroll = sheet.editor->findChild<QScrollArea *>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        layOutPendingChanges();
+        QVERIFY(!showsWhole(scroll, brand));
+        QCOMPARE(QApplication::focusWidget(), brand);
+        brand->end(false);
+        QTest::keyClicks(brand, QStringLiteral(" Tools"));
+        QCOMPARE(brand->text(), QStringLiteral("Acme Tools"));
+        QVERIFY(showsWhole(scroll, brand));
     }
 
     void everyControlIsReachableByKeyboard()
