@@ -11,6 +11,7 @@
 #include "ui/theme/Switch.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDialog>
@@ -76,6 +77,13 @@ ProjectDraft acmeDraft()
 QString cutNote(const ProjectEditor &editor)
 {
     const auto *note = editor.findChild<QLabel *>(QStringLiteral("cutNote"));
+    return note && note->isVisibleTo(&editor) ? note->text() : QString();
+}
+
+// What the brand's section says of an edit it refused, or nothing.
+QString refusedEdit(const ProjectEditor &editor)
+{
+    const auto *note = editor.findChild<QLabel *>(QStringLiteral("refusedEdit"));
     return note && note->isVisibleTo(&editor) ? note->text() : QString();
 }
 
@@ -300,7 +308,8 @@ private slots:
         QTest::addColumn<bool>("aliases");
         QTest::addColumn<QString>("edit");
         for (const bool aliases : {true, false}) {
-            for (const char *edit : {"a name added", "another name removed", "the long name removed"})
+            for (const char *edit : {"a name added", "another name removed", "the long name removed",
+                                     "the long name deleted with the keyboard"})
                 QTest::addRow("%s, %s", aliases ? "also written as" : "competitors", edit)
                     << aliases << QString::fromLatin1(edit);
         }
@@ -337,15 +346,137 @@ private slots:
             for (int i = 0; i < int(QStringLiteral("Globex, ").size()); ++i)
                 QTest::keyClick(field, Qt::Key_Delete);
             saved.removeFirst();
-        } else {
+        } else if (edit == QLatin1String("the long name removed")) {
             const QString text = field->text();
             field->setText(text.left(text.indexOf(u',')) + text.mid(text.lastIndexOf(u',')));
+            saved.removeAt(1);
+        } else {
+            // Selected from its first letter to its last and deleted.
+            const QString text = field->text();
+            const int from = int(QStringLiteral("Globex, ").size());
+            field->home(false);
+            for (int i = 0; i < from; ++i)
+                QTest::keyClick(field, Qt::Key_Right);
+            for (int i = from; i < text.lastIndexOf(u','); ++i)
+                QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            QCOMPARE(field->text(), QStringLiteral("Globex, , Hooli"));
+            QCOMPARE(refusedEdit(*sheet.editor), QString());
             saved.removeAt(1);
         }
         sheet.editor->confirmButton()->click();
         QTRY_VERIFY(!sheet.dialog->isVisible());
         const Project stored = *f.store->project(p.id);
         QCOMPARE(aliases ? stored.aliases : stored.competitors, saved);
+    }
+
+    // A name cut short with "…" is never written back cut: an edit inside it, or one that runs it
+    // into another name, is refused with a sentence, the field keeps it as shown, and a save keeps it
+    // whole.
+    void anEditInsideANameCutShortIsRefused_data()
+    {
+        QTest::addColumn<bool>("aliases");
+        QTest::addColumn<QString>("edit");
+        for (const bool aliases : {true, false}) {
+            for (const char *edit : {"typed 12 letters in", "typed 3 letters before its end", "typed right after it",
+                                     "typed right before it", "backspace inside", "backspace on its mark",
+                                     "delete inside", "paste inside", "part typed over", "cut from inside to the end"})
+                QTest::addRow("%s, %s", aliases ? "also written as" : "competitors", edit)
+                    << aliases << QString::fromLatin1(edit);
+        }
+    }
+    void anEditInsideANameCutShortIsRefused()
+    {
+        QFETCH(bool, aliases);
+        QFETCH(QString, edit);
+        const QString long_ = QStringLiteral("Longcorp").repeated(701).left(5601);
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils")});
+        (aliases ? p.aliases : p.competitors) = QStringList{long_};
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        QLineEdit *field = aliases ? sheet.editor->aliasesField() : sheet.editor->competitorsField();
+        const QString shown = field->text();
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(shown.size() > 20);
+        QCOMPARE(refusedEdit(*sheet.editor), QString());
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("Initech"));
+        field->setFocus();
+        const auto press = [field](Qt::Key key, int times = 1, Qt::KeyboardModifiers modifiers = {}) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(field, key, modifiers);
+        };
+        if (edit.startsWith(QLatin1String("typed 12")) || edit == QLatin1String("paste inside")) {
+            press(Qt::Key_Home);
+            press(Qt::Key_Right, 12);
+        } else if (edit.startsWith(QLatin1String("typed 3"))) {
+            press(Qt::Key_End);
+            press(Qt::Key_Left, 3);
+        } else if (edit == QLatin1String("typed right after it") || edit == QLatin1String("backspace on its mark")) {
+            press(Qt::Key_End);
+        } else if (edit == QLatin1String("typed right before it")) {
+            press(Qt::Key_Home);
+        } else if (edit == QLatin1String("backspace inside")) {
+            press(Qt::Key_End);
+            press(Qt::Key_Left, 2);
+        } else {
+            press(Qt::Key_Home);
+            press(Qt::Key_Right, 5);
+        }
+        if (edit.startsWith(QLatin1String("typed")))
+            QTest::keyClicks(field, QStringLiteral("X"));
+        else if (edit.startsWith(QLatin1String("backspace")))
+            press(Qt::Key_Backspace);
+        else if (edit == QLatin1String("delete inside"))
+            press(Qt::Key_Delete);
+        else if (edit == QLatin1String("paste inside"))
+            press(Qt::Key_V, 1, Qt::ControlModifier);
+        else if (edit == QLatin1String("part typed over")) {
+            press(Qt::Key_Right, 4, Qt::ShiftModifier);
+            QTest::keyClicks(field, QStringLiteral("X"));
+        } else {
+            press(Qt::Key_End, 1, Qt::ShiftModifier);
+            press(Qt::Key_X, 1, Qt::ControlModifier);
+        }
+
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(refusedEdit(*sheet.editor),
+                 QStringLiteral("In %1, a name cut short with \u2026 is too long to edit here and stays whole unless "
+                                "you delete it.")
+                     .arg(field->accessibleName()));
+        sheet.editor->confirmButton()->click();
+        QTRY_VERIFY(!sheet.dialog->isVisible());
+        const Project stored = *f.store->project(p.id);
+        QCOMPARE(aliases ? stored.aliases : stored.competitors, QStringList{long_});
+    }
+
+    // Two long names that show alike, cut short: the one deleted goes, and the one left is saved
+    // whole as itself, not as the other.
+    void aNameCutShortLeftBesideOneAlikeIsSavedAsItself()
+    {
+        const QString first = QStringLiteral("Longcorp").repeated(701).left(5601);
+        const QString second = first + QStringLiteral(" Two");
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils")});
+        p.competitors = {first, QStringLiteral("Hooli"), second};
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        QLineEdit *field = sheet.editor->competitorsField();
+        const QString text = field->text();
+        const QString shown = text.left(text.indexOf(u','));
+        QCOMPARE(text, shown + QStringLiteral(", Hooli, ") + shown);
+        field->setFocus();
+        field->home(false);
+        for (qsizetype i = 0; i < shown.size() + 2; ++i)
+            QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(field->text(), QStringLiteral("Hooli, ") + shown);
+        sheet.editor->confirmButton()->click();
+        QTRY_VERIFY(!sheet.dialog->isVisible());
+        QCOMPARE(f.store->project(p.id)->competitors, (QStringList{QStringLiteral("Hooli"), second}));
     }
 
     void modelsDefaultToTheChosenOrTheOfferedOnes()
