@@ -25,8 +25,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QtMath>
 
 #include <algorithm>
@@ -166,8 +166,12 @@ class ProjectEditor::CutNames : public QValidator {
 public:
     // `refused` hears of each edit refused (true) and each one taken (false).
     CutNames(QLineEdit *field, QList<CutName> cuts, std::function<void(bool refused)> refused)
-        : QValidator(field), m_cuts(std::move(cuts)), m_refused(std::move(refused)), m_text(field->text()),
-          m_entries(entriesIn(m_text)), m_cursor(field->cursorPosition())
+        : QValidator(field),
+          m_cuts(std::move(cuts)),
+          m_refused(std::move(refused)),
+          m_text(field->text()),
+          m_entries(entriesIn(m_text)),
+          m_cursor(field->cursorPosition())
     {
         // Where the caret was before an edit, to put it back there when the edit is refused.
         connect(field, &QLineEdit::cursorPositionChanged, this, [this](int, int now) { m_cursor = now; });
@@ -530,9 +534,7 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
                  QStringLiteral("A name cut short with \u2026 is too long to edit here and stays whole unless "
                                 "you delete it."));
             withCutNames.append(label);
-            guard = new CutNames(edit, cuts, [this, label](bool refused) {
-                showRefusedEdit(refused ? label : QString());
-            });
+            guard = new CutNames(edit, cuts, [this](bool refused) { showRefusedEdit(refused); });
             edit->setValidator(guard);
         }
         return edit;
@@ -545,16 +547,6 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
                                m_loaded.competitorNames, m_cutCompetitors);
     m_country = field(QStringLiteral("Country"), QStringLiteral("US (optional, for web search)"), m_loaded.country);
     brand.card->stack()->addWidget(fields);
-    // Why an edit of a names field did nothing, under the fields, in the warning colour.
-    m_refusedEdit = plainLabel(QString(), Theme::textFont(TextStyle::callout), page);
-    m_refusedEdit->setObjectName(QStringLiteral("refusedEdit"));
-    m_refusedEdit->setWordWrap(true);
-    m_refusedEdit->setContentsMargins(4, 0, 4, 0);
-    QPalette orange = m_refusedEdit->palette();
-    orange.setColor(QPalette::WindowText, Theme::amber.color());
-    m_refusedEdit->setPalette(orange);
-    m_refusedEdit->hide();
-    brand.outer->addWidget(m_refusedEdit);
     brand.outer->addWidget(
         footer(QStringLiteral("Separate names with commas. Your website's pages count as your own sources."), page));
     // "Website", "Website and Country", "Brand, Website and Country".
@@ -571,10 +563,21 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
         notes.append(QStringLiteral("In ") + listed(withCutNames)
                      + QStringLiteral(", a name cut short with \u2026 is too long to edit here and stays whole unless "
                                       "you delete it."));
-    QLabel *cutNote = footer(notes.join(u' '), page);
-    cutNote->setObjectName(QStringLiteral("cutNote"));
-    cutNote->setVisible(!notes.isEmpty());
-    brand.outer->addWidget(cutNote);
+    m_cutNote = footer(notes.join(u' '), page);
+    m_cutNote->setObjectName(QStringLiteral("cutNote"));
+    m_cutNote->setVisible(!notes.isEmpty());
+    brand.outer->addWidget(m_cutNote);
+    // The same sentences in the warning colour, in their place, when an edit of a names field did
+    // nothing for touching a name cut short.
+    m_refusedEdit = plainLabel(m_cutNote->text(), Theme::textFont(TextStyle::callout), page);
+    m_refusedEdit->setObjectName(QStringLiteral("refusedEdit"));
+    m_refusedEdit->setWordWrap(true);
+    m_refusedEdit->setContentsMargins(4, 0, 4, 0);
+    QPalette orange = m_refusedEdit->palette();
+    orange.setColor(QPalette::WindowText, Theme::amber.color());
+    m_refusedEdit->setPalette(orange);
+    m_refusedEdit->hide();
+    brand.outer->addWidget(m_refusedEdit);
     connect(m_brand, &QLineEdit::textChanged, this, &ProjectEditor::refreshConfirm);
     // Focus given to the editor (its host does when it shows it) starts on the brand.
     setFocusProxy(m_brand);
@@ -766,16 +769,12 @@ void ProjectEditor::showFailure(const QString &sentence)
     m_failure->setVisible(!sentence.isEmpty());
 }
 
-void ProjectEditor::showRefusedEdit(const QString &label)
+void ProjectEditor::showRefusedEdit(bool refused)
 {
-    if (label.isEmpty()) {
-        m_refusedEdit->hide();
+    if (m_refusedEdit->isHidden() != refused)
         return;
-    }
-    m_refusedEdit->setText(QStringLiteral("In ") + label
-                           + QStringLiteral(", a name cut short with \u2026 is too long to edit here and stays whole "
-                                            "unless you delete it."));
-    m_refusedEdit->show();
+    m_refusedEdit->setVisible(refused);
+    m_cutNote->setVisible(!refused);
 }
 
 void ProjectEditor::changeEvent(QEvent *event)

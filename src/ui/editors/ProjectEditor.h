@@ -139,9 +139,8 @@ private:
     void refreshConfirm();
     void refreshRequestLine();
     void showFailure(const QString &sentence);
-    // Says that an edit of the names field `label` was refused for touching a name cut short;
-    // an empty label takes the sentence away.
-    void showRefusedEdit(const QString &label);
+    // Says why a names field did nothing with an edit that touched a name cut short, or no more.
+    void showRefusedEdit(bool refused);
     QCoro::Task<> saveDraft(ProjectDraft draft, bool checkAfter);
 
     AppModel &m_model;
@@ -177,6 +176,7 @@ private:
     QLabel *m_requestFooter = nullptr;
     QComboBox *m_scheduleBox = nullptr;
     QLabel *m_failure = nullptr;
+    QLabel *m_cutNote = nullptr;
     QLabel *m_refusedEdit = nullptr;
     QWidget *m_page = nullptr;
     QWidget *m_bar = nullptr;

@@ -446,6 +446,8 @@ private slots:
                  QStringLiteral("In %1, a name cut short with \u2026 is too long to edit here and stays whole unless "
                                 "you delete it.")
                      .arg(field->accessibleName()));
+        // In place of the same sentence under the section, not beside it.
+        QCOMPARE(cutNote(*sheet.editor), QString());
         sheet.editor->confirmButton()->click();
         QTRY_VERIFY(!sheet.dialog->isVisible());
         const Project stored = *f.store->project(p.id);
@@ -1012,6 +1014,7 @@ private slots:
         QTest::newRow("new") << "project-editor";
         QTest::newRow("editing") << "project-editor-editing";
         QTest::newRow("research") << "project-editor-research";
+        QTest::newRow("an edit inside a name cut short refused") << "project-editor-refused-edit";
     }
     void rendersNewEditedAndResearched()
     {
@@ -1031,6 +1034,14 @@ private slots:
         } else if (name == QStringLiteral("project-editor-editing")) {
             offerModels(f, offered);
             editor = std::make_unique<ProjectEditor>(model, ProjectEditor::Target::edit(p.id));
+        } else if (name == QStringLiteral("project-editor-refused-edit")) {
+            ProjectDraft draft = acmeDraft();
+            draft.competitors.prepend(QStringLiteral("Longcorp").repeated(701).left(5601));
+            editor = std::make_unique<ProjectEditor>(model, ProjectEditor::Target::newProject(), draft);
+            QLineEdit *field = editor->competitorsField();
+            field->setCursorPosition(12);
+            field->insert(QStringLiteral("X"));
+            QVERIFY(!refusedEdit(*editor).isEmpty());
         } else {
             model.setOpenAIKey(QStringLiteral("sk-1"));
             editor = std::make_unique<ProjectEditor>(
