@@ -26,9 +26,12 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QtMath>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace corvane {
 
@@ -154,44 +157,173 @@ QStringList ProjectEditor::commaList(const QString &text)
     return names;
 }
 
-QStringList ProjectEditor::namesIn(const QString &text, const QList<CutName> &cuts)
-{
-    if (cuts.isEmpty())
-        return commaList(text);
-    const QStringView all(text);
-    const auto blankAt = [&all](qsizetype i) { return i < all.size() && (all[i] == u' ' || all[i] == u'\t'); };
-    QList<bool> taken(cuts.size(), false);
-    QStringList names;
-    qsizetype at = 0;
-    while (at < all.size()) {
-        while (blankAt(at))
-            ++at;
-        // A cut name as shown, up to the comma after it, whatever commas it holds itself.
-        bool whole = false;
-        for (qsizetype k = 0; k < cuts.size() && !whole; ++k) {
-            if (taken[k] || !all.mid(at).startsWith(cuts[k].shown))
+// A names field's text read as names, each cut name as shown standing for its whole name; and the
+// guard that keeps each cut name whole: an edit that would change one only in part (typing or
+// pasting inside it or against either end of it, deleting part of it) is refused, and the field
+// keeps its text as it was. Taking a cut name out whole, as with every letter of it selected, is
+// an edit like any other.
+class ProjectEditor::CutNames : public QValidator {
+public:
+    // `refused` hears of each edit refused (true) and each one taken (false).
+    CutNames(QLineEdit *field, QList<CutName> cuts, std::function<void(bool refused)> refused)
+        : QValidator(field),
+          m_cuts(std::move(cuts)),
+          m_refused(std::move(refused)),
+          m_text(field->text()),
+          m_entries(entriesIn(m_text)),
+          m_cursor(field->cursorPosition())
+    {
+        // Where the caret was before an edit, to put it back there when the edit is refused.
+        connect(field, &QLineEdit::cursorPositionChanged, this, [this](int, int now) { m_cursor = now; });
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        if (input == m_text)
+            return Acceptable;
+        if (const std::optional<QList<Entry>> kept = keptWhole(input)) {
+            m_text = input;
+            m_entries = *kept;
+            m_refused(false);
+            return Acceptable;
+        }
+        // The field puts the text it had back in place of the edit.
+        input = m_text;
+        pos = std::clamp<int>(m_cursor, 0, int(m_text.size()));
+        m_refused(true);
+        return Acceptable;
+    }
+
+    QStringList names(const QString &text) const
+    {
+        QStringList names;
+        for (const Entry &entry : text == m_text ? m_entries : entriesIn(text)) {
+            if (entry.cut >= 0) {
+                names.append(m_cuts[entry.cut].whole);
                 continue;
-            qsizetype end = at + cuts[k].shown.size();
-            while (blankAt(end))
-                ++end;
-            if (end < all.size() && all[end] != u',')
+            }
+            const QString name = text::trimmedBlanks(text.mid(entry.start, entry.end - entry.start));
+            if (!name.isEmpty())
+                names.append(name);
+        }
+        return names;
+    }
+
+private:
+    // One name of the text: where it starts and ends, and the cut name it is as shown (-1: none).
+    struct Entry {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        qsizetype cut = -1;
+    };
+
+    // The names of `text` between its commas, but for a cut name as shown, which runs up to the
+    // comma after it whatever commas it holds itself. Each cut name shown stands for a cut name
+    // not taken yet that shows so, else for the first that does (a copy of it).
+    QList<Entry> entriesIn(QStringView text) const
+    {
+        const auto blankAt = [text](qsizetype i) { return i < text.size() && (text[i] == u' ' || text[i] == u'\t'); };
+        QList<bool> taken(m_cuts.size(), false);
+        QList<Entry> entries;
+        qsizetype at = 0;
+        while (at < text.size()) {
+            while (blankAt(at))
+                ++at;
+            qsizetype cut = -1;
+            for (qsizetype k = 0; k < m_cuts.size(); ++k) {
+                if (!text.mid(at).startsWith(m_cuts[k].shown) || (cut >= 0 && (!taken[cut] || taken[k])))
+                    continue;
+                qsizetype end = at + m_cuts[k].shown.size();
+                while (blankAt(end))
+                    ++end;
+                if (end == text.size() || text[end] == u',')
+                    cut = k;
+            }
+            if (cut >= 0) {
+                taken[cut] = true;
+                const qsizetype end = at + m_cuts[cut].shown.size();
+                entries.append({at, end, cut});
+                at = end;
+                while (blankAt(at))
+                    ++at;
+                ++at;
                 continue;
-            names.append(cuts[k].whole);
-            taken[k] = true;
-            whole = true;
+            }
+            qsizetype end = text.indexOf(u',', at);
+            if (end < 0)
+                end = text.size();
+            entries.append({at, end, -1});
             at = end + 1;
         }
-        if (whole)
-            continue;
-        qsizetype end = all.indexOf(u',', at);
-        if (end < 0)
-            end = all.size();
-        const QString name = text::trimmedBlanks(all.mid(at, end - at).toString());
-        if (!name.isEmpty())
-            names.append(name);
-        at = end + 1;
+        return entries;
     }
-    return names;
+
+    // The names of `text`, an edit of the field's text, when every cut name the field holds is
+    // either left as it is, in its place, or taken out whole; none when the edit changes one in
+    // part or runs it into the text beside it.
+    std::optional<QList<Entry>> keptWhole(const QString &text) const
+    {
+        // The edit replaced [from, to) of the old text.
+        const qsizetype shorter = std::min(m_text.size(), text.size());
+        qsizetype from = 0;
+        while (from < shorter && m_text[from] == text[from])
+            ++from;
+        qsizetype same = 0;
+        while (same < shorter - from && m_text[m_text.size() - 1 - same] == text[text.size() - 1 - same])
+            ++same;
+        const qsizetype to = m_text.size() - same;
+        const qsizetype shift = text.size() - m_text.size();
+
+        QList<Entry> entries = entriesIn(text);
+        QList<bool> kept(entries.size(), false);
+        for (const Entry &old : m_entries) {
+            if (old.cut < 0 || (from <= old.start && old.end <= to && from < to))
+                continue;
+            if (old.end > from && old.start < to)
+                return std::nullopt;
+            const qsizetype start = old.start >= to ? old.start + shift : old.start;
+            const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry &entry) {
+                return entry.start == start && entry.cut >= 0 && m_cuts[entry.cut].shown == m_cuts[old.cut].shown;
+            });
+            if (found == entries.end())
+                return std::nullopt;
+            // Still the same name, whichever of its namesakes the text alone would take it for.
+            found->cut = old.cut;
+            kept[found - entries.begin()] = true;
+        }
+        // A cut name that comes in as shown (pasted, or back with an undo) stands for the first one
+        // that shows so and no other name stands for, or else for a copy of the first.
+        QList<bool> used(m_cuts.size(), false);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (kept[i])
+                used[entries[i].cut] = true;
+        }
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (entries[i].cut < 0 || kept[i])
+                continue;
+            const QString &shown = m_cuts[entries[i].cut].shown;
+            qsizetype pick = -1;
+            for (qsizetype k = 0; k < m_cuts.size(); ++k) {
+                if (m_cuts[k].shown == shown && (pick < 0 || (used[pick] && !used[k])))
+                    pick = k;
+            }
+            entries[i].cut = pick;
+            used[pick] = true;
+        }
+        return entries;
+    }
+
+    QList<CutName> m_cuts;
+    std::function<void(bool)> m_refused;
+    // The text last taken and its names.
+    mutable QString m_text;
+    mutable QList<Entry> m_entries;
+    int m_cursor = 0;
+};
+
+QStringList ProjectEditor::namesIn(const QLineEdit *field, const CutNames *cuts)
+{
+    return cuts ? cuts->names(field->text()) : commaList(field->text());
 }
 
 int ProjectEditor::requestCount() const
@@ -218,9 +350,9 @@ ProjectDraft ProjectEditor::draft() const
     // As typed: what may be fetched from it is the research's decision.
     d.website = typed(m_website, m_loaded.website);
     d.country = typed(m_country, m_loaded.country);
-    d.aliases = m_aliases->isReadOnly() ? commaList(m_loaded.aliases) : namesIn(m_aliases->text(), m_cutAliases);
-    d.competitors = m_competitors->isReadOnly() ? commaList(m_loaded.competitors)
-                                                : namesIn(m_competitors->text(), m_cutCompetitors);
+    d.aliases = m_aliases->isReadOnly() ? commaList(m_loaded.aliases) : namesIn(m_aliases, m_cutAliases);
+    d.competitors =
+        m_competitors->isReadOnly() ? commaList(m_loaded.competitors) : namesIn(m_competitors, m_cutCompetitors);
     d.promptLines = m_prompts;
     d.schedule = m_schedule;
     d.samples = m_samples;
@@ -381,10 +513,12 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
         return edit;
     };
     // A names field shows each name whole, but for one longer than pages of it, which can't be
-    // edited: it shows how it begins, cut short with "…", and left so it is saved whole. The other
-    // names can be edited, added and removed, and so can it be removed.
+    // edited: it shows how it begins, cut short with "…", and left so it is saved whole; an edit
+    // inside it is refused. The other names can be edited, added and removed, and so can it be
+    // removed.
     const auto namesField = [&](const QString &label, const QString &placeholder, const QStringList &names,
-                                QList<CutName> &cuts) {
+                                CutNames *&guard) {
+        QList<CutName> cuts;
         QStringList shown;
         for (const QString &name : names) {
             if (showablePart(name, fields->font(), 0, 0) == name) {
@@ -395,13 +529,13 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
             shown.append(cuts.last().shown);
         }
         QLineEdit *edit = field(label, placeholder, shown.join(QStringLiteral(", ")));
-        if (edit->isReadOnly()) {
-            cuts.clear();
-        } else if (!cuts.isEmpty()) {
+        if (!edit->isReadOnly() && !cuts.isEmpty()) {
             note(edit,
                  QStringLiteral("A name cut short with \u2026 is too long to edit here and stays whole unless "
                                 "you delete it."));
             withCutNames.append(label);
+            guard = new CutNames(edit, cuts, [this](bool refused) { showRefusedEdit(refused); });
+            edit->setValidator(guard);
         }
         return edit;
     };
@@ -429,10 +563,21 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
         notes.append(QStringLiteral("In ") + listed(withCutNames)
                      + QStringLiteral(", a name cut short with \u2026 is too long to edit here and stays whole unless "
                                       "you delete it."));
-    QLabel *cutNote = footer(notes.join(u' '), page);
-    cutNote->setObjectName(QStringLiteral("cutNote"));
-    cutNote->setVisible(!notes.isEmpty());
-    brand.outer->addWidget(cutNote);
+    m_cutNote = footer(notes.join(u' '), page);
+    m_cutNote->setObjectName(QStringLiteral("cutNote"));
+    m_cutNote->setVisible(!notes.isEmpty());
+    brand.outer->addWidget(m_cutNote);
+    // The same sentences in the warning colour, in their place, when an edit of a names field did
+    // nothing for touching a name cut short.
+    m_refusedEdit = plainLabel(m_cutNote->text(), Theme::textFont(TextStyle::callout), page);
+    m_refusedEdit->setObjectName(QStringLiteral("refusedEdit"));
+    m_refusedEdit->setWordWrap(true);
+    m_refusedEdit->setContentsMargins(4, 0, 4, 0);
+    QPalette orange = m_refusedEdit->palette();
+    orange.setColor(QPalette::WindowText, Theme::amber.color());
+    m_refusedEdit->setPalette(orange);
+    m_refusedEdit->hide();
+    brand.outer->addWidget(m_refusedEdit);
     connect(m_brand, &QLineEdit::textChanged, this, &ProjectEditor::refreshConfirm);
     // Focus given to the editor (its host does when it shows it) starts on the brand.
     setFocusProxy(m_brand);
@@ -624,13 +769,25 @@ void ProjectEditor::showFailure(const QString &sentence)
     m_failure->setVisible(!sentence.isEmpty());
 }
 
+void ProjectEditor::showRefusedEdit(bool refused)
+{
+    if (m_refusedEdit->isHidden() != refused)
+        return;
+    m_refusedEdit->setVisible(refused);
+    m_cutNote->setVisible(!refused);
+}
+
 void ProjectEditor::changeEvent(QEvent *event)
 {
-    // The sentence of a refused save is drawn in the warning colour of the appearance.
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && m_failure) {
-        QPalette orange = m_failure->palette();
-        orange.setColor(QPalette::WindowText, Theme::amber.color());
-        m_failure->setPalette(orange);
+    // The sentences of a refused save or edit are drawn in the warning colour of the appearance.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        for (QLabel *sentence : {m_failure, m_refusedEdit}) {
+            if (!sentence)
+                continue;
+            QPalette orange = sentence->palette();
+            orange.setColor(QPalette::WindowText, Theme::amber.color());
+            sentence->setPalette(orange);
+        }
     }
     QWidget::changeEvent(event);
 }

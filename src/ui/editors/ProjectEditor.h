@@ -117,9 +117,11 @@ private:
         QString shown;
         QString whole;
     };
-    // The names of a names field's text, as commaList gives them, each cut name left as shown
-    // standing for the whole name.
-    static QStringList namesIn(const QString &text, const QList<CutName> &cuts);
+    // What keeps the names cut short in a names field whole.
+    class CutNames;
+    // The names of a names field, as commaList gives them, each cut name left as shown standing
+    // for the whole name.
+    static QStringList namesIn(const QLineEdit *field, const CutNames *cuts);
 
     void build(const QString &summary, const QString &problem);
     void buildResearch(QVBoxLayout *form, QWidget *page, const QString &summary, const QString &problem);
@@ -137,6 +139,8 @@ private:
     void refreshConfirm();
     void refreshRequestLine();
     void showFailure(const QString &sentence);
+    // Says why a names field did nothing with an edit that touched a name cut short, or no more.
+    void showRefusedEdit(bool refused);
     QCoro::Task<> saveDraft(ProjectDraft draft, bool checkAfter);
 
     AppModel &m_model;
@@ -154,9 +158,9 @@ private:
         QString brand, website, country, aliases, competitors;
         QStringList aliasNames, competitorNames;
     } m_loaded;
-    // The names shown cut short in the names fields.
-    QList<CutName> m_cutAliases;
-    QList<CutName> m_cutCompetitors;
+    // The names shown cut short in the names fields; none when a field holds none or can't be edited.
+    CutNames *m_cutAliases = nullptr;
+    CutNames *m_cutCompetitors = nullptr;
 
     QLineEdit *m_brand = nullptr;
     QLineEdit *m_website = nullptr;
@@ -172,6 +176,8 @@ private:
     QLabel *m_requestFooter = nullptr;
     QComboBox *m_scheduleBox = nullptr;
     QLabel *m_failure = nullptr;
+    QLabel *m_cutNote = nullptr;
+    QLabel *m_refusedEdit = nullptr;
     QWidget *m_page = nullptr;
     QWidget *m_bar = nullptr;
     QPushButton *m_cancel = nullptr;

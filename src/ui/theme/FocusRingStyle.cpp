@@ -7,6 +7,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -35,6 +36,44 @@ bool isTab(const QKeyEvent &key)
 {
     return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
         && (key.modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
+}
+
+// A field that takes typing: a line edit, a text box or a spin box that can be edited.
+bool takesTyping(const QWidget *widget)
+{
+    return widget && widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+// Whether `key` changes the text of a field it reaches.
+bool edits(const QKeyEvent &key)
+{
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete || key.matches(QKeySequence::Paste)
+        || key.matches(QKeySequence::Cut) || key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo))
+        return true;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
+// A press on `widget` that lands on no control (no field, button, scroll bar or other control up
+// to its window takes a click) leaves the keyboard with no field: a field keeping it would take
+// what is typed next, though it may be scrolled far out of sight. The widget pressed holds it
+// instead, which takes no key and goes on with Tab from its own place.
+void releaseFieldOnEmptyPress(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    if (window->windowType() == Qt::Popup || !takesTyping(window->focusWidget()))
+        return;
+    for (const QWidget *up = widget; up; up = up->isWindow() ? nullptr : up->parentWidget()) {
+        if ((up->focusPolicy() & Qt::ClickFocus) || qobject_cast<const QAbstractButton *>(up)
+            || qobject_cast<const QAbstractSlider *>(up) || up == window->focusWidget())
+            return;
+    }
+    // A widget with a focus proxy would hand it on to the proxy, a field perhaps.
+    QWidget *holder = widget;
+    while (holder->focusProxy() && !holder->isWindow())
+        holder = holder->parentWidget();
+    if (!holder->focusProxy())
+        holder->setFocus(Qt::MouseFocusReason);
 }
 } // namespace
 
@@ -67,6 +106,12 @@ bool FocusRingStyle::eventFilter(QObject *watched, QEvent *event)
         // A row or section holding the focus for a control that waits goes on from its own place.
         if (isTab(key) && Focus::tabFrom(widget, key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier)))
             return true;
+        // A field scrolled out of sight since it took the keyboard comes back into view as it is
+        // typed into, so what it takes shows.
+        if (takesTyping(widget) && edits(key))
+            Focus::scrollIntoView(widget);
+    } else if (event->type() == QEvent::MouseButtonPress && (widget = qobject_cast<QWidget *>(watched))) {
+        releaseFieldOnEmptyPress(widget);
     } else if (event->type() == QEvent::WindowActivate) {
         // A window opened with no control focused gives the focus to the first of its chain.
         auto *window = qobject_cast<QWidget *>(watched);

@@ -6,10 +6,12 @@
 #include "ui/editors/ProjectEditor.h"
 #include "ui/editors/PromptLineRow.h"
 #include "ui/editors/PromptsEditor.h"
+#include "ui/theme/Divider.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDialog>
@@ -75,6 +77,13 @@ ProjectDraft acmeDraft()
 QString cutNote(const ProjectEditor &editor)
 {
     const auto *note = editor.findChild<QLabel *>(QStringLiteral("cutNote"));
+    return note && note->isVisibleTo(&editor) ? note->text() : QString();
+}
+
+// What the brand's section says of an edit it refused, or nothing.
+QString refusedEdit(const ProjectEditor &editor)
+{
+    const auto *note = editor.findChild<QLabel *>(QStringLiteral("refusedEdit"));
     return note && note->isVisibleTo(&editor) ? note->text() : QString();
 }
 
@@ -299,7 +308,8 @@ private slots:
         QTest::addColumn<bool>("aliases");
         QTest::addColumn<QString>("edit");
         for (const bool aliases : {true, false}) {
-            for (const char *edit : {"a name added", "another name removed", "the long name removed"})
+            for (const char *edit : {"a name added", "another name removed", "the long name removed",
+                                     "the long name deleted with the keyboard"})
                 QTest::addRow("%s, %s", aliases ? "also written as" : "competitors", edit)
                     << aliases << QString::fromLatin1(edit);
         }
@@ -336,15 +346,139 @@ private slots:
             for (int i = 0; i < int(QStringLiteral("Globex, ").size()); ++i)
                 QTest::keyClick(field, Qt::Key_Delete);
             saved.removeFirst();
-        } else {
+        } else if (edit == QLatin1String("the long name removed")) {
             const QString text = field->text();
             field->setText(text.left(text.indexOf(u',')) + text.mid(text.lastIndexOf(u',')));
+            saved.removeAt(1);
+        } else {
+            // Selected from its first letter to its last and deleted.
+            const QString text = field->text();
+            const int from = int(QStringLiteral("Globex, ").size());
+            field->home(false);
+            for (int i = 0; i < from; ++i)
+                QTest::keyClick(field, Qt::Key_Right);
+            for (int i = from; i < text.lastIndexOf(u','); ++i)
+                QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            QCOMPARE(field->text(), QStringLiteral("Globex, , Hooli"));
+            QCOMPARE(refusedEdit(*sheet.editor), QString());
             saved.removeAt(1);
         }
         sheet.editor->confirmButton()->click();
         QTRY_VERIFY(!sheet.dialog->isVisible());
         const Project stored = *f.store->project(p.id);
         QCOMPARE(aliases ? stored.aliases : stored.competitors, saved);
+    }
+
+    // A name cut short with "…" is never written back cut: an edit inside it, or one that runs it
+    // into another name, is refused with a sentence, the field keeps it as shown, and a save keeps it
+    // whole.
+    void anEditInsideANameCutShortIsRefused_data()
+    {
+        QTest::addColumn<bool>("aliases");
+        QTest::addColumn<QString>("edit");
+        for (const bool aliases : {true, false}) {
+            for (const char *edit : {"typed 12 letters in", "typed 3 letters before its end", "typed right after it",
+                                     "typed right before it", "backspace inside", "backspace on its mark",
+                                     "delete inside", "paste inside", "part typed over", "cut from inside to the end"})
+                QTest::addRow("%s, %s", aliases ? "also written as" : "competitors", edit)
+                    << aliases << QString::fromLatin1(edit);
+        }
+    }
+    void anEditInsideANameCutShortIsRefused()
+    {
+        QFETCH(bool, aliases);
+        QFETCH(QString, edit);
+        const QString long_ = QStringLiteral("Longcorp").repeated(701).left(5601);
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils")});
+        (aliases ? p.aliases : p.competitors) = QStringList{long_};
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        QLineEdit *field = aliases ? sheet.editor->aliasesField() : sheet.editor->competitorsField();
+        const QString shown = field->text();
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(shown.size() > 20);
+        QCOMPARE(refusedEdit(*sheet.editor), QString());
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("Initech"));
+        field->setFocus();
+        const auto press = [field](Qt::Key key, int times = 1, Qt::KeyboardModifiers modifiers = {}) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(field, key, modifiers);
+        };
+        if (edit.startsWith(QLatin1String("typed 12")) || edit == QLatin1String("paste inside")) {
+            press(Qt::Key_Home);
+            press(Qt::Key_Right, 12);
+        } else if (edit.startsWith(QLatin1String("typed 3"))) {
+            press(Qt::Key_End);
+            press(Qt::Key_Left, 3);
+        } else if (edit == QLatin1String("typed right after it") || edit == QLatin1String("backspace on its mark")) {
+            press(Qt::Key_End);
+        } else if (edit == QLatin1String("typed right before it")) {
+            press(Qt::Key_Home);
+        } else if (edit == QLatin1String("backspace inside")) {
+            press(Qt::Key_End);
+            press(Qt::Key_Left, 2);
+        } else {
+            press(Qt::Key_Home);
+            press(Qt::Key_Right, 5);
+        }
+        if (edit.startsWith(QLatin1String("typed")))
+            QTest::keyClicks(field, QStringLiteral("X"));
+        else if (edit.startsWith(QLatin1String("backspace")))
+            press(Qt::Key_Backspace);
+        else if (edit == QLatin1String("delete inside"))
+            press(Qt::Key_Delete);
+        else if (edit == QLatin1String("paste inside"))
+            press(Qt::Key_V, 1, Qt::ControlModifier);
+        else if (edit == QLatin1String("part typed over")) {
+            press(Qt::Key_Right, 4, Qt::ShiftModifier);
+            QTest::keyClicks(field, QStringLiteral("X"));
+        } else {
+            press(Qt::Key_End, 1, Qt::ShiftModifier);
+            press(Qt::Key_X, 1, Qt::ControlModifier);
+        }
+
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(refusedEdit(*sheet.editor),
+                 QStringLiteral("In %1, a name cut short with \u2026 is too long to edit here and stays whole unless "
+                                "you delete it.")
+                     .arg(field->accessibleName()));
+        // In place of the same sentence under the section, not beside it.
+        QCOMPARE(cutNote(*sheet.editor), QString());
+        sheet.editor->confirmButton()->click();
+        QTRY_VERIFY(!sheet.dialog->isVisible());
+        const Project stored = *f.store->project(p.id);
+        QCOMPARE(aliases ? stored.aliases : stored.competitors, QStringList{long_});
+    }
+
+    // Two long names that show alike, cut short: the one deleted goes, and the one left is saved
+    // whole as itself, not as the other.
+    void aNameCutShortLeftBesideOneAlikeIsSavedAsItself()
+    {
+        const QString first = QStringLiteral("Longcorp").repeated(701).left(5601);
+        const QString second = first + QStringLiteral(" Two");
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils")});
+        p.competitors = {first, QStringLiteral("Hooli"), second};
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        QLineEdit *field = sheet.editor->competitorsField();
+        const QString text = field->text();
+        const QString shown = text.left(text.indexOf(u','));
+        QCOMPARE(text, shown + QStringLiteral(", Hooli, ") + shown);
+        field->setFocus();
+        field->home(false);
+        for (qsizetype i = 0; i < shown.size() + 2; ++i)
+            QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(field->text(), QStringLiteral("Hooli, ") + shown);
+        sheet.editor->confirmButton()->click();
+        QTRY_VERIFY(!sheet.dialog->isVisible());
+        QCOMPARE(f.store->project(p.id)->competitors, (QStringList{QStringLiteral("Hooli"), second}));
     }
 
     void modelsDefaultToTheChosenOrTheOfferedOnes()
@@ -726,6 +860,104 @@ private slots:
         }
     }
 
+    // A click between the prompts' rows, scrolled far below the brand, lands on no field: the
+    // keyboard leaves the brand's field out of sight for none, so what is typed next changes nothing.
+    void aClickOnNoFieldTakesTheKeyboardFromTheField_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a row below its field") << "row";
+        QTest::newRow("the divider above a row") << "divider";
+        QTest::newRow("the page between sections") << "page";
+    }
+    void aClickOnNoFieldTakesTheKeyboardFromTheField()
+    {
+        QFETCH(QString, where);
+        AppFixture f;
+        QStringList lines;
+        for (int line = 0; line < 15; ++line)
+            lines.append(QStringLiteral("anvil question %1").arg(line));
+        const Project p = acme(anvils, lines);
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        sheet.dialog->resize(ProjectEditor::formWidth, 560);
+        QLineEdit *brand = sheet.editor->brandField();
+        brand->setFocus(Qt::OtherFocusReason);
+        layOutPendingChanges();
+        QCOMPARE(QApplication::focusWidget(), brand);
+        auto *scroll = sheet.editor->findChild<QScrollArea *>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        layOutPendingChanges();
+        QVERIFY(!showsWhole(scroll, brand));
+
+        // The last row that shows whole, and the divider above it.
+        const QList<PromptLineRow *> rows = sheet.editor->promptsEditor()->rows();
+        const auto shown = std::find_if(rows.crbegin(), rows.crend(),
+                                        [scroll](const PromptLineRow *row) { return showsWhole(scroll, row); });
+        QVERIFY(shown != rows.crend());
+        PromptLineRow *row = *shown;
+        QWidget *target = row;
+        QPoint at(row->width() / 2, row->height() - 4);
+        if (where == QLatin1String("divider")) {
+            target = nullptr;
+            for (QWidget *divider : row->parentWidget()->findChildren<Divider *>(Qt::FindDirectChildrenOnly)) {
+                if (divider->isVisible() && divider->y() == row->y() - 1)
+                    target = divider;
+            }
+            QVERIFY(target);
+            at = QPoint(target->width() / 2, 0);
+        } else if (where == QLatin1String("page")) {
+            // Between the prompts' footer and the models' section.
+            QWidget *page = scroll->widget();
+            const QPoint rowBottom = row->mapTo(page, QPoint(0, row->height()));
+            target = page;
+            at = QPoint(2, rowBottom.y());
+            for (; at.y() < page->height() && page->childAt(at); at.ry() += 1) { }
+            QVERIFY(at.y() < page->height());
+        }
+        QVERIFY2(!target->childAt(at), qPrintable(where));
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus != brand);
+        QVERIFY2(!focus || !focus->testAttribute(Qt::WA_InputMethodEnabled), focus->metaObject()->className());
+        const int scrolled = scroll->verticalScrollBar()->value();
+        QTest::keyClicks(focus ? focus : sheet.dialog, QStringLiteral("zz"));
+        QCOMPARE(brand->text(), QStringLiteral("Acme"));
+        for (const QLineEdit *field : sheet.editor->findChildren<QLineEdit *>())
+            QVERIFY2(!field->text().contains(QStringLiteral("zz")), qPrintable(field->accessibleName()));
+        QCOMPARE(sheet.editor->promptsEditor()->lines(), lines);
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+        QVERIFY(sheet.dialog->isVisible());
+    }
+
+    // The keyboard never types into a field out of sight: a field left focused while the sheet was
+    // scrolled away from it comes back into view as the user types into it.
+    void typingIntoAFieldScrolledAwayBringsItIntoView()
+    {
+        AppFixture f;
+        QStringList lines;
+        for (int line = 0; line < 15; ++line)
+            lines.append(QStringLiteral("anvil question %1").arg(line));
+        const Project p = acme(anvils, lines);
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        sheet.dialog->resize(ProjectEditor::formWidth, 560);
+        QLineEdit *brand = sheet.editor->brandField();
+        brand->setFocus(Qt::OtherFocusReason);
+        layOutPendingChanges();
+        auto *scroll = sheet.editor->findChild<QScrollArea *>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        layOutPendingChanges();
+        QVERIFY(!showsWhole(scroll, brand));
+        QCOMPARE(QApplication::focusWidget(), brand);
+        brand->end(false);
+        QTest::keyClicks(brand, QStringLiteral(" Tools"));
+        QCOMPARE(brand->text(), QStringLiteral("Acme Tools"));
+        QVERIFY(showsWhole(scroll, brand));
+    }
+
     void everyControlIsReachableByKeyboard()
     {
         AppFixture f;
@@ -782,6 +1014,7 @@ private slots:
         QTest::newRow("new") << "project-editor";
         QTest::newRow("editing") << "project-editor-editing";
         QTest::newRow("research") << "project-editor-research";
+        QTest::newRow("an edit inside a name cut short refused") << "project-editor-refused-edit";
     }
     void rendersNewEditedAndResearched()
     {
@@ -801,6 +1034,14 @@ private slots:
         } else if (name == QStringLiteral("project-editor-editing")) {
             offerModels(f, offered);
             editor = std::make_unique<ProjectEditor>(model, ProjectEditor::Target::edit(p.id));
+        } else if (name == QStringLiteral("project-editor-refused-edit")) {
+            ProjectDraft draft = acmeDraft();
+            draft.competitors.prepend(QStringLiteral("Longcorp").repeated(701).left(5601));
+            editor = std::make_unique<ProjectEditor>(model, ProjectEditor::Target::newProject(), draft);
+            QLineEdit *field = editor->competitorsField();
+            field->setCursorPosition(12);
+            field->insert(QStringLiteral("X"));
+            QVERIFY(!refusedEdit(*editor).isEmpty());
         } else {
             model.setOpenAIKey(QStringLiteral("sk-1"));
             editor = std::make_unique<ProjectEditor>(
