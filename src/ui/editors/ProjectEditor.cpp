@@ -8,6 +8,7 @@
 #include "model/PromptLine.h"
 #include "ui/theme/ClearLayout.h"
 #include "ui/theme/Divider.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SunButtonStyle.h"
@@ -756,6 +757,8 @@ void ProjectEditor::refreshConfirm()
 {
     m_confirm->setText(confirmTitle());
     m_confirm->setEnabled(canConfirm() && !m_saved && !m_saving);
+    // Create and Check starts a check: the keyboard reaches it only by the user's own way.
+    Focus::markSpending(m_confirm, m_target.isNew() && m_model.billingPath().has_value());
 }
 
 void ProjectEditor::refreshRequestLine()
