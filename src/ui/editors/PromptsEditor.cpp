@@ -719,12 +719,23 @@ void PromptsEditor::remove(int position)
 {
     if (m_tearingDown || position < 0 || position >= m_lines.size())
         return;
-    QStringList lines = m_lines;
-    lines.removeAt(position);
     // The row goes with its line: its keyboard goes to the row now standing in its place (the one
     // before it, for the last), never on along the window's chain out of the list.
+    const quint64 id = m_ids[position];
     const qsizetype row = m_visible.indexOf(position);
-    keepFocusThrough(m_list, [&] { edit(lines); }, [this, row] { return listFocus(row); });
+    keepFocusThrough(
+        m_list,
+        [this, id] {
+            // The row's field, left as the editor took the keyboard, may have handed the same
+            // removal on already.
+            const qsizetype at = m_ids.indexOf(id);
+            if (at < 0)
+                return;
+            QStringList lines = m_lines;
+            lines.removeAt(at);
+            edit(lines);
+        },
+        [this, row] { return listFocus(row); });
 }
 
 void PromptsEditor::tagSelected(const std::optional<QString> &tag)

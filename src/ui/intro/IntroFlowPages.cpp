@@ -275,7 +275,10 @@ void IntroFlow::focusPage()
 {
     if (!m_page)
         return;
-    if (QWidget *target = m_page->focusTarget())
+    // A page whose way on starts the first check holds the keyboard itself: a key pressed again as
+    // the page before goes starts nothing and removes nothing; Tab goes on from there.
+    QWidget *target = m_page->focusTarget();
+    if (target && !Focus::spending(target))
         Focus::handTo(target, m_page);
     else
         m_page->setFocus(Qt::OtherFocusReason);

@@ -11,6 +11,7 @@
 #include "ui/intro/RevealCard.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/NoticeBanner.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/DisclosureButton.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
@@ -1317,6 +1318,13 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(flow.step(), Step::researching);
         QTRY_COMPARE(flow.step(), Step::found);
+        // The page holds the keyboard, so a key pressed again as the research ends starts no check;
+        // the user goes on to it.
+        QCOMPARE(QApplication::focusWidget(), flow.page());
+        QTest::keyClick(flow.page(), Qt::Key_Space);
+        QCOMPARE(flow.step(), Step::found);
+        for (int i = 0; i < 40 && QApplication::focusWidget() != primary(flow); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), primary(flow));
         press();
         QTRY_COMPARE(flow.step(), Step::reveal);
@@ -1476,8 +1484,9 @@ private slots:
         QVERIFY(!flow.page()->graphicsEffect());
         QCOMPARE(accessiblePages(flow), QList<QObject *>{flow.page()});
         // In place, the page takes the keyboard.
+        // In place, the page takes the keyboard; on one that starts a check, the page holds it.
         QWidget *target = flow.page()->focusTarget();
-        QCOMPARE(flow.focusWidget(), target ? target : flow.page());
+        QCOMPARE(flow.focusWidget(), target && !Focus::spending(target) ? target : flow.page());
     }
 
     void rendersEveryPage_data()
