@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <optional>
 
 namespace corvane {
 
@@ -24,12 +26,46 @@ bool requestLineComplete(const QByteArray &received)
     return received.contains('\n');
 }
 
-// The method and the target of the request line: its first two space-separated pieces.
-std::pair<QString, QString> methodAndTarget(const QByteArray &received)
+// A character of a method's name (a token).
+bool isTokenCharacter(char c)
 {
-    const QString text = QString::fromUtf8(received);
-    const QStringList pieces = text.split(u' ', Qt::SkipEmptyParts);
-    return {pieces.value(0), pieces.value(1)};
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The method and the target of a request line written as HTTP/1.1 writes it:
+// the method, one space, a target of visible characters that starts with "/",
+// one space and the version, up to the line's end. Any other line, or one cut
+// short, names neither: blanks before the method, doubled, tabs, trailing.
+std::optional<std::pair<QByteArray, QByteArray>> methodAndTarget(const QByteArray &received)
+{
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0)
+        return std::nullopt;
+    QByteArrayView line(received.constData(), end);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const qsizetype first = line.indexOf(' ');
+    const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+    if (second < 0 || line.indexOf(' ', second + 1) >= 0)
+        return std::nullopt;
+    const QByteArrayView method = line.first(first);
+    const QByteArrayView target = line.sliced(first + 1, second - first - 1);
+    const QByteArrayView version = line.sliced(second + 1);
+    if (method.isEmpty() || !std::all_of(method.begin(), method.end(), isTokenCharacter))
+        return std::nullopt;
+    const auto visible = [](char c) { return c > ' ' && c < 0x7F; };
+    if (!target.startsWith('/') || !std::all_of(target.begin(), target.end(), visible))
+        return std::nullopt;
+    if (version.size() != 8 || !version.startsWith("HTTP/") || !isDigit(version[5]) || version[6] != '.'
+        || !isDigit(version[7]))
+        return std::nullopt;
+    return std::pair(method.toByteArray(), target.toByteArray());
 }
 
 LoopbackServer::QueryItems queryItems(const QUrl &url)
@@ -166,10 +202,11 @@ bool LoopbackServer::Request::take(const QByteArray &bytes)
 LoopbackServer::Reply LoopbackServer::replyTo(const QByteArray &received, const QString &state)
 {
     // Only the method, path and query are looked at, and nothing of the request is echoed.
-    const auto [method, target] = methodAndTarget(received);
-    const QUrl url(QStringLiteral("http://127.0.0.1") + target, QUrl::StrictMode);
-    if (!requestLineComplete(received) || method != QStringLiteral("GET") || !url.isValid()
-        || url.path(QUrl::FullyDecoded) != QStringLiteral("/auth/callback"))
+    const auto line = methodAndTarget(received);
+    if (!line || line->first != "GET")
+        return {httpMessage("404 Not Found", notFoundBody()), std::nullopt};
+    const QUrl url(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(line->second), QUrl::StrictMode);
+    if (!url.isValid() || url.path(QUrl::FullyDecoded) != QStringLiteral("/auth/callback"))
         return {httpMessage("404 Not Found", notFoundBody()), std::nullopt};
     QueryItems items = queryItems(url);
     // A callback not carrying the state this sign-in sent did not come from its browser.

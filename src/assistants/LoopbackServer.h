@@ -20,9 +20,11 @@ namespace corvane {
 // The one-shot HTTP listener on 127.0.0.1 that receives the browser's redirect
 // at the end of the ChatGPT sign-in. Every connection gets one fixed reply and
 // is closed. Any local program or web page can reach the port, so only a GET of
-// "/auth/callback" carrying the sign-in's own state is taken: the first one (or
-// the timeout, whichever comes first) is the outcome and alone gets the
-// signed-in page; every other callback gets an error page and changes nothing.
+// "/auth/callback" carrying the sign-in's own state, in a request line written
+// as HTTP/1.1 writes it (method, one space, target, one space, version), is
+// taken: the first one (or the timeout, whichever comes first) is the outcome
+// and alone gets the signed-in page; every other callback gets an error page
+// and changes nothing; any other request, a malformed one included, is not found.
 // A callback counts only once its page has gone out whole, and only when its
 // request line arrived whole. A connection that does not send its request in
 // time, or then stops taking the reply, is closed; when too many are open, the

@@ -3,28 +3,43 @@
 #include "TransportError.h"
 
 #include <QNetworkReply>
+#include <QTimer>
 #include <coroutine>
+#include <memory>
 
 namespace corvane {
 
 namespace {
 
 // Resumes the awaiting coroutine on the reply's next piece of body, its end, or
-// its deletion, whichever comes first.
+// its deletion, whichever comes first. It resumes from the event loop, never
+// inside the signal: a reply signals from inside its own calls (an abort emits
+// its end, then goes on writing to the reply), and a caller that ends there may
+// free the session that owns the reply.
 class Progress {
 public:
     explicit Progress(QPointer<QNetworkReply> reply) : m_reply(std::move(reply)) {}
+    // A coroutine destroyed while it waits is not resumed.
+    ~Progress()
+    {
+        if (m_waiting) {
+            stopListening();
+            *m_waiting = false;
+        }
+    }
 
     bool await_ready() const { return !m_reply || m_reply->isFinished() || m_reply->bytesAvailable() > 0; }
 
     void await_suspend(std::coroutine_handle<> waiting)
     {
+        m_waiting = std::make_shared<bool>(true);
         QNetworkReply *reply = m_reply.data();
-        auto resume = [this, waiting] {
-            QObject::disconnect(m_readyRead);
-            QObject::disconnect(m_finished);
-            QObject::disconnect(m_destroyed);
-            waiting.resume();
+        auto resume = [this, waiting, stillWaiting = m_waiting] {
+            stopListening();
+            QTimer::singleShot(0, [waiting, stillWaiting] {
+                if (*stillWaiting)
+                    waiting.resume();
+            });
         };
         m_readyRead = QObject::connect(reply, &QIODevice::readyRead, resume);
         m_finished = QObject::connect(reply, &QNetworkReply::finished, resume);
@@ -34,7 +49,16 @@ public:
     void await_resume() const {}
 
 private:
+    void stopListening()
+    {
+        QObject::disconnect(m_readyRead);
+        QObject::disconnect(m_finished);
+        QObject::disconnect(m_destroyed);
+    }
+
     QPointer<QNetworkReply> m_reply;
+    // Set while suspended; cleared when the awaiting coroutine is resumed or destroyed.
+    std::shared_ptr<bool> m_waiting;
     QMetaObject::Connection m_readyRead;
     QMetaObject::Connection m_finished;
     QMetaObject::Connection m_destroyed;

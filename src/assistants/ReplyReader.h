@@ -4,7 +4,9 @@
 // arrives, its HTTP status, and, once it has ended, its failure in the system's
 // own terms (cancelled, timed out, another transport failure). The reply is
 // aborted when the token is cancelled or when the reader is dropped early, and
-// deleted with the reader.
+// deleted with the reader. A wait for the reply resumes from the event loop,
+// never inside one of the reply's own calls (an abort signals the reply's end
+// before it returns), so the caller may free the session once a read has ended.
 
 #include "CancelToken.h"
 

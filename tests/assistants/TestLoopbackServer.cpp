@@ -116,6 +116,22 @@ private slots:
             << QList<QByteArray>{"HEAD /auth/callback?code=x&state=s HTTP/1.1\r\n\r\n"};
         QTest::newRow("method in lower case")
             << QList<QByteArray>{"get /auth/callback?code=x&state=s HTTP/1.1\r\n\r\n"};
+        // A callback whose request line is not method, one space, target, one space, version.
+        const QByteArray callback = "/auth/callback?code=late&state=s";
+        QTest::newRow("blank before the method") << QList<QByteArray>{" GET " + callback + " HTTP/1.1\r\n\r\n"};
+        QTest::newRow("two spaces before the target")
+            << QList<QByteArray>{"GET  " + callback + " HTTP/1.1\r\n\r\n"};
+        QTest::newRow("two spaces before the version")
+            << QList<QByteArray>{"GET " + callback + "  HTTP/1.1\r\n\r\n"};
+        QTest::newRow("tab before the target") << QList<QByteArray>{"GET\t" + callback + " HTTP/1.1\r\n\r\n"};
+        QTest::newRow("tab before the version") << QList<QByteArray>{"GET " + callback + "\tHTTP/1.1\r\n\r\n"};
+        QTest::newRow("blank after the version") << QList<QByteArray>{"GET " + callback + " HTTP/1.1 \r\n\r\n"};
+        QTest::newRow("more after the version")
+            << QList<QByteArray>{"GET " + callback + " HTTP/1.1 HTTP/1.1\r\n\r\n"};
+        QTest::newRow("no version") << QList<QByteArray>{"GET " + callback + "\r\n\r\n"};
+        QTest::newRow("version in lower case") << QList<QByteArray>{"GET " + callback + " http/1.1\r\n\r\n"};
+        QTest::newRow("target not starting with a slash")
+            << QList<QByteArray>{"GET @x" + callback + " HTTP/1.1\r\n\r\n"};
     }
 
     void otherRequestsGetNotFoundAndTheWaitGoesOn()

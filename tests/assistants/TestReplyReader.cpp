@@ -3,12 +3,18 @@
 #include "assistants/TransportError.h"
 #include "common/Await.h"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+#include <memory>
 
 using namespace corvane;
 using namespace corvane::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -48,6 +54,57 @@ QCoro::Task<QByteArray> readFirstPiece(QNetworkReply *reply)
 {
     ReplyReader reader(reply, CancelToken());
     co_return co_await reader.next();
+}
+
+// A site on the loopback interface that answers every request with the headers
+// of a page of no given length, then sends a piece of it every `pace`, or, with
+// no pace, nothing more.
+class TricklingSite : public QObject {
+public:
+    explicit TricklingSite(std::chrono::milliseconds pace)
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this, pace] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pace] {
+                    if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n");
+                    if (pace == 0ms)
+                        return;
+                    auto *trickle = new QTimer(socket);
+                    connect(trickle, &QTimer::timeout, socket, [this, socket] {
+                        socket->write("1\r\na\r\n");
+                        ++piecesSent;
+                    });
+                    trickle->start(pace);
+                });
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort())); }
+    int piecesSent = 0;
+
+private:
+    QTcpServer m_server;
+};
+
+// A caller of the reader that, once the read has ended however it ended, notes
+// whether the call that ended the reply was still under way, then frees the
+// session that owns the reply, as a headless mode does once it has its answer.
+QCoro::Task<> readThenFreeTheSession(QNetworkReply *reply, CancelToken cancel, const bool *replyEnding,
+                                     std::optional<bool> *resumedWhileEnding,
+                                     std::unique_ptr<QNetworkAccessManager> *session)
+{
+    try {
+        co_await readPieces(reply, std::move(cancel));
+    } catch (const Error &) {
+    }
+    *resumedWhileEnding = *replyEnding;
+    session->reset();
 }
 
 } // namespace
@@ -130,6 +187,44 @@ private slots:
         const auto error = QCoro::waitFor(std::move(reading)).errorAs<TransportError>();
         QVERIFY(error);
         QCOMPARE(error->code(), QNetworkReply::RemoteHostClosedError);
+    }
+
+    // A reply signals its end from inside the call that ends it, and Qt's abort goes on
+    // writing to the reply after that: a caller resumed there that frees the session
+    // (and the reply with it) would have the abort write into freed memory.
+    void theCallerResumesOnlyOnceTheCallThatEndedTheReplyHasReturned_data()
+    {
+        QTest::addColumn<bool>("cancelled"); // else Qt's transfer time-out ends the reply
+        QTest::newRow("cancelled by its token while the page trickles in") << true;
+        QTest::newRow("timed out by Qt when the page stalls") << false;
+    }
+
+    void theCallerResumesOnlyOnceTheCallThatEndedTheReplyHasReturned()
+    {
+        QFETCH(bool, cancelled);
+        TricklingSite site(cancelled ? 20ms : 0ms);
+        auto session = std::make_unique<QNetworkAccessManager>();
+        QNetworkRequest request(site.url());
+        if (!cancelled)
+            request.setTransferTimeout(100);
+        QNetworkReply *reply = session->get(request);
+        // Set while the reply's end is being signalled, cleared once the event loop runs again.
+        bool replyEnding = false;
+        QObject::connect(reply, &QNetworkReply::finished, [&replyEnding, &site] {
+            replyEnding = true;
+            QTimer::singleShot(0, &site, [&replyEnding] { replyEnding = false; });
+        });
+        CancelToken cancel;
+        std::optional<bool> resumedWhileEnding;
+        auto reading = captured(readThenFreeTheSession(reply, cancel, &replyEnding, &resumedWhileEnding, &session));
+        if (cancelled) {
+            QTRY_VERIFY(site.piecesSent >= 2);
+            cancel.cancel();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(reading.isReady(), 10000);
+        QVERIFY(resumedWhileEnding.has_value());
+        QVERIFY(!*resumedWhileEnding);
+        QVERIFY(!session);
     }
 };
 

@@ -1,8 +1,9 @@
 // The request a browser sends to the sign-in's loopback listener, read as the
 // listener reads it from a connection, without one. Whatever arrives gets one
 // of the three fixed replies and nothing of the request echoed; only the page
-// goes with a callback, and only for a GET whose request line arrived whole and
-// whose query carries the expected state. A callback request built from the
+// goes with a callback, and only for a GET whose request line arrived whole, is
+// written as HTTP/1.1 writes it (method, one space, target, one space, version)
+// and whose query carries the expected state. A callback request built from the
 // input's "name=value" lines, percent-encoded, delivers exactly those items (the
 // last of a name wins) when its state is the one expected, and is turned away
 // when it is another or there is none.
@@ -51,6 +52,22 @@ QString shownItems(const std::optional<LoopbackServer::QueryItems> &items)
     return shown.join(QStringLiteral(" & "));
 }
 
+// The first line of a request, without the carriage return before its end.
+QByteArray requestLine(const QByteArray &request)
+{
+    QByteArray line = request.left(request.indexOf('\n'));
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+bool writtenAsHTTP11Writes(const QByteArray &line)
+{
+    const QByteArrayList pieces = line.split(' ');
+    return pieces.size() == 3 && !pieces.at(0).isEmpty() && !pieces.at(1).isEmpty()
+        && pieces.at(2).startsWith("HTTP/") && !line.contains('\t');
+}
+
 // The details of a broken rule are put together only when one breaks.
 void checkAnyRequest(const QByteArray &request)
 {
@@ -64,6 +81,9 @@ void checkAnyRequest(const QByteArray &request)
         broken("a request line cut short is no callback", QString::fromUtf8(request));
     if (reply.callback && !request.startsWith("GET "))
         broken("only a GET is a callback", QString::fromUtf8(request));
+    if (reply.callback && !writtenAsHTTP11Writes(requestLine(request)))
+        broken("a callback's request line is method, one space, target, one space, version",
+               QString::fromUtf8(request));
     if (reply.callback && reply.callback->value(QStringLiteral("state")) != expectedState)
         broken("a callback carries the expected state", QString::fromUtf8(request));
 }

@@ -9,7 +9,9 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -18,11 +20,13 @@ namespace {
 
 // A web site on the loopback interface, reached as the program's web proxy:
 // the program asks for a site by a name the homepage rule accepts, no name is
-// looked up, and nothing leaves this machine.
+// looked up, and nothing leaves this machine. With a pace, the page goes out in
+// pieces of no given length, one every `pace`, and never ends.
 class LocalSite : public QObject {
 public:
-    explicit LocalSite(QByteArray page)
+    explicit LocalSite(QByteArray page, std::chrono::milliseconds pace = {})
         : m_page(std::move(page))
+        , m_pace(pace)
     {
         QVERIFY(server.listen(QHostAddress::LocalHost));
         connect(&server, &QTcpServer::newConnection, this, [this] {
@@ -55,11 +59,22 @@ private:
         if (!request.contains("\r\n\r\n"))
             return;
         requestLines.append(request.left(request.indexOf("\r\n")));
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n" + m_page);
-        socket->disconnectFromHost();
+        if (m_pace == std::chrono::milliseconds{}) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n"
+                          + m_page);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n");
+        auto *trickle = new QTimer(socket);
+        connect(trickle, &QTimer::timeout, socket, [socket, page = m_page, sent = qsizetype(0)]() mutable {
+            socket->write("1\r\n" + page.mid(sent++ % page.size(), 1) + "\r\n");
+        });
+        trickle->start(m_pace);
     }
 
     QByteArray m_page;
+    std::chrono::milliseconds m_pace;
 };
 
 // Whether the text holds a control character other than a line feed or a tab.
@@ -286,6 +301,38 @@ private slots:
                               QStringLiteral("problem: ") + problem, QString()}));
         // Only the research through the model reads the user's settings and sign-in.
         QCOMPARE(QFileInfo::exists(f.settingsFile()), !onDevice);
+    }
+
+    // A site that sends its page a piece a second, with no length given, keeps every transfer
+    // alive: the research ends at the fetch's deadline, says so, and the program ends well.
+    void researchOfASiteThatNeverFinishesEndsAtTheDeadline_data()
+    {
+        QTest::addColumn<bool>("onDevice");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("with the app's model")
+            << false
+            << QStringLiteral("Couldn't read the site: The request timed out. Connect ChatGPT or add an API key to "
+                              "research competitors and prompts.");
+        QTest::newRow("on the device") << true << QStringLiteral("No on-device model is available on this computer.");
+    }
+
+    void researchOfASiteThatNeverFinishesEndsAtTheDeadline()
+    {
+        QFETCH(bool, onDevice);
+        QFETCH(QString, problem);
+        ProgramFixture f;
+        LocalSite site("<html><head><title>Anvils for everyone</title></head><body>Anvils.</body></html>",
+                       std::chrono::seconds(1));
+        QStringList arguments{QStringLiteral("--research"), QStringLiteral("http://anvils.test/")};
+        if (onDevice)
+            arguments.append(QStringLiteral("--on-device"));
+        const ProgramRun run = f.run(arguments, site.environment(f.environment()));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.split(u'\n'),
+                 (QStringList{QStringLiteral("source: none"), QStringLiteral("brand: Anvils []"),
+                              QStringLiteral("summary: -"), QStringLiteral("competitors: []"),
+                              QStringLiteral("problem: ") + problem, QString()}));
     }
 
     // A website on this machine or a local network is refused before anything is
