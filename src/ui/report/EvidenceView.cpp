@@ -194,8 +194,27 @@ EvidenceView::EvidenceView(Project project, Report report, std::optional<QString
     row->addWidget(m_answerPane);
 
     m_corners = new CornerMask(18, this);
+    forgetForeignPrompt();
     selectFirstPromptIfNone();
     refresh(true);
+}
+
+void EvidenceView::forgetForeignPrompt()
+{
+    if (!m_promptID)
+        return;
+    const QUuid id = *m_promptID;
+    if (std::any_of(m_project.prompts.cbegin(), m_project.prompts.cend(), [&](const Prompt &p) { return p.id == id; }))
+        return;
+    // The host still holds the prompt of the brand shown before: it counts as absent, and the
+    // first row stands in for it as when none is given. A prompt of this brand's that no row
+    // shows is kept. Only new data is checked: the host may name the next brand's prompt before
+    // it hands that brand over.
+    m_promptID.reset();
+    if (!m_report.prompts.isEmpty())
+        m_promptID = m_report.prompts.first().id;
+    if (m_onPromptChanged)
+        m_onPromptChanged(m_promptID);
 }
 
 void EvidenceView::selectFirstPromptIfNone()
@@ -237,6 +256,7 @@ void EvidenceView::setData(Project project, Report report, std::optional<QString
     m_project = std::move(project);
     m_report = std::move(report);
     m_host = std::move(host);
+    forgetForeignPrompt();
     refresh(true);
 }
 

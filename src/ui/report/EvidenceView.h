@@ -53,7 +53,8 @@ public:
     // The host's side of the two bindings: new values show at once and are not handed back.
     void setPromptID(const std::optional<QUuid> &promptID);
     void setSelected(const std::optional<Selection> &selected);
-    // New data: the panes are built anew, keeping where the lists are scrolled to.
+    // New data: the panes are built anew, keeping where the lists are scrolled to. A selected prompt
+    // that is none of the new project's counts as absent: the first row is selected and handed back.
     void setData(Project project, Report report, std::optional<QString> host);
 
     // The checks of a prompt, newest first (runs of equal dates in stored order), of one assistant
@@ -90,6 +91,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void forgetForeignPrompt();
     void selectFirstPromptIfNone();
     void refresh(bool dataChanged);
 

@@ -25,6 +25,7 @@
 #include "ui/main/TrayPanel.h"
 #include "ui/report/BriefingView.h"
 #include "ui/report/CheckList.h"
+#include "ui/report/EvidenceView.h"
 #include "ui/report/ForecastCards.h"
 #include "ui/report/MatrixView.h"
 #include "ui/report/NamedMark.h"
@@ -402,6 +403,68 @@ private slots:
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Up);
         QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(a.id)));
+    }
+
+    // On the Answers tab, a brand clicked in the sidebar shows its own least visible prompt and that
+    // prompt's checks, at every switch: the prompt selected before was the brand's before.
+    void anotherBrandOnTheAnswersTabShowsItsOwnPrompt()
+    {
+        AppFixture f;
+        QList<Project> brands;
+        for (const QString &name : {QStringLiteral("Acme"), QStringLiteral("Globex"), QStringLiteral("Initech")}) {
+            Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils")});
+            p.name = p.brand = name;
+            // The first prompt's answers name the brand half as often as the second's.
+            const QString named = name + QLatin1Char('.');
+            const QDateTime first(QDate(2026, 5, 14), QTime(9, 5));
+            for (int i = 0; i < 3; ++i) {
+                p.runs.append(run(first.addDays(i),
+                                  answers(p.prompts[0], 1, named) + answers(p.prompts[0], 1, QStringLiteral("No idea."))
+                                      + answers(p.prompts[1], 2, named)));
+            }
+            brands.append(p);
+        }
+        f.openStore(brands);
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QListWidget *list = view.sidebar()->list();
+        // The brands' rows follow the Briefing's and the section's heading, in store order.
+        const auto click = [&](int brand) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(2 + brand)).center());
+            QCOMPARE(model.selectedProjectID(), std::optional(brands[brand].id));
+            view.refreshNow();
+        };
+        click(0);
+        QTest::keyClick(&view, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(model.tab(), AppModel::ProjectTab::answers);
+        view.refreshNow();
+        for (const int brand : {0, 1, 2, 1}) {
+            if (brand != 0)
+                click(brand);
+            const Project &p = brands[brand];
+            const QUuid first = p.prompts[0].id; // the least visible
+            QCOMPARE(model.evidencePromptID(), std::optional(first));
+            EvidenceView *evidence = view.projectPane()->evidenceView();
+            QVERIFY(evidence);
+            QCOMPARE(evidence->promptID(), std::optional(first));
+            const CheckList *checks = evidence->findChild<CheckList *>(QStringLiteral("checkList"));
+            QVERIFY(checks);
+            QCOMPARE(checks->model()->rowCount(), 3);
+            QCOMPARE(evidence->findChild<TextBlock *>(QStringLiteral("answerTitle"))->text(),
+                     QStringLiteral("best anvils"));
+        }
+        // Another screen opening a brand's prompt is still heard, though the prompt is named before
+        // the tab has the brand.
+        model.openAnswers(brands[2].id, brands[2].prompts[1].id);
+        view.refreshNow();
+        QCOMPARE(model.evidencePromptID(), std::optional(brands[2].prompts[1].id));
+        QCOMPARE(view.projectPane()->evidenceView()->promptID(), std::optional(brands[2].prompts[1].id));
+        QCOMPARE(view.projectPane()->evidenceView()->findChild<TextBlock *>(QStringLiteral("answerTitle"))->text(),
+                 QStringLiteral("cheap anvils"));
     }
 
     void rowMenuEditsOrDeletesAtOnce()

@@ -757,8 +757,8 @@ private slots:
 
     // ---- the screen ---------------------------------------------------------------
 
-    // Shown with no prompt selected, the least visible prompt becomes selected; a prompt already
-    // given stays, even one of another project.
+    // Shown with no prompt selected, the least visible prompt becomes selected; a prompt of the
+    // project already given stays, even one that no row shows.
     void firstPromptSelectedOnlyWhenNone()
     {
         const History h;
@@ -769,15 +769,70 @@ private slots:
         QCOMPARE(view->promptID(), std::optional(report.prompts.first().id));
         QVERIFY(rows(*view, QStringLiteral("promptRow")).first()->isSelected());
 
-        Recorded foreign;
-        const QUuid elsewhere = QUuid::createUuid();
-        auto other = foreign.view(h.project, elsewhere);
+        // The second prompt archived: the report has no row of it.
+        Project archived = h.project;
+        archived.prompts[1].archived = true;
+        Recorded hidden;
+        auto other = hidden.view(archived, h.second);
         other->show();
-        QVERIFY(foreign.prompts.isEmpty());
-        QCOMPARE(other->promptID(), std::optional(elsewhere));
+        QVERIFY(hidden.prompts.isEmpty());
+        QCOMPARE(other->promptID(), std::optional(h.second));
         for (const SelectableRow *row : rows(*other, QStringLiteral("promptRow")))
             QVERIFY(!row->isSelected());
-        QVERIFY(other->findChild<QWidget *>(QStringLiteral("placeholder")));
+        QCOMPARE(checkList(*other)->model()->rowCount(), 2);
+    }
+
+    // A prompt that is none of the shown project's, as the brand shown before leaves it, counts as
+    // absent: the first row is selected and handed back, and its checks show. One of the project
+    // that no row shows (a filter hides it) stays.
+    void aPromptOfAnotherProjectCountsAsAbsent_data()
+    {
+        QTest::addColumn<bool>("byNewData");
+        QTest::newRow("given when made") << false;
+        QTest::newRow("given by the brand before") << true;
+    }
+
+    void aPromptOfAnotherProjectCountsAsAbsent()
+    {
+        QFETCH(bool, byNewData);
+        const History h;
+        const Project before = acme(anvils);
+        const QUuid foreign = before.prompts.first().id;
+        const Report report(h.project);
+        Recorded recorded;
+        std::unique_ptr<EvidenceView> view;
+        if (byNewData) {
+            view = recorded.view(before, foreign);
+            view->show();
+            view->setData(h.project, report, std::nullopt);
+        } else {
+            view = recorded.view(h.project, foreign);
+            view->show();
+        }
+        QCOMPARE(recorded.prompts, QList<std::optional<QUuid>>{report.prompts.first().id});
+        QCOMPARE(view->promptID(), std::optional(report.prompts.first().id));
+        QVERIFY(rows(*view, QStringLiteral("promptRow")).first()->isSelected());
+        QVERIFY(checkList(*view)->model()->rowCount() >= 1);
+        QCOMPARE(view->findChild<TextBlock *>(QStringLiteral("answerTitle"))->text(), report.prompts.first().prompt);
+
+        // Claude's checks asked only the first prompt: filtered to them, the report leaves the
+        // second out, and the second stays selected.
+        view->setPromptID(h.second);
+        Report::Filter claude;
+        claude.host = QStringLiteral("claude");
+        const Report filtered(h.project, claude);
+        QVERIFY(std::none_of(filtered.prompts.cbegin(), filtered.prompts.cend(),
+                             [&](const Report::PromptRow &row) { return row.id == h.second; }));
+        view->setData(h.project, filtered, claude.host);
+        QCOMPARE(view->promptID(), std::optional(h.second));
+        QCOMPARE(recorded.prompts.size(), 1);
+
+        // The host may name the next brand's prompt before it hands that brand over: it is kept.
+        view->setPromptID(foreign);
+        QCOMPARE(view->promptID(), std::optional(foreign));
+        view->setData(before, Report(before), std::nullopt);
+        QCOMPARE(view->promptID(), std::optional(foreign));
+        QCOMPARE(recorded.prompts.size(), 1);
     }
 
     void noPromptsShowsTwoPlaceholders()
