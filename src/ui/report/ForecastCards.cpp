@@ -236,15 +236,17 @@ QWidget *ForecastCards::alsoShowingUp(const Report &report)
     int chipHeight = 0;
     for (const Report::Discovered &found : report.discovered.mid(0, shownDiscovered)) {
         const QString count = QStringLiteral(" (") + QString::number(found.answers) + QStringLiteral(")");
+        // A name longer than a tooltip shows is cut where a tooltip cuts it; it is tracked whole.
+        const QString shown = isolated(text::truncated(found.name, longestToolTip));
         QWidget *chip;
         if (m_onTrack) {
-            auto *button = new BorderedButton(QStringLiteral("+ ") + isolated(found.name) + count);
-            button->setToolTip(plainToolTip(QStringLiteral("Track ") + isolated(found.name) + QStringLiteral(" as a competitor")));
+            auto *button = new BorderedButton(QStringLiteral("+ ") + shown + count);
+            button->setToolTip(plainToolTip(QStringLiteral("Track ") + shown + QStringLiteral(" as a competitor")));
             const QString name = found.name;
             connect(button, &QAbstractButton::clicked, this, [this, name] { m_onTrack(name); });
             chip = button;
         } else {
-            chip = new Capsule(Capsule::Style::name, isolated(found.name) + count);
+            chip = new Capsule(Capsule::Style::name, shown + count);
         }
         chip->setObjectName(QStringLiteral("discoveredChip"));
         chipHeight = std::max(chipHeight, chip->sizeHint().height());

@@ -192,7 +192,9 @@ QList<ReportView::Chip> ReportView::chips(const Report &report)
         chips.append({number(flips) + QStringLiteral(" coin flip") + (flips == 1 ? QString() : QStringLiteral("s")),
                       QStringLiteral("dice"), false});
     if (!report.discovered.isEmpty())
-        chips.append({isolated(report.discovered.first().name) + QStringLiteral(" keeps showing up"), QStringLiteral("person.2"), false});
+        chips.append({isolated(text::truncated(report.discovered.first().name, longestToolTip))
+                          + QStringLiteral(" keeps showing up"),
+                      QStringLiteral("person.2"), false});
     return chips.mid(0, 4);
 }
 
