@@ -316,9 +316,10 @@ QString cleanCitedURL(const QString &url)
 
 QStringList recommendations(const Report &report, const Project &project)
 {
-    // A name no longer than a tooltip shows (300 characters, then "…"): each advice is then read
-    // to its end, and laid out no longer than its words.
-    const QString brand = text::truncated(project.brand, 300);
+    // A name or a prompt no longer than a tooltip shows (300 characters, then "…"): each advice
+    // is then read to its end, and laid out no longer than its words.
+    const auto shown = [](const QString &name) { return text::truncated(name, 300); };
+    const QString brand = shown(project.brand);
     QStringList texts;
 
     const QList<DomainRow> gaps = gapRows(report.sources.domains);
@@ -357,7 +358,8 @@ QStringList recommendations(const Report &report, const Project &project)
 
     for (const Report::PromptRow &row : report.prompts) {
         if (row.gap) {
-            texts.append(QStringLiteral("Nobody names ") + isolated(brand) + QStringLiteral(" for \"") + isolated(row.prompt)
+            texts.append(QStringLiteral("Nobody names ") + isolated(brand) + QStringLiteral(" for \"")
+                         + isolated(shown(row.prompt))
                          + QStringLiteral("\". Write the page that answers it, and get listed where those "
                                           "answers' sources are."));
             break;
@@ -366,7 +368,7 @@ QStringList recommendations(const Report &report, const Project &project)
 
     if (!report.discovered.isEmpty()) {
         const Report::Discovered &first = report.discovered.first();
-        texts.append(isolated(first.name) + QStringLiteral(" comes up in ") + QString::number(first.answers)
+        texts.append(isolated(shown(first.name)) + QStringLiteral(" comes up in ") + QString::number(first.answers)
                      + QStringLiteral(" answers but isn't on your competitor list. Track it to compare."));
     }
 

@@ -166,13 +166,15 @@ Card *ForecastCards::fogWarningsCard(const Report &report)
         QWidget *entry = column(3, &stack);
         entry->setObjectName(QStringLiteral("fogWarningRow"));
         const QFont promptFont = Theme::textFont(TextStyle::callout, QFont::Medium);
+        // A prompt longer than a tooltip shows is cut where a tooltip cuts it.
+        const QString prompt = text::truncated(row.prompt, longestToolTip);
         if (m_onOpenPrompt) {
-            auto *button = new TextButton(row.prompt, promptFont, Theme::ink);
+            auto *button = new TextButton(prompt, promptFont, Theme::ink);
             const QUuid id = row.id;
             connect(button, &QAbstractButton::clicked, this, [this, id] { m_onOpenPrompt(id); });
             stack->addWidget(button);
         } else {
-            stack->addWidget(new TextBlock(row.prompt, promptFont, Theme::ink));
+            stack->addWidget(new TextBlock(prompt, promptFont, Theme::ink));
         }
         QStringList instead;
         for (const QString &name : row.competitors)

@@ -165,7 +165,8 @@ QString ReportView::headline(const Report &report, const QString &assistant)
         ++gaps;
     }
     if (first) {
-        text += QStringLiteral(" Fog on \u201C") + isolated(first->prompt) + QStringLiteral("\u201D");
+        text += QStringLiteral(" Fog on \u201C") + isolated(text::truncated(first->prompt, longestToolTip))
+            + QStringLiteral("\u201D");
         if (gaps >= 2)
             text += QStringLiteral(" and ") + number(gaps - 1) + QStringLiteral(" more");
         text += QStringLiteral(".");
