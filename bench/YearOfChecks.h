@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <algorithm>
 
 namespace corvane::bench {
 
@@ -125,6 +126,18 @@ inline Project yearsOfChecks(int years)
     runs.append(year);
     p.runs = runs;
     p.createdAt = p.createdAt.addDays(-days * (years - 1));
+    return p;
+}
+
+// The last `lastDays` days of the year's checks, as a brand of its own.
+inline Project recentChecks(const Project &year, int lastDays, const QString &name)
+{
+    Project p = year;
+    p.id = QUuid::createUuid();
+    p.name = p.brand = name;
+    p.runs = year.runs.mid(std::max<qsizetype>(0, year.runs.size() - 2 * lastDays));
+    for (Run &run : p.runs)
+        run.id = QUuid::createUuid();
     return p;
 }
 

@@ -12,6 +12,7 @@
 // as the app does, for the time to its first paint and the peak memory of the
 // start. Prints every figure next to its bound and fails when one is missed.
 
+#include "AppWindow.h"
 #include "Children.h"
 #include "Figures.h"
 #include "Screens.h"
@@ -95,10 +96,6 @@ constexpr qint64 firstClickAfterMs = 500;
 // in the same process (the median of the processes' own ratios). Before the faces were made ready
 // and a text's heights kept for more widths, the ratio was 3.5 to 3.9 here; since, 2.6 to 2.9.
 constexpr double firstSwitchGrowth = 3.3;
-// Beats of the heartbeat after a step's own work, so the refreshes and repaints it posted have run.
-constexpr int quietBeats = 30;
-// The window's size when the app first opens it.
-constexpr QSize windowSize(1100, 740);
 
 // The scratch folder of the run, removed however the run ends.
 char scratchPath[4096];
@@ -119,41 +116,6 @@ void stopOnSignal(int signal)
     removeScratch();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
-}
-
-// The user's folders of one data set: its projects file is the default one.
-QProcessEnvironment homeEnvironment(const QString &home)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral("share")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QDir(home).filePath(QStringLiteral("cache")));
-    return environment;
-}
-
-void useHome(const QString &home)
-{
-    const QProcessEnvironment environment = homeEnvironment(home);
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, environment.value(QString::fromLatin1(name)).toLocal8Bit());
-}
-
-QString settingsPath(const QString &home)
-{
-    return QDir(home).filePath(QStringLiteral("config/Corvane/defaults.json"));
-}
-
-// The last `days` days of the year's checks, as a brand of its own.
-Project recentChecks(const Project &year, int days, const QString &name)
-{
-    Project p = year;
-    p.id = QUuid::createUuid();
-    p.name = p.brand = name;
-    p.runs = year.runs.mid(std::max<qsizetype>(0, year.runs.size() - 2 * days));
-    for (Run &run : p.runs)
-        run.id = QUuid::createUuid();
-    return p;
 }
 
 // One data set: a home whose default projects file holds it.
@@ -189,39 +151,6 @@ DataSet writeDataSet(const QString &root, const QString &name, const QList<Proje
     return set;
 }
 
-// The app's model and main window over a data set's home, with doubles for the
-// keyring and the notifications: what the app builds, without the desktop.
-struct Window {
-    explicit Window(const QString &home, Store::Loading loading, ProviderFactory providers = {})
-        : defaults(settingsPath(home))
-        , store(std::make_unique<Store>(Store::defaultStoreURL(), loading))
-        , auth(credentials, network, defaults, [](const QUrl &, const ChatGPTAuth::BrowserRefused &) {}, [] {})
-    {
-        AppServices services{.defaults = defaults, .secrets = secrets, .network = network, .notifier = notifier};
-        services.autostartFolder = QDir(home).filePath(QStringLiteral("autostart"));
-        services.timeZone = QTimeZone::utc();
-        services.providers = std::move(providers);
-        model = std::make_unique<AppModel>(*store, auth, services);
-        window = std::make_unique<MainWindow>(*model);
-        window->resize(windowSize);
-    }
-    ~Window()
-    {
-        window.reset();
-        model.reset();
-    }
-
-    Defaults defaults;
-    MemorySecretStore secrets;
-    MemoryCredentialStore credentials;
-    QNetworkAccessManager network;
-    MemoryNotifier notifier;
-    std::unique_ptr<Store> store;
-    ChatGPTAuth auth;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<MainWindow> window;
-};
-
 // Where the held back end's answers wait: closed, every answer waits until it opens.
 struct Gate {
     bool open = false;
@@ -254,52 +183,6 @@ private:
     QStringList m_texts;
     mutable qsizetype m_next = 0;
 };
-
-// Marks the end of a task nobody else awaits.
-QCoro::Task<> flagWhenDone(QCoro::Task<> task, bool *done)
-{
-    co_await std::move(task);
-    *done = true;
-}
-
-QCoro::Task<> flagWhenDone(QCoro::Task<bool> task, bool *done)
-{
-    co_await std::move(task);
-    *done = true;
-}
-
-// Whether what a step set off in the background has ended and been applied:
-// the store's writes have told their outcome and the report cache has taken
-// in every build it handed to a thread (the screens redraw from them then).
-bool settled(Window &w)
-{
-    return !w.store->isWriting() && !w.model->reports().isBuilding();
-}
-
-// A step of the window: the model call a click makes, until what it set off
-// has been applied and what that posted has run.
-Slices step(Window &w, const std::function<void()> &click)
-{
-    return measureSlices(click, [&] { return settled(w); }, quietBeats);
-}
-
-// A change that awaits its write: until it has ended, what it set off has
-// been applied, and what that posted has run.
-template <typename T> Slices change(Window &w, const std::function<QCoro::Task<T>()> &start)
-{
-    bool done = false;
-    return measureSlices([&] { startDetached(flagWhenDone(start(), &done)); }, [&] { return done && settled(w); },
-                         quietBeats);
-}
-
-// Shows the window and waits until it is on the screen and has drawn what its reports show.
-void showWindow(Window &w)
-{
-    w.window->show();
-    measureSlices(
-        [] {}, [&] { return w.window->windowHandle() && w.window->windowHandle()->isExposed() && settled(w); },
-        quietBeats);
-}
 
 struct ViewSteps {
     QList<Slices> switchBrand, forecast, matrix, answers, pickPrompt, prompts, briefing, import, remove;

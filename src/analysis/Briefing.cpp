@@ -6,6 +6,7 @@
 #include "Bidi.h"
 #include "Catalogue.h"
 #include "Metrics.h"
+#include "base/Text.h"
 #include "matching/Detector.h"
 #include "model/Cleaning.h"
 
@@ -51,6 +52,13 @@ constexpr int promptSwing = 50;
 constexpr int checkSwingAbove = 9;
 // New untracked names worth telling about per check.
 constexpr qsizetype newNamesShown = 2;
+
+// A name or a prompt in a title or a detail, as far as a tooltip shows one (300 characters, then
+// "…"): the sentence is then read to its end, and laid out no longer than its words.
+QString shownName(const QString &name)
+{
+    return isolated(text::truncated(name, 300));
+}
 
 // One answer with its detection against the project.
 struct Read {
@@ -134,20 +142,20 @@ void comparePrompts(const Project &project, const Metrics::Detector &detector, c
             change.to = vL;
         }
         if (change.kind == Change::Kind::foggier) {
-            change.title = isolated(project.brand)
+            change.title = shownName(project.brand)
                 + (vL == 0 ? QStringLiteral(" dropped out of ") : QStringLiteral(" faded on ")) + openQuote
-                + isolated(name) + closeQuote;
+                + shownName(name) + closeQuote;
             QString tail;
             if (vL == 0) {
                 const auto instead = mostNamedFirst(L, project.brand);
-                tail = instead ? QStringLiteral(" ") + isolated(*instead) + QStringLiteral(" is named first instead.")
+                tail = instead ? QStringLiteral(" ") + shownName(*instead) + QStringLiteral(" is named first instead.")
                                : QStringLiteral(" No tracked brand is named now.");
             }
             change.detail = QStringLiteral("In the previous ") + assistant + QStringLiteral(" check ")
                 + phrase(nP, P.size()) + QStringLiteral("; now ") + phrase(nL, L.size()) + QStringLiteral(".")
                 + tail;
         } else {
-            change.title = isolated(project.brand) + QStringLiteral(" is now named for ") + openQuote + isolated(name)
+            change.title = shownName(project.brand) + QStringLiteral(" is now named for ") + openQuote + shownName(name)
                 + closeQuote;
             if (L.size() == 1) {
                 change.detail = QStringLiteral("Named ") + ordinal(L.first().detection.position().value_or(0))
@@ -239,7 +247,7 @@ void newNames(const Project &project, const QList<const Run *> &earlier, const R
         Change change;
         change.kind = Change::Kind::newName;
         change.newBrand = name;
-        change.title = isolated(name) + QStringLiteral(" is showing up in ") + isolated(project.brand)
+        change.title = shownName(name) + QStringLiteral(" is showing up in ") + shownName(project.brand)
             + QStringLiteral("'s answers");
         change.detail = QStringLiteral("First seen in the latest ") + assistant + QStringLiteral(" check (")
             + QString::number(count) + QStringLiteral(" answer") + (count == 1 ? QString() : QStringLiteral("s"))
@@ -313,9 +321,9 @@ Briefing briefingPart(const Project &project)
             moved.kind = Change::Kind::moved;
             moved.from = sPrev;
             moved.to = sLatest;
-            moved.title = isolated(project.brand) + u' '
-                + (sPrev < sLatest ? QStringLiteral("clearer") : QStringLiteral("foggier"))
-                + QStringLiteral(" in ") + assistant;
+            moved.title = shownName(project.brand) + u' '
+                + (sPrev < sLatest ? QStringLiteral("clearer") : QStringLiteral("foggier")) + QStringLiteral(" in ")
+                + assistant;
             moved.detail = QStringLiteral("Named in %1% of answers, from %2% the check before.")
                                .arg(sLatest)
                                .arg(sPrev);

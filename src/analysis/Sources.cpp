@@ -19,21 +19,31 @@ constexpr qsizetype gapSitesRead = 6;
 constexpr qsizetype siteTextsWritten = 3;
 constexpr qsizetype recommendationsShown = 5;
 
-// Lower-cased with only letters and digits kept; diacritics stay.
-QString sourceKey(const QString &name)
+// Lower-cased with only letters and digits kept; diacritics stay. Only as much of the name is read
+// as gives more than `most` characters of key: a longer key is found in no text of `most`
+// characters, and a name of any length then costs no more than such a text.
+QString sourceKey(const QString &name, qsizetype most)
 {
-    const QString lower = name.toLower();
     QString out;
-    out.reserve(lower.size());
-    for (qsizetype i = 0; i < lower.size(); ++i) {
-        const QChar c = lower.at(i);
-        if (c.isHighSurrogate() && i + 1 < lower.size() && lower.at(i + 1).isLowSurrogate()) {
-            const char32_t cp = QChar::surrogateToUcs4(c, lower.at(i + 1));
-            if (QChar::isLetterOrNumber(cp))
-                out.append(c).append(lower.at(i + 1));
-            ++i;
-        } else if (c.isLetterOrNumber()) {
-            out.append(c);
+    // Lower case is found character by character, so the name is read in pieces; a piece ends
+    // between two characters.
+    const qsizetype piece = std::max<qsizetype>(64, std::min(most, name.size()) + 1);
+    for (qsizetype start = 0; start < name.size() && out.size() <= most;) {
+        qsizetype end = std::min(name.size(), start + piece);
+        if (end < name.size() && name.at(end - 1).isHighSurrogate())
+            ++end;
+        const QString lower = name.mid(start, end - start).toLower();
+        start = end;
+        for (qsizetype i = 0; i < lower.size(); ++i) {
+            const QChar c = lower.at(i);
+            if (c.isHighSurrogate() && i + 1 < lower.size() && lower.at(i + 1).isLowSurrogate()) {
+                const char32_t cp = QChar::surrogateToUcs4(c, lower.at(i + 1));
+                if (QChar::isLetterOrNumber(cp))
+                    out.append(c).append(lower.at(i + 1));
+                ++i;
+            } else if (c.isLetterOrNumber()) {
+                out.append(c);
+            }
         }
     }
     return out;
@@ -174,12 +184,12 @@ Kind kind(const QString &domainText, const Project &project)
     }
     const QString domainStem = stem(domainText);
     if (!own) {
-        const QString brandKey = sourceKey(project.brand);
+        const QString brandKey = sourceKey(project.brand, domainStem.size());
         if (!brandKey.isEmpty() && domainStem.contains(brandKey))
             return Kind::owned;
     }
     for (const QString &competitor : project.competitors) {
-        const QString key = sourceKey(competitor);
+        const QString key = sourceKey(competitor, domainStem.size());
         if (!key.isEmpty() && domainStem.contains(key))
             return Kind::competitor;
     }
@@ -316,9 +326,10 @@ QString cleanCitedURL(const QString &url)
 
 QStringList recommendations(const Report &report, const Project &project)
 {
-    // A name no longer than a tooltip shows (300 characters, then "…"): each advice is then read
-    // to its end, and laid out no longer than its words.
-    const QString brand = text::truncated(project.brand, 300);
+    // A name or a prompt no longer than a tooltip shows (300 characters, then "…"): each advice
+    // is then read to its end, and laid out no longer than its words.
+    const auto shown = [](const QString &name) { return text::truncated(name, 300); };
+    const QString brand = shown(project.brand);
     QStringList texts;
 
     const QList<DomainRow> gaps = gapRows(report.sources.domains);
@@ -357,7 +368,8 @@ QStringList recommendations(const Report &report, const Project &project)
 
     for (const Report::PromptRow &row : report.prompts) {
         if (row.gap) {
-            texts.append(QStringLiteral("Nobody names ") + isolated(brand) + QStringLiteral(" for \"") + isolated(row.prompt)
+            texts.append(QStringLiteral("Nobody names ") + isolated(brand) + QStringLiteral(" for \"")
+                         + isolated(shown(row.prompt))
                          + QStringLiteral("\". Write the page that answers it, and get listed where those "
                                           "answers' sources are."));
             break;
@@ -366,7 +378,7 @@ QStringList recommendations(const Report &report, const Project &project)
 
     if (!report.discovered.isEmpty()) {
         const Report::Discovered &first = report.discovered.first();
-        texts.append(isolated(first.name) + QStringLiteral(" comes up in ") + QString::number(first.answers)
+        texts.append(isolated(shown(first.name)) + QStringLiteral(" comes up in ") + QString::number(first.answers)
                      + QStringLiteral(" answers but isn't on your competitor list. Track it to compare."));
     }
 

@@ -419,6 +419,25 @@ private slots:
                                       "listed where those answers' sources are."));
     }
 
+    // Advice names a prompt and a new name of any length as far as a tooltip shows them, and reads
+    // to its end.
+    void adviceCutsALongPromptAndName()
+    {
+        Fixture f;
+        const QUuid gap = f.prompt(QString(1'000'000, u'P'));
+        f.run(QStringLiteral("chatgpt"), {{gap, QStringLiteral("Zoho.")}}).answers[0].brandsNamed =
+            QStringList{QString(1'000'000, u'N')};
+        const Report r = f.report();
+        QCOMPARE(
+            r.recommendations,
+            (QStringList{QStringLiteral("Nobody names \u2068HubSpot\u2069 for \"\u2068") + QString(300, u'P')
+                             + QStringLiteral("\u2026\u2069\". Write the page that answers it, and get listed where "
+                                              "those answers' sources are."),
+                         QStringLiteral("\u2068") + QString(300, u'N')
+                             + QStringLiteral("\u2026\u2069 comes up in 1 answers but isn't on your competitor list. "
+                                              "Track it to compare.")}));
+    }
+
     void noOwnSiteTextWithoutCitations()
     {
         Fixture f;

@@ -1,6 +1,7 @@
 #include "ui/report/AnswerPane.h"
 
 #include "analysis/Sources.h"
+#include "base/Text.h"
 #include "model/Dates.h"
 #include "ui/report/NamedMark.h"
 #include "ui/report/SideBySide.h"
@@ -31,12 +32,13 @@ using Selection = EvidenceAnswer;
 
 namespace {
 
-// The text of the project's prompt, archived or not; empty when it has none of that identifier.
+// The text of the project's prompt, archived or not; empty when it has none of that identifier. A
+// text longer than a tooltip shows is cut where a tooltip cuts it.
 QString promptText(const Project &project, const QUuid &promptID)
 {
     for (const Prompt &prompt : project.prompts) {
         if (prompt.id == promptID)
-            return prompt.text;
+            return text::truncated(prompt.text, longestToolTip);
     }
     return QString();
 }

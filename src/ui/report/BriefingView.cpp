@@ -155,7 +155,9 @@ QString ChangeCard::label(const Change &change)
     case Change::Kind::clearer: kind = QStringLiteral("CLEARER"); break;
     }
     const QString separator = QStringLiteral(" \u00B7 ");
-    return kind + separator + isolated(change.brand.toUpper()) + separator + assistantName(change.host).toUpper();
+    // A name longer than a tooltip shows is cut where a tooltip cuts it, as the card's sentences cut it.
+    return kind + separator + isolated(text::truncated(change.brand, longestToolTip).toUpper()) + separator
+        + assistantName(change.host).toUpper();
 }
 
 QString ChangeCard::figures(const Change &change)
@@ -209,7 +211,9 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
     actions->setContentsMargins(0, 2, 0, 0);
     actions->setSpacing(12);
     if (m_change.newBrand) {
-        auto *track = new BorderedButton(QStringLiteral("Track ") + isolated(*m_change.newBrand));
+        // The name is tracked whole; the button names it as far as a tooltip would.
+        auto *track = new BorderedButton(QStringLiteral("Track ")
+                                         + isolated(text::truncated(*m_change.newBrand, longestToolTip)));
         track->setObjectName(QStringLiteral("track"));
         connect(track, &QAbstractButton::clicked, this, [onTrack] {
             if (onTrack)

@@ -166,13 +166,15 @@ Card *ForecastCards::fogWarningsCard(const Report &report)
         QWidget *entry = column(3, &stack);
         entry->setObjectName(QStringLiteral("fogWarningRow"));
         const QFont promptFont = Theme::textFont(TextStyle::callout, QFont::Medium);
+        // A prompt longer than a tooltip shows is cut where a tooltip cuts it.
+        const QString prompt = text::truncated(row.prompt, longestToolTip);
         if (m_onOpenPrompt) {
-            auto *button = new TextButton(row.prompt, promptFont, Theme::ink);
+            auto *button = new TextButton(prompt, promptFont, Theme::ink);
             const QUuid id = row.id;
             connect(button, &QAbstractButton::clicked, this, [this, id] { m_onOpenPrompt(id); });
             stack->addWidget(button);
         } else {
-            stack->addWidget(new TextBlock(row.prompt, promptFont, Theme::ink));
+            stack->addWidget(new TextBlock(prompt, promptFont, Theme::ink));
         }
         QStringList instead;
         for (const QString &name : row.competitors)
@@ -236,15 +238,17 @@ QWidget *ForecastCards::alsoShowingUp(const Report &report)
     int chipHeight = 0;
     for (const Report::Discovered &found : report.discovered.mid(0, shownDiscovered)) {
         const QString count = QStringLiteral(" (") + QString::number(found.answers) + QStringLiteral(")");
+        // A name longer than a tooltip shows is cut where a tooltip cuts it; it is tracked whole.
+        const QString shown = isolated(text::truncated(found.name, longestToolTip));
         QWidget *chip;
         if (m_onTrack) {
-            auto *button = new BorderedButton(QStringLiteral("+ ") + isolated(found.name) + count);
-            button->setToolTip(plainToolTip(QStringLiteral("Track ") + isolated(found.name) + QStringLiteral(" as a competitor")));
+            auto *button = new BorderedButton(QStringLiteral("+ ") + shown + count);
+            button->setToolTip(plainToolTip(QStringLiteral("Track ") + shown + QStringLiteral(" as a competitor")));
             const QString name = found.name;
             connect(button, &QAbstractButton::clicked, this, [this, name] { m_onTrack(name); });
             chip = button;
         } else {
-            chip = new Capsule(Capsule::Style::name, isolated(found.name) + count);
+            chip = new Capsule(Capsule::Style::name, shown + count);
         }
         chip->setObjectName(QStringLiteral("discoveredChip"));
         chipHeight = std::max(chipHeight, chip->sizeHint().height());

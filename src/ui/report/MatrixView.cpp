@@ -416,7 +416,10 @@ QWidget *MatrixView::grid()
     int r = 1;
     for (const Insights::Matrix::Row &row : std::as_const(m_matrix.rows)) {
         const QUuid id = row.id;
-        auto *prompt = new TextButton(row.prompt, Theme::textFont(TextStyle::body), Theme::ink);
+        // A prompt longer than a tooltip shows is cut where a tooltip cuts it, as its cells' tooltips
+        // cut it: a row of a million letters would be laid out over pages each time it is measured.
+        auto *prompt =
+            new TextButton(text::truncated(row.prompt, longestToolTip), Theme::textFont(TextStyle::body), Theme::ink);
         prompt->setObjectName(QStringLiteral("prompt"));
         connect(prompt, &QAbstractButton::clicked, this, [this, id] { open(id); });
         grid->addWidget(prompt, r, 0, Qt::AlignVCenter);

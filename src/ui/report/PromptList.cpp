@@ -274,7 +274,8 @@ QWidget *PromptList::promptBlock(const Report::PromptRow &prompt)
         auto *link = new QPushButton(QStringLiteral("Read the answers"));
         link->setObjectName(QStringLiteral("readAnswers"));
         // Every row has one: the name says whose answers.
-        link->setAccessibleName(QStringLiteral("Read the answers to \u201C") + isolated(prompt.prompt) + QStringLiteral("\u201D"));
+        link->setAccessibleName(QStringLiteral("Read the answers to \u201C")
+                                + isolated(text::truncated(prompt.prompt, longestToolTip)) + QStringLiteral("\u201D"));
         TextLinkStyle::apply(link);
         const QUuid id = prompt.id;
         connect(link, &QPushButton::clicked, this, [this, id] { m_onOpenPrompt(id); });
@@ -289,7 +290,9 @@ QLayout *PromptList::promptTitle(const Report::PromptRow &prompt)
     title->setSpacing(6);
     const QFont promptFont = Theme::textFont(TextStyle::body, QFont::Medium);
     const QFont tagFont = Theme::monoFont(11);
-    title->addWidget(new TextBlock(prompt.prompt, promptFont, Theme::ink), 0, Qt::AlignTop);
+    // A prompt longer than a tooltip shows is cut where a tooltip cuts it.
+    title->addWidget(new TextBlock(text::truncated(prompt.prompt, longestToolTip), promptFont, Theme::ink), 0,
+                     Qt::AlignTop);
     if (!prompt.tags.isEmpty()) {
         // The tags stand on the first line's baseline, beside the text however many lines it takes.
         auto *tags = new QHBoxLayout;

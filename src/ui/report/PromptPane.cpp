@@ -48,14 +48,17 @@ void PromptPane::build(const QList<Report::PromptRow> &prompts, const std::optio
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
         line->addWidget(new ShareRing(prompt.consistency / 100.0, prompt.gap, 34), 0, Qt::AlignVCenter);
-        auto *text = new TextBlock(prompt.prompt, Theme::textFont(TextStyle::callout, selected ? QFont::DemiBold : QFont::Normal),
-                                   Theme::ink, TextFit::wrapped);
+        // Shown and spoken as far as a tooltip shows it, as the other screens cut a long prompt.
+        const QString shown = text::truncated(prompt.prompt, longestToolTip);
+        auto *text =
+            new TextBlock(shown, Theme::textFont(TextStyle::callout, selected ? QFont::DemiBold : QFont::Normal),
+                          Theme::ink, TextFit::wrapped);
         text->setMaximumLines(3);
         text->setObjectName(QStringLiteral("promptText"));
         line->addWidget(text, 1, Qt::AlignVCenter);
         const QUuid id = prompt.id;
         auto *row = new SelectableRow(content, selected, [this, id] { m_choose(id); });
-        row->setAccessibleName(prompt.prompt);
+        row->setAccessibleName(shown);
         row->setObjectName(QStringLiteral("promptRow"));
         rows->addWidget(row);
         m_rows.append({id, row});

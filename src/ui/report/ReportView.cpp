@@ -165,7 +165,8 @@ QString ReportView::headline(const Report &report, const QString &assistant)
         ++gaps;
     }
     if (first) {
-        text += QStringLiteral(" Fog on \u201C") + isolated(first->prompt) + QStringLiteral("\u201D");
+        text += QStringLiteral(" Fog on \u201C") + isolated(text::truncated(first->prompt, longestToolTip))
+            + QStringLiteral("\u201D");
         if (gaps >= 2)
             text += QStringLiteral(" and ") + number(gaps - 1) + QStringLiteral(" more");
         text += QStringLiteral(".");
@@ -192,7 +193,9 @@ QList<ReportView::Chip> ReportView::chips(const Report &report)
         chips.append({number(flips) + QStringLiteral(" coin flip") + (flips == 1 ? QString() : QStringLiteral("s")),
                       QStringLiteral("dice"), false});
     if (!report.discovered.isEmpty())
-        chips.append({isolated(report.discovered.first().name) + QStringLiteral(" keeps showing up"), QStringLiteral("person.2"), false});
+        chips.append({isolated(text::truncated(report.discovered.first().name, longestToolTip))
+                          + QStringLiteral(" keeps showing up"),
+                      QStringLiteral("person.2"), false});
     return chips.mid(0, 4);
 }
 

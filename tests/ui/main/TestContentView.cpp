@@ -38,6 +38,7 @@
 #include "ui/theme/FlowChips.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/TextBlock.h"
+#include "ui/theme/TextButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -1018,6 +1019,70 @@ private slots:
         panel.show();
         layOutPendingChanges();
         verifyTextsBounded(panel);
+    }
+
+    // A prompt of any length shows and is spoken as far as a tooltip shows it wherever the Forecast,
+    // the Matrix and the Answers tab name it (its row, its fog warning, the headline, the matrix's
+    // row, the answer's title): a million letters are no longer laid out over pages.
+    void aLongPromptShowsAsFarAsATooltipShows()
+    {
+        AppFixture f;
+        const QString endlessPrompt(1'000'000, u'P');
+        Project project = acme(anvils, {endlessPrompt, QStringLiteral("best anvils")});
+        // The long prompt's answers name only Globex: fog, which the forecast warns of.
+        for (int i = 0; i < 2; ++i) {
+            project.runs.append(
+                run(QDateTime(QDate(2026, 5, 14), QTime(9, 5)).addDays(i),
+                    answers(project.prompts[0], 2, QStringLiteral("Globex.")) + namingAcme(project.prompts[1], 2, 2)));
+        }
+        f.openStore({project});
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        const QString cut = QString(longestToolTip, u'P') + QStringLiteral("\u2026");
+        // The longest run of the prompt's letter in what a widget shows or speaks.
+        const auto longestRun = [](const QString &text) {
+            qsizetype longest = 0;
+            qsizetype run = 0;
+            for (const QChar c : text) {
+                run = c == u'P' ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            return longest;
+        };
+        QStringList shown;
+        for (const AppModel::ProjectTab tab :
+             {AppModel::ProjectTab::forecast, AppModel::ProjectTab::matrix, AppModel::ProjectTab::answers}) {
+            if (tab == AppModel::ProjectTab::answers)
+                model.openAnswers(project.id, project.prompts[0].id);
+            else
+                model.openProject(project.id, tab);
+            view.refreshNow();
+            for (const QWidget *widget : view.projectPane()->currentTabPage()->findChildren<QWidget *>()) {
+                QStringList texts{widget->accessibleName()};
+                if (const auto *block = qobject_cast<const TextBlock *>(widget))
+                    texts << block->text();
+                if (const auto *button = qobject_cast<const TextButton *>(widget))
+                    texts << button->label();
+                for (const QString &text : std::as_const(texts)) {
+                    QVERIFY2(longestRun(text) <= longestToolTip,
+                             qPrintable(widget->objectName() + u' ' + QString::number(longestRun(text))));
+                    // Where it stands: the nearest widget with a name.
+                    const QWidget *named = widget;
+                    while (named->objectName().isEmpty() && named->parentWidget())
+                        named = named->parentWidget();
+                    if (text.contains(cut))
+                        shown << named->objectName();
+                }
+            }
+        }
+        // The headline, the fog warning, the prompt list's row and its link, the matrix's row, the
+        // Answers tab's row and title.
+        for (const QString &name :
+             {QStringLiteral("headline"), QStringLiteral("fogWarningRow"), QStringLiteral("promptBlock"),
+              QStringLiteral("readAnswers"), QStringLiteral("prompt"), QStringLiteral("promptText"),
+              QStringLiteral("promptRow"), QStringLiteral("answerTitle")})
+            QVERIFY2(shown.contains(name), qPrintable(name + QStringLiteral(": ") + shown.join(u',')));
     }
 
     void outsideTextStaysPlainAndLongNamesNeverWidenTheWindow_data()

@@ -298,6 +298,61 @@ private slots:
                  QStringLiteral("\u2068") + QString(longestToolTip, u'W') + QStringLiteral("\u2026\u2069, \u2013"));
     }
 
+    // A card names a brand, a prompt and a new name of any length as far as a tooltip shows them:
+    // in its label, its title, its detail, its link's spoken name and its button, each sentence
+    // read to its end; the whole name is tracked.
+    void aCardNamesLongTextsAsFarAsATooltipShows()
+    {
+        const QString endless(1'000'000, u'W');
+        const QString newcomer(1'000'000, u'N');
+        Project p = acme(boards, {QString(1'000'000, u'P')});
+        p.brand = endless;
+        // The alias names the brand in the first check's answers; the second's name none of it.
+        Answer named = answer(p.prompts[0].id, QStringLiteral("Acme Boards."));
+        Answer unnamed = answer(p.prompts[0].id, QStringLiteral("Nothing."));
+        unnamed.brandsNamed = QStringList{newcomer};
+        p.runs = {run(day0, {named, named}), run(day0.addDays(1), {unnamed, unnamed})};
+        QList<QUuid> tracked;
+        const Briefing b = Insights::briefing({p});
+        BriefingView view(b, {p}, {}, [&](const Change &c) { tracked << c.id; });
+        const QList<ChangeCard *> cards = view.findChildren<ChangeCard *>();
+        QCOMPARE(cards.size(), 3);
+
+        const auto cut = [](QChar letter) {
+            return QStringLiteral("\u2068") + QString(longestToolTip, letter) + QStringLiteral("\u2026\u2069");
+        };
+        const QString brand = cut(u'W');
+        // Bad news first: the prompt the brand dropped out of, the new name, the whole check's move.
+        const QStringList titles{
+            brand + QStringLiteral(" dropped out of \u201C") + cut(u'P') + QStringLiteral("\u201D"),
+            cut(u'N') + QStringLiteral(" is showing up in ") + brand + QStringLiteral("'s answers"),
+            brand + QStringLiteral(" foggier in ChatGPT")};
+        QStringList shownTitles;
+        for (const ChangeCard *card : cards) {
+            QCOMPARE(textOf(*card, QStringLiteral("changeLabel")).section(QStringLiteral(" \u00B7 "), 1, 1),
+                     cut(u'W').toUpper());
+            const QString title = textOf(*card, QStringLiteral("changeTitle"));
+            shownTitles << title;
+            QVERIFY(textOf(*card, QStringLiteral("changeDetail")).size() < 200);
+            QVERIFY(card->findChild<QPushButton *>(QStringLiteral("open"))->accessibleName().endsWith(title));
+        }
+        QCOMPARE(shownTitles, titles);
+        auto *track = cards[1]->findChild<BorderedButton *>(QStringLiteral("track"));
+        QVERIFY(track);
+        QCOMPARE(track->title(), QStringLiteral("Track ") + cut(u'N'));
+        // In a narrow window the button shows as much of the name as fits, the rest on hover.
+        view.resize(590, view.heightForWidth(590));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY2(view.minimumSizeHint().width() <= 590, qPrintable(QString::number(view.minimumSizeHint().width())));
+        QVERIFY(track->width() < 590);
+        QCOMPARE(track->toolTip(), plainToolTip(track->title()));
+        QTest::mouseClick(track, Qt::LeftButton);
+        QCOMPARE(tracked.size(), 1);
+        QCOMPARE(tracked.first(), b.changes[1].id);
+        QCOMPARE(b.changes[1].newBrand, std::optional(newcomer));
+    }
+
     // Reached from the keyboard, a brand of "Your brands" draws the theme's ring, which stands out
     // from the card under it by 3 : 1 or more in both appearances; a pale fill did not.
     void aFocusedBrandRowIsRinged()

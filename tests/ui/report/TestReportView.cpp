@@ -519,6 +519,26 @@ private slots:
         QVERIFY(capsules[3]->toolTip().isEmpty());
     }
 
+    // A name of any length showing up is named on its chips as far as a tooltip shows it, and only
+    // that is measured; the whole name is tracked.
+    void aDiscoveredChipNamesALongNameAsFarAsATooltipShows()
+    {
+        Report r = baseReport();
+        const QString endless(1'000'000, u'N');
+        r.discovered.append({endless, 2});
+        QStringList tracked;
+        std::unique_ptr<ReportView> v(view(r, [&](const QString &name) { tracked.append(name); }));
+        const QList<BorderedButton *> buttons = named<BorderedButton>(*v, QStringLiteral("discoveredChip"));
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons[0]->title(), QStringLiteral("+ \u2068") + QString(longestToolTip, u'N') + QStringLiteral("\u2026\u2069 (2)"));
+        QVERIFY(buttons[0]->sizeHint().width() < 10000);
+        // The hero names it as far too.
+        QVERIFY(chipTexts(r).contains(QStringLiteral("\u2068") + QString(longestToolTip, u'N')
+                                      + QStringLiteral("\u2026\u2069 keeps showing up")));
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QCOMPARE(tracked, QStringList{endless});
+    }
+
     // A chip given focus by the window opening or by a click looks as one without focus; focus
     // moved with the keyboard draws the ring.
     void chipsRingOnlyKeyboardFocus()

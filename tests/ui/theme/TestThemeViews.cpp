@@ -951,6 +951,45 @@ private slots:
         QVERIFY(title.heightForWidth(300) < 100000);
     }
 
+    // A bordered button's long title wider than its row is cut with "…" rather than widen the row,
+    // and shows whole (as far as a tooltip shows) on hover unless the button says something else
+    // there; a title of a million letters measures only what could show.
+    void aBorderedButtonNarrowsToItsRoom()
+    {
+        QWidget row;
+        auto *stack = new QHBoxLayout(&row);
+        const QString endless = QStringLiteral("Track ") + QString(1'000'000, u'W');
+        auto *cut = new BorderedButton(endless);
+        auto *told = new BorderedButton(endless);
+        told->setToolTip(QStringLiteral("Track it"));
+        for (BorderedButton *button : {cut, told})
+            stack->addWidget(button);
+        QVERIFY2(cut->sizeHint().width() < 100000, qPrintable(QString::number(cut->sizeHint().width())));
+        QVERIFY(row.minimumSizeHint().width() <= 400);
+        row.resize(400, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QVERIFY(cut->geometry().right() < 400);
+        QVERIFY(cut->shownTitle().startsWith(QStringLiteral("Track W")));
+        QVERIFY(cut->shownTitle().endsWith(QChar(0x2026)));
+        QCOMPARE(cut->toolTip(), plainToolTip(endless));
+        QCOMPARE(told->toolTip(), QStringLiteral("Track it"));
+        // A short title is never cut; a longer one narrowed and then given its whole width again
+        // shows whole, and the tooltip goes.
+        const BorderedButton tasklane(QStringLiteral("Track Tasklane"));
+        QCOMPARE(tasklane.minimumSizeHint(), tasklane.sizeHint());
+        BorderedButton roomy(QStringLiteral("Track Globex, Initech, Hooli and Umbrella"));
+        roomy.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&roomy));
+        QVERIFY(roomy.minimumSizeHint().width() < roomy.sizeHint().width());
+        roomy.resize(roomy.minimumSizeHint());
+        QTRY_VERIFY(!roomy.toolTip().isEmpty());
+        QVERIFY(roomy.shownTitle().endsWith(QChar(0x2026)));
+        roomy.resize(roomy.sizeHint());
+        QTRY_VERIFY(roomy.toolTip().isEmpty());
+        QCOMPARE(roomy.shownTitle(), roomy.title());
+    }
+
     void filterMenuFillFollowsActiveOnly()
     {
         FilterMenu plain(QStringLiteral("All assistants"), false, {});
