@@ -676,11 +676,12 @@ void ProjectEditor::buildBar(QVBoxLayout *outer)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(m_cancel, &QPushButton::clicked, this, &ProjectEditor::dismissRequested);
+    Focus::onPress(m_cancel, Focus::Press::shows, &QPushButton::clicked, this, &ProjectEditor::dismissRequested);
     buttons->addWidget(m_cancel);
     m_confirm = new QPushButton(this);
     SunButtonStyle::apply(m_confirm);
     m_confirm->setDefault(true);
+    // What it does is said as its title changes (refreshConfirm()).
     connect(m_confirm, &QPushButton::clicked, this, &ProjectEditor::save);
     buttons->addWidget(m_confirm);
     bar->addLayout(buttons);
@@ -734,7 +735,7 @@ void ProjectEditor::buildModels()
             auto *toggle = new Switch(SwitchDress::bare, model.name, row);
             toggle->setObjectName(model.slug);
             const QString slug = model.slug;
-            connect(toggle, &QAbstractButton::clicked, this, [this, slug](bool on) { toggleModel(slug, on); });
+            Focus::onPress(toggle, Focus::Press::acts, &QAbstractButton::clicked, this, [this, slug](bool on) { toggleModel(slug, on); });
             line->addWidget(toggle);
             m_modelsStack->addWidget(row);
             m_toggles.append(toggle);
@@ -758,7 +759,8 @@ void ProjectEditor::refreshConfirm()
     m_confirm->setText(confirmTitle());
     m_confirm->setEnabled(canConfirm() && !m_saved && !m_saving);
     // Create and Check starts a check: the keyboard reaches it only by the user's own way.
-    Focus::markSpending(m_confirm, m_target.isNew() && m_model.billingPath().has_value());
+    Focus::setPress(m_confirm, m_target.isNew() && m_model.billingPath().has_value() ? Focus::Press::acts
+                                                                                       : Focus::Press::shows);
 }
 
 void ProjectEditor::refreshRequestLine()

@@ -281,7 +281,7 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
 
     m_check = new QCheckBox(this);
     m_check->setAccessibleName(QStringLiteral("Select"));
-    connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
+    Focus::onPress(m_check, Focus::Press::shows, &QCheckBox::toggled, this, [this](bool on) {
         update();
         if (!m_detached && m_select)
             m_select(m_id, on);
@@ -340,8 +340,7 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
 
     m_remove = new PictogramButton(PictogramDress::patch, QStringLiteral("trash"), 13, Theme::muted,
                                    QStringLiteral("Remove"), this);
-    Focus::markSpending(m_remove);
-    connect(m_remove, &QAbstractButton::clicked, this, [this] {
+    Focus::onPress(m_remove, Focus::Press::acts, &QAbstractButton::clicked, this, [this] {
         if (!m_detached && m_removeAction)
             m_removeAction(m_id);
     });

@@ -285,7 +285,7 @@ void PromptsEditor::buildAddRow(QVBoxLayout *stack)
     m_addButton = new QPushButton(QStringLiteral("Add"), this);
     m_addButton->setAutoDefault(false);
     m_addButton->setMinimumHeight(28);
-    connect(m_addButton, &QPushButton::clicked, this, &PromptsEditor::addPrompt);
+    Focus::onPress(m_addButton, Focus::Press::shows, &QPushButton::clicked, this, &PromptsEditor::addPrompt);
     addRow->addWidget(m_addButton);
     stack->addLayout(addRow);
 }
@@ -298,7 +298,7 @@ void PromptsEditor::buildSuggestRow(QVBoxLayout *stack)
     suggestRow->setSpacing(10);
     m_suggestButton = new QPushButton(this);
     m_suggestButton->setAutoDefault(false);
-    connect(m_suggestButton, &QPushButton::clicked, this, &PromptsEditor::askForSuggestions);
+    Focus::onPress(m_suggestButton, Focus::Press::acts, &QPushButton::clicked, this, &PromptsEditor::askForSuggestions);
     suggestRow->addWidget(m_suggestButton);
     m_busy = new ProgressRing(RingStyle::spinner(14), this);
     suggestRow->addWidget(m_busy);
@@ -340,12 +340,12 @@ void PromptsEditor::buildSuggestionsBox(QVBoxLayout *stack)
     auto *addAll = new QPushButton(QStringLiteral("Add All"), header);
     TextLinkStyle::apply(addAll);
     addAll->setAutoDefault(false);
-    connect(addAll, &QPushButton::clicked, this, &PromptsEditor::addAllSuggestions);
+    Focus::onPress(addAll, Focus::Press::acts, &QPushButton::clicked, this, &PromptsEditor::addAllSuggestions);
     headerRow->addWidget(addAll);
     auto *clear = new QPushButton(QStringLiteral("Clear"), header);
     TextLinkStyle::apply(clear);
     clear->setAutoDefault(false);
-    connect(clear, &QPushButton::clicked, this, &PromptsEditor::clearSuggestions);
+    Focus::onPress(clear, Focus::Press::acts, &QPushButton::clicked, this, &PromptsEditor::clearSuggestions);
     headerRow->addWidget(clear);
     m_suggestionsBox->stack()->addWidget(header);
     // Many suggestions scroll inside the box (fitSuggestions()), so the box never pushes the list
@@ -376,7 +376,7 @@ void PromptsEditor::buildList(QVBoxLayout *stack)
     headerLine->setSpacing(12);
     m_selectAll = new QCheckBox(selectionHeader);
     m_selectAll->setFont(Theme::textFont(TextStyle::callout, QFont::Medium));
-    connect(m_selectAll, &QCheckBox::clicked, this, [this](bool on) { selectAllVisible(on); });
+    Focus::onPress(m_selectAll, Focus::Press::shows, &QCheckBox::clicked, this, [this](bool on) { selectAllVisible(on); });
     headerLine->addWidget(m_selectAll);
     headerLine->addStretch(1);
     m_tagAs = new FilterMenu(QStringLiteral("Tag as"), false, [this](QMenu *menu) {
@@ -391,8 +391,7 @@ void PromptsEditor::buildList(QVBoxLayout *stack)
     m_deleteButton->setAutoDefault(false);
     m_deleteButton->setFlat(true);
     m_deleteButton->setFont(Theme::textFont(TextStyle::callout, QFont::Medium));
-    Focus::markSpending(m_deleteButton);
-    connect(m_deleteButton, &QPushButton::clicked, this, &PromptsEditor::deleteSelected);
+    Focus::onPress(m_deleteButton, Focus::Press::acts, &QPushButton::clicked, this, &PromptsEditor::deleteSelected);
     headerLine->addWidget(m_deleteButton);
     // The header keeps the height of the buttons a selection shows, so the rows stay put under
     // the pointer when the first line is selected.
@@ -973,12 +972,16 @@ void PromptsEditor::refreshSuggestRow()
     m_suggestButton->setIcon(glyphIcon(QStringLiteral("sparkles"), 14, Theme::ink.color()));
     // The button is disabled while the ideas are on their way. A disabled button would hand its
     // focus on to the next control, and the sheet around would scroll there: the busy ring beside
-    // it holds the keyboard meanwhile, and hands it back once the button takes input again.
+    // it holds the keyboard meanwhile. The button sends a request, so it is never given the
+    // keyboard back: the ring hands it to its nearest neighbour that only shows as it goes.
     if (m_state.suggesting)
         m_busy->setVisible(true);
     Focus::setEnabledKeepingFocus(m_suggestButton, !m_state.suggesting, m_busy);
-    if (!m_state.suggesting)
+    if (!m_state.suggesting) {
+        if (m_busy->hasFocus() && !Focus::passToNeighbour(m_busy, this))
+            setFocus(Qt::OtherFocusReason);
         m_busy->setVisible(false);
+    }
     // Both change in place: a block swapped for a new one would leave the old on screen until its
     // deletion, which waits while a menu's own event loop runs.
     const QString error = m_state.suggestError.value_or(QString());
@@ -1029,13 +1032,13 @@ void PromptsEditor::refreshSuggestions()
             line->setSpacing(10);
             auto *track = new PictogramButton(PictogramDress::patch, QStringLiteral("plus.circle.fill"), 15, Theme::sun,
                                               QStringLiteral("Track this prompt"), entry);
-            connect(track, &QAbstractButton::clicked, this, [this, suggestion] { trackSuggestion(suggestion); });
+            Focus::onPress(track, Focus::Press::acts, &QAbstractButton::clicked, this, [this, suggestion] { trackSuggestion(suggestion); });
             line->addWidget(track, 0, Qt::AlignVCenter);
             line->addWidget(new PromptText(suggestion, entry), 1);
             line->addSpacing(6);
             auto *dismiss = new PictogramButton(PictogramDress::patch, QStringLiteral("xmark"), 11, Theme::muted,
                                                 QStringLiteral("Not this one"), entry);
-            connect(dismiss, &QAbstractButton::clicked, this, [this, suggestion] { dismissSuggestion(suggestion); });
+            Focus::onPress(dismiss, Focus::Press::acts, &QAbstractButton::clicked, this, [this, suggestion] { dismissSuggestion(suggestion); });
             line->addWidget(dismiss, 0, Qt::AlignVCenter);
             m_suggestionButtons.append(std::pair<QAbstractButton *, QAbstractButton *>(track, dismiss));
             m_suggestionEntries->addWidget(entry);

@@ -109,7 +109,7 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
         layout->addSpacing(4);
         auto *remove = new PictogramButton(PictogramDress::ring, QStringLiteral("minus.circle"), 14, Theme::muted,
                                            QStringLiteral("Remove prompt"), nullptr, 18);
-        connect(remove, &QAbstractButton::clicked, this, [this, line, i] { Q_EMIT promptRemoved(line, int(i)); });
+        Focus::onPress(remove, Focus::Press::acts, &QAbstractButton::clicked, this, [this, line, i] { Q_EMIT promptRemoved(line, int(i)); });
         m_promptButtons.append(remove);
         layout->addWidget(remove, 0, Qt::AlignTop);
         prompts->addWidget(row);
@@ -141,7 +141,7 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
         again->setAutoDefault(false);
         again->setFocusPolicy(Qt::StrongFocus);
         pressOnReturn(again);
-        connect(again, &QPushButton::clicked, this, &FoundPage::websiteAgainPressed);
+        Focus::onPress(again, Focus::Press::shows, &QPushButton::clicked, this, &FoundPage::websiteAgainPressed);
         foot->addWidget(again);
         foot->setAlignment(again, Qt::AlignHCenter);
     }
@@ -154,7 +154,7 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
 void FoundPage::setCanCheck(bool canCheck)
 {
     primary()->setText(canCheck ? QStringLiteral("Run my first check") : QStringLiteral("Save brand"));
-    Focus::markSpending(primary(), canCheck);
+    Focus::setPress(primary(), canCheck ? Focus::Press::acts : Focus::Press::shows);
 }
 
 void FoundPage::focusEntry(List list, int index)

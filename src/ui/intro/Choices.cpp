@@ -32,7 +32,7 @@ Choices::Choices(QList<Option> options, QSet<QString> selected, bool multiple,
         auto *button = new ChoiceButton(option, m_multiple, this);
         button->setSelected(m_selected.contains(option.key));
         const QString key = option.key;
-        connect(button, &QAbstractButton::clicked, this, [this, key] {
+        Focus::onPress(button, Focus::Press::shows, &QAbstractButton::clicked, this, [this, key] {
             if (m_pick)
                 m_pick(key);
         });

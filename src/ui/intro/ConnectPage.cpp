@@ -34,7 +34,7 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
     QWidget *content = columnWidget(12, &stack);
 
     auto *signIn = new SignInButton(SignInDress::wide);
-    connect(signIn, &QAbstractButton::clicked, this, &ConnectPage::signInPressed);
+    Focus::onPress(signIn, Focus::Press::acts, &QAbstractButton::clicked, this, &ConnectPage::signInPressed);
     stack->addWidget(signIn);
     m_signIn = signIn;
 
@@ -51,7 +51,7 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
 
     auto *disclosure = new DisclosureButton(DisclosureDress::callout, QStringLiteral("Use an OpenAI API key instead"));
     disclosure->setChecked(showKey);
-    connect(disclosure, &QAbstractButton::toggled, this, &ConnectPage::showKeyToggled);
+    Focus::onPress(disclosure, Focus::Press::shows, &QAbstractButton::toggled, this, &ConnectPage::showKeyToggled);
     stack->addWidget(disclosure);
 
     auto *key = new KeyField(QStringLiteral("OpenAI API key"));
@@ -72,7 +72,7 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
     stack->addWidget(m_noticeLine);
 
     QPushButton *button = makePrimary(QStringLiteral("Continue"));
-    connect(this, &IntroPage::primaryPressed, key, &KeyField::commit);
+    onPrimary(Focus::Press::acts, key, &KeyField::commit);
     compose(QStringLiteral("Start with ChatGPT"), QStringLiteral("Connect the ChatGPT plan you already pay for."),
             QStringLiteral("Corvane asks your prompts through your own account, as fresh chats that don't "
                            "touch your history. Checks use the usage included in Plus or Pro, so there's "

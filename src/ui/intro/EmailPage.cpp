@@ -2,6 +2,7 @@
 
 #include "analysis/Bidi.h"
 #include "ui/intro/IntroSymbol.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
@@ -21,7 +22,7 @@ EmailPage::EmailPage(const QString &email, bool dailyEmail, bool hasReportServer
                                             : QStringLiteral("Sign in with ChatGPT to get it");
     auto *toggle = new Switch(SwitchDress::card, QStringLiteral("Email me a daily report"));
     toggle->setDetail(detail);
-    connect(toggle, &QAbstractButton::toggled, this, &EmailPage::dailyEmailToggled);
+    Focus::onPress(toggle, Focus::Press::acts, &QAbstractButton::toggled, this, &EmailPage::dailyEmailToggled);
     stack->addWidget(toggle);
     m_toggle = toggle;
     m_serverNeeded = new TextBlock(reportServerNeeded(), Theme::textFont(TextStyle::callout), Theme::amber, TextFit::wrapped);
@@ -38,7 +39,7 @@ EmailPage::EmailPage(const QString &email, bool dailyEmail, bool hasReportServer
     TextLinkStyle::apply(notify);
     notify->setFocusPolicy(Qt::StrongFocus);
     notify->setAutoDefault(false);
-    connect(notify, &QPushButton::clicked, this, &EmailPage::notifyPressed);
+    Focus::onPress(notify, Focus::Press::acts, &QPushButton::clicked, this, &EmailPage::notifyPressed);
     row->addWidget(notify);
     row->addStretch(1);
     stack->addWidget(notifyRow);

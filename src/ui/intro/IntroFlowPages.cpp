@@ -60,12 +60,12 @@ IntroPage *IntroFlow::makePage()
         return makeConnectPage();
     case Step::shift: {
         auto *page = new ShiftPage;
-        connect(page, &IntroPage::primaryPressed, this, [this] { go(Step::variance); });
+        page->onPrimary(Focus::Press::shows, this, [this] { go(Step::variance); });
         return page;
     }
     case Step::variance: {
         auto *page = new VariancePage;
-        connect(page, &IntroPage::primaryPressed, this, [this] { go(Step::sell); });
+        page->onPrimary(Focus::Press::shows, this, [this] { go(Step::sell); });
         return page;
     }
     case Step::sell:
@@ -82,7 +82,7 @@ IntroPage *IntroFlow::makePage()
         return makeEndPage();
     }
     auto *page = new WelcomePage(m_returning, m_returning ? m_model.projectList().projects() : QList<Project>());
-    connect(page, &IntroPage::primaryPressed, this, &IntroFlow::pressWelcome);
+    page->onPrimary(Focus::Press::shows, this, &IntroFlow::pressWelcome);
     return page;
 }
 
@@ -92,7 +92,7 @@ ConnectPage *IntroFlow::makeConnectPage()
     connect(page, &ConnectPage::signInPressed, this, &IntroFlow::signIn);
     connect(page, &ConnectPage::showKeyToggled, this, &IntroFlow::setShowKey);
     connect(page, &ConnectPage::keyCommitted, &m_model, &AppModel::setOpenAIKey);
-    connect(page, &IntroPage::primaryPressed, this, &IntroFlow::pressConnectContinue);
+    page->onPrimary(Focus::Press::acts, this, &IntroFlow::pressConnectContinue);
     refreshConnectPage(page);
     // The page shows the notice under the key field: drawn, it has shown it to the user.
     whenDrawn(page, [this] { m_model.noticeSeen(); });
@@ -120,7 +120,7 @@ IntroPage *IntroFlow::makeAboutYouPage()
     if (m_step == Step::worry) {
         auto *page = new WorryPage(worryOptions(), chosenWorries());
         connect(page, &WorryPage::toggled, this, &IntroFlow::toggleWorry);
-        connect(page, &IntroPage::primaryPressed, this, [this] {
+        page->onPrimary(Focus::Press::shows, this, [this] {
             if (!chosenWorries().isEmpty())
                 go(Step::website);
         });
@@ -145,7 +145,7 @@ IntroPage *IntroFlow::makeBrandPage()
                                      BrandResearch::homepageURL(m_website).has_value());
         connect(page, &WebsitePage::edited, this, &IntroFlow::setWebsite);
         connect(page, &WebsitePage::submitted, this, &IntroFlow::submitWebsite);
-        connect(page, &IntroPage::primaryPressed, this, &IntroFlow::submitWebsite);
+        page->onPrimary(Focus::Press::acts, this, &IntroFlow::submitWebsite);
         return page;
     }
     if (m_step == Step::researching)
@@ -155,6 +155,7 @@ IntroPage *IntroFlow::makeBrandPage()
     connect(page, &FoundPage::competitorRemoved, this, &IntroFlow::removeCompetitor);
     connect(page, &FoundPage::promptRemoved, this, &IntroFlow::removePromptLine);
     connect(page, &FoundPage::websiteAgainPressed, this, [this] { go(Step::website); });
+    // The page says what its main button does as it names it (FoundPage::setCanCheck()).
     connect(page, &IntroPage::primaryPressed, this, &IntroFlow::saveBrand);
     if (m_focusEntry) {
         page->focusEntry(FoundPage::List(m_focusEntry->first), m_focusEntry->second);
@@ -170,7 +171,7 @@ IntroPage *IntroFlow::makeEndPage()
     if (m_step == Step::reveal) {
         const std::optional<Report> report = firstReport();
         auto *page = new RevealPage(report, revealHeadline(report), revealSummary(report, m_model.notice()));
-        connect(page, &IntroPage::primaryPressed, this, [this] { go(Step::email); });
+        page->onPrimary(Focus::Press::shows, this, [this] { go(Step::email); });
         return page;
     }
     const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account();
@@ -182,7 +183,7 @@ IntroPage *IntroFlow::makeEndPage()
     connect(settings, &Settings::dailyEmailChanged, page, follow);
     connect(settings, &Settings::reportServerChanged, page, follow);
     connect(page, &EmailPage::notifyPressed, this, &IntroFlow::askForNotifications);
-    connect(page, &IntroPage::primaryPressed, this, &IntroFlow::finish);
+    page->onPrimary(Focus::Press::shows, this, &IntroFlow::finish);
     return page;
 }
 
@@ -275,11 +276,14 @@ void IntroFlow::focusPage()
 {
     if (!m_page)
         return;
-    // A page whose way on starts the first check holds the keyboard itself: a key pressed again as
-    // the page before goes starts nothing and removes nothing; Tab goes on from there.
+    // A page whose way on starts the first check holds the keyboard itself, and an entry whose
+    // only control removes it holds it in its place: a key pressed again as the page before goes
+    // starts nothing and removes nothing; Tab goes on from there.
     QWidget *target = m_page->focusTarget();
-    if (target && !Focus::spending(target))
+    if (target && !Focus::acts(target))
         Focus::handTo(target, m_page);
+    else if (target && target != m_page->primary() && target->parentWidget())
+        target->parentWidget()->setFocus(Qt::OtherFocusReason);
     else
         m_page->setFocus(Qt::OtherFocusReason);
 }

@@ -144,6 +144,7 @@ QPushButton *IntroPage::makePrimary(const QString &title)
     IntroPrimary::apply(button);
     button->setAutoDefault(false);
     pressOnReturn(button);
+    // What the press does is said where a page or the flow connects to it (onPrimary()).
     connect(button, &QPushButton::clicked, this, &IntroPage::primaryPressed);
     m_primary = button;
     m_focusTarget = button;

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "ui/theme/Focus.h"
+
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 class QAbstractButton;
 class QLayout;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -38,6 +41,16 @@ public:
     QPushButton *primary() const { return m_primary; }
     // What takes the keyboard when the page comes up; null: the page itself.
     QWidget *focusTarget() const { return m_focusTarget; }
+
+    // Connects the main button's press, as QObject::connect() does from primaryPressed(), and says
+    // what that press does.
+    template <typename... Rest>
+    QMetaObject::Connection onPrimary(Focus::Press press, Rest &&...rest)
+    {
+        if (m_primary)
+            Focus::setPress(m_primary, press);
+        return connect(this, &IntroPage::primaryPressed, std::forward<Rest>(rest)...);
+    }
 
     // The column's width limit, without its padding.
     static constexpr int columnWidth = 560;

@@ -157,16 +157,16 @@ NewBrandWebsitePage::NewBrandWebsitePage(QWidget *parent) : NewBrandPage(parent)
     row->setSpacing(14);
     QPushButton *cancel = pushButton(QStringLiteral("Cancel"), actions);
     cancel->setObjectName(QStringLiteral("cancel"));
-    connect(cancel, &QPushButton::clicked, this, &NewBrandWebsitePage::cancelPressed);
+    Focus::onPress(cancel, Focus::Press::shows, &QPushButton::clicked, this, &NewBrandWebsitePage::cancelPressed);
     row->addWidget(cancel);
     row->addStretch(1);
     QPushButton *byHand = linkButton(QStringLiteral("Set up by hand"), actions);
     byHand->setObjectName(QStringLiteral("byHand"));
-    connect(byHand, &QPushButton::clicked, this, &NewBrandWebsitePage::byHandPressed);
+    Focus::onPress(byHand, Focus::Press::shows, &QPushButton::clicked, this, &NewBrandWebsitePage::byHandPressed);
     row->addWidget(byHand);
     m_continue = sunButton(QStringLiteral("Continue"), actions);
     m_continue->setObjectName(QStringLiteral("continue"));
-    connect(m_continue, &QPushButton::clicked, this, &NewBrandWebsitePage::submitted);
+    Focus::onPress(m_continue, Focus::Press::acts, &QPushButton::clicked, this, &NewBrandWebsitePage::submitted);
     row->addWidget(m_continue);
 
     compose(content, actions);
@@ -208,7 +208,7 @@ NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
     m_signIn = new SignInButton(SignInDress::sheet, content);
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setAutoDefault(false);
-    connect(m_signIn, &QPushButton::clicked, this, &NewBrandConnectPage::signInPressed);
+    Focus::onPress(m_signIn, Focus::Press::acts, &QPushButton::clicked, this, &NewBrandConnectPage::signInPressed);
     stack->addWidget(m_signIn, 0, Qt::AlignLeft);
 
     auto *keyGroup = new QWidget(content);
@@ -241,7 +241,7 @@ NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
     m_notice = noticeLabel(QString(), content);
     stack->addWidget(m_notice);
     m_keyBox->setVisible(false);
-    connect(m_keyToggle, &QAbstractButton::toggled, this, [this](bool open) {
+    Focus::onPress(m_keyToggle, Focus::Press::shows, &QAbstractButton::toggled, this, [this](bool open) {
         // The field stores a key: the keyboard reaches it by the user's own Tab or click only.
         m_keyBox->setVisible(open);
     });
@@ -255,7 +255,7 @@ NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
     row->setSpacing(14);
     QPushButton *back = pushButton(QStringLiteral("Back"), actions);
     back->setObjectName(QStringLiteral("back"));
-    connect(back, &QPushButton::clicked, this, &NewBrandConnectPage::backPressed);
+    Focus::onPress(back, Focus::Press::shows, &QPushButton::clicked, this, &NewBrandConnectPage::backPressed);
     row->addWidget(back);
     row->addStretch(1);
     QPushButton *skip = linkButton(QStringLiteral("Skip for now"), actions);
@@ -263,11 +263,11 @@ NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
     skip->setToolTip(plainToolTip(QStringLiteral(
         "Reads your brand's name from your site on this computer. Checks need ChatGPT, which you can connect later "
         "in Settings.")));
-    connect(skip, &QPushButton::clicked, this, &NewBrandConnectPage::skipPressed);
+    Focus::onPress(skip, Focus::Press::shows, &QPushButton::clicked, this, &NewBrandConnectPage::skipPressed);
     row->addWidget(skip);
     m_continue = sunButton(QStringLiteral("Continue"), actions);
     m_continue->setObjectName(QStringLiteral("connectContinue"));
-    connect(m_continue, &QPushButton::clicked, this, &NewBrandConnectPage::pressContinue);
+    Focus::onPress(m_continue, Focus::Press::acts, &QPushButton::clicked, this, &NewBrandConnectPage::pressContinue);
     row->addWidget(m_continue);
 
     compose(content, actions);
@@ -350,7 +350,7 @@ NewBrandResearchingPage::NewBrandResearchingPage(QWidget *parent) : NewBrandPage
                                   Theme::muted, TextFit::line, m_planRow));
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planRow);
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &LinkButton::clicked, this, &NewBrandResearchingPage::manageUsagePressed);
+    Focus::onPress(manage, Focus::Press::shows, &LinkButton::clicked, this, &NewBrandResearchingPage::manageUsagePressed);
     plan->addWidget(manage);
     plan->addStretch(1);
     stack->addWidget(m_planRow);
@@ -359,7 +359,7 @@ NewBrandResearchingPage::NewBrandResearchingPage(QWidget *parent) : NewBrandPage
     QHBoxLayout *row = actionRow(actions);
     QPushButton *cancel = pushButton(QStringLiteral("Cancel"), actions);
     cancel->setObjectName(QStringLiteral("cancelResearch"));
-    connect(cancel, &QPushButton::clicked, this, &NewBrandResearchingPage::cancelPressed);
+    Focus::onPress(cancel, Focus::Press::acts, &QPushButton::clicked, this, &NewBrandResearchingPage::cancelPressed);
     row->addWidget(cancel);
     row->addStretch(1);
     compose(content, actions);

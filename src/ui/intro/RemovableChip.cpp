@@ -1,5 +1,6 @@
 #include "ui/intro/RemovableChip.h"
 
+#include "ui/theme/Focus.h"
 #include "ui/theme/PictogramButton.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBlock.h"
@@ -26,7 +27,7 @@ RemovableChip::RemovableChip(QString text, std::function<void()> remove, QWidget
     layout->addWidget(m_button);
     // As wide as the text, or as the room there is: never wider.
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    connect(m_button, &QAbstractButton::clicked, this, [remove = std::move(remove)] {
+    Focus::onPress(m_button, Focus::Press::acts, &QAbstractButton::clicked, this, [remove = std::move(remove)] {
         if (remove)
             remove();
     });

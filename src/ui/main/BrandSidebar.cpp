@@ -265,7 +265,7 @@ BrandSidebar::BrandSidebar(AppModel &model, QWidget *parent) : QWidget(parent), 
     AddButtonStyle::apply(m_newProject);
     m_newProject->setObjectName(QStringLiteral("newProject"));
     m_newProject->setAutoDefault(false);
-    connect(m_newProject, &QPushButton::clicked, this, &BrandSidebar::newProjectRequested);
+    Focus::onPress(m_newProject, Focus::Press::shows, &QPushButton::clicked, this, &BrandSidebar::newProjectRequested);
     // A new brand waits for the stored ones: until they have loaded, nothing can be saved.
     m_newProject->setEnabled(!model.loadingProjects());
     connect(&model, &AppModel::loadingProjectsChanged, m_newProject,

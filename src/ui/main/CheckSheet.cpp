@@ -402,7 +402,6 @@ CheckSheet::CheckSheet(AppModel &model, CheckSession &checks, QWidget *parent)
     m_background->setObjectName(QStringLiteral("runInBackground"));
     m_finish->setObjectName(QStringLiteral("finish"));
     BorderedStyle::apply(m_stop, BorderedDress::destructive);
-    Focus::markSpending(m_stop);
     m_stop->setToolTip(plainToolTip(QStringLiteral("Stops sending. Answers already back are saved as this check.")));
     SunButtonStyle::apply(m_background);
     SunButtonStyle::apply(m_finish);
@@ -411,9 +410,9 @@ CheckSheet::CheckSheet(AppModel &model, CheckSession &checks, QWidget *parent)
         button->setMinimumWidth(80);
         button->setFocusPolicy(Qt::StrongFocus);
     }
-    connect(m_stop, &QPushButton::clicked, this, [this] { m_model.stopCheck(); });
-    connect(m_background, &QPushButton::clicked, this, [this] { m_checks.runInBackground(); });
-    connect(m_finish, &QPushButton::clicked, this, &CheckSheet::finish);
+    Focus::onPress(m_stop, Focus::Press::acts, &QPushButton::clicked, this, [this] { m_model.stopCheck(); });
+    Focus::onPress(m_background, Focus::Press::shows, &QPushButton::clicked, this, [this] { m_checks.runInBackground(); });
+    Focus::onPress(m_finish, Focus::Press::shows, &QPushButton::clicked, this, &CheckSheet::finish);
 
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(24, 14, 24, 14);
@@ -652,7 +651,7 @@ void CheckSheet::Parts::addUsage(QVBoxLayout *column, const LiveCheck &live, App
     problem->hide();
     usage->stack()->addWidget(problem);
     if (auto *manage = usage->findChild<QAbstractButton *>(QStringLiteral("manageUsage"))) {
-        QObject::connect(manage, &QAbstractButton::clicked, manage, [&model, shown = QPointer<TextBlock>(problem)] {
+        Focus::onPress(manage, Focus::Press::shows, &QAbstractButton::clicked, manage, [&model, shown = QPointer<TextBlock>(problem)] {
             model.openUsagePage([shown](const QString &sentence) {
                 if (!shown)
                     return;

@@ -1,6 +1,7 @@
 #include "EmptyState.h"
 
 #include "ui/theme/CorvaneMark.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/TextLinkStyle.h"
 #include "ui/theme/Theme.h"
@@ -50,13 +51,13 @@ EmptyState::EmptyState(QWidget *parent) : QWidget(parent)
     m_start = new QPushButton(QStringLiteral("Start a forecast"), this);
     m_start->setObjectName(QStringLiteral("startForecast"));
     SunButtonStyle::apply(m_start);
-    connect(m_start, &QPushButton::clicked, this, &EmptyState::startRequested);
+    Focus::onPress(m_start, Focus::Press::shows, &QPushButton::clicked, this, &EmptyState::startRequested);
     stack->addWidget(m_start, 0, Qt::AlignHCenter);
 
     m_import = new QPushButton(QStringLiteral("Import from an earlier Corvane\u2026"), this);
     m_import->setObjectName(QStringLiteral("importEarlier"));
     TextLinkStyle::apply(m_import);
-    connect(m_import, &QPushButton::clicked, this, &EmptyState::importRequested);
+    Focus::onPress(m_import, Focus::Press::shows, &QPushButton::clicked, this, &EmptyState::importRequested);
     stack->addWidget(m_import, 0, Qt::AlignHCenter);
 }
 

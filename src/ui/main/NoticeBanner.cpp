@@ -70,13 +70,13 @@ NoticeBanner::NoticeBanner(AppModel &model, QWidget *parent)
     m_manageUsage->setObjectName(QStringLiteral("manageUsage"));
     m_manageUsage->setDefault(false);
     m_manageUsage->setAutoDefault(false);
-    connect(m_manageUsage, &QPushButton::clicked, this, [this] { m_model.openUsagePage(); });
+    Focus::onPress(m_manageUsage, Focus::Press::shows, &QPushButton::clicked, this, [this] { m_model.openUsagePage(); });
     row->addWidget(m_manageUsage, 0, Qt::AlignTop);
 
     auto *dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
     dismiss->setObjectName(QStringLiteral("dismissNotice"));
     TextLinkStyle::apply(dismiss);
-    connect(dismiss, &QPushButton::clicked, this, [this] { m_model.dismissNotice(); });
+    Focus::onPress(dismiss, Focus::Press::acts, &QPushButton::clicked, this, [this] { m_model.dismissNotice(); });
     row->addWidget(dismiss, 0, Qt::AlignTop);
 
     connect(&model, &AppModel::noticeChanged, this, &NoticeBanner::follow);

@@ -1,6 +1,7 @@
 #include "PlanWelcome.h"
 
 #include "ui/theme/CorvaneMark.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/LinkButton.h"
 #include "ui/theme/SunButtonStyle.h"
 #include "ui/theme/TextBlock.h"
@@ -42,14 +43,14 @@ PlanWelcome::PlanWelcome(QWidget *parent) : QDialog(parent)
     buttons->setContentsMargins(0, 6, 0, 0);
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), this);
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &QAbstractButton::clicked, this, &PlanWelcome::manageUsageRequested);
+    Focus::onPress(manage, Focus::Press::shows, &QAbstractButton::clicked, this, &PlanWelcome::manageUsageRequested);
     buttons->addWidget(manage, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     auto *gotIt = new QPushButton(QStringLiteral("Got it"), this);
     gotIt->setObjectName(QStringLiteral("gotIt"));
     SunButtonStyle::apply(gotIt);
     gotIt->setDefault(true);
-    connect(gotIt, &QPushButton::clicked, this, &QDialog::accept);
+    Focus::onPress(gotIt, Focus::Press::shows, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(gotIt);
     stack->addLayout(buttons);
     // The link comes first in the chain, but Return is meant to close the sheet, not open a page.

@@ -110,10 +110,9 @@ void ProjectHeader::addCheckRow(QVBoxLayout *right)
     m_checkButton = new QPushButton(QStringLiteral("Check ChatGPT now"), this);
     m_checkButton->setObjectName(QStringLiteral("checkChatGPT"));
     SunButtonStyle::apply(m_checkButton);
-    Focus::markSpending(m_checkButton);
-    connect(m_checkButton, &QPushButton::clicked, this, [this] { startCheck(QStringLiteral("chatgpt")); });
+    Focus::onPress(m_checkButton, Focus::Press::acts, &QPushButton::clicked, this, [this] { startCheck(QStringLiteral("chatgpt")); });
     m_progressButton = new CheckProgressButton(this);
-    connect(m_progressButton, &QAbstractButton::clicked, this, [this] { m_checks.setShowCheck(true); });
+    Focus::onPress(m_progressButton, Focus::Press::shows, &QAbstractButton::clicked, this, [this] { m_checks.setShowCheck(true); });
     m_checkControl->addWidget(m_checkButton);
     m_checkControl->addWidget(m_progressButton);
     checkRow->addStretch(1);
@@ -151,13 +150,13 @@ void ProjectHeader::addPlanLine(QVBoxLayout *right)
     auto *manage = new LinkButton(QStringLiteral("Manage usage"), m_planProper);
     manage->setObjectName(QStringLiteral("planManageUsage"));
     manage->setFont(Theme::textFont(TextStyle::caption));
-    connect(manage, &QAbstractButton::clicked, this, [this] { m_model.openUsagePage(); });
+    Focus::onPress(manage, Focus::Press::shows, &QAbstractButton::clicked, this, [this] { m_model.openUsagePage(); });
     proper->addWidget(manage, 0, Qt::AlignVCenter);
     planLayout->addWidget(m_planProper);
     m_continue = new QPushButton(QStringLiteral("Continue with ChatGPT"), m_planRow);
     m_continue->setObjectName(QStringLiteral("continueWithChatGPT"));
     TextLinkStyle::apply(m_continue);
-    connect(m_continue, &QPushButton::clicked, this, [this] {
+    Focus::onPress(m_continue, Focus::Press::shows, &QPushButton::clicked, this, [this] {
         if (m_openSettings)
             m_openSettings();
     });

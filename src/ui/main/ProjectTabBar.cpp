@@ -89,7 +89,7 @@ ProjectTabBar::ProjectTabBar(AppModel &model, QWidget *parent) : QWidget(parent)
     for (const AppModel::ProjectTab tab : AppModel::allProjectTabs()) {
         auto *button = new ProjectTabButton(tab, this);
         button->setToolTip(QStringLiteral("%1 (Ctrl+%2)").arg(AppModel::rawValue(tab)).arg(digit));
-        connect(button, &QAbstractButton::clicked, this, [this, tab] { m_model.setTab(tab); });
+        Focus::onPress(button, Focus::Press::shows, &QAbstractButton::clicked, this, [this, tab] { m_model.setTab(tab); });
         // Bound to the bar, so the digits choose tabs only while a project is shown.
         auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), this);
         shortcut->setContext(Qt::WindowShortcut);

@@ -165,7 +165,7 @@ void SettingsView::addDailySection(QVBoxLayout *form)
     dailyRows->setContentsMargins(0, 0, 0, 0);
     dailyRows->setSpacing(rowSpacing);
     daily->stack()->addWidget(m_dailyRows);
-    connect(m_dailySwitch, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setDailyEmail(on); });
+    Focus::onPress(m_dailySwitch, Focus::Press::acts, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setDailyEmail(on); });
     m_dailyFooter = footer(form, dailyFooter(m_settings.reportServer()), QStringLiteral("dailyFooter"));
 }
 
@@ -178,7 +178,7 @@ void SettingsView::addSyncSection(QVBoxLayout *form)
     syncRows->setContentsMargins(0, 0, 0, 0);
     syncRows->setSpacing(rowSpacing);
     sync->stack()->addWidget(m_syncRows);
-    connect(m_syncSwitch, &QAbstractButton::toggled, this, [this](bool on) { m_model.syncStatus().setEnabled(on); });
+    Focus::onPress(m_syncSwitch, Focus::Press::acts, &QAbstractButton::toggled, this, [this](bool on) { m_model.syncStatus().setEnabled(on); });
     footer(form,
            QStringLiteral("Your brands, prompts and answers stay in your own sync folder, on every computer that syncs "
                           "it."),
@@ -319,7 +319,7 @@ QPushButton *SettingsView::newSignInButton()
 {
     auto *button = new SignInButton(SignInDress::compact);
     button->setObjectName(QStringLiteral("signIn"));
-    connect(button, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
+    Focus::onPress(button, Focus::Press::acts, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
         // The sign-in is the model's: it goes on, and ends, whether or not this window is still there.
         if (model)
             startForUser(*model, model->signInWithChatGPT());
@@ -362,8 +362,7 @@ void SettingsView::buildSignedIn(QVBoxLayout *stack, const ChatGPTConnection::Ac
         buttonRow->addWidget(newSignInButton());
     auto *signOut = new QPushButton(QStringLiteral("Sign Out"));
     signOut->setObjectName(QStringLiteral("signOut"));
-    Focus::markSpending(signOut);
-    connect(signOut, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
+    Focus::onPress(signOut, Focus::Press::acts, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
         if (model)
             startForUser(*model, model->signOutOfChatGPT());
     });
@@ -408,7 +407,7 @@ QWidget *SettingsView::newPlanUsageLine()
     usageRow->addWidget(text(QStringLiteral("Using ChatGPT plan"), TextStyle::body, Theme::muted, TextFit::line));
     auto *manage = new LinkButton(QStringLiteral("Manage usage"));
     manage->setObjectName(QStringLiteral("manageUsage"));
-    connect(manage, &QAbstractButton::clicked, this, [this] { m_model.openUsagePage(); });
+    Focus::onPress(manage, Focus::Press::shows, &QAbstractButton::clicked, this, [this] { m_model.openUsagePage(); });
     usageRow->addWidget(manage);
     usageRow->addStretch(1);
     return usage;
@@ -541,7 +540,7 @@ void SettingsView::buildDailyRows(bool on)
     auto *send = new QPushButton(QStringLiteral("Send Today's Report Now"));
     send->setObjectName(QStringLiteral("sendReport"));
     send->setEnabled(hasEmail);
-    connect(send, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
+    Focus::onPress(send, Focus::Press::acts, &QPushButton::clicked, this, [model = QPointer<AppModel>(&m_model)] {
         // Each press sends; the send is the model's and sets its status line however the window fares.
         if (model)
             startForUser(*model, model->sendDailyReport(Clock::now()));
@@ -610,7 +609,7 @@ void SettingsView::buildSyncRows()
     auto *choose = new QPushButton(QStringLiteral("Choose\u2026"));
     choose->setObjectName(QStringLiteral("chooseFolder"));
     choose->setAccessibleName(QStringLiteral("Choose a sync folder"));
-    connect(choose, &QPushButton::clicked, this, &SettingsView::chooseFolder);
+    Focus::onPress(choose, Focus::Press::shows, &QPushButton::clicked, this, &SettingsView::chooseFolder);
     line->addWidget(choose);
     rows->addWidget(folderRow);
 
@@ -648,11 +647,11 @@ void SettingsView::buildGeneral(QVBoxLayout *stack)
 {
     m_webSearch = addSwitch(stack, QStringLiteral("Let models search the web"));
     m_webSearch->setCheckedQuietly(m_settings.webSearch());
-    connect(m_webSearch, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setWebSearch(on); });
+    Focus::onPress(m_webSearch, Focus::Press::acts, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setWebSearch(on); });
 
     m_openAtLogin = addSwitch(stack, QStringLiteral("Open at login"));
     m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());
-    connect(m_openAtLogin, &QAbstractButton::toggled, this, [this](bool on) {
+    Focus::onPress(m_openAtLogin, Focus::Press::acts, &QAbstractButton::toggled, this, [this](bool on) {
         m_model.setOpenAtLogin(on);
         // A change the desktop refused leaves the switch as the autostart folder says.
         m_openAtLogin->setCheckedQuietly(m_model.openAtLogin());

@@ -284,7 +284,7 @@ QWidget *TrayPanel::newProgress()
     progress->addWidget(m_running, 1);
     progress->addSpacing(4);
     QPushButton *details = m_details = smallButton(QStringLiteral("Details"), QStringLiteral("details"), m_progress);
-    connect(details, &QPushButton::clicked, this, [this] {
+    Focus::onPress(details, Focus::Press::shows, &QPushButton::clicked, this, [this] {
         if (!m_model)
             return;
         m_model->checks().setShowCheck(true);
@@ -292,8 +292,7 @@ QWidget *TrayPanel::newProgress()
     });
     progress->addWidget(details);
     m_stop = smallButton(QStringLiteral("Stop"), QStringLiteral("stop"), m_progress);
-    Focus::markSpending(m_stop);
-    connect(m_stop, &QPushButton::clicked, this, [this] {
+    Focus::onPress(m_stop, Focus::Press::acts, &QPushButton::clicked, this, [this] {
         if (m_model)
             m_model->stopCheck();
     });
@@ -311,14 +310,13 @@ QWidget *TrayPanel::newCommands()
     m_checkAll->setObjectName(QStringLiteral("checkAll"));
     m_checkAll->setAutoDefault(false);
     SunButtonStyle::apply(m_checkAll);
-    Focus::markSpending(m_checkAll);
-    connect(m_checkAll, &QPushButton::clicked, this, &TrayPanel::checkAllNow);
+    Focus::onPress(m_checkAll, Focus::Press::acts, &QPushButton::clicked, this, &TrayPanel::checkAllNow);
     row->addWidget(m_checkAll);
     auto *open = m_open = new QPushButton(QStringLiteral("Open Corvane"), controls);
     open->setObjectName(QStringLiteral("open"));
     open->setAutoDefault(false);
     BorderedStyle::apply(open, BorderedDress::large);
-    connect(open, &QPushButton::clicked, this, [this] {
+    Focus::onPress(open, Focus::Press::shows, &QPushButton::clicked, this, [this] {
         if (!m_model)
             return;
         m_model->setSidebar(AppModel::SidebarItem::briefing());
@@ -334,7 +332,7 @@ QWidget *TrayPanel::newCommands()
     quit->setIconSize(QSize(18, 18));
     quit->setAccessibleName(QStringLiteral("Quit"));
     quit->setToolTip(QStringLiteral("Quit"));
-    connect(quit, &QToolButton::clicked, this, &TrayPanel::quitRequested);
+    Focus::onPress(quit, Focus::Press::acts, &QToolButton::clicked, this, &TrayPanel::quitRequested);
     row->addWidget(quit);
     return controls;
 }
@@ -495,7 +493,7 @@ QWidget *TrayPanel::newRows(const QList<Project> &brands)
     for (const Project &project : brands) {
         auto *row = new TrayPanelRow(project, m_model->reports(), body);
         const QUuid id = project.id;
-        connect(row, &QAbstractButton::clicked, this, [this, id] { openBrand(id); });
+        Focus::onPress(row, Focus::Press::shows, &QAbstractButton::clicked, this, [this, id] { openBrand(id); });
         column->addWidget(row);
     }
     column->addStretch(1);
@@ -514,7 +512,7 @@ QWidget *TrayPanel::newFeatured(const Briefing &briefing)
                                     Theme::textFont(TextStyle::callout), Theme::ink, this);
     featured->setObjectName(QStringLiteral("featured"));
     const Change chosen = *change;
-    connect(featured, &QAbstractButton::clicked, this, [this, chosen] {
+    Focus::onPress(featured, Focus::Press::shows, &QAbstractButton::clicked, this, [this, chosen] {
         if (!m_model)
             return;
         m_model->openAnswers(chosen.projectID, chosen.promptID, chosen.host);

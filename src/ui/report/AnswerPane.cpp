@@ -111,7 +111,7 @@ QWidget *AnswerPane::sampleRow(const Project &project, const Check &check, const
             button->setToolTip(plainToolTip(tip));
             button->setAccessibleName(tip);
             const Selection selection{check.id(), check.items.first().answer.promptID, item.sample};
-            connect(button, &QAbstractButton::clicked, this, [this, selection] { m_choose(selection); });
+            Focus::onPress(button, Focus::Press::shows, &QAbstractButton::clicked, this, [this, selection] { m_choose(selection); });
             buttons->addWidget(button);
         }
         line->addLayout(buttons);
@@ -149,7 +149,7 @@ QWidget *AnswerPane::sourcesBlock(const Project &project, const Answer &answer)
             auto *link = new LinkButton(label);
             link->setObjectName(QStringLiteral("sourceLink"));
             link->setToolTip(plainToolTip(source.url));
-            connect(link, &QAbstractButton::clicked, this, [this, url] { m_open(url); });
+            Focus::onPress(link, Focus::Press::shows, &QAbstractButton::clicked, this, [this, url] { m_open(url); });
             line->addWidget(link);
         } else {
             auto *text = new TextBlock(label, Theme::textFont(TextStyle::callout, QFont::Medium), Theme::ink, TextFit::elided);

@@ -215,7 +215,7 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
         auto *track = new BorderedButton(QStringLiteral("Track ")
                                          + isolated(text::truncated(*m_change.newBrand, longestToolTip)));
         track->setObjectName(QStringLiteral("track"));
-        connect(track, &QAbstractButton::clicked, this, [onTrack] {
+        Focus::onPress(track, Focus::Press::acts, &QAbstractButton::clicked, this, [onTrack] {
             if (onTrack)
                 onTrack();
         });
@@ -225,7 +225,7 @@ ChangeCard::ChangeCard(Change change, std::function<void()> onOpen, std::functio
     link->setObjectName(QStringLiteral("open"));
     link->setAccessibleName(linkName(m_change));
     TextLinkStyle::apply(link);
-    connect(link, &QPushButton::clicked, this, [onOpen] {
+    Focus::onPress(link, Focus::Press::shows, &QPushButton::clicked, this, [onOpen] {
         if (onOpen)
             onOpen();
     });
@@ -516,7 +516,7 @@ QWidget *BriefingView::brandsCard()
         }
         auto *row = new BrandRow(project.brand, visibility);
         const QUuid id = project.id;
-        connect(row, &QAbstractButton::clicked, this, [this, id] {
+        Focus::onPress(row, Focus::Press::shows, &QAbstractButton::clicked, this, [this, id] {
             if (m_onOpenProject)
                 m_onOpenProject(id);
         });

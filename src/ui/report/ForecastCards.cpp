@@ -12,6 +12,7 @@
 #include "ui/theme/Card.h"
 #include "ui/theme/Divider.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/ReadingRow.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/SymbolViews.h"
@@ -171,7 +172,7 @@ Card *ForecastCards::fogWarningsCard(const Report &report)
         if (m_onOpenPrompt) {
             auto *button = new TextButton(prompt, promptFont, Theme::ink);
             const QUuid id = row.id;
-            connect(button, &QAbstractButton::clicked, this, [this, id] { m_onOpenPrompt(id); });
+            Focus::onPress(button, Focus::Press::shows, &QAbstractButton::clicked, this, [this, id] { m_onOpenPrompt(id); });
             stack->addWidget(button);
         } else {
             stack->addWidget(new TextBlock(prompt, promptFont, Theme::ink));
@@ -245,7 +246,7 @@ QWidget *ForecastCards::alsoShowingUp(const Report &report)
             auto *button = new BorderedButton(QStringLiteral("+ ") + shown + count);
             button->setToolTip(plainToolTip(QStringLiteral("Track ") + shown + QStringLiteral(" as a competitor")));
             const QString name = found.name;
-            connect(button, &QAbstractButton::clicked, this, [this, name] { m_onTrack(name); });
+            Focus::onPress(button, Focus::Press::acts, &QAbstractButton::clicked, this, [this, name] { m_onTrack(name); });
             chip = button;
         } else {
             chip = new Capsule(Capsule::Style::name, shown + count);

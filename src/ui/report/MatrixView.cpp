@@ -421,7 +421,7 @@ QWidget *MatrixView::grid()
         auto *prompt =
             new TextButton(text::truncated(row.prompt, longestToolTip), Theme::textFont(TextStyle::body), Theme::ink);
         prompt->setObjectName(QStringLiteral("prompt"));
-        connect(prompt, &QAbstractButton::clicked, this, [this, id] { open(id); });
+        Focus::onPress(prompt, Focus::Press::shows, &QAbstractButton::clicked, this, [this, id] { open(id); });
         grid->addWidget(prompt, r, 0, Qt::AlignVCenter);
         QList<QAbstractButton *> items{prompt};
         // A row with fewer rates than brands shows the ones it has.
@@ -430,7 +430,7 @@ QWidget *MatrixView::grid()
             auto *cell = new MatrixCell(row.rates[i], i == 0, row.neverNamed);
             cell->setToolTip(plainToolTip(cellToolTip(brands[i], row.rates[i], row.prompt)));
             cell->setAccessibleName(cellName(row.prompt, brands[i], row.rates[i]));
-            connect(cell, &QAbstractButton::clicked, this, [this, id] { open(id); });
+            Focus::onPress(cell, Focus::Press::shows, &QAbstractButton::clicked, this, [this, id] { open(id); });
             grid->addWidget(brandColumn(cell), r, int(i) + 1, Qt::AlignCenter);
             items.append(cell);
         }

@@ -13,6 +13,7 @@
 #include "ui/theme/Divider.h"
 #include "ui/theme/DotStrip.h"
 #include "ui/theme/FilterMenu.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/TextBlock.h"
 #include "ui/theme/TextLinkStyle.h"
@@ -278,7 +279,7 @@ QWidget *PromptList::promptBlock(const Report::PromptRow &prompt)
                                 + isolated(text::truncated(prompt.prompt, longestToolTip)) + QStringLiteral("\u201D"));
         TextLinkStyle::apply(link);
         const QUuid id = prompt.id;
-        connect(link, &QPushButton::clicked, this, [this, id] { m_onOpenPrompt(id); });
+        Focus::onPress(link, Focus::Press::shows, &QPushButton::clicked, this, [this, id] { m_onOpenPrompt(id); });
         stack->addWidget(link, 0, Qt::AlignLeft);
     }
     return block;

@@ -9,19 +9,26 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace corvane::Focus {
 
 namespace {
+// Watches the whole application for the ways Qt gives the keyboard to a control by itself.
+void guardKeyboard();
+
 // A widget's place among the controls collected: the count of those before it.
 struct Mark {
     const QWidget *widget = nullptr;
@@ -84,6 +91,7 @@ void collectControls(QWidget *widget, QList<QWidget *> &controls, Mark *mark)
 
 void chainInLayoutOrder(QWidget *container)
 {
+    guardKeyboard();
     QList<QWidget *> controls;
     collectChildren(container, controls);
     for (qsizetype i = 1; i < controls.size(); ++i)
@@ -111,12 +119,11 @@ bool usable(const QWidget *control)
     return control && control->isEnabled() && wouldShow(control);
 }
 
-constexpr char spendsName[] = "focusSpends";
-
-// A control a hand-over may give the keyboard to: one that can take it and spends nothing.
+// A control a hand-over may give the keyboard to: one that can take it and whose press changes
+// nothing.
 bool candidate(const QWidget *control)
 {
-    return usable(control) && !spending(control);
+    return usable(control) && !acts(control);
 }
 
 // Gives `control` the focus, showing now what of it was only about to show: a hidden widget
@@ -213,6 +220,7 @@ QList<QWidget *> namesakes(const QString &name, const QList<QWidget *> &controls
 
 bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback)
 {
+    guardKeyboard();
     const QWidget *focus = leaving->window()->focusWidget();
     if (!focus || (focus != leaving && !leaving->isAncestorOf(focus)))
         return false;
@@ -228,10 +236,14 @@ bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback)
 }
 
 namespace {
-// Sends the focus a control that spends took by a way the user didn't go (its window given the
-// keyboard back, Qt moving it on from a control that went away) on to the control's nearest
-// neighbour; the window holds it when none can take it.
-class SpendingGuard : public QObject {
+constexpr char freshName[] = "focusFresh";
+
+// Keeps the keyboard off a control that acts when Qt, not the user, gives it the focus: a window
+// that opens holds it itself; a window given it back because a sheet or window over it closed, or Qt
+// moving it on from a control that went away, sends it to the control's nearest neighbour. A window
+// the user brings back, from another program or another of the app's windows, gives it back to the
+// control the user left.
+class KeyboardGuard : public QObject {
 public:
     using QObject::QObject;
 
@@ -239,9 +251,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType())
+        if (watched->isWindowType()) {
+            noteWindow(static_cast<QWindow *>(watched), type);
+            return false;
+        }
+        if (!watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
+        if (type == QEvent::Show && widget->isWindow()) {
+            widget->setProperty(freshName, true);
+            return false;
+        }
+        if (type != QEvent::FocusIn && type != QEvent::FocusOut)
+            return false;
         if (type == QEvent::FocusOut) {
             m_left = widget;
             m_leftAny = true;
@@ -253,42 +275,87 @@ protected:
             && (!m_left || !m_left->isEnabled() || !m_left->isVisible());
         m_left = nullptr;
         m_leftAny = false;
-        if (!spending(widget) || (reason != Qt::ActiveWindowFocusReason && !wentAway))
+        // Told once, to the control the window gives the keyboard to as it comes back.
+        const bool closed = reason == Qt::ActiveWindowFocusReason && std::exchange(m_windowClosed, false);
+        QWidget *window = widget->window();
+        const bool opened = window->property(freshName).toBool();
+        if (opened)
+            window->setProperty(freshName, QVariant());
+        if (!acts(widget) || widget == window)
             return false;
-        const QList<QWidget *> around = neighbours(widget, widget->window());
+        if (reason == Qt::ActiveWindowFocusReason && opened) {
+            window->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (!wentAway && !closed)
+            return false;
+        const QList<QWidget *> around = neighbours(widget, window);
         const auto nearest = std::find_if(around.cbegin(), around.cend(), candidate);
         if (nearest != around.cend())
             give(*nearest);
         else
-            widget->window()->setFocus(Qt::OtherFocusReason);
+            window->setFocus(Qt::OtherFocusReason);
         // The control never learns it had the focus: a button would have made itself its dialog's
         // default on the way, and Return would press it.
         return true;
     }
 
 private:
+    // Follows which window has the keyboard, so that a window getting it back knows whether the one
+    // that had it closed (a sheet, a window over it) or is still there: the user went to it, or to
+    // another program, and came back.
+    void noteWindow(QWindow *window, QEvent::Type type)
+    {
+        if (type != QEvent::FocusIn)
+            return;
+        m_windowClosed = m_hadWindow && m_window != window && (!m_window || !m_window->isVisible());
+        m_window = window;
+        m_hadWindow = true;
+    }
+
     QPointer<QWidget> m_left;
     bool m_leftAny = false;
+    QPointer<QWindow> m_window;
+    bool m_hadWindow = false;
+    bool m_windowClosed = false;
 };
-} // namespace
 
-void markSpending(QWidget *control, bool spends)
+constexpr char pressName[] = "focusPress";
+
+void guardKeyboard()
 {
-    static QPointer<SpendingGuard> guard;
+    // Made once, with the first screen that hands the keyboard on or says what a control does.
+    static QPointer<KeyboardGuard> guard;
     if (!guard && QCoreApplication::instance()) {
-        guard = new SpendingGuard(QCoreApplication::instance());
+        guard = new KeyboardGuard(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(guard);
     }
-    control->setProperty(spendsName, spends);
+}
+} // namespace
+
+void setPress(QWidget *control, Press press)
+{
+    guardKeyboard();
+    control->setProperty(pressName, int(press));
 }
 
-bool spending(const QWidget *control)
+bool acts(const QWidget *control)
 {
-    return control && control->property(spendsName).toBool();
+    if (!control)
+        return false;
+    if (const QVariant said = control->property(pressName); said.isValid())
+        return said.toInt() == int(Press::acts);
+    // A button that opens a menu only shows it: what is in the menu is the user's to choose.
+    if (const auto *push = qobject_cast<const QPushButton *>(control); push && push->menu())
+        return false;
+    if (const auto *tool = qobject_cast<const QToolButton *>(control); tool && tool->menu())
+        return false;
+    return qobject_cast<const QAbstractButton *>(control) != nullptr;
 }
 
 void handTo(QWidget *control, QWidget *group)
 {
+    guardKeyboard();
     QWidget *to = nullptr;
     if (candidate(control)) {
         to = control;
@@ -316,6 +383,7 @@ void setKey(QWidget *control, const QString &key)
 void keepThrough(QWidget *region, const std::function<void()> &change, QWidget *group,
                  const std::function<QWidget *()> &preferred, QWidget *fallback)
 {
+    guardKeyboard();
     QWidget *focus = region->window()->focusWidget();
     if (!focus || (focus != region && !region->isAncestorOf(focus))) {
         change();
@@ -332,6 +400,9 @@ void keepThrough(QWidget *region, const std::function<void()> &change, QWidget *
     QWidget *focused = holding != controls.cend() ? *holding : focus;
     const qsizetype place = holding != controls.cend() ? holding - controls.cbegin() : -1;
     const Known had(focused);
+    // A control alone with its name and label is the same control to the user when it is built anew.
+    const bool alone = !had.key.isEmpty()
+        && std::count_if(controls.cbegin(), controls.cend(), [&had](const QWidget *c) { return keyOf(c) == had.key; }) == 1;
     const QString name = focused->objectName();
     const qsizetype rank = namesakes(name, controls).indexOf(focused);
     QList<Known> around;
@@ -348,7 +419,7 @@ void keepThrough(QWidget *region, const std::function<void()> &change, QWidget *
     controls.clear();
     collectChildren(group, controls);
     const auto inside = [group](const QWidget *c) { return c && group->isAncestorOf(c) && candidate(c); };
-    // The control that had it keeps it even when it spends: that is no hand-over.
+    // The control that had it keeps it even when it acts: that is no hand-over.
     QWidget *to = had.control && group->isAncestorOf(had.control) && usable(had.control) ? had.control.data() : nullptr;
     if (!to && preferred) {
         QWidget *wanted = preferred();
@@ -356,6 +427,13 @@ void keepThrough(QWidget *region, const std::function<void()> &change, QWidget *
     }
     if (!to)
         to = withKey(had.key, controls);
+    if (!to && alone) {
+        // The one built in its stead, whatever it does: the user left the keyboard there.
+        QList<QWidget *> same;
+        std::copy_if(controls.cbegin(), controls.cend(), std::back_inserter(same),
+                     [&had](const QWidget *c) { return usable(c) && keyOf(c) == had.key; });
+        to = same.size() == 1 ? same.first() : nullptr;
+    }
     if (!to && rank >= 0) {
         const QList<QWidget *> named = namesakes(name, controls);
         to = rank < named.size() && candidate(named.at(rank)) ? named.at(rank) : nullptr;
@@ -413,6 +491,7 @@ private:
 void setEnabledKeepingFocus(QWidget *control, bool enabled, QWidget *holder)
 {
     static const char waitingFor[] = "focusWaiting";
+    guardKeyboard();
     if (enabled == control->isEnabled())
         return;
     // Owned by the control, so it goes with it.
@@ -434,7 +513,7 @@ void setEnabledKeepingFocus(QWidget *control, bool enabled, QWidget *holder)
         return;
     }
     control->setEnabled(true);
-    if (waiting && waiting->to() && control->window()->focusWidget() == waiting->to() && !spending(control))
+    if (waiting && waiting->to() && control->window()->focusWidget() == waiting->to() && !acts(control))
         control->setFocus(Qt::OtherFocusReason);
 }
 

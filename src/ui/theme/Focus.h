@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QRectF>
 
+#include <QObject>
+
 #include <functional>
+#include <utility>
 
 class QPainter;
 class QString;
@@ -38,7 +41,7 @@ bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback = nullp
 // `region` or a control inside it held the keyboard focus, `group` (the band whose controls count
 // as neighbours, `region` itself when none; it outlives the change and stays shown) holds it
 // meanwhile, so it runs nowhere along the window's chain, and then gives it, of the controls shown
-// and on:
+// and on and, but for the first and the one built in its stead alone, that only show:
 //  - to the control that had it, when it is still there;
 //  - else to what `preferred` gives: the control the screen means to take it;
 //  - else to the control built in its stead (the same name and label, or the same name in the same
@@ -54,16 +57,41 @@ void keepThrough(QWidget *region, const std::function<void()> &change, QWidget *
 // What keepThrough() knows `control` by when it is built anew, in place of its label.
 void setKey(QWidget *control, const QString &key);
 
-// Marks `control` as one that spends or removes: it starts a check, signs out, deletes or stores a
-// secret. The keyboard reaches it only by the user's own Tab, click or shortcut. No hand-over here
-// gives it the focus (the focus goes on to its neighbour instead), and when its window gets the
-// keyboard back (a sheet or window over it closed) or Qt moves the focus on from a control that went
-// away, the focus it would take goes to its nearest neighbour: a key pressed twice never spends.
-void markSpending(QWidget *control, bool spends = true);
-bool spending(const QWidget *control);
+// What pressing a control does, said where its action is connected.
+enum class Press {
+    // Shows, opens or moves to something and changes nothing: a page, a sheet, a menu, a tab, a
+    // row's details, a link, a selection.
+    shows,
+    // Starts or sends something (a check, suggestions, research, a report, a sign-in), signs out,
+    // removes, deletes, stores a secret, switches a setting, stops or leaves.
+    acts,
+};
+
+// Says what pressing `control` does. A button or switch that was never said to only show counts as
+// one that acts, so a control added later is safe without a list to remember.
+void setPress(QWidget *control, Press press);
+
+// Connects `control`'s `signal` (its press, its toggle) as QObject::connect() does and says, in the
+// same breath, what that press does.
+template <typename Control, typename Signal, typename... Rest>
+QMetaObject::Connection onPress(Control *control, Press press, Signal signal, Rest &&...rest)
+{
+    setPress(control, press);
+    return QObject::connect(control, signal, std::forward<Rest>(rest)...);
+}
+
+// Whether pressing `control` acts: a control said to act, or a button or switch not said to only
+// show (one that opens a menu only shows). The keyboard reaches such a control only by the user's
+// own Tab, click or shortcut. No hand-over here gives it the focus (the focus goes on to its
+// neighbour instead); a window that opens holds the focus itself rather than give it to one; and
+// when Qt gives it the focus back because what held the keyboard went away (a sheet or window over
+// it closed, a control hid or turned off), the focus goes to its nearest neighbour: a key pressed
+// twice never acts. A window the user brings back gives the keyboard back to the control the user
+// left, whatever that control does.
+bool acts(const QWidget *control);
 
 // Gives the keyboard to `control`, the control a screen means to take it (a page that opens, a
-// window that comes back); when `control` spends or can't take it, to its nearest neighbour inside
+// window that comes back); when `control` acts or can't take it, to its nearest neighbour inside
 // `group` that can, as passToNeighbour() goes; `group` holds it when none can, so a key pressed
 // meanwhile acts on nothing. A null `control` leaves it to the first control of `group` that can.
 void handTo(QWidget *control, QWidget *group);
@@ -73,8 +101,9 @@ void handTo(QWidget *control, QWidget *group);
 // itself; a holder and a parent take no key, so a key pressed meanwhile acts on nothing rather than
 // on a control further down the window. Turned on again while the focus still waits there,
 // untouched, it takes the focus back, so a second key press acts on the same control rather than on
-// its neighbour; a control that spends doesn't, so a key pressed again never spends twice. A key pressed on a neighbour or a click there, or the focus moved on, since, and
-// the focus stays where the user put it.
+// its neighbour; a control that acts doesn't, so a key pressed again never acts twice. A key
+// pressed on a neighbour or a click there, or the focus moved on, since, and the focus stays where
+// the user put it.
 void setEnabledKeepingFocus(QWidget *control, bool enabled, QWidget *holder = nullptr);
 
 // Moves the keyboard focus that `holder`, a widget that is no control (a row holding the focus

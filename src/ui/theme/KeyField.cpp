@@ -12,7 +12,7 @@ KeyField::KeyField(const QString &name, QWidget *parent) : QLineEdit(parent)
     setPlaceholderText(name);
     connect(this, &QLineEdit::editingFinished, this, &KeyField::commit);
     // What is typed here is stored as a key.
-    Focus::markSpending(this);
+    Focus::setPress(this, Focus::Press::acts);
 }
 
 void KeyField::commit()

@@ -68,6 +68,21 @@ struct IdeaSource {
     }
 };
 
+// Removes `going` from the keyboard: its text emptied and Return pressed, or its trash and Space.
+void removeByKeyboard(PromptLineRow *going, const QString &how)
+{
+    if (how == u"emptied") {
+        PromptField *field = going->field();
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Return);
+    } else {
+        going->removeButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(going->removeButton(), Qt::Key_Space);
+    }
+}
+
 PromptsEditor::State selectedState(QSet<QString> selected, std::optional<QString> filter = std::nullopt)
 {
     PromptsEditor::State state;
@@ -416,20 +431,22 @@ private slots:
     }
 
     // Each action on a sheet scrolled down: the keyboard stays where the user acted, on the control
-    // used or the one taking its place, and the sheet stays where it was.
+    // used or the one taking its place, and the sheet stays where it was. A control that sends or
+    // removes is never given it back: the keyboard stays where it waited, or goes to a neighbour
+    // that only shows.
     void focusStaysWhereTheUserActedAndTheSheetKeepsItsPlace_data()
     {
         QTest::addColumn<QString>("used");        // the control pressed, by its name
         QTest::addColumn<int>("suggestions");     // how many are shown
-        QTest::addColumn<QString>("focus");       // "used", "row N" (its checkbox), or a suggestion's button "name N"
+        QTest::addColumn<QString>("focus");       // "used", "shows", "row N" (its checkbox), or a suggestion's button "name N"
         QTest::addColumn<QString>("focusedText"); // the prompt of the row that takes the keyboard
-        QTest::newRow("Suggest Prompts") << "Suggest Prompts" << 0 << "used"
+        QTest::newRow("Suggest Prompts") << "Suggest Prompts" << 0 << "shows"
                                          << "";
         QTest::newRow("Delete 2") << "Delete 2" << 0 << "row 10"
                                   << "question 12";
-        QTest::newRow("Not this one") << "Not this one" << 3 << "Not this one 0"
+        QTest::newRow("Not this one") << "Not this one" << 3 << "shows"
                                       << "";
-        QTest::newRow("Track this prompt") << "Track this prompt" << 3 << "Track this prompt 0"
+        QTest::newRow("Track this prompt") << "Track this prompt" << 3 << "shows"
                                            << "";
         QTest::newRow("Not this one, the last suggestion") << "Not this one" << 1 << "row 0"
                                                            << "question 0";
@@ -519,7 +536,11 @@ private slots:
             QVERIFY(control->isEnabled());
         }
         QWidget *expected = control;
-        if (focus.startsWith(QStringLiteral("row "))) {
+        if (focus == QStringLiteral("shows")) {
+            expected = sheet.focusWidget();
+            QVERIFY(expected && editor->isAncestorOf(expected));
+            QVERIFY2(!Focus::acts(expected), qPrintable(expected->accessibleName()));
+        } else if (focus.startsWith(QStringLiteral("row "))) {
             const int row = focus.mid(4).toInt();
             QVERIFY(row < editor->rows().size());
             expected = editor->rows().at(row)->checkBox();
@@ -688,7 +709,7 @@ private slots:
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         auto *check = new QPushButton(QStringLiteral("Check ChatGPT now"));
-        Focus::markSpending(check);
+        Focus::setPress(check, Focus::Press::acts);
         column->addWidget(check);
         auto *editor = new PromptsEditor({QStringLiteral("first question"), QStringLiteral("second question"),
                                           QStringLiteral("third question")},
@@ -702,16 +723,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
         PromptLineRow *going = editor->rows().at(row);
-        if (how == u"emptied") {
-            PromptField *field = going->field();
-            field->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(field, Qt::Key_Backspace);
-            QTest::keyClick(field, Qt::Key_Return);
-        } else {
-            going->removeButton()->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(going->removeButton(), Qt::Key_Space);
-        }
+        removeByKeyboard(going, how);
         QCOMPARE(editor->lines().size(), 2);
         QWidget *now = QApplication::focusWidget();
         QVERIFY(now);
@@ -720,7 +732,64 @@ private slots:
                                           [now](const PromptLineRow *r) { return r->isAncestorOf(now); });
         QVERIFY(holding != editor->rows().cend());
         QCOMPARE((*holding)->text(), focusedText);
-        QVERIFY(!Focus::spending(now));
+        QVERIFY(!Focus::acts(now));
+    }
+
+    // The last row that goes with the keyboard in it leaves the keyboard on nothing that sends:
+    // a Space pressed again asks for no suggestions billed to the user's key.
+    void theLastRowGoingLeavesTheKeyboardOnNothingThatSends_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("emptied") << "emptied";
+        QTest::newRow("trash") << "trash";
+    }
+    void theLastRowGoingLeavesTheKeyboardOnNothingThatSends()
+    {
+        QFETCH(QString, how);
+        IdeaSource ideas;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *editor = new PromptsEditor({QStringLiteral("only question")}, PromptsEditor::Stats{}, ideas.suggest());
+        column->addWidget(editor);
+        window.resize(700, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        PromptLineRow *going = editor->rows().at(0);
+        removeByKeyboard(going, how);
+        QTRY_VERIFY(editor->lines().isEmpty());
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(now != editor->suggestButton() && !Focus::acts(now), qPrintable(now->objectName()));
+        QTest::keyClick(now, Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(*ideas.asked, 0);
+    }
+
+    // The only row's removal refused by the file brings the row back with the keyboard on nothing
+    // that acts: not its trash again, nor Suggest Prompts.
+    void aRefusedRemovalOfTheOnlyRowLeavesTheKeyboardOnNothingThatActs()
+    {
+        AppFixture f;
+        const Project p = acme(anvils, {QStringLiteral("best anvils")});
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        QWidget window;
+        auto *editor = new StoredPromptsEditor(model, p.id);
+        showInWindow(window, editor);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        f.blockSaves();
+        QAbstractButton *trash = editor->rows().first()->removeButton();
+        trash->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(trash, Qt::Key_Space);
+        QVERIFY(f.savesSettled());
+        QTRY_VERIFY(model.notice());
+        QTRY_COMPARE(editor->lines(), QStringList{QStringLiteral("best anvils")});
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(now != editor->suggestButton() && !Focus::acts(now), qPrintable(now->accessibleName()));
     }
 
     void anEditLeftByAClickElsewhereArrivesBeforeTheClickActs()

@@ -296,10 +296,11 @@ private slots:
         QVERIFY(texts(flow.page()).contains(notice));
     }
 
-    // After a browser that doesn't open, the keyboard is back on "Continue with ChatGPT", so a
-    // second Space tries again rather than opening the API key's section. A refusal that comes
-    // after the user moved on leaves the keyboard where they put it: a Tab or a click since, and
-    // the next Space acts there. A spell in another window (the browser's) is no move.
+    // After a browser that doesn't open, the keyboard stays where it waited beside "Continue with
+    // ChatGPT", which starts a sign-in and so is tried again only by the user's own Tab or click.
+    // A refusal that comes after the user moved on leaves the keyboard where they put it: a Tab or
+    // a click since, and the next Space acts there. A spell in another window (the browser's) is
+    // no move.
     void aLateRefusalLeavesTheKeyboardWhereTheUserMovedIt_data()
     {
         QTest::addColumn<QString>("meanwhile");
@@ -332,7 +333,7 @@ private slots:
         if (meanwhile == QStringLiteral("nothing")) {
             refuse();
             QTRY_VERIFY(signIn->isEnabled());
-            QCOMPARE(QApplication::focusWidget(), signIn);
+            QCOMPARE(QApplication::focusWidget(), passed);
             return;
         }
         if (meanwhile == QStringLiteral("click")) {
@@ -352,7 +353,7 @@ private slots:
 
         refuse();
         QTRY_VERIFY(signIn->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), meanwhile == QStringLiteral("window") ? signIn : moved);
+        QCOMPARE(QApplication::focusWidget(), moved);
     }
 
     void theConnectedWatchMovesOnlyFromConnectAndOnlyOnAChange_data()
@@ -570,8 +571,9 @@ private slots:
         QVERIFY(!primary(flow)->isEnabled());
     }
 
-    // Removing an entry with the keyboard leaves the keyboard in its list, on the entry that took
-    // its place or else the one before; a second Space removes that one and never saves.
+    // Removing an entry with the keyboard leaves the keyboard in its list, held by the entry that
+    // took its place or else the one before: a second Space removes nothing, and Tab goes on to
+    // that entry's remove button, whose Space removes it and never saves.
     void removingByKeyboardKeepsTheFocusInTheList_data()
     {
         QTest::addColumn<bool>("prompts");
@@ -611,9 +613,18 @@ private slots:
         QWidget *now = QApplication::focusWidget();
         QVERIFY(now);
         QVERIFY2(now != primary(flow), "the keyboard went to the page's button");
-        QCOMPARE(entryOf(now), focused);
+        QVERIFY2(!Focus::acts(now), "the keyboard went to a remove button");
+        const QWidget *remove = now->findChild<QAbstractButton *>();
+        QVERIFY(remove);
+        QCOMPARE(entryOf(remove), focused);
 
-        QTest::keyClick(now, Qt::Key_Space);
+        for (int press = 0; press < 3; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QCOMPARE((prompts ? flow.draft().promptLines : flow.draft().competitors).size(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), remove);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_COMPARE((prompts ? flow.draft().promptLines : flow.draft().competitors).size(), 1);
         QCOMPARE(flow.step(), Step::found);
         QVERIFY(x.f.store->projects().isEmpty());
@@ -1486,7 +1497,7 @@ private slots:
         // In place, the page takes the keyboard.
         // In place, the page takes the keyboard; on one that starts a check, the page holds it.
         QWidget *target = flow.page()->focusTarget();
-        QCOMPARE(flow.focusWidget(), target && !Focus::spending(target) ? target : flow.page());
+        QCOMPARE(flow.focusWidget(), target && !Focus::acts(target) ? target : flow.page());
     }
 
     void rendersEveryPage_data()

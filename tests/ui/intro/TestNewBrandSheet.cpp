@@ -10,6 +10,7 @@
 #include "ui/intro/DemoClock.h"
 #include "ui/intro/NewBrandSheet.h"
 #include "ui/main/EditorSheet.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/KeyField.h"
 #include "ui/theme/StyledTextLabel.h"
@@ -807,6 +808,7 @@ private slots:
                                                                  : NewBrandSheet::Step::researching);
     }
 
+    // The connect page opens with the keyboard on nothing that acts, not on Continue with ChatGPT.
     // Keys pressed again on Continue with ChatGPT while the browser is awaited act on nothing: they
     // open no key field and type nothing into one, so no key is stored. The key field takes the
     // keyboard only from the user's own Tab or click, even once it is opened.
@@ -830,7 +832,9 @@ private slots:
         view.submitWebsite();
         QCOMPARE(view.step(), NewBrandSheet::Step::connect);
         QPushButton *signIn = button(view, QStringLiteral("signIn"));
-        QCOMPARE(QApplication::focusWidget(), signIn);
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != signIn);
+        QVERIFY(!Focus::acts(QApplication::focusWidget()));
+        signIn->setFocus(Qt::TabFocusReason);
 
         for (const QString &typed : keys) {
             QWidget *now = QApplication::focusWidget();

@@ -695,9 +695,10 @@ private slots:
                     && track->isVisible() && track->title().contains(QStringLiteral("Initech")));
     }
 
-    // A name tracked from the forecast's chips, with Space or a click, leaves the keyboard among the
-    // chips: on the one that took the tracked one's place, or the one before it when it was the
-    // last; never on the header's check, which the next Return would start, nor the brands.
+    // A name tracked from the forecast's chips, with Space or a click, leaves the keyboard on the
+    // nearest control that only shows: never on the chip that took the tracked one's place, which
+    // a second Space would track, nor on the header's check, which the next Return would start,
+    // nor the brands.
     void aTrackedNameHandsTheKeyboardToTheChipBesideIt_data()
     {
         QTest::addColumn<bool>("click");
@@ -750,7 +751,11 @@ private slots:
         }
         QTRY_VERIFY(!chip(tracked));
         QVERIFY(f.store->projects().first().competitors.contains(tracked));
-        QTRY_COMPARE(QApplication::focusWidget(), chip(next));
+        QTRY_VERIFY(chip(next));
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now && view.isAncestorOf(now));
+        QVERIFY(now != chip(next) && now != view.projectPane()->header()->checkButton());
+        QVERIFY2(!Focus::acts(now), qPrintable(now->objectName()));
     }
 
     void theNoticeShowsOverTheBriefingAndTheEmptyState()

@@ -460,7 +460,7 @@ private slots:
 
         QWidget *now = QApplication::focusWidget();
         QVERIFY(now);
-        QVERIFY2(!Focus::spending(now), qPrintable(now->objectName()));
+        QVERIFY2(!Focus::acts(now), qPrintable(now->objectName()));
         // A menu the key opens is put away again.
         QTimer::singleShot(100, [] {
             if (QWidget *menu = QApplication::activePopupWidget())

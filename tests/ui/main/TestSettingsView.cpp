@@ -10,6 +10,7 @@
 #include "model/FolderCloudDatabase.h"
 #include "ui/main/SettingsView.h"
 #include "ui/main/SettingsWindow.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/FocusRingStyle.h"
 #include "ui/theme/Switch.h"
 #include "ui/theme/TextBlock.h"
@@ -333,8 +334,14 @@ private slots:
         QTRY_VERIFY(!f.auth->account() && model.availableModels().isEmpty());
         QPointer<QPushButton> signIn;
         QTRY_VERIFY((signIn = child(*window.view(), QStringLiteral("signIn"))));
-        QCOMPARE(QApplication::focusWidget(), signIn.data());
         QWidget *section = signIn->parentWidget();
+        // The keyboard stays in the section but not on the sign-in: Space again opens no browser.
+        QWidget *left = QApplication::focusWidget();
+        QVERIFY(left && (left == section || section->isAncestorOf(left)));
+        QVERIFY2(left != signIn && !Focus::acts(left), qPrintable(left->objectName()));
+        QTest::keyClick(left, Qt::Key_Space);
+        QVERIFY(!refuse);
+        signIn->setFocus(Qt::TabFocusReason);
 
         if (click)
             QTest::mouseClick(signIn, Qt::LeftButton);
@@ -353,9 +360,11 @@ private slots:
         QCOMPARE(model.settings().webSearch(), webSearch);
         QCOMPARE(chooserOpened, 0);
 
+        // The browser that doesn't open gives the button back, and the keyboard stays where it
+        // waited: the sign-in is tried again only by the user's own Tab or click.
         refuse();
         QTRY_VERIFY(signIn->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), signIn);
+        QCOMPARE(QApplication::focusWidget(), waiting);
         window.close();
         QCOMPARE(model.openAIKey(), QStringLiteral("sk-saved"));
         QCOMPARE(f.secrets.value(AppModel::openAIAccount), QStringLiteral("sk-saved"));
@@ -387,7 +396,80 @@ private slots:
         QVERIFY(f.auth->account());
         refuse();
         QTRY_VERIFY(signIn->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), signIn);
+        QVERIFY(!Focus::acts(QApplication::focusWidget()));
+    }
+
+    // The window opens with the keyboard on nothing that acts: a Space pressed at once switches no
+    // setting, signs nobody in or out and stores no key.
+    void theWindowOpensWithTheKeyboardOnNothingThatActs_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("signed in") << true;
+    }
+    void theWindowOpensWithTheKeyboardOnNothingThatActs()
+    {
+        QFETCH(bool, signedIn);
+        SettingsFixture f;
+        bool browserOpened = false;
+        f.openBrowser = [&browserOpened](const QUrl &, const ChatGPTAuth::BrowserRefused &) { browserOpened = true; };
+        AppModel &model = f.makeModel();
+        if (signedIn)
+            f.auth->setAccount(signedInAccount());
+        const bool webSearch = model.settings().webSearch();
+        const bool daily = model.settings().dailyEmail();
+        SettingsWindow window(model);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now && (now == &window || window.isAncestorOf(now)));
+        QVERIFY2(!Focus::acts(now), qPrintable(now->objectName()));
+        for (int press = 0; press < 2; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(model.settings().webSearch(), webSearch);
+            QCOMPARE(model.settings().dailyEmail(), daily);
+            QVERIFY(!browserOpened);
+            QCOMPARE(bool(f.auth->account()), signedIn);
+        }
+    }
+
+    // A key field the user clicked keeps the keyboard when the user goes to another window (to copy
+    // the key) and comes back: what is pasted goes into the key field, never into the model's name.
+    void aKeyFieldKeepsTheKeyboardWhenTheUserComesBack_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("account");
+        QTest::newRow("OpenAI") << QStringLiteral("openAIKey") << AppModel::openAIAccount;
+        QTest::newRow("Anthropic") << QStringLiteral("anthropicKey") << AppModel::anthropicAccount;
+    }
+    void aKeyFieldKeepsTheKeyboardWhenTheUserComesBack()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, account);
+        SettingsFixture f;
+        AppModel &model = *f.model;
+        await(model.loadSecrets());
+        const QString claudeModel = model.settings().anthropicModel();
+        SettingsWindow window(model);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *key = child<QLineEdit>(*window.view(), field);
+        QTest::mouseClick(key, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), key);
+
+        QWidget browser;
+        browser.show();
+        browser.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&browser));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), key);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sk-pasted"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(f.secrets.value(account), QStringLiteral("sk-pasted"));
+        QCOMPARE(model.settings().anthropicModel(), claudeModel);
     }
 
     // A section built anew around the keyboard keeps it on the control built in the stead of the one

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +154,14 @@ void renderWithoutAndWithFocus(QWidget &window, QPushButton *control, QImage &un
 }
 
 // The tooltip window on screen, if any.
+// A plain button whose press only shows something, as a hand-over may give the keyboard to.
+QPushButton *showing(const QString &text)
+{
+    auto *button = new QPushButton(text);
+    Focus::setPress(button, Focus::Press::shows);
+    return button;
+}
+
 QWidget *shownToolTip()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -565,21 +574,21 @@ private slots:
         AppKeyboard keyboard;
         QWidget window;
         auto *column = new QVBoxLayout(&window);
-        column->addWidget(new QPushButton(QStringLiteral("Top")));
+        column->addWidget(showing(QStringLiteral("Top")));
         // Made before the row it follows, so Qt's own chain has it before that row.
         auto *field = new QLineEdit(&window);
         auto *row = new QWidget;
         auto *buttons = new QHBoxLayout(row);
         QList<QPushButton *> all;
         for (const char *name : {"One", "Two", "Three"})
-            buttons->addWidget(all.emplaceBack(new QPushButton(QString::fromLatin1(name))));
+            buttons->addWidget(all.emplaceBack(showing(QString::fromLatin1(name))));
         column->addWidget(row);
         auto *alone = new QWidget;
         auto *aloneLine = new QHBoxLayout(alone);
         aloneLine->addWidget(new QLabel(QStringLiteral("Waiting for nothing")));
         auto *busy = new QLabel(QStringLiteral("busy"));
         aloneLine->addWidget(busy);
-        aloneLine->addWidget(all.emplaceBack(new QPushButton(QStringLiteral("Alone"))));
+        aloneLine->addWidget(all.emplaceBack(showing(QStringLiteral("Alone"))));
         column->addWidget(alone);
         column->addWidget(field);
         window.show();
@@ -636,15 +645,15 @@ private slots:
         const auto build = [buttons](const QStringList &names) {
             clearLayout(buttons);
             for (const QString &name : names)
-                buttons->addWidget(new QPushButton(name));
+                buttons->addWidget(showing(name));
         };
         build({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
         groupColumn->addWidget(band);
-        groupColumn->addWidget(new QPushButton(QStringLiteral("After")));
+        groupColumn->addWidget(showing(QStringLiteral("After")));
         column->addWidget(group);
         auto *field = new QLineEdit;
         column->addWidget(field);
-        column->addWidget(new QPushButton(QStringLiteral("Outside")));
+        column->addWidget(showing(QStringLiteral("Outside")));
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         const auto named = [&window](const QString &name) -> QWidget * {
@@ -662,46 +671,62 @@ private slots:
         QVERIFY(now->isVisible());
     }
 
-    // A control that spends (starts a check, signs out, deletes, stores a key) takes the keyboard
-    // only from the user's own Tab or click. Handed on by a control turned off or a band built anew,
-    // given back when its window comes back from a sheet, or moved on to by Qt from a control that
-    // hides, the keyboard goes past it to its nearest neighbour that spends nothing, so a Space pressed
-    // again presses nothing that spends.
-    void aControlThatSpendsTakesTheKeyboardOnlyFromTheUser_data()
+    // A control that acts (starts a check, signs out, deletes, stores a key), whether said so where
+    // its press is connected or a button never said to only show, takes the keyboard only from the
+    // user's own Tab or click, or back when the user returns to its window. Handed on by a control
+    // turned off or a band built anew, given back when a sheet over its window closes, or moved on
+    // to by Qt from a control that hides, the keyboard goes past it to its nearest neighbour that
+    // only shows; a window that opens on it holds the keyboard itself. A Space pressed again presses
+    // nothing that acts.
+    void aControlThatActsTakesTheKeyboardOnlyFromTheUser_data()
     {
         QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("said");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("its neighbour turned off") << "turned off" << "Row";
-        QTest::newRow("turned on again") << "turned on again" << "Go";
-        QTest::newRow("a band built anew") << "built anew" << "Safe";
-        QTest::newRow("its window given the keyboard back") << "window back" << "Go";
-        QTest::newRow("the control before it hidden") << "hidden" << "Safe";
-        QTest::newRow("handed to it by a screen") << "handed" << "Go";
-        QTest::newRow("the user's Tab") << "tab" << "Spend";
-        QTest::newRow("the user's click") << "click" << "Spend";
+        for (const bool said : {true, false}) {
+            const char *how = said ? "said to act" : "never said";
+            QTest::addRow("its neighbour turned off, %s", how) << "turned off" << said << "Row";
+            QTest::addRow("turned on again, %s", how) << "turned on again" << said << "Go";
+            QTest::addRow("a band built anew, %s", how) << "built anew" << said << "Safe";
+            QTest::addRow("a sheet over its window closed, %s", how) << "sheet closed" << said << "Go";
+            QTest::addRow("the user back from another window, %s", how) << "user back" << said << "Spend";
+            QTest::addRow("its window opened on it, %s", how) << "opened" << said << "Window";
+            QTest::addRow("the control before it hidden, %s", how) << "hidden" << said << "Safe";
+            QTest::addRow("handed to it by a screen, %s", how) << "handed" << said << "Go";
+            QTest::addRow("the user's Tab, %s", how) << "tab" << said << "Spend";
+            QTest::addRow("the user's click, %s", how) << "click" << said << "Spend";
+        }
     }
-    void aControlThatSpendsTakesTheKeyboardOnlyFromTheUser()
+    void aControlThatActsTakesTheKeyboardOnlyFromTheUser()
     {
         QFETCH(QString, way);
+        QFETCH(bool, said);
         QFETCH(QString, expected);
         QWidget window;
+        window.setObjectName(QStringLiteral("Window"));
         auto *column = new QVBoxLayout(&window);
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("Row"));
         auto *buttons = new QHBoxLayout(row);
         auto *go = new QPushButton(QStringLiteral("Go"));
+        Focus::setPress(go, Focus::Press::shows);
         auto *spend = new QPushButton(QStringLiteral("Spend"));
-        Focus::markSpending(spend);
         buttons->addWidget(go);
         buttons->addWidget(spend);
         column->addWidget(row);
         auto *safe = new QPushButton(QStringLiteral("Safe"));
+        Focus::setPress(safe, Focus::Press::shows);
         column->addWidget(safe);
         int spent = 0;
-        connect(spend, &QPushButton::clicked, [&spent] { ++spent; });
+        if (said)
+            Focus::onPress(spend, Focus::Press::acts, &QPushButton::clicked, [&spent] { ++spent; });
+        else
+            connect(spend, &QPushButton::clicked, [&spent] { ++spent; });
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         go->setFocus(Qt::TabFocusReason);
+        QWidget other;
+        QDialog sheet(&window);
 
         if (way == QLatin1String("turned off")) {
             Focus::setEnabledKeepingFocus(go, false);
@@ -710,15 +735,37 @@ private slots:
             Focus::setEnabledKeepingFocus(spend, false);
             Focus::setEnabledKeepingFocus(spend, true);
         } else if (way == QLatin1String("built anew")) {
-            // The button that had it goes; in its stead comes one that spends, as a check's progress
+            // The button that had it goes; in its stead comes one that acts, as a check's progress
             // gives way to the button that starts the next.
             Focus::keepThrough(row, [&] { go->hide(); }, &window, [&] { return spend; });
-        } else if (way == QLatin1String("window back")) {
-            // What Qt does when the window comes back from a sheet or another window over it: it
-            // gives the keyboard back to the control that last had it there.
+        } else if (way == QLatin1String("sheet closed")) {
+            // Qt gives the keyboard back to the control that last had it in the window.
             spend->setFocus(Qt::TabFocusReason);
-            spend->clearFocus();
-            spend->setFocus(Qt::ActiveWindowFocusReason);
+            sheet.setWindowModality(Qt::WindowModal);
+            sheet.open();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), sheet.windowHandle());
+            sheet.accept();
+            // As a window manager gives the keyboard back to the window under a sheet that closed.
+            window.activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
+        } else if (way == QLatin1String("user back")) {
+            // As when the user goes to copy a key from the browser and comes back.
+            spend->setFocus(Qt::TabFocusReason);
+            other.show();
+            other.activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
+            window.activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
+        } else if (way == QLatin1String("opened")) {
+            // Shown again from another window, with the control that acts the one it had last.
+            other.show();
+            other.activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
+            window.hide();
+            spend->setFocus(Qt::OtherFocusReason);
+            window.show();
+            window.activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
         } else if (way == QLatin1String("hidden")) {
             go->hide();
         } else if (way == QLatin1String("handed")) {
