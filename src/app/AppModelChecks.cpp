@@ -105,7 +105,8 @@ QCoro::Task<> AppModel::prepareToQuit(std::chrono::milliseconds limit)
     // is work on local files, which ends however long a large one takes: an import is waited for
     // until its write has ended, as are the store's writes and the settings'. A key typed just
     // before (the quit hands it on) is waited for in the keyring the same way: each request to it
-    // gives up after the keyring's own patience, so a keyring that never answers holds no quit for ever.
+    // gives up after the keyring's own patience, so a keyring that never answers holds no quit for ever,
+    // and one that is not there refuses it at once.
     const QDeadlineTimer deadline(limit);
     QTimer wake;
     wake.setSingleShot(true);

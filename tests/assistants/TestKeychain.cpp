@@ -5,6 +5,7 @@
 #include "assistants/KeychainCredentialStore.h"
 #include "assistants/KeychainSecretStore.h"
 #include "common/Await.h"
+#include "common/ChildRuns.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,14 +19,15 @@
 using namespace corvane;
 using namespace std::chrono_literals;
 using testing::await;
+using testing::inChild;
+using testing::runChild;
+using testing::StalledKeyringBus;
 
 Q_DECLARE_METATYPE(corvane::KeychainStatus)
 
 namespace {
 
 const QString testService = QStringLiteral("com.ostenwhyte.corvane.test");
-// Set in a child of this program: the test function it runs acts as that child.
-const char *childVariable = "CORVANE_KEYCHAIN_CHILD";
 
 // What another program of the session finds in the Secret Service under the app's service.
 QString lookUp(const QString &service, const QString &account)
@@ -55,34 +57,6 @@ ChatGPTAccount sampleAccount()
 QString valueOf(const SecretRead &read)
 {
     return read.done() ? read.value : QStringLiteral("<not done>");
-}
-
-// Runs this program's `function` as a child with `environment` added (and
-// `removed` taken out), optionally through `launcher`; gives its exit code
-// and what it printed.
-std::pair<int, QByteArray> runChild(const QString &function, const QMap<QString, QString> &environment,
-                                    const QStringList &removed = {}, const QStringList &launcher = {})
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
-    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
-        env.insert(it.key(), it.value());
-    for (const QString &name : removed)
-        env.remove(name);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList arguments = launcher;
-    arguments << QCoreApplication::applicationFilePath() << function;
-    child.start(arguments.takeFirst(), arguments);
-    if (!child.waitForFinished(120000))
-        return {-1, "the child did not end"};
-    return {child.exitCode(), child.readAll()};
-}
-
-bool inChild()
-{
-    return qEnvironmentVariableIsSet(childVariable);
 }
 
 } // namespace
@@ -255,28 +229,36 @@ private slots:
             QCOMPARE(await(store.write(QStringLiteral("value"), QStringLiteral("openai"))), KeychainStatus::timedOut);
             return;
         }
-        // A session bus of its own whose Secret Service is started on demand but
-        // never comes up: every request to it waits.
-        QTemporaryDir scratch;
-        QVERIFY(scratch.isValid());
-        QVERIFY(QDir().mkpath(scratch.filePath(QStringLiteral("services"))));
-        QFile service(scratch.filePath(QStringLiteral("services/org.freedesktop.secrets.service")));
-        QVERIFY(service.open(QIODevice::WriteOnly));
-        service.write("[D-BUS Service]\nName=org.freedesktop.secrets\n"
-                      "Exec=/bin/sh -c \"exec dbus-monitor --session >/dev/null 2>&1\"\n");
-        service.close();
-        QFile config(scratch.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
-                     "<servicedir>" + scratch.filePath(QStringLiteral("services")).toUtf8() + "</servicedir>"
-                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        config.close();
-        const auto [exitCode, printed] =
-            runChild(QStringLiteral("aKeyringThatDoesNotAnswerTimesOutWithoutBlocking"), {},
-                     {QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE_SESSION_VERSION")},
-                     {QStringLiteral("dbus-run-session"), QStringLiteral("--config-file=") + config.fileName(),
-                      QStringLiteral("--")});
+        // A keyring that is still being started: every request to it waits.
+        StalledKeyringBus bus;
+        QVERIFY(bus.isValid());
+        const auto [exitCode, printed] = runChild(QStringLiteral("aKeyringThatDoesNotAnswerTimesOutWithoutBlocking"),
+                                                  {}, StalledKeyringBus::desktopVariables(), bus.launcher());
+        QVERIFY2(exitCode == 0, printed.constData());
+    }
+
+    // The bus starts a keyring on demand that never comes up: requests are refused within a few
+    // seconds, not once the bus gives up on it (and the patience here never runs out).
+    void aKeyringThatNeverStartsIsUnavailableSoon()
+    {
+        if (inChild()) {
+            KeychainSecretStore store(testService, 1h);
+            std::optional<SecretRead> read;
+            auto reading = store.read(QStringLiteral("openai")).then([&read](const SecretRead &found) { read = found; });
+            QTRY_VERIFY_WITH_TIMEOUT(read.has_value(), 15000);
+            QCOMPARE(read->status, KeychainStatus::unavailable);
+            // Known by now: a write is refused at once.
+            std::optional<KeychainStatus> written;
+            auto writing = store.write(QStringLiteral("value"), QStringLiteral("openai"))
+                               .then([&written](KeychainStatus status) { written = status; });
+            QTRY_VERIFY_WITH_TIMEOUT(written.has_value(), 5000);
+            QCOMPARE(*written, KeychainStatus::unavailable);
+            return;
+        }
+        StalledKeyringBus bus;
+        QVERIFY(bus.isValid());
+        const auto [exitCode, printed] = runChild(QStringLiteral("aKeyringThatNeverStartsIsUnavailableSoon"), {},
+                                                  StalledKeyringBus::desktopVariables(), bus.launcher());
         QVERIFY2(exitCode == 0, printed.constData());
     }
 };

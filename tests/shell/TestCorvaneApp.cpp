@@ -4,6 +4,8 @@
 #include "analysis/WidgetHost.h"
 #include "analysis/WidgetSnapshot.h"
 #include "app/AppTesting.h"
+#include "assistants/KeychainSecretStore.h"
+#include "common/ChildRuns.h"
 #include "common/HeldPool.h"
 #include "common/LateKeyring.h"
 #include "common/Waits.h"
@@ -602,6 +604,47 @@ private slots:
             QCOMPARE(QCoreApplication::exec(), 0);
         }
         QCOMPARE(keyring.secrets.value(account), QStringLiteral("sk-typed"));
+    }
+
+    // On a desktop whose keyring never comes up: the key fields say within a few seconds, not once
+    // the bus gives up on the keyring, that keys can't be saved, and a key typed just before a quit
+    // holds no quit.
+    void withoutAKeyringTheKeyFieldsSaySoAndAQuitEnds()
+    {
+        if (inChild()) {
+            KeychainSecretStore keyring(QStringLiteral("com.ostenwhyte.corvane.test"));
+            AppFixture f;
+            f.secretStore = &keyring;
+            AppModel &model = f.makeModel();
+            // As the program reads them at its start.
+            startDetached(model.loadSecrets());
+            CorvaneApp app(model, {false, [](const QList<Project> &) {}});
+            app.showSettings();
+            QWidget *window = app.settingsWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            auto *openAI = window->findChild<KeyField *>(QStringLiteral("openAIKey"));
+            auto *anthropic = window->findChild<KeyField *>(QStringLiteral("anthropicKey"));
+            QWidget *sentence = window->findChild<QWidget *>(QStringLiteral("keyring"));
+            QVERIFY(openAI && anthropic && sentence);
+            const auto typeInto = [window](KeyField *key) {
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, key->mapTo(window, key->rect().center()));
+                QTRY_VERIFY(key->hasFocus());
+                QTest::keyClicks(key, QStringLiteral("sk-typed"));
+            };
+            typeInto(openAI);
+            QTest::keyClick(openAI, Qt::Key_Tab);
+            QTRY_VERIFY_WITH_TIMEOUT(sentence->isVisible(), 15000);
+            typeInto(anthropic);
+            QTimer::singleShot(0, &app, [&] { quitBy(app, QStringLiteral("Ctrl+Q"), window); });
+            QTimer::singleShot(stuck, &app, [] { QCoreApplication::exit(2); });
+            QCOMPARE(QCoreApplication::exec(), 0);
+            return;
+        }
+        StalledKeyringBus bus;
+        QVERIFY(bus.isValid());
+        const auto [exitCode, printed] = runChild(QStringLiteral("withoutAKeyringTheKeyFieldsSaySoAndAQuitEnds"), {},
+                                                  StalledKeyringBus::desktopVariables(), bus.launcher());
+        QVERIFY2(exitCode == 0, printed.constData());
     }
 
     // An empty store; the user imports a large file of an earlier version and quits at once. Its
