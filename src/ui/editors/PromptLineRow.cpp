@@ -507,7 +507,10 @@ void PromptLineRow::setTag(quint64 id, const QString &line, const std::optional<
 {
     if (m_detached || !m_commit)
         return;
-    const QString text = parsePromptLine(line).text;
+    // The words typed into the row still showing that line go with the tag: the click that opened
+    // the menu may not have handed them on yet, and the line the menu opened for predates them.
+    const bool typed = id == m_id && !m_field->isReadOnly();
+    const QString text = typed ? collapsedWhiteSpace(m_field->toPlainText()) : parsePromptLine(line).text;
     m_commit(id, tag ? text + QStringLiteral(" #") + *tag : text);
 }
 

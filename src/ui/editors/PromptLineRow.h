@@ -100,7 +100,7 @@ public:
     // Hands the edited text, white space collapsed, with the line's tags to the editor; nothing from
     // a read-only field.
     void commitText();
-    // Hands the line's text with this one tag (none: no tag) to the editor.
+    // Hands the edited text, white space collapsed, with this one tag (none: no tag) to the editor.
     void setTag(const std::optional<QString> &tag);
 
     // Runs of white space (line breaks included) as single spaces, trimmed at both ends.
@@ -115,7 +115,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // Hands `line`, the line `id`, with this one tag to the editor.
+    // Hands the line `id` with this one tag to the editor: the row's edited text while the row
+    // still shows that line, else the text of `line`.
     void setTag(quint64 id, const QString &line, const std::optional<QString> &tag);
     void commitAfterClick();
     void updateBadge();

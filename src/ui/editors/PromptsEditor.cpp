@@ -534,9 +534,17 @@ QStringList PromptsEditor::shownWithTakenLines() const
 
 bool PromptsEditor::takenBackFrom(const PromptLineRow *row, const QString &line, quint64 id) const
 {
-    return std::any_of(m_unsettled.cbegin(), m_unsettled.cend(), [&](const Taken &edit) {
-        return edit.row != 0 && edit.row == id && line == edit.rowLine && row->line() == edit.rowEdit;
-    });
+    // Several awaited edits may have changed the row in turn (its words handed on as it was left,
+    // then a tag chosen): the line coming back may be the one any of them started from.
+    QString shown = row->line();
+    for (auto edit = m_unsettled.crbegin(); edit != m_unsettled.crend(); ++edit) {
+        if (edit->row == 0 || edit->row != id || edit->rowEdit != shown)
+            continue;
+        if (line == edit->rowLine)
+            return true;
+        shown = edit->rowLine;
+    }
+    return false;
 }
 
 void PromptsEditor::keep(const QStringList &, const Taken &)
@@ -958,9 +966,18 @@ void PromptsEditor::refresh()
 {
     m_addButton->setEnabled(!addedLine(m_state.newPrompt).isEmpty());
     refreshSuggestRow();
-    refreshFilter();
-    refreshSuggestions();
-    refreshList();
+    const auto rest = [this] {
+        refreshFilter();
+        refreshSuggestions();
+        refreshList();
+    };
+    // The picker goes, and its filter with it, once fewer than two tags are left, perhaps while it
+    // has the keyboard (a sync arriving): the keyboard stays in the editor, on a neighbour, never
+    // on along the window.
+    if (m_tagFilter->isVisibleTo(this) && allTags(m_lines).size() < 2)
+        Focus::keepThrough(m_tagFilter, rest, this);
+    else
+        rest();
     // The list's first line, which the bound of the suggestions leaves room for, may have come or
     // gone.
     fitSuggestions();
@@ -993,8 +1010,12 @@ void PromptsEditor::refreshSuggestRow()
 void PromptsEditor::refreshFilter()
 {
     const QStringList tags = allTags(m_lines);
+    // Only the picker shows the filter and takes it away: it goes with the picker, and every line
+    // shows again.
+    if (tags.size() < 2)
+        m_state.filter.reset();
     QStringList entries = tags;
-    // A filter chosen earlier stays in force, so the picker keeps naming it.
+    // A filter chosen earlier stays in force while the picker shows, so the picker keeps naming it.
     if (m_state.filter && !entries.contains(*m_state.filter))
         entries.append(*m_state.filter);
     QStringList shown;

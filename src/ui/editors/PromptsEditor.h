@@ -115,7 +115,7 @@ public:
     QLineEdit *addField() const { return m_addField; }
     QPushButton *addButton() const { return m_addButton; }
     QPushButton *suggestButton() const { return m_suggestButton; }
-    // The tag filter picker; hidden while the lines carry fewer than two tags.
+    // The tag filter picker; hidden while the lines carry fewer than two tags, and no filter holds then.
     QComboBox *tagFilter() const { return m_tagFilter; }
     QCheckBox *selectAllBox() const { return m_selectAll; }
     QPushButton *tagAsButton() const;
@@ -185,7 +185,8 @@ private:
     // the stored lines to take their order from.
     QStringList shownWithTakenLines() const;
     // Whether the row showing `line`, the line `id`, now shows what an awaited edit gave it in
-    // place of `line`: that edit was taken back, and the row keeps what was typed.
+    // place of `line`, directly or through later awaited edits of the row: that edit was taken
+    // back, and the row keeps what was typed.
     bool takenBackFrom(const PromptLineRow *row, const QString &line, quint64 id) const;
     void pruneSelection(const QStringList &lines);
     // The scroll area the editor shows in, if any.

@@ -1,6 +1,8 @@
 #include "app/AppTesting.h"
 #include "model/Clock.h"
 #include "model/JSON.h"
+#include "model/PromptLine.h"
+#include "ui/Clicks.h"
 #include "ui/Rendering.h"
 #include "ui/ScreenChecks.h"
 #include "ui/editors/ProjectEditor.h"
@@ -776,6 +778,38 @@ private slots:
         QCOMPARE(f.store->projects().size(), 1);
         QVERIFY(f.savesSettled());
         QCOMPARE(providersMade, 0);
+    }
+
+    // Words typed into a prompt's row, then a tag chosen from the row's menu: Save stores the words
+    // with the tag.
+    void aTagChosenAfterTypingIsSavedWithTheWords()
+    {
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("anvil prices")});
+        p.prompts[0].tags = QStringList{QStringLiteral("best")};
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        PromptLineRow *row = sheet.editor->promptsEditor()->rows().first();
+        sheet.editor->findChild<QScrollArea *>()->ensureWidgetVisible(row);
+        layOutPendingChanges();
+        click(row->field()->viewport(), true);
+        QVERIFY(row->field()->hasFocus());
+        QTest::keyClick(row->field(), Qt::Key_End);
+        QTest::keyClicks(row->field(), QStringLiteral(" NEW4"));
+        pickFromTagMenu(row->tagMenu(), QStringLiteral("#compare"), true);
+        QCoreApplication::processEvents();
+        QCOMPARE(sheet.editor->prompts(), (QStringList{"best anvils NEW4 #compare", "anvil prices"}));
+
+        sheet.editor->confirmButton()->click();
+        QVERIFY(f.savesSettled());
+        QTRY_VERIFY(!sheet.dialog->isVisible());
+        QStringList saved;
+        for (const Prompt &prompt : f.store->project(p.id)->activePrompts())
+            saved.append(promptLine(prompt));
+        saved.sort();
+        QCOMPARE(saved, (QStringList{"anvil prices", "best anvils NEW4 #compare"}));
     }
 
     // Typing after a suggestion was tracked or dismissed goes on where the user acted, never into

@@ -223,14 +223,15 @@ private slots:
                 items.append(action->text());
         }
         QCOMPARE(items, (QStringList{"#best", "#problem", "#usecase", "#price", "#alternatives", "#compare", "No tag"}));
-        // The text comes from the line, not from the field.
-        s.row(0)->field()->setPlainText(QStringLiteral("typed but not saved"));
+        // The text is the one typed into the field, not yet handed on, which the row keeps.
+        s.row(0)->field()->setPlainText(QStringLiteral("q one  typed\nbut not saved"));
         s.row(0)->setTag(QStringLiteral("price"));
-        QCOMPARE(s.editor.lines().first(), QStringLiteral("q one #price"));
+        QCOMPARE(s.editor.lines().first(), QStringLiteral("q one typed but not saved #price"));
+        QCOMPARE(s.row(0)->text(), QStringLiteral("q one typed but not saved"));
         s.row(0)->setTag(std::nullopt);
-        QCOMPARE(s.editor.lines().first(), QStringLiteral("q one"));
+        QCOMPARE(s.editor.lines().first(), QStringLiteral("q one typed but not saved"));
         s.row(1)->removeButton()->click();
-        QCOMPARE(s.editor.lines(), QStringList{"q one"});
+        QCOMPARE(s.editor.lines(), QStringList{"q one typed but not saved"});
     }
 
     // Reached from the keyboard, a row's tag menu and its trash draw the theme's ring, which stands

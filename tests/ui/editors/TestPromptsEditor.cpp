@@ -1,3 +1,4 @@
+#include "ui/Clicks.h"
 #include "ui/Rendering.h"
 #include "common/LineBreaks.h"
 #include "ui/ScreenChecks.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoroTask>
 #include <QCoroTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,51 +91,6 @@ PromptsEditor::State selectedState(QSet<QString> selected, std::optional<QString
     state.selected = std::move(selected);
     state.filter = std::move(filter);
     return state;
-}
-
-// Clicks the middle of `target`: at once, the press and the release delivered straight to it, or as
-// a user clicks, through the window, with what the press set off handled before the release.
-void click(QWidget *target, bool asAUserClicks)
-{
-    const QPoint middle = target->rect().center();
-    if (!asAUserClicks) {
-        QTest::mouseClick(target, Qt::LeftButton, {}, middle);
-        return;
-    }
-    QWidget *window = target->window();
-    const QPoint at = target->mapTo(window, middle);
-    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
-}
-
-// Clicks a tag menu's button as click() does and picks `item` from the menu it opens. As a user
-// clicks, the button comes up while the menu is open.
-void pickFromTagMenu(QPushButton *button, const QString &item, bool asAUserClicks)
-{
-    QWidget *window = button->window();
-    const QPoint at = button->mapTo(window, button->rect().center());
-    bool picked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        poll.stop();
-        if (asAUserClicks)
-            QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
-        for (QAction *action : menu->actions()) {
-            if (action->text() == item)
-                menu->setActiveAction(action);
-        }
-        QTest::keyClick(menu, Qt::Key_Return);
-        picked = true;
-    });
-    poll.start(5);
-    if (asAUserClicks)
-        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
-    else
-        QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(picked);
 }
 
 // Opens `button`'s menu with `change` made in the same turn, and gives where the menu stands from
@@ -314,6 +271,75 @@ private slots:
         }
     }
 
+    // Filtered to "#best", the picker goes once fewer than two tags are left, however that comes
+    // about, and its filter goes with it: every line shows again under the count, and the keyboard
+    // the picker held stays in the list.
+    void aFilterGoesWithItsPicker_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("stored"); // a project's Prompts tab, else lines of a form
+        for (const bool stored : {false, true}) {
+            const char *where = stored ? "a project's prompts" : "a form's lines";
+            for (const char *how : {"Delete 1", "the trash", "another tag chosen"})
+                QTest::addRow("%s, %s", how, where) << QString::fromLatin1(how) << stored;
+        }
+        QTest::newRow("the tag taken away elsewhere, with the keyboard on the picker") << "elsewhere" << true;
+    }
+    void aFilterGoesWithItsPicker()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, stored);
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("anvil prices"),
+                                  QStringLiteral("anvil repair")});
+        p.prompts[0].tags = QStringList{QStringLiteral("best")};
+        p.prompts[1].tags = QStringList{QStringLiteral("compare")};
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        QWidget window;
+        PromptsEditor *editor = nullptr;
+        if (stored)
+            editor = new StoredPromptsEditor(model, p.id);
+        else
+            editor = new PromptsEditor({"best anvils #best", "anvil prices #compare", "anvil repair"},
+                                       PromptsEditor::Stats{}, PromptsEditor::Suggest{});
+        showInWindow(window, editor);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(editor->tagFilter()->isVisibleTo(editor));
+        const int best = editor->tagFilter()->findData(QStringLiteral("best"));
+        QVERIFY(best > 0);
+        editor->tagFilter()->setCurrentIndex(best);
+        Q_EMIT editor->tagFilter()->activated(best);
+        QCOMPARE(editor->visibleTexts(), QStringList{"best anvils"});
+
+        if (how == u"Delete 1") {
+            editor->selectAllBox()->click();
+            QCOMPARE(editor->deleteButton()->text(), QStringLiteral("Delete 1"));
+            editor->deleteButton()->click();
+        } else if (how == u"the trash") {
+            editor->rows().first()->removeButton()->click();
+        } else if (how == u"another tag chosen") {
+            editor->rows().first()->setTag(QStringLiteral("compare"));
+        } else {
+            editor->tagFilter()->setFocus(Qt::TabFocusReason);
+            const QStringList untagged{"best anvils", "anvil prices #compare", "anvil repair"};
+            QVERIFY(QCoro::waitFor(model.updatePromptLines(p.id, untagged)));
+        }
+        QVERIFY(f.savesSettled());
+        QCoreApplication::processEvents();
+
+        const qsizetype left = how == u"Delete 1" || how == u"the trash" ? 2 : 3;
+        QCOMPARE(editor->lines().size(), left);
+        QVERIFY(!editor->tagFilter()->isVisibleTo(editor));
+        QCOMPARE(editor->state().filter, std::nullopt);
+        QCOMPARE(editor->visibleTexts().size(), left);
+        QCOMPARE(editor->rows().size(), left);
+        QCOMPARE(editor->countText(), QString::number(left) + QStringLiteral(" prompts"));
+        if (how == u"elsewhere")
+            QCOMPARE(window.focusWidget(), editor->selectAllBox());
+    }
+
     void selectingAllUnderAFilterTakesTheVisibleLinesOnly()
     {
         PromptsEditor editor(tagged, {}, {}, selectedState({}, QStringLiteral("best")));
@@ -469,9 +495,12 @@ private slots:
         QFETCH(QString, focusedText);
         const bool tagging = used.startsWith(u'#');
         QStringList lines;
+        // Tagged, a line of each three is a price question and one a comparison, so the picker
+        // shows and its filter holds.
         for (int i = 0; i < (tagging ? 60 : 30); ++i)
             lines << QStringLiteral("question %1").arg(i)
-                    + (tagging && i % 3 == 0 ? QStringLiteral(" #price") : QString());
+                    + (tagging && i % 3 == 0 ? QStringLiteral(" #price") : QString())
+                    + (tagging && i % 3 == 1 ? QStringLiteral(" #compare") : QString());
         IdeaSource source{{QStringLiteral("a new idea")}, {}, 20ms};
         PromptsEditor::State state = tagging ? selectedState({"question 9", "question 12"}, QStringLiteral("price"))
                                              : selectedState({"question 10", "question 11"});
@@ -685,6 +714,60 @@ private slots:
                 return lines;
             };
             QTRY_COMPARE(storedLines(), expected);
+        }
+    }
+
+    // Words typed into a row, then a tag chosen from the row's own menu: the row keeps the words
+    // and takes the tag, in the list and, in a project's Prompts tab, in the file.
+    void choosingATagKeepsTheWordsJustTyped_data()
+    {
+        QTest::addColumn<bool>("asAUserClicks");
+        QTest::addColumn<bool>("stored"); // a project's Prompts tab, else lines of a form
+        for (const bool stored : {false, true}) {
+            for (const bool asAUser : {false, true})
+                QTest::addRow("%s, %s", asAUser ? "as a user clicks" : "pressed and released at once",
+                              stored ? "a project's prompts" : "a form's lines")
+                    << asAUser << stored;
+        }
+    }
+    void choosingATagKeepsTheWordsJustTyped()
+    {
+        QFETCH(bool, asAUserClicks);
+        QFETCH(bool, stored);
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("anvil prices")});
+        p.prompts[0].tags = QStringList{QStringLiteral("best")};
+        f.openStore({p});
+        std::unique_ptr<PromptsEditor> shown;
+        if (stored)
+            shown = std::make_unique<StoredPromptsEditor>(f.makeModel(), p.id);
+        else
+            shown = std::make_unique<PromptsEditor>(QStringList{"best anvils #best", "anvil prices"},
+                                                    PromptsEditor::Stats{}, PromptsEditor::Suggest{});
+        PromptsEditor &editor = *shown;
+        editor.resize(700, 600);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+
+        PromptLineRow *row = editor.rows().first();
+        click(row->field()->viewport(), asAUserClicks);
+        QVERIFY(row->field()->hasFocus());
+        QTest::keyClick(row->field(), Qt::Key_End);
+        QTest::keyClicks(row->field(), QStringLiteral(" NEW4"));
+        pickFromTagMenu(row->tagMenu(), QStringLiteral("#compare"), asAUserClicks);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(editor.lines(), (QStringList{"best anvils NEW4 #compare", "anvil prices"}));
+        QCOMPARE(editor.rows().first()->text(), QStringLiteral("best anvils NEW4"));
+        QCOMPARE(editor.rows().first()->tagLabel(), QStringLiteral("#compare"));
+        if (stored) {
+            QVERIFY(f.savesSettled());
+            const Prompt written = f.store->project(p.id)->activePrompts().first();
+            QCOMPARE(written.text, QStringLiteral("best anvils NEW4"));
+            QCOMPARE(written.tags, QStringList{"compare"});
+            // Changed in place, so it keeps its answers.
+            QCOMPARE(written.id, p.prompts[0].id);
         }
     }
 
@@ -1164,7 +1247,7 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("background");
-        for (const char *action : {"Return", "leaving the row", "the trash button"}) {
+        for (const char *action : {"Return", "leaving the row", "a tag chosen", "the trash button"}) {
             for (const bool background : {false, true})
                 QTest::addRow("%s, %s", action, background ? "written by the writer thread" : "written at once")
                     << QString::fromLatin1(action) << background;
@@ -1207,6 +1290,8 @@ private slots:
                 QTest::keyClicks(field, QStringLiteral(" for forging"));
             if (action == QLatin1String("Return"))
                 QTest::keyClick(field, Qt::Key_Return);
+            else if (action == QLatin1String("a tag chosen"))
+                pickFromTagMenu(row->tagMenu(), QStringLiteral("#compare"), true);
             else
                 editor->addField()->setFocus();
         };
@@ -1225,8 +1310,9 @@ private slots:
         f.unblockSaves();
         act();
         QVERIFY(f.savesSettled());
-        const QStringList written = removal ? stored.mid(1)
-                                            : QStringList{"best anvils for forging", "cheap anvils", "anvil repair"};
+        const QString edited = QStringLiteral("best anvils for forging")
+            + (action == QLatin1String("a tag chosen") ? QStringLiteral(" #compare") : QString());
+        const QStringList written = removal ? stored.mid(1) : QStringList{edited, "cheap anvils", "anvil repair"};
         QCOMPARE(storedLines(), written);
         QCOMPARE(editor->lines(), written);
         if (!removal)
