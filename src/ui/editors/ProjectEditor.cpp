@@ -158,22 +158,31 @@ QStringList ProjectEditor::commaList(const QString &text)
     return names;
 }
 
-// A names field's text read as names, each cut name as shown standing for its whole name; and the
-// guard that keeps each cut name whole: an edit that would change one only in part (typing or
-// pasting inside it or against either end of it, deleting part of it) is refused, and the field
-// keeps its text as it was. Taking a cut name out whole, as with every letter of it selected, is
-// an edit like any other.
+// A names field's text read as names, each cut name as shown standing for its whole name, and each
+// name with a comma in it as it came (sync, an import, research) standing for itself, one name;
+// and the guard that keeps each such name whole: an edit that would change one only in part
+// (typing or pasting inside it or against either end of it, deleting part of it) is refused, and
+// the field keeps its text as it was. Taking one out whole, as with every letter of it selected, is
+// an edit like any other. What the user types is split on its commas.
 class ProjectEditor::CutNames : public QValidator {
 public:
+    // `names` are the field's names as its text shows them, one after another with ", " between;
     // `refused` hears of each edit refused (true) and each one taken (false).
-    CutNames(QLineEdit *field, QList<CutName> cuts, std::function<void(bool refused)> refused)
-        : QValidator(field),
-          m_cuts(std::move(cuts)),
-          m_refused(std::move(refused)),
-          m_text(field->text()),
-          m_entries(entriesIn(m_text)),
-          m_cursor(field->cursorPosition())
+    CutNames(QLineEdit *field, const QList<CutName> &names, std::function<void(bool refused)> refused)
+        : QValidator(field), m_refused(std::move(refused)), m_text(field->text()), m_cursor(field->cursorPosition())
     {
+        // Read from the names themselves, not the text: a name with a comma in it is one, even
+        // beside names that its parts are.
+        qsizetype at = 0;
+        for (const CutName &name : names) {
+            qsizetype cut = -1;
+            if (name.shown != name.whole || name.whole.contains(u',')) {
+                cut = m_cuts.size();
+                m_cuts.append(name);
+            }
+            m_entries.append({at, at + name.shown.size(), cut});
+            at += name.shown.size() + 2;
+        }
         // Where the caret was before an edit, to put it back there when the edit is refused.
         connect(field, &QLineEdit::cursorPositionChanged, this, [this](int, int now) { m_cursor = now; });
     }
@@ -211,7 +220,8 @@ public:
     }
 
 private:
-    // One name of the text: where it starts and ends, and the cut name it is as shown (-1: none).
+    // One name of the text: where it starts and ends, and the name kept as one it is as shown (-1:
+    // none).
     struct Entry {
         qsizetype start = 0;
         qsizetype end = 0;
@@ -261,7 +271,7 @@ private:
 
     // The names of `text`, an edit of the field's text, when every cut name the field holds is
     // either left as it is, in its place, or taken out whole; none when the edit changes one in
-    // part or runs it into the text beside it.
+    // part or runs it into the text beside it. A name with a comma in it is kept as a cut name is.
     std::optional<QList<Entry>> keptWhole(const QString &text) const
     {
         // The edit replaced [from, to) of the old text.
@@ -275,18 +285,56 @@ private:
         const qsizetype to = m_text.size() - same;
         const qsizetype shift = text.size() - m_text.size();
 
-        QList<Entry> entries = entriesIn(text);
-        QList<bool> kept(entries.size(), false);
+        // The text between the commas that part the names on either side of the edit, [first,
+        // last) of the old text, is read again; the names beyond them stay the names they were.
+        qsizetype first = 0;
+        qsizetype last = m_text.size();
+        for (const Entry &entry : m_entries) {
+            const qsizetype comma = m_text.indexOf(u',', entry.end);
+            if (comma < 0)
+                break;
+            if (comma < from) {
+                first = comma + 1;
+            } else if (comma >= to) {
+                last = comma;
+                break;
+            }
+        }
+        QList<Entry> entries;
+        QList<bool> kept;
         for (const Entry &old : m_entries) {
-            if (old.cut < 0 || (from <= old.start && old.end <= to && from < to))
+            if (old.start < first) {
+                entries.append(old);
+                kept.append(old.cut >= 0);
+            }
+        }
+        const qsizetype reread = entries.size();
+        for (Entry entry : entriesIn(QStringView(text).mid(first, last + shift - first))) {
+            entry.start += first;
+            entry.end += first;
+            entries.append(entry);
+            kept.append(false);
+        }
+        const qsizetype beyond = entries.size();
+        for (const Entry &old : m_entries) {
+            if (old.start > last) {
+                entries.append({old.start + shift, old.end + shift, old.cut});
+                kept.append(old.cut >= 0);
+            }
+        }
+
+        for (const Entry &old : m_entries) {
+            if (old.cut < 0 || old.start < first || old.start > last
+                || (from <= old.start && old.end <= to && from < to))
                 continue;
             if (old.end > from && old.start < to)
                 return std::nullopt;
             const qsizetype start = old.start >= to ? old.start + shift : old.start;
-            const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry &entry) {
-                return entry.start == start && entry.cut >= 0 && m_cuts[entry.cut].shown == m_cuts[old.cut].shown;
-            });
-            if (found == entries.end())
+            const auto found =
+                std::find_if(entries.begin() + reread, entries.begin() + beyond, [&](const Entry &entry) {
+                    return entry.start == start && entry.cut >= 0 && m_cuts[entry.cut].shown == m_cuts[old.cut].shown;
+                });
+            if (found == entries.begin() + beyond)
                 return std::nullopt;
             // Still the same name, whichever of its namesakes the text alone would take it for.
             found->cut = old.cut;
@@ -314,6 +362,7 @@ private:
         return entries;
     }
 
+    // The names kept as one: cut short, or with a comma in them.
     QList<CutName> m_cuts;
     std::function<void(bool)> m_refused;
     // The text last taken and its names.
@@ -351,9 +400,9 @@ ProjectDraft ProjectEditor::draft() const
     // As typed: what may be fetched from it is the research's decision.
     d.website = typed(m_website, m_loaded.website);
     d.country = typed(m_country, m_loaded.country);
-    d.aliases = m_aliases->isReadOnly() ? commaList(m_loaded.aliases) : namesIn(m_aliases, m_cutAliases);
-    d.competitors =
-        m_competitors->isReadOnly() ? commaList(m_loaded.competitors) : namesIn(m_competitors, m_cutCompetitors);
+    // A names field cut short holds the names it started with, each as it came.
+    d.aliases = m_aliases->isReadOnly() ? m_loaded.aliasNames : namesIn(m_aliases, m_cutAliases);
+    d.competitors = m_competitors->isReadOnly() ? m_loaded.competitorNames : namesIn(m_competitors, m_cutCompetitors);
     d.promptLines = m_prompts;
     d.schedule = m_schedule;
     d.samples = m_samples;
@@ -377,14 +426,11 @@ bool ProjectEditor::canConfirm() const
 
 void ProjectEditor::load(const std::optional<ProjectDraft> &initial)
 {
-    QString &brand = m_loaded.brand, &website = m_loaded.website, &country = m_loaded.country,
-            &aliases = m_loaded.aliases, &competitors = m_loaded.competitors;
+    QString &brand = m_loaded.brand, &website = m_loaded.website, &country = m_loaded.country;
     if (initial) {
         brand = initial->brand;
         website = initial->website;
         country = initial->country;
-        aliases = initial->aliases.join(QStringLiteral(", "));
-        competitors = initial->competitors.join(QStringLiteral(", "));
         m_loaded.aliasNames = initial->aliases;
         m_loaded.competitorNames = initial->competitors;
         m_prompts = initial->promptLines;
@@ -397,8 +443,6 @@ void ProjectEditor::load(const std::optional<ProjectDraft> &initial)
             brand = project->brand;
             website = project->website.value_or(QString());
             country = project->country.value_or(QString());
-            aliases = project->aliases.join(QStringLiteral(", "));
-            competitors = project->competitors.join(QStringLiteral(", "));
             m_loaded.aliasNames = project->aliases;
             m_loaded.competitorNames = project->competitors;
             m_prompts.clear();
@@ -490,6 +534,7 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
     // Why a field holds a text it can't edit, on the field, and for them all under the section.
     QStringList tooLong;
     QStringList withCutNames;
+    QStringList withCommaNames;
     const auto note = [](QLineEdit *edit, const QString &sentence) {
         edit->setToolTip(plainToolTip(sentence));
         edit->setAccessibleDescription(sentence);
@@ -516,26 +561,41 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
     // A names field shows each name whole, but for one longer than pages of it, which can't be
     // edited: it shows how it begins, cut short with "…", and left so it is saved whole; an edit
     // inside it is refused. The other names can be edited, added and removed, and so can it be
-    // removed.
+    // removed. A name with a comma in it, as it came (sync, an import, research), is kept as one
+    // the same way: typed names are split on commas, so it could not be written back otherwise.
     const auto namesField = [&](const QString &label, const QString &placeholder, const QStringList &names,
                                 CutNames *&guard) {
-        QList<CutName> cuts;
-        QStringList shown;
+        QList<CutName> shown;
+        bool cut = false;
+        bool withComma = false;
         for (const QString &name : names) {
             if (showablePart(name, fields->font(), 0, 0) == name) {
-                shown.append(name);
+                shown.append({name, name});
+                withComma = withComma || name.contains(u',');
                 continue;
             }
-            cuts.append({elided(name, fields->font(), cutNameWidth), name});
-            shown.append(cuts.last().shown);
+            shown.append({elided(name, fields->font(), cutNameWidth), name});
+            cut = true;
         }
-        QLineEdit *edit = field(label, placeholder, shown.join(QStringLiteral(", ")));
-        if (!edit->isReadOnly() && !cuts.isEmpty()) {
-            note(edit,
-                 QStringLiteral("A name cut short with \u2026 is too long to edit here and stays whole unless "
-                                "you delete it."));
-            withCutNames.append(label);
-            guard = new CutNames(edit, cuts, [this](bool refused) { showRefusedEdit(refused); });
+        QStringList texts;
+        for (const CutName &name : std::as_const(shown))
+            texts.append(name.shown);
+        QLineEdit *edit = field(label, placeholder, texts.join(QStringLiteral(", ")));
+        if (!edit->isReadOnly() && (cut || withComma)) {
+            QStringList sentences;
+            if (cut) {
+                sentences.append(QStringLiteral("A name cut short with \u2026 is too long to edit here and stays whole "
+                                                "unless you delete it."));
+                withCutNames.append(label);
+            }
+            if (withComma) {
+                sentences.append(
+                    QStringLiteral("A name with a comma in it is one name: it can't be edited here and stays "
+                                   "whole unless you delete it."));
+                withCommaNames.append(label);
+            }
+            note(edit, sentences.join(u' '));
+            guard = new CutNames(edit, shown, [this](bool refused) { showRefusedEdit(refused); });
             edit->setValidator(guard);
         }
         return edit;
@@ -564,6 +624,10 @@ void ProjectEditor::buildBrand(QVBoxLayout *form, QWidget *page)
         notes.append(QStringLiteral("In ") + listed(withCutNames)
                      + QStringLiteral(", a name cut short with \u2026 is too long to edit here and stays whole unless "
                                       "you delete it."));
+    if (!withCommaNames.isEmpty())
+        notes.append(QStringLiteral("In ") + listed(withCommaNames)
+                     + QStringLiteral(", a name with a comma in it is one name: it can't be edited here and stays "
+                                      "whole unless you delete it."));
     m_cutNote = footer(notes.join(u' '), page);
     m_cutNote->setObjectName(QStringLiteral("cutNote"));
     m_cutNote->setVisible(!notes.isEmpty());

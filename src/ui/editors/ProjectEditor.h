@@ -62,7 +62,8 @@ public:
     // The line under the answers stepper.
     QString requestLine() const;
     // The form as a draft: texts as typed (a read-only field cut short: the whole text it started
-    // with), names through commaList (a name cut short and left as shown: the whole name).
+    // with), names through commaList (a name cut short and left as shown: the whole name; a name
+    // with a comma in it left as it came: that one name).
     ProjectDraft draft() const;
     // "Save", "Create and Check" (a back end exists) or "Create".
     QString confirmTitle() const;
@@ -112,15 +113,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // A name too long to edit, as its field shows it, and whole.
+    // A name as its field shows it (cut short when too long to edit), and whole.
     struct CutName {
         QString shown;
         QString whole;
     };
-    // What keeps the names cut short in a names field whole.
+    // What keeps the names cut short, and those with a comma in them, in a names field whole.
     class CutNames;
     // The names of a names field, as commaList gives them, each cut name left as shown standing
-    // for the whole name.
+    // for the whole name and each name with a comma in it left as it came for itself.
     static QStringList namesIn(const QLineEdit *field, const CutNames *cuts);
 
     void build(const QString &summary, const QString &problem);
@@ -155,10 +156,10 @@ private:
     bool m_saving = false;
     // The texts the fields start with.
     struct {
-        QString brand, website, country, aliases, competitors;
+        QString brand, website, country;
         QStringList aliasNames, competitorNames;
     } m_loaded;
-    // The names shown cut short in the names fields; none when a field holds none or can't be edited.
+    // The names kept whole in the names fields; none when a field holds none or can't be edited.
     CutNames *m_cutAliases = nullptr;
     CutNames *m_cutCompetitors = nullptr;
 

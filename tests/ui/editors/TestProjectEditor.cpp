@@ -483,6 +483,105 @@ private slots:
         QCOMPARE(f.store->project(p.id)->competitors, (QStringList{QStringLiteral("Hooli"), second}));
     }
 
+    // A stored name with a comma in it (from sync, an import or research) is one name: a save writes
+    // it back as stored, whether its field can be edited or is too long to; a name typed after it is
+    // added, and deleted whole it goes. An edit inside it is refused, as inside a name cut short:
+    // typed names are split on commas, so it could not come back as one.
+    void aStoredNameWithACommaStaysOneName_data()
+    {
+        QTest::addColumn<bool>("tooLong");
+        QTest::addColumn<QStringList>("competitors");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("savedAliases");
+        QTest::addColumn<QStringList>("savedCompetitors");
+        const QStringList beside{"Globex", "Foo, Bar Ltd"};
+        const QStringList parts{"Foo", "Bar Ltd", "Foo, Bar Ltd"};
+        QTest::newRow("another field edited") << false << beside << "" << QStringList{"Acme, Inc."} << beside;
+        QTest::newRow("field too long to edit") << true << beside << "" << QStringList{"Acme, Inc."} << beside;
+        QTest::newRow("a name added after it") << false << beside << "added" << QStringList{"Acme, Inc.", "Acme Tools"}
+                                               << (beside + QStringList{"Initech"});
+        QTest::newRow("beside the names it holds, a name added")
+            << false << parts << "added" << QStringList{"Acme, Inc.", "Acme Tools"} << (parts + QStringList{"Initech"});
+        QTest::newRow("it deleted") << false << beside << "deleted" << QStringList{} << QStringList{"Globex"};
+        QTest::newRow("its last letter deleted")
+            << false << beside << "backspace" << QStringList{"Acme, Inc."} << beside;
+        QTest::newRow("a name typed inside it") << false << beside << "inside" << QStringList{"Acme, Inc."} << beside;
+    }
+    void aStoredNameWithACommaStaysOneName()
+    {
+        QFETCH(bool, tooLong);
+        QFETCH(QStringList, competitors);
+        QFETCH(QString, edit);
+        QFETCH(QStringList, savedAliases);
+        QFETCH(QStringList, savedCompetitors);
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils")});
+        p.aliases = {QStringLiteral("Acme, Inc.")};
+        p.competitors = competitors;
+        if (tooLong) {
+            // Short names, but more of them than the field shows.
+            for (int i = 0; i < 600; ++i) {
+                p.aliases.append(QStringLiteral("Acme line %1").arg(i));
+                p.competitors.append(QStringLiteral("Rival %1").arg(i));
+            }
+            savedAliases = p.aliases;
+            savedCompetitors = p.competitors;
+        }
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        const QList<std::tuple<QLineEdit *, QString, QString>> fields{
+            {sheet.editor->aliasesField(), p.aliases.first(), QStringLiteral("Acme Tools")},
+            {sheet.editor->competitorsField(), QStringLiteral("Foo, Bar Ltd"), QStringLiteral("Initech")}};
+        for (const auto &[field, stored, typed] : fields) {
+            QCOMPARE(field->isReadOnly(), tooLong);
+            field->setFocus();
+            if (edit == QLatin1String("added")) {
+                field->end(false);
+                QTest::keyClicks(field, QStringLiteral(", ") + typed);
+            } else if (edit == QLatin1String("deleted")) {
+                field->setSelection(int(field->text().lastIndexOf(stored)), int(stored.size()));
+                QTest::keyClick(field, Qt::Key_Delete);
+            } else if (!edit.isEmpty()) {
+                const QString before = field->text();
+                if (edit == QLatin1String("backspace")) {
+                    field->end(false);
+                    QTest::keyClick(field, Qt::Key_Backspace);
+                } else {
+                    field->setCursorPosition(int(before.indexOf(stored) + stored.indexOf(u',')));
+                    QTest::keyClicks(field, QStringLiteral(", ") + typed);
+                }
+                QCOMPARE(field->text(), before);
+                QVERIFY(refusedEdit(*sheet.editor).contains(field->accessibleName()));
+            }
+        }
+        sheet.editor->countryField()->setText(QStringLiteral("US"));
+        sheet.editor->confirmButton()->click();
+        QTRY_VERIFY(!sheet.dialog->isVisible());
+        const Project saved = *f.store->project(p.id);
+        QCOMPARE(saved.country, QStringLiteral("US"));
+        QCOMPARE(saved.aliases, savedAliases);
+        QCOMPARE(saved.competitors, savedCompetitors);
+        // Why, on the field.
+        for (const auto &[field, stored, typed] : fields)
+            QCOMPARE(field->toolTip().contains(QStringLiteral("a comma in it")), !tooLong);
+    }
+
+    // A new brand's researched names reach its draft as found, a name with a comma in it as one.
+    void aResearchedNameWithACommaStaysOneName()
+    {
+        AppFixture f;
+        AppModel &model = f.makeModel();
+        ProjectDraft researched = acmeDraft();
+        researched.aliases = {QStringLiteral("Acme, Inc.")};
+        researched.competitors = {QStringLiteral("Foo, Bar Ltd"), QStringLiteral("Globex")};
+        ProjectEditor editor(model, ProjectEditor::Target::newProject(), researched);
+        editor.countryField()->setText(QStringLiteral("US"));
+        const ProjectDraft draft = editor.draft();
+        QCOMPARE(draft.aliases, researched.aliases);
+        QCOMPARE(draft.competitors, researched.competitors);
+    }
+
     void modelsDefaultToTheChosenOrTheOfferedOnes()
     {
         AppFixture f;
