@@ -37,6 +37,11 @@ QNetworkRequest providerRequest(const QUrl &url, const RequestHeaders &headers)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(int(std::chrono::milliseconds(providerTimeout).count()));
+    // HTTP/1.1 only: Qt's HTTP/2 connection keeps its unsent requests by
+    // priority, and one that ends unsent (its host not found, an abort) drops
+    // the others of that priority, which then never end before the transfer
+    // time-out; a check sends three at once.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key(), it.value());

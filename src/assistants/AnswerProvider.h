@@ -55,8 +55,9 @@ using RequestHeaders = QMap<QByteArray, QByteArray>;
 // The transfer time-out of every provider request: an answer with web search may take minutes.
 inline constexpr std::chrono::seconds providerTimeout{300};
 
-// The request every provider sends: JSON, a 300-second transfer time-out, and
-// redirects followed only within the origin, since it carries a credential.
+// The request every provider sends: JSON over HTTP/1.1, a 300-second transfer
+// time-out, and redirects followed only within the origin, since it carries a
+// credential.
 QNetworkRequest providerRequest(const QUrl &url, const RequestHeaders &headers);
 
 // Posts `body` and returns the reply decoded as JSON. A status other than 200
