@@ -20,10 +20,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
+#include <cstdlib>
 #include <functional>
 
 namespace corvane::testing {
@@ -42,6 +45,24 @@ inline void layOutPendingChanges(int rounds = 4)
 inline bool showsWhole(const QScrollArea *area, const QWidget *widget)
 {
     return area->viewport()->rect().contains(QRect(widget->mapTo(area->viewport(), QPoint()), widget->size()));
+}
+
+// Turns the wheel `notches` notches towards the user (away when negative) with the pointer at `at`
+// in `widget`, as the window system delivers it: to the innermost widget under the pointer, from
+// which what it leaves goes on to the widgets around it.
+inline void turnWheel(QWidget *widget, QPoint at, int notches)
+{
+    QWidget *window = widget->window();
+    const QPoint global = widget->mapToGlobal(at);
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        QWidget *under = window->childAt(window->mapFromGlobal(global));
+        QWidget *target = under ? under : window;
+        QWheelEvent event(target->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
+                          QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Straight to notify, as QTest sends its spontaneous events: sendEvent would unmark it.
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(target, &event);
+    }
 }
 
 // Puts `view` on `page`, on the window background with `margin` points around it, and shows the

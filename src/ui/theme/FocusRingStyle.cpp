@@ -8,11 +8,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyleOption>
 
 namespace corvane {
@@ -54,6 +57,21 @@ bool edits(const QKeyEvent &key)
     return !text.isEmpty() && text.at(0).isPrint() && !(key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
 }
 
+// A control whose value the wheel steps: a picker, a stepper or a slider. A scroll bar is none:
+// scrolling is what it is for.
+bool wheelSteps(const QObject *object)
+{
+    return qobject_cast<const QComboBox *>(object) || qobject_cast<const QAbstractSpinBox *>(object)
+        || (qobject_cast<const QAbstractSlider *>(object) && !qobject_cast<const QScrollBar *>(object));
+}
+
+// Whether `control`, or the field inside it that stands in for it, has its window's focus.
+bool holdsFocus(const QWidget *control)
+{
+    const QWidget *focus = control->window()->focusWidget();
+    return focus && (focus == control || control->isAncestorOf(focus));
+}
+
 // A press on `widget` that lands on no control (no field, button, scroll bar or other control up
 // to its window takes a click) leaves the keyboard with no field: a field keeping it would take
 // what is typed next, though it may be scrolled far out of sight. The widget pressed holds it
@@ -81,6 +99,15 @@ void FocusRingStyle::polish(QApplication *application)
 {
     QProxyStyle::polish(application);
     application->installEventFilter(this);
+}
+
+void FocusRingStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    // A wheel that focused a control as the form scrolled it under the pointer would let the next
+    // notch change it.
+    if (wheelSteps(widget) && (widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+        widget->setFocusPolicy(Qt::StrongFocus);
 }
 
 void FocusRingStyle::unpolish(QApplication *application)
@@ -112,6 +139,12 @@ bool FocusRingStyle::eventFilter(QObject *watched, QEvent *event)
             Focus::scrollIntoView(widget);
     } else if (event->type() == QEvent::MouseButtonPress && (widget = qobject_cast<QWidget *>(watched))) {
         releaseFieldOnEmptyPress(widget);
+    } else if (event->type() == QEvent::Wheel && wheelSteps(watched) && !holdsFocus(static_cast<QWidget *>(watched))) {
+        // Scrolling a form slides its controls under the pointer: one the user has not clicked or
+        // tabbed into stays as it is, and the wheel goes on to the area around it, as if the
+        // control were not there.
+        event->ignore();
+        return true;
     } else if (event->type() == QEvent::WindowActivate) {
         // A window opened with no control focused gives the focus to the first of its chain.
         auto *window = qobject_cast<QWidget *>(watched);

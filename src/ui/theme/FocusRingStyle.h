@@ -17,11 +17,16 @@ namespace corvane {
 // reached from the keyboard, or focused by the program, is scrolled into view, and so is a field as
 // it is typed into; and a click that lands on no control takes the keyboard from the field that
 // had it, so nothing typed next goes into a field out of sight.
+//
+// The wheel scrolls: over a picker, stepper or slider the user has not clicked or tabbed into, it
+// goes on to the area that holds the control and changes nothing, and never gives the control the
+// keyboard; once the control has the keyboard, the wheel changes it as usual.
 class FocusRingStyle : public QProxyStyle {
     Q_OBJECT
 public:
     void polish(QApplication *application) override;
     void unpolish(QApplication *application) override;
+    void polish(QWidget *widget) override;
     using QProxyStyle::polish;
     using QProxyStyle::unpolish;
     bool eventFilter(QObject *watched, QEvent *event) override;

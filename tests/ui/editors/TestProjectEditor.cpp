@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -1089,6 +1090,91 @@ private slots:
         QTest::keyClicks(brand, QStringLiteral(" Tools"));
         QCOMPARE(brand->text(), QStringLiteral("Acme Tools"));
         QVERIFY(showsWhole(scroll, brand));
+    }
+
+    // The wheel scrolls the sheet: a picker, stepper or slider it slides under the pointer, or one
+    // the pointer rests on, changes only once the user has clicked or tabbed into it, and the wheel
+    // never gives it the keyboard. A slider added to the form later is held to the same rule.
+    void theWheelChangesOnlyAControlTheUserIsIn_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("schedule picker") << "schedule";
+        QTest::newRow("answers stepper") << "samples";
+        QTest::newRow("tag filter") << "tag";
+        QTest::newRow("slider") << "slider";
+    }
+    void theWheelChangesOnlyAControlTheUserIsIn()
+    {
+        QFETCH(QString, control);
+        AppFixture f;
+        QStringList lines;
+        for (int line = 0; line < 15; ++line)
+            lines.append(QStringLiteral("anvil question %1").arg(line));
+        Project p = acme(anvils, lines);
+        p.prompts[1].tags = QStringList{QStringLiteral("agency")};
+        p.prompts[2].tags = QStringList{QStringLiteral("price")};
+        f.openStore({p});
+        AppModel &model = f.makeModel();
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        sheet.dialog->resize(ProjectEditor::formWidth, 560);
+        auto *scroll = sheet.editor->findChild<QScrollArea *>();
+        QWidget *target = nullptr;
+        std::function<int()> value;
+        if (control == QLatin1String("schedule") || control == QLatin1String("tag")) {
+            QComboBox *box = control == QLatin1String("tag") ? sheet.editor->promptsEditor()->tagFilter()
+                                                             : sheet.editor->scheduleBox();
+            QCOMPARE(box->currentIndex(), 0);
+            QVERIFY(box->count() > 1);
+            target = box;
+            value = [box] { return box->currentIndex(); };
+        } else if (control == QLatin1String("samples")) {
+            QSpinBox *box = sheet.editor->samplesBox();
+            target = box;
+            value = [box] { return box->value(); };
+        } else {
+            auto *slider = new QSlider(Qt::Horizontal);
+            slider->setRange(0, 100);
+            slider->setValue(50);
+            static_cast<QBoxLayout *>(scroll->widget()->layout())->insertWidget(0, slider);
+            slider->show();
+            target = slider;
+            value = [slider] { return slider->value(); };
+        }
+        layOutPendingChanges();
+        const int before = value();
+
+        // The control at the foot of the view, with more of the sheet below it.
+        QScrollBar *bar = scroll->verticalScrollBar();
+        bar->setValue(target->mapTo(scroll->widget(), QPoint(0, target->height())).y() - scroll->viewport()->height());
+        QVERIFY(bar->value() < bar->maximum());
+        QVERIFY(target->isVisible());
+        QVERIFY(showsWhole(scroll, target));
+        const int scrolled = bar->value();
+        const QPoint middle = target->rect().center();
+        turnWheel(target, middle, 1);
+        QCOMPARE(value(), before);
+        QVERIFY(bar->value() > scrolled);
+        QVERIFY(!target->hasFocus());
+        // With the sheet at its end, notches over the control change nothing either.
+        bar->setValue(bar->maximum());
+        layOutPendingChanges();
+        if (showsWhole(scroll, target)) {
+            turnWheel(target, target->rect().center(), 3);
+            QCOMPARE(value(), before);
+            QVERIFY(!target->hasFocus());
+        }
+
+        // The scroll bar itself still scrolls.
+        bar->setValue(0);
+        turnWheel(bar, bar->rect().center(), 1);
+        QVERIFY(bar->value() > 0);
+
+        // Tabbed into, the control takes the wheel.
+        target->setFocus(Qt::TabFocusReason);
+        layOutPendingChanges();
+        QVERIFY(target->hasFocus());
+        turnWheel(target, target->rect().center(), 1);
+        QVERIFY(value() != before);
     }
 
     void everyControlIsReachableByKeyboard()
