@@ -14,6 +14,7 @@
 #include "model/FolderCloudDatabase.h"
 #include "model/Store.h"
 
+#include <QFileInfo>
 #include <utility>
 
 namespace corvane {
@@ -108,11 +109,17 @@ AppModel::AppModel(Store &store, ChatGPTAuth &chatGPT, AppServices services, QOb
     connect(&m_store, &QObject::destroyed, &Metrics::Detector::forgetTextsLetGo);
 
     // A settings file that did not read was set aside; the user hears of it before anything else but
-    // a projects file that did not read.
-    if (!m_settings->loadProblem().isEmpty()) {
-        m_setAside = m_settings->loadProblem();
-        showNotice();
+    // a projects file that did not read, and then of the files an earlier start kept aside that no
+    // screen showed before its quit.
+    QList<Settings::SetAsideNote> setAside;
+    if (!m_settings->loadProblem().isEmpty())
+        setAside.append({m_settings->loadProblem(), m_settings->keptAs()});
+    for (const Settings::SetAsideNote &note : m_settings->untoldSetAside()) {
+        // A kept file the user has removed since is not told of as if it were still there.
+        if (QFileInfo::exists(note.keptAs) && !setAside.contains(note))
+            setAside.append(note);
     }
+    tellSetAside(setAside);
 
     if (m_store.isLoading()) {
         connect(&m_store, &Store::loaded, this, [this] {
@@ -152,11 +159,8 @@ void AppModel::followLoad()
     // A projects file that did not read was set aside; the user hears of it before anything else,
     // the settings file's sentence following while it is still there.
     const QString problem = m_store.loadProblem();
-    if (!problem.isEmpty()) {
-        m_setAside = m_setAside.isEmpty() ? problem : problem + u' ' + m_setAside;
-        m_setAsideSeen = false;
-        showNotice();
-    }
+    if (!problem.isEmpty())
+        tellSetAside(QList<Settings::SetAsideNote>{{problem, m_store.keptAs()}} + m_setAside);
 }
 
 AppModel::~AppModel()
@@ -351,7 +355,7 @@ void AppModel::setNotice(const std::optional<QString> &notice, const QList<QUuid
     // Until the user has been shown where their file was kept, no later notice takes it away (the
     // introduction may create a brand before any screen showed it); after that it goes as any does.
     if (m_setAsideSeen)
-        m_setAside.clear();
+        forgetSetAside();
     m_latestNotice = notice;
     m_latestNoticeAbout = notice ? about : QList<QUuid>();
     showNotice();
@@ -383,16 +387,40 @@ void AppModel::withdrawFailures(QStringList &file)
         withdrawFailure(sentence);
 }
 
+void AppModel::tellSetAside(const QList<Settings::SetAsideNote> &notes)
+{
+    m_setAside = notes;
+    m_setAsideSeen = false;
+    // Only a file moved aside is told again after a quit: one that couldn't be moved is still in
+    // the way at the next start, which tells of it itself.
+    QList<Settings::SetAsideNote> kept;
+    for (const Settings::SetAsideNote &note : notes) {
+        if (!note.keptAs.isEmpty())
+            kept.append(note);
+    }
+    m_settings->setUntoldSetAside(kept);
+    showNotice();
+}
+
+void AppModel::forgetSetAside()
+{
+    m_setAside.clear();
+    m_settings->setUntoldSetAside({});
+}
+
 void AppModel::noticeSeen()
 {
-    if (!m_setAside.isEmpty())
-        m_setAsideSeen = true;
+    if (m_setAside.isEmpty() || m_setAsideSeen)
+        return;
+    m_setAsideSeen = true;
+    // Shown once, it is not told again at the next start.
+    m_settings->setUntoldSetAside({});
 }
 
 void AppModel::dismissNotice()
 {
     m_heldFailures.clear();
-    m_setAside.clear();
+    forgetSetAside();
     setNotice(std::nullopt);
 }
 
@@ -408,8 +436,8 @@ void AppModel::withdrawFailure(const QString &sentence)
 void AppModel::showNotice()
 {
     QStringList shown;
-    if (!m_setAside.isEmpty())
-        shown.append(m_setAside);
+    for (const Settings::SetAsideNote &note : std::as_const(m_setAside))
+        shown.append(note.sentence);
     for (const QString &failure : std::as_const(m_heldFailures)) {
         if (!shown.contains(failure))
             shown.append(failure);

@@ -243,7 +243,8 @@ public:
     // and a notice goes when a new brand is created, so none stands on a page it isn't about.
     // Where a projects or settings file that did not read at start was kept comes first, and
     // stays through every later notice until a screen has shown it (noticeSeen()); then it goes
-    // as any notice goes.
+    // as any notice goes. A quit before that keeps it for the next start, unless the user has
+    // removed the kept file meanwhile.
     const std::optional<QString> &notice() const { return m_notice; }
     void setNotice(const std::optional<QString> &notice, const QList<QUuid> &about = {});
     // A screen the user looks at has shown the notice as it stands. Changes nothing on screen.
@@ -514,6 +515,9 @@ private:
     // Holds a failure to write a file, remembered in `file` so that it goes once the file is written.
     void holdFailureOf(QStringList &file, const QString &sentence);
     void withdrawFailures(QStringList &file);
+    // Tells where the files in `notes` were kept, until a screen has shown it, across quits.
+    void tellSetAside(const QList<Settings::SetAsideNote> &notes);
+    void forgetSetAside();
     void showNotice();
 
     // Writes one reading back when the answer read is still where it was.
@@ -560,8 +564,9 @@ private:
     // The same for the settings file.
     QStringList m_settingsFailures;
     std::optional<QString> m_latestNotice;
-    // Where the files that did not read at start were kept, and whether a screen has shown it.
-    QString m_setAside;
+    // Where the files that did not read at start (this one's, or an earlier one's that no screen
+    // showed) were kept, and whether a screen has shown it.
+    QList<Settings::SetAsideNote> m_setAside;
     bool m_setAsideSeen = false;
     // The brands the latest notice tells of.
     QList<QUuid> m_latestNoticeAbout;

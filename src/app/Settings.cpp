@@ -38,6 +38,11 @@ const QString &Settings::loadProblem() const
     return m_defaults.loadProblem();
 }
 
+const QString &Settings::keptAs() const
+{
+    return m_defaults.keptAs();
+}
+
 // Typed values ---------------------------------------------------------------
 
 void Settings::setString(const QString &key, const QString &value, QString (Settings::*read)() const,
@@ -219,6 +224,28 @@ bool Settings::setReportServer(const QString &address)
     if (reportServer() != before)
         Q_EMIT reportServerChanged();
     return true;
+}
+
+QList<Settings::SetAsideNote> Settings::untoldSetAside() const
+{
+    const QStringList stored = m_defaults.stringList(untoldSetAsideKey).value_or(QStringList());
+    QList<SetAsideNote> notes;
+    for (qsizetype i = 0; i + 1 < stored.size(); i += 2)
+        notes.append({stored.at(i + 1), stored.at(i)});
+    return notes;
+}
+
+void Settings::setUntoldSetAside(const QList<SetAsideNote> &notes)
+{
+    QStringList stored;
+    for (const SetAsideNote &note : notes)
+        stored << note.keptAs << note.sentence;
+    const quint64 generation = m_defaults.generation();
+    if (stored.isEmpty())
+        m_defaults.remove(untoldSetAsideKey, Defaults::Save::later);
+    else
+        m_defaults.setStringList(untoldSetAsideKey, stored, Defaults::Save::later);
+    noteChange(generation);
 }
 
 bool Settings::signupSent(const QString &email) const

@@ -74,6 +74,7 @@ void Defaults::reload()
     m_values = {};
     ++m_generation;
     m_loadProblem.clear();
+    m_keptAs.clear();
     m_unreadableReason.clear();
     m_guardUnreadable = false;
     // Only a regular file is opened: a named pipe would hold the reader for
@@ -120,6 +121,7 @@ void Defaults::setAsideUnreadable(const QString &reason)
     }
     if (const std::optional<QString> aside = setAside(m_path)) {
         m_guardUnreadable = false;
+        m_keptAs = *aside;
         m_loadProblem = QStringLiteral("Your settings file couldn't be read, so Corvane started from the default "
                                        "settings and kept that file as %1. %2")
                             .arg(*aside, reason);

@@ -40,6 +40,8 @@ public:
     const QString &filePath() const { return m_path; }
     // Why the settings file could not be read and where it was kept, or empty.
     const QString &loadProblem() const { return m_loadProblem; }
+    // Where the settings file that did not read was kept, or empty when none was moved aside.
+    const QString &keptAs() const { return m_keptAs; }
 
     bool contains(const QString &key) const { return m_values.contains(key); }
     // The stored value as it is: bool, qint64, double, QString, QStringList,
@@ -106,6 +108,7 @@ private:
     QString m_path;
     QJsonObject m_values;
     QString m_loadProblem;
+    QString m_keptAs;
     // The sentence about the file that did not read.
     QString m_unreadableReason;
     // A settings file that did not read and could not be moved aside, or was

@@ -633,6 +633,7 @@ void Store::setAsideUnreadable(const QString &reason)
     }
     if (const std::optional<QString> aside = setAside(m_fileURL)) {
         m_guardUnreadable = false;
+        m_keptAs = *aside;
         m_loadProblem = QStringLiteral("Your projects file couldn't be read, so Corvane started without "
                                        "projects and kept that file as %1. %2")
                             .arg(*aside, reason);

@@ -69,6 +69,8 @@ public:
     // Why a projects file could not be loaded (the reader's own sentence,
     // which names the bad value) and where it was kept, or empty.
     QString loadProblem() const { return m_loadProblem; }
+    // Where the projects file that did not read was kept, or empty when none was moved aside.
+    const QString &keptAs() const { return m_keptAs; }
     // Whether the load on a worker has not ended yet.
     bool isLoading() const { return m_loading; }
 
@@ -218,6 +220,7 @@ private:
     qint64 m_everyChangedAt = 0;
     QString m_fileURL;
     QString m_loadProblem;
+    QString m_keptAs;
     bool m_loading = false;
     // The reader's sentence about the file that did not load.
     QString m_unreadableReason;

@@ -14,6 +14,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTest>
@@ -400,6 +401,59 @@ private slots:
         QCOMPARE(model.notice(), std::optional(then == QLatin1String("notice") ? both : aside));
         happen();
         QCOMPARE(model.notice(), then == QLatin1String("notice") ? std::optional(later) : std::nullopt);
+    }
+
+    // A quit before any screen showed where an unreadable file was kept loses nothing: every
+    // next start tells it, until a screen has shown it or the user has removed the kept file.
+    void whereAFileSetAsideWasKeptIsToldAfterAQuitUntilAScreenHasShownIt_data()
+    {
+        QTest::addColumn<bool>("settings"); // the settings file did not read, else the projects file
+        QTest::addColumn<bool>("removed");  // the user removes the kept file before the next start
+        QTest::newRow("projects file") << false << false;
+        QTest::newRow("settings file") << true << false;
+        QTest::newRow("projects file, the kept file removed") << false << true;
+        QTest::newRow("settings file, the kept file removed") << true << true;
+    }
+    void whereAFileSetAsideWasKeptIsToldAfterAQuitUntilAScreenHasShownIt()
+    {
+        QFETCH(bool, settings);
+        QFETCH(bool, removed);
+        AppFixture f;
+        const QString damaged = settings ? f.settingsPath() : f.storePath();
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[{");
+        file.close();
+        // Each start reads the settings and projects files afresh, as the app does.
+        const auto start = [&]() -> AppModel & {
+            f.model.reset();
+            f.auth.reset();
+            f.defaults = std::make_unique<Defaults>(f.settingsPath());
+            f.openStore();
+            return f.makeModel();
+        };
+        const auto quit = [&] { await(f.model->prepareToQuit(std::chrono::seconds(30))); };
+
+        const QString aside = start().notice().value_or(QString());
+        QVERIFY2(aside.contains(damaged + QStringLiteral(".unreadable-")), qPrintable(aside));
+        quit();
+        if (removed) {
+            const QFileInfo damagedFile(damaged);
+            const QStringList kept =
+                damagedFile.dir().entryList({damagedFile.fileName() + QStringLiteral(".unreadable-*")});
+            QCOMPARE(kept.size(), 1);
+            QVERIFY(damagedFile.dir().remove(kept.first()));
+            QCOMPARE(start().notice(), std::nullopt);
+            return;
+        }
+        // Nor does a second quit before any screen showed it lose it.
+        QCOMPARE(start().notice(), std::optional(aside));
+        quit();
+        AppModel &model = start();
+        QCOMPARE(model.notice(), std::optional(aside));
+        model.noticeSeen();
+        quit();
+        QCOMPARE(start().notice(), std::nullopt);
     }
 
     void selectionFollowsTheSidebarAndResetsTheFilter()

@@ -7,6 +7,7 @@
 #include "ui/theme/Focus.h"
 #include "ui/theme/KeyField.h"
 #include "ui/theme/LinkButton.h"
+#include "ui/theme/OnScreen.h"
 #include "ui/theme/RoundedPanel.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SignInButton.h"
@@ -193,6 +194,8 @@ void SettingsView::addNoticeLine(QVBoxLayout *form)
     auto *noticeLayout = new QVBoxLayout(m_notice);
     noticeLayout->setContentsMargins(4, 0, 4, 0);
     form->addWidget(m_notice);
+    // Drawn, the line has shown the notice to the user, as the main window's banner does.
+    whenDrawn(m_notice, [this] { m_model.noticeSeen(); });
 }
 
 void SettingsView::followChanges()

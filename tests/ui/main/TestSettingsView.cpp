@@ -619,6 +619,31 @@ private slots:
         }
     }
 
+    // Where an unreadable projects file was kept, shown in the Settings window, has been told: it
+    // goes with the next notice, as it does once the main window's banner has shown it.
+    void whereAFileSetAsideWasKeptShownInSettingsHasBeenTold()
+    {
+        AppFixture f;
+        QFile file(f.storePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[{");
+        file.close();
+        f.openStore();
+        AppModel &model = f.makeModel();
+        const QString aside = model.notice().value_or(QString());
+        QVERIFY2(aside.contains(QStringLiteral(".unreadable-")), qPrintable(aside));
+
+        SettingsWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(textOf(window, QStringLiteral("notice")), aside);
+        window.findChild<QWidget *>(QStringLiteral("noticeLine"))->repaint();
+
+        const QString later = QStringLiteral("Couldn't open a web browser.");
+        model.setNotice(later);
+        QCOMPARE(model.notice(), std::optional(later));
+    }
+
     void dailyReportRowsFollowTheSwitchAndTheAccount()
     {
         SettingsFixture f;
