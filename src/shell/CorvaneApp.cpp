@@ -1,5 +1,6 @@
 #include "CorvaneApp.h"
 
+#include "DesktopTray.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "analysis/WidgetHost.h"
@@ -69,7 +70,6 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
         // Every brand's glance is built for the snapshot: off the window's thread, which a
         // few years of checks would hold for a good part of a second.
         m_options.refreshWidget = &WidgetHost::refreshInBackground;
-    m_hasTray = m_options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     // Closing the main window decides for itself whether the app goes on.
     QApplication::setQuitOnLastWindowClosed(false);
     const QIcon icon = AppIcon::icon();
@@ -98,7 +98,7 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
     m_settingsWindow->setAttribute(Qt::WA_QuitOnClose, false);
     m_mainWindow->shareAppShortcuts(m_settingsWindow);
 
-    if (m_hasTray) {
+    if (m_options.tray.value_or(true)) {
         m_panel = new TrayPanel(model);
         m_panel->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
         m_panel->setAttribute(Qt::WA_QuitOnClose, false);
@@ -120,21 +120,41 @@ CorvaneApp::CorvaneApp(AppModel &model, Options options, QObject *parent)
         m_trayMenu->addAction(QStringLiteral("Settings\u2026"), this, &CorvaneApp::showSettings);
         m_trayMenu->addSeparator();
         m_trayMenu->addAction(QStringLiteral("Quit"), this, &CorvaneApp::quit);
-        m_tray = new QSystemTrayIcon(this);
-        m_tray->setContextMenu(m_trayMenu);
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                toggleTrayPanel();
-            else if (reason == QSystemTrayIcon::DoubleClick)
-                showMainWindow();
-        });
         connect(&model.checks(), &CheckSession::runningChanged, this, &CorvaneApp::updateTray);
         connect(&model, &AppModel::openAIKeyChanged, this, &CorvaneApp::updateTray);
         connect(&model.projectList(), &ProjectList::projectsChanged, this, &CorvaneApp::updateTray);
         connect(&model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &CorvaneApp::updateTray);
         updateTray();
-        m_tray->show();
+        if (m_options.tray) {
+            showTrayIcon();
+        } else {
+            // At login the app may start before the desktop's panel: the icon waits for a tray.
+            m_trayArrival = new DesktopTray(this);
+            connect(m_trayArrival, &DesktopTray::cameUp, this, &CorvaneApp::showTrayIcon);
+            if (DesktopTray::isUp())
+                showTrayIcon();
+        }
     }
+}
+
+void CorvaneApp::showTrayIcon()
+{
+    if (m_tray)
+        return;
+    // Made only now that a tray is up, as Qt settles at the first icon which kind of tray it
+    // serves; a tray that goes and comes back later gets the icon again from Qt itself.
+    if (m_trayArrival)
+        m_trayArrival->deleteLater();
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            toggleTrayPanel();
+        else if (reason == QSystemTrayIcon::DoubleClick)
+            showMainWindow();
+    });
+    updateTray();
+    m_tray->show();
 }
 
 CorvaneApp::~CorvaneApp()
@@ -193,13 +213,15 @@ void CorvaneApp::handOnEdits()
 
 void CorvaneApp::updateTray()
 {
-    if (!m_tray || !m_trayIcon)
+    if (!m_trayIcon)
+        return;
+    m_checkAllAction->setEnabled(!m_model.checks().running() && !m_model.projectList().projects().isEmpty()
+                                 && m_model.billingPath().has_value());
+    if (!m_tray)
         return;
     const TrayIcon::Face face = m_trayIcon->current();
     m_tray->setIcon(TrayIcon::icon(face));
     m_tray->setToolTip(TrayIcon::toolTip(face));
-    m_checkAllAction->setEnabled(!m_model.checks().running() && !m_model.projectList().projects().isEmpty()
-                                 && m_model.billingPath().has_value());
 }
 
 namespace {
@@ -300,8 +322,9 @@ bool CorvaneApp::eventFilter(QObject *watched, QEvent *event)
 void CorvaneApp::mainWindowClosed()
 {
     // With a tray the app goes on there, its background work too; without one nothing would be
-    // left to bring it back, so closing the window ends it.
-    if (!m_hasTray)
+    // left to bring it back, so closing the window ends it. Asked at each close, as the desktop's
+    // tray may have come up or gone since the start; Qt is asked only once the icon is made.
+    if (!m_options.tray.value_or(m_tray && QSystemTrayIcon::isSystemTrayAvailable()))
         quit();
 }
 

@@ -28,6 +28,7 @@ class QSystemTrayIcon;
 namespace corvane {
 
 class AppModel;
+class DesktopTray;
 class QuitSignals;
 class SingleInstance;
 
@@ -35,7 +36,7 @@ class CorvaneApp : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        // Whether the desktop shows tray icons; none asks it.
+        // Whether the desktop shows tray icons; none asks it, and watches for a tray coming up.
         std::optional<bool> tray;
         // Brings the desktop widget up to date each time the main window is shown; none is the
         // app's own snapshot file, written in the background.
@@ -48,10 +49,11 @@ public:
     AppModel &model() const { return m_model; }
     MainWindow *mainWindow() const { return m_mainWindow; }
     SettingsWindow *settingsWindow() const { return m_settingsWindow; }
-    // None where the desktop has no tray.
+    // None until the desktop shows a tray.
     QSystemTrayIcon *tray() const { return m_tray; }
+    // The tray's menu, panel and the label its icon follows; none where the desktop is told to
+    // show no tray icons.
     QMenu *trayMenu() const { return m_trayMenu; }
-    // The tray's panel and the label its icon follows; none where the desktop has no tray.
     TrayPanel *trayPanel() const { return m_panel; }
     TrayIcon *trayIcon() const { return m_trayIcon; }
 
@@ -98,11 +100,11 @@ private:
     void handOnEdits();
     void openLinkedBrand(const QUuid &brand);
     void updateTray();
+    void showTrayIcon();
     void hideTrayPanel();
 
     AppModel &m_model;
     Options m_options;
-    bool m_hasTray = false;
     QPointer<MainWindow> m_mainWindow;
     QPointer<SettingsWindow> m_settingsWindow;
     QSystemTrayIcon *m_tray = nullptr;
@@ -110,6 +112,8 @@ private:
     QAction *m_checkAllAction = nullptr;
     QPointer<TrayPanel> m_panel;
     QPointer<TrayIcon> m_trayIcon;
+    // Watches for a tray while the icon waits for one.
+    QPointer<DesktopTray> m_trayArrival;
     // Since the panel last closed: a click on the icon that closed it must not open it again.
     QElapsedTimer m_panelClosed;
     // Where the open panel was placed from, so it stays by its anchor as its height changes.

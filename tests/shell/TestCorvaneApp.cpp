@@ -36,7 +36,9 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "TrayHost.h"
 
@@ -57,8 +59,13 @@ QAction *trayAction(const CorvaneApp &app, const QString &text)
     return nullptr;
 }
 
-// The size of the app's window (named "Corvane", of the class "corvane") on the display, once it is mapped.
-std::optional<QSize> mappedWindowSize()
+// The app's window (named "Corvane", of the class "corvane") on the display with its size, once it is mapped.
+struct MappedWindow {
+    xcb_window_t id = XCB_WINDOW_NONE;
+    QSize size;
+};
+
+std::optional<MappedWindow> mappedWindow()
 {
     const auto run = [](const QStringList &arguments) {
         QProcess info;
@@ -72,7 +79,45 @@ std::optional<QSize> mappedWindowSize()
         return std::nullopt;
     if (!run({QStringLiteral("-id"), window.captured(1)}).contains(QStringLiteral("Map State: IsViewable")))
         return std::nullopt;
-    return QSize(window.captured(2).toInt(), window.captured(3).toInt());
+    return MappedWindow{xcb_window_t(window.captured(1).toUInt(nullptr, 16)),
+                        QSize(window.captured(2).toInt(), window.captured(3).toInt())};
+}
+
+// Asks another program to close its window, as the close button of a window manager does.
+void closeWindow(xcb_window_t window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    QVERIFY(x11 && x11->connection());
+    xcb_connection_t *connection = x11->connection();
+    const auto atom = [connection](const QByteArray &name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, false, uint16_t(name.size()), name.constData()), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+}
+
+// Starts the built program as a user would, its messages on the test's own output; its window
+// once mapped, none when it did not start or map one.
+std::optional<MappedWindow> startProgram(QProcess &corvane)
+{
+    const QString program = qEnvironmentVariable("CORVANE_PROGRAM");
+    corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    corvane.start(program, {});
+    std::optional<MappedWindow> window;
+    if (corvane.waitForStarted() && QTest::qWaitFor([&] { return (window = mappedWindow()).has_value(); }, stuck))
+        return window;
+    return std::nullopt;
 }
 
 // The shown prompt field of the window that holds `text`.
@@ -748,14 +793,9 @@ private slots:
     void theProgramEndsOnATerminatingSignal()
     {
         QFETCH(int, signal);
-        const QString program = qEnvironmentVariable("CORVANE_PROGRAM");
-        QVERIFY(QFileInfo(program).isExecutable());
         QProcess corvane;
-        corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        corvane.start(program, {});
-        QVERIFY(corvane.waitForStarted());
+        QVERIFY(startProgram(corvane));
         QSignalSpy finished(&corvane, &QProcess::finished);
-        QTRY_VERIFY_WITH_TIMEOUT(mappedWindowSize().has_value(), stuck);
 
         QCOMPARE(::kill(pid_t(corvane.processId()), signal), 0);
         QVERIFY(finished.wait(stuck));
@@ -766,24 +806,50 @@ private slots:
 
     void theProgramOpensItsWindowAndEndsFromTheTray()
     {
-        const QString program = qEnvironmentVariable("CORVANE_PROGRAM");
-        QVERIFY(QFileInfo(program).isExecutable());
         QProcess corvane;
-        corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        corvane.start(program, {});
-        QVERIFY(corvane.waitForStarted());
+        const std::optional<MappedWindow> window = startProgram(corvane);
+        QVERIFY(window);
         QSignalSpy finished(&corvane, &QProcess::finished);
-
-        std::optional<QSize> size;
-        QTRY_VERIFY_WITH_TIMEOUT((size = mappedWindowSize()).has_value(), stuck);
-        QVERIFY2(size->width() >= 900 && size->height() >= 620,
-                 qPrintable(QStringLiteral("%1 x %2").arg(size->width()).arg(size->height())));
+        const QSize size = window->size;
+        QVERIFY2(size.width() >= 900 && size.height() >= 620,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
 
         QString registered;
         QTRY_VERIFY_WITH_TIMEOUT(!(registered = m_tray->itemOf(corvane.processId())).isEmpty(), stuck);
         const QHash<QString, int> menu = m_tray->menu(registered);
         QVERIFY(menu.contains(QStringLiteral("Quit")));
         QCOMPARE(corvane.state(), QProcess::Running);
+        m_tray->click(registered, menu.value(QStringLiteral("Quit")));
+        QVERIFY(finished.wait(stuck));
+        QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(corvane.exitCode(), 0);
+    }
+
+    // At login the app may start before the desktop's panel: its icon comes once the tray does,
+    // and closing the window then keeps the app in the tray.
+    void aTrayThatComesUpAfterTheProgramGetsItsIcon()
+    {
+        m_tray.reset();
+        QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(TrayHost::watcherService).value());
+        QProcess corvane;
+        const std::optional<MappedWindow> window = startProgram(corvane);
+        QVERIFY(window);
+        QSignalSpy finished(&corvane, &QProcess::finished);
+
+        m_tray = std::make_unique<TrayHost>();
+        QVERIFY(m_tray->isReady());
+        QString registered;
+        QTRY_VERIFY_WITH_TIMEOUT(!(registered = m_tray->itemOf(corvane.processId())).isEmpty(), stuck);
+        const QHash<QString, int> menu = m_tray->menu(registered);
+        QVERIFY(menu.contains(QStringLiteral("Open Corvane")));
+
+        closeWindow(window->id);
+        QTRY_VERIFY_WITH_TIMEOUT(!mappedWindow(), stuck);
+        // Still running in the tray, which brings the window back.
+        m_tray->click(registered, menu.value(QStringLiteral("Open Corvane")));
+        QTRY_VERIFY_WITH_TIMEOUT(mappedWindow().has_value(), stuck);
+        QCOMPARE(corvane.state(), QProcess::Running);
+
         m_tray->click(registered, menu.value(QStringLiteral("Quit")));
         QVERIFY(finished.wait(stuck));
         QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
