@@ -132,6 +132,8 @@ ProjectEditor::ProjectEditor(AppModel &model, Target target, std::optional<Proje
     load(draft);
     build(summary, problem);
     showState();
+    // Where the keyboard waits when a control it was on goes or is busy with its work (Save).
+    Focus::addQuietPlace(this);
 
     connect(&m_model, &AppModel::openAIKeyChanged, this, &ProjectEditor::refreshConfirm);
     connect(&m_model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &ProjectEditor::refreshConfirm);
@@ -746,7 +748,7 @@ void ProjectEditor::buildBar(QVBoxLayout *outer)
     SunButtonStyle::apply(m_confirm);
     m_confirm->setDefault(true);
     // What it does is said as its title changes (refreshConfirm()).
-    connect(m_confirm, &QPushButton::clicked, this, &ProjectEditor::save);
+    Focus::onPress(m_confirm, Focus::Press::acts, &QPushButton::clicked, this, &ProjectEditor::save);
     buttons->addWidget(m_confirm);
     bar->addLayout(buttons);
     outer->addWidget(m_bar);
@@ -822,9 +824,6 @@ void ProjectEditor::refreshConfirm()
 {
     m_confirm->setText(confirmTitle());
     m_confirm->setEnabled(canConfirm() && !m_saved && !m_saving);
-    // Create and Check starts a check: the keyboard reaches it only by the user's own way.
-    Focus::setPress(m_confirm, m_target.isNew() && m_model.billingPath().has_value() ? Focus::Press::acts
-                                                                                       : Focus::Press::shows);
 }
 
 void ProjectEditor::refreshRequestLine()

@@ -289,7 +289,7 @@ PromptLineRow::PromptLineRow(QWidget *parent) : QWidget(parent)
     row->addWidget(m_check, 0, Qt::AlignVCenter);
 
     m_field = new PromptField(this);
-    connect(m_field, &PromptField::returnPressed, this, &PromptLineRow::commitText);
+    Focus::onPress(m_field, Focus::Press::acts, &PromptField::returnPressed, this, &PromptLineRow::commitText);
     connect(m_field, &PromptField::focusLost, this, [this] {
         updateRemove();
         // A click on another control of the list takes the focus as its button goes down. The

@@ -259,6 +259,8 @@ void PromptsEditor::build()
     m_empty->setContentsMargins(0, 8, 0, 8);
     stack->addWidget(m_empty);
     stack->addStretch(1);
+    // Where the keyboard waits when a row, a suggestion or a button it was on goes.
+    Focus::addQuietPlace(this);
 
     m_moreRows.setInterval(0);
     m_moreRows.setSingleShot(true);
@@ -280,7 +282,7 @@ void PromptsEditor::buildAddRow(QVBoxLayout *stack)
         m_state.newPrompt = text;
         m_addButton->setEnabled(!addedLine(text).isEmpty());
     });
-    connect(m_addField, &QLineEdit::returnPressed, this, &PromptsEditor::addPrompt);
+    Focus::onPress(m_addField, Focus::Press::acts, &QLineEdit::returnPressed, this, &PromptsEditor::addPrompt);
     addRow->addWidget(m_addField, 1);
     m_addButton = new QPushButton(QStringLiteral("Add"), this);
     m_addButton->setAutoDefault(false);
@@ -726,11 +728,9 @@ void PromptsEditor::remove(int position)
 {
     if (m_tearingDown || position < 0 || position >= m_lines.size())
         return;
-    // The row goes with its line: its keyboard goes to the row now standing in its place (the one
-    // before it, for the last), never on along the window's chain out of the list.
+    // The row goes with its line, and its keyboard to the editor's quiet place.
     const quint64 id = m_ids[position];
-    const qsizetype row = m_visible.indexOf(position);
-    keepFocusThrough(
+    Focus::keepThrough(
         m_list,
         [this, id] {
             // The row's field, left as the editor took the keyboard, may have handed the same
@@ -741,8 +741,7 @@ void PromptsEditor::remove(int position)
             QStringList lines = m_lines;
             lines.removeAt(at);
             edit(lines);
-        },
-        [this, row] { return listFocus(row); });
+        });
 }
 
 void PromptsEditor::tagSelected(const std::optional<QString> &tag)
@@ -755,34 +754,20 @@ void PromptsEditor::tagSelected(const std::optional<QString> &tag)
         else
             lines.append(line);
     }
-    // Under a filter the lines tagged may leave the view, and the menu with the selection: the
-    // keyboard then goes to the line now standing where the first of them stood.
-    const QStringList texts = visibleTexts();
-    const auto first = std::find_if(texts.cbegin(), texts.cend(),
-                                    [this](const QString &text) { return m_state.selected.contains(text); });
-    const qsizetype firstTagged = first - texts.cbegin();
-    keepFocusThrough(
-        m_tagAs, [&] { edit(lines); },
-        [this, firstTagged]() -> QWidget * { return m_tagAs->isVisible() ? m_tagAs : listFocus(firstTagged); });
+    // Under a filter the lines tagged may leave the view, and the menu with the selection.
+    Focus::keepThrough(m_tagAs, [&] { edit(lines); });
 }
 
 void PromptsEditor::deleteSelected()
 {
     QStringList lines;
-    // The first visible line that goes: the line taking its place takes the focus of the button.
-    int firstGone = -1;
-    const QList<int> visible = visibleIndices();
-    for (int i = 0; i < m_lines.size(); ++i) {
-        if (!m_state.selected.contains(textOf(m_lines[i])))
-            lines.append(m_lines[i]);
-        else if (firstGone < 0 && visible.contains(i))
-            firstGone = int(visible.indexOf(i));
+    for (const QString &line : std::as_const(m_lines)) {
+        if (!m_state.selected.contains(textOf(line)))
+            lines.append(line);
     }
     m_state.selected.clear();
-    // The button hides with the selection: the line now standing where the first deleted one
-    // stood takes its keyboard.
-    keepFocusThrough(
-        m_deleteButton, [&] { edit(lines); }, [this, firstGone] { return listFocus(firstGone); });
+    // The button hides with the selection.
+    Focus::keepThrough(m_deleteButton, [&] { edit(lines); });
 }
 
 void PromptsEditor::askForSuggestions()
@@ -847,80 +832,42 @@ QCoro::Task<> PromptsEditor::runSuggestions(QPointer<PromptsEditor> self, QCoro:
 void PromptsEditor::trackSuggestion(const QString &suggestion)
 {
     const qsizetype at = m_state.suggestions.indexOf(suggestion);
-    keepFocusThrough(
-        m_suggestionsBox,
-        [&] {
-            m_state.suggestions.removeAll(suggestion);
-            QStringList lines = m_lines;
-            lines.append(suggestion);
-            Taken taken;
-            taken.suggestions.append({at, suggestion});
-            edit(lines, taken);
-        },
-        [this, at] { return suggestionFocus(at, true); });
+    Focus::keepThrough(m_suggestionsBox, [&] {
+        m_state.suggestions.removeAll(suggestion);
+        QStringList lines = m_lines;
+        lines.append(suggestion);
+        Taken taken;
+        taken.suggestions.append({at, suggestion});
+        edit(lines, taken);
+    });
 }
 
 void PromptsEditor::dismissSuggestion(const QString &suggestion)
 {
-    const qsizetype at = m_state.suggestions.indexOf(suggestion);
-    keepFocusThrough(
-        m_suggestionsBox,
-        [&] {
-            m_state.suggestions.removeAll(suggestion);
-            refreshSuggestions();
-        },
-        [this, at] { return suggestionFocus(at, false); });
+    Focus::keepThrough(m_suggestionsBox, [&] {
+        m_state.suggestions.removeAll(suggestion);
+        refreshSuggestions();
+    });
 }
 
 void PromptsEditor::addAllSuggestions()
 {
-    keepFocusThrough(
-        m_suggestionsBox,
-        [this] {
-            QStringList lines = m_lines + m_state.suggestions;
-            Taken taken;
-            for (qsizetype i = 0; i < m_state.suggestions.size(); ++i)
-                taken.suggestions.append({i, m_state.suggestions[i]});
-            m_state.suggestions.clear();
-            edit(lines, taken);
-        },
-        [this] { return listFocus(); });
+    Focus::keepThrough(m_suggestionsBox, [this] {
+        QStringList lines = m_lines + m_state.suggestions;
+        Taken taken;
+        for (qsizetype i = 0; i < m_state.suggestions.size(); ++i)
+            taken.suggestions.append({i, m_state.suggestions[i]});
+        m_state.suggestions.clear();
+        edit(lines, taken);
+    });
 }
 
 void PromptsEditor::clearSuggestions()
 {
-    keepFocusThrough(
-        m_suggestionsBox,
-        [this] {
-            m_state.suggestions.clear();
-            refreshSuggestions();
-        },
-        [this] { return listFocus(); });
-}
-
-void PromptsEditor::keepFocusThrough(QWidget *region, const std::function<void()> &change,
-                                     const std::function<QWidget *()> &next)
-{
-    // A control that hides hands the keyboard on along the tab chain, to wherever that leads, and
-    // the scroll area around scrolls there: the editor holds it meanwhile, and the control the
-    // editor means (the one now standing where the user acted) takes it.
-    Focus::keepThrough(region, change, this, [this, &next] { return m_tearingDown ? nullptr : next(); });
-}
-
-QWidget *PromptsEditor::listFocus(qsizetype row) const
-{
-    if (!m_rows.isEmpty())
-        return m_rows[std::clamp<qsizetype>(row, 0, m_rows.size() - 1)]->checkBox();
-    return m_list->isVisibleTo(this) ? static_cast<QWidget *>(m_selectAll) : m_suggestButton;
-}
-
-QWidget *PromptsEditor::suggestionFocus(qsizetype index, bool track) const
-{
-    if (m_suggestionButtons.isEmpty())
-        return listFocus();
-    const auto &[trackButton, dismissButton] =
-        m_suggestionButtons[std::clamp<qsizetype>(index, 0, m_suggestionButtons.size() - 1)];
-    return track ? trackButton : dismissButton;
+    Focus::keepThrough(m_suggestionsBox, [this] {
+        m_state.suggestions.clear();
+        refreshSuggestions();
+    });
 }
 
 void PromptsEditor::setFilter(const std::optional<QString> &tag)
@@ -972,10 +919,9 @@ void PromptsEditor::refresh()
         refreshList();
     };
     // The picker goes, and its filter with it, once fewer than two tags are left, perhaps while it
-    // has the keyboard (a sync arriving): the keyboard stays in the editor, on a neighbour, never
-    // on along the window.
+    // has the keyboard (a sync arriving).
     if (m_tagFilter->isVisibleTo(this) && allTags(m_lines).size() < 2)
-        Focus::keepThrough(m_tagFilter, rest, this);
+        Focus::keepThrough(m_tagFilter, rest);
     else
         rest();
     // The list's first line, which the bound of the suggestions leaves room for, may have come or
@@ -987,18 +933,10 @@ void PromptsEditor::refreshSuggestRow()
 {
     m_suggestButton->setText(m_state.suggesting ? QStringLiteral("Thinking\u2026") : QStringLiteral("Suggest Prompts"));
     m_suggestButton->setIcon(glyphIcon(QStringLiteral("sparkles"), 14, Theme::ink.color()));
-    // The button is disabled while the ideas are on their way. A disabled button would hand its
-    // focus on to the next control, and the sheet around would scroll there: the busy ring beside
-    // it holds the keyboard meanwhile. The button sends a request, so it is never given the
-    // keyboard back: the ring hands it to its nearest neighbour that only shows as it goes.
-    if (m_state.suggesting)
-        m_busy->setVisible(true);
-    Focus::setEnabledKeepingFocus(m_suggestButton, !m_state.suggesting, m_busy);
-    if (!m_state.suggesting) {
-        if (m_busy->hasFocus() && !Focus::passToNeighbour(m_busy, this))
-            setFocus(Qt::OtherFocusReason);
-        m_busy->setVisible(false);
-    }
+    // The button is off while the ideas are on their way; the keyboard it held waits in the
+    // editor's quiet place and stays there.
+    m_busy->setVisible(m_state.suggesting);
+    m_suggestButton->setEnabled(!m_state.suggesting);
     // Both change in place: a block swapped for a new one would leave the old on screen until its
     // deletion, which waits while a menu's own event loop runs.
     const QString error = m_state.suggestError.value_or(QString());
@@ -1204,6 +1142,11 @@ void PromptsEditor::showRow(int visiblePosition, int lineIndex)
 {
     PromptLineRow *row = m_rows[visiblePosition];
     const QString &line = m_lines[lineIndex];
+    // Filled with another line (its own filtered out or gone), the row is another line's: the
+    // keyboard on it waits in the quiet place.
+    if (const QWidget *focus = window()->focusWidget();
+        focus && row->isAncestorOf(focus) && row->id() != 0 && row->id() != m_ids[lineIndex])
+        Focus::rest(row);
     row->setLine(line, m_ids[lineIndex], takenBackFrom(row, line, m_ids[lineIndex]));
     const QString text = textOf(line);
     const auto stat = m_stats.constFind(text);

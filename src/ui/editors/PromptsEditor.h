@@ -197,15 +197,6 @@ private:
     // Bounds the suggestions to a height that leaves the add field and the list's first line room
     // to show together in the scroll area around; the rest of them scroll inside the box.
     void fitSuggestions();
-    // Makes `change`, which may hide the control in `region` that has the keyboard, and then hands
-    // the keyboard to what `next` names: it stays where the user acted, and nothing scrolls.
-    void keepFocusThrough(QWidget *region, const std::function<void()> &change, const std::function<QWidget *()> &next);
-    // The list's control at the row shown at `row` (the last when there are fewer), else its
-    // header, else the Suggest button above it.
-    QWidget *listFocus(qsizetype row = 0) const;
-    // After a suggestion went from `index`: the same button of the suggestion now there (the last
-    // when there are fewer), else the list.
-    QWidget *suggestionFocus(qsizetype index, bool track) const;
     void refresh();
     void refreshSuggestRow();
     void refreshFilter();

@@ -12,7 +12,6 @@ ChoicePage::ChoicePage(const QString &eyebrow, const QString &title, const QList
     if (!chosen.isEmpty())
         selected.insert(chosen);
     auto *choices = new Choices(options, selected, false, [this](const QString &key) { Q_EMIT picked(key); });
-    setFocusTarget(choices->button(options.first().key));
     compose(eyebrow, title, std::nullopt, choices);
 }
 
@@ -22,7 +21,6 @@ WorryPage::WorryPage(const QList<Choices::Option> &options, const QSet<QString> 
     m_choices = new Choices(options, chosen, true, [this](const QString &key) { Q_EMIT toggled(key); });
     QPushButton *button = makePrimary(QStringLiteral("Continue"));
     button->setEnabled(!chosen.isEmpty());
-    setFocusTarget(m_choices->button(options.first().key));
     compose(QStringLiteral("About you \u00B7 3 of 3"), QStringLiteral("What would you most like to know?"),
             QStringLiteral("Pick any."), m_choices, button);
 }

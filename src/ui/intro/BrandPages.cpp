@@ -38,12 +38,11 @@ WebsitePage::WebsitePage(const QString &website, const QString &placeholder, boo
     field->setFont(Theme::displayFont(22, 600));
     field->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhUrlCharactersOnly);
     connect(field, &QLineEdit::textChanged, this, &WebsitePage::edited);
-    connect(field, &QLineEdit::returnPressed, this, &WebsitePage::submitted);
+    Focus::onPress(field, Focus::Press::acts, &QLineEdit::returnPressed, this, &WebsitePage::submitted);
     QWidget *card = fieldCard(field, 16, 16);
 
     QPushButton *button = makePrimary(QStringLiteral("Continue"));
     button->setEnabled(canSubmit);
-    setFocusTarget(field);
     const QString title = forClients ? QStringLiteral("Start with one client's website.") : QStringLiteral("What's your website?");
     compose(QStringLiteral("Your brand"), title,
             QStringLiteral("Corvane reads it to find your brand, your competitors and the prompts your customers type."),
@@ -84,8 +83,7 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
     auto *flow = new FlowLayout(8, chips);
     for (qsizetype i = 0; i < draft.competitors.size(); ++i) {
         const QString name = draft.competitors.at(i);
-        auto *chip = new RemovableChip(name, [this, name, i] { Q_EMIT competitorRemoved(name, int(i)); });
-        m_chipButtons.append(chip->removeButton());
+        auto *chip = new RemovableChip(name, [this, name] { Q_EMIT competitorRemoved(name); });
         flow->addWidget(chip);
     }
     competitors->addWidget(chips);
@@ -109,8 +107,7 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
         layout->addSpacing(4);
         auto *remove = new PictogramButton(PictogramDress::ring, QStringLiteral("minus.circle"), 14, Theme::muted,
                                            QStringLiteral("Remove prompt"), nullptr, 18);
-        Focus::onPress(remove, Focus::Press::acts, &QAbstractButton::clicked, this, [this, line, i] { Q_EMIT promptRemoved(line, int(i)); });
-        m_promptButtons.append(remove);
+        Focus::onPress(remove, Focus::Press::acts, &QAbstractButton::clicked, this, [this, line] { Q_EMIT promptRemoved(line); });
         layout->addWidget(remove, 0, Qt::AlignTop);
         prompts->addWidget(row);
     }
@@ -145,8 +142,6 @@ FoundPage::FoundPage(const ProjectDraft &draft, const QString &host, const QStri
         foot->addWidget(again);
         foot->setAlignment(again, Qt::AlignHCenter);
     }
-    if (!button->isEnabled())
-        setFocusTarget(again);
     compose(QStringLiteral("Here's what Corvane found"), draft.brand.isEmpty() ? host : draft.brand,
             QStringLiteral("Remove anything that's wrong. You can change all of it later."), content, actions);
 }
@@ -155,18 +150,6 @@ void FoundPage::setCanCheck(bool canCheck)
 {
     primary()->setText(canCheck ? QStringLiteral("Run my first check") : QStringLiteral("Save brand"));
     Focus::setPress(primary(), canCheck ? Focus::Press::acts : Focus::Press::shows);
-}
-
-void FoundPage::focusEntry(List list, int index)
-{
-    const QList<QAbstractButton *> &entries = list == List::competitors ? m_chipButtons : m_promptButtons;
-    const QList<QAbstractButton *> &others = list == List::competitors ? m_promptButtons : m_chipButtons;
-    if (!entries.isEmpty())
-        setFocusTarget(entries.at(std::clamp<qsizetype>(index, 0, entries.size() - 1)));
-    else if (!others.isEmpty())
-        setFocusTarget(others.first());
-    else
-        setFocusTarget(nullptr);
 }
 
 } // namespace corvane

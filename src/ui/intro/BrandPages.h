@@ -39,9 +39,6 @@ public:
 class FoundPage : public IntroPage {
     Q_OBJECT
 public:
-    // The two lists whose entries can be removed.
-    enum class List { competitors, prompts };
-
     // `host`: the title while the draft has no brand. `researchProblem`: what went wrong in the
     // research, empty when nothing did. `saveFailure`: why the last save was refused, empty when
     // none. `canCheck`: there is a way to check, so saving runs the first check. `saving`: a save
@@ -52,22 +49,14 @@ public:
     // The prompts shown one by one; the rest are counted.
     static constexpr int shownPrompts = 6;
 
-    // The keyboard goes to the entry at `index` of `list` (the last one when there are fewer),
-    // else to the other list's first entry, else to the page itself.
-    void focusEntry(List list, int index);
     // Whether saving runs the first check, as the credentials now allow: the button says so.
     void setCanCheck(bool canCheck);
 
 Q_SIGNALS:
-    // `index`: where the entry removed stands in its list.
-    void competitorRemoved(const QString &name, int index);
-    void promptRemoved(const QString &line, int index);
+    void competitorRemoved(const QString &name);
+    void promptRemoved(const QString &line);
     // The way back to the website page.
     void websiteAgainPressed();
-
-private:
-    QList<QAbstractButton *> m_chipButtons;
-    QList<QAbstractButton *> m_promptButtons;
 };
 
 } // namespace corvane

@@ -78,16 +78,14 @@ ConnectPage::ConnectPage(const QString &openAIKey, bool showKey, QWidget *parent
                            "touch your history. Checks use the usage included in Plus or Pro, so there's "
                            "no API bill and no cap from us."),
             content, button);
-    setFocusTarget(signIn);
 }
 
 void ConnectPage::refresh(bool signingIn, const QString &email, const QString &notice, bool canCheck)
 {
     m_signIn->setText(signingIn ? QStringLiteral("Waiting for ChatGPT\u2026") : QStringLiteral("Continue with ChatGPT"));
     m_signIn->setAccessibleName(m_signIn->text());
-    // A browser that didn't open gives the button back with the keyboard on it, to try again.
-    // While the browser is awaited, the keyboard waits where the button is.
-    Focus::setEnabledKeepingFocus(m_signIn, !signingIn, m_signIn->parentWidget());
+    // While the browser is awaited, the keyboard the button held waits in the page's quiet place.
+    m_signIn->setEnabled(!signingIn);
     m_signIn->update();
 
     clearLayout(m_connectedLine->layout());

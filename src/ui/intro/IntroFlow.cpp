@@ -13,6 +13,7 @@
 #include "ui/intro/FirstCheckPages.h"
 #include "ui/intro/IntroPage.h"
 #include "ui/intro/ProgressDots.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Theme.h"
 
 #include <QPainter>
@@ -102,6 +103,8 @@ IntroFlow::IntroFlow(AppModel &model, bool returning, QWidget *parent)
     }
     m_pageArea = new PageArea(this);
     layout->addWidget(m_pageArea, 1);
+    // Where the keyboard waits as a page it was on goes.
+    Focus::addQuietPlace(m_pageArea);
 
     connect(&m_model, &AppModel::planAvailableChanged, this, &IntroFlow::followPlanAvailability);
     connect(&m_model.chatGPTConnection(), &ChatGPTConnection::accountChanged, this, &IntroFlow::refreshConnect);
@@ -315,24 +318,18 @@ void IntroFlow::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Theme::background.color());
 }
 
-void IntroFlow::removeCompetitor(const QString &name, int at)
+void IntroFlow::removeCompetitor(const QString &name)
 {
-    removeEntry(m_draft.competitors, name, at, int(FoundPage::List::competitors));
+    removeEntry(m_draft.competitors, name);
 }
 
-void IntroFlow::removePromptLine(const QString &line, int at)
+void IntroFlow::removePromptLine(const QString &line)
 {
-    removeEntry(m_draft.promptLines, line, at, int(FoundPage::List::prompts));
+    removeEntry(m_draft.promptLines, line);
 }
 
-void IntroFlow::removeEntry(QStringList &list, const QString &entry, int at, int kind)
+void IntroFlow::removeEntry(QStringList &list, const QString &entry)
 {
-    if (at >= 0) {
-        // The entry after the one removed moves up to the place of the first that stays before it.
-        const auto kept = std::count_if(list.cbegin(), list.cbegin() + std::min<qsizetype>(at, list.size()),
-                                        [&](const QString &other) { return other != entry; });
-        m_focusEntry = std::pair(kind, int(kept));
-    }
     list.removeAll(entry);
     // The button that asked is still handling its click; the page is rebuilt once that is over.
     QMetaObject::invokeMethod(this, [this] { if (m_step == Step::found) showPage(false); }, Qt::QueuedConnection);

@@ -97,9 +97,8 @@ public:
     void toggleWorry(const QString &key);
     void setWebsite(const QString &text);
     void submitWebsite();
-    // `at`: where the entry removed stood in its list; the keyboard stays in the list there.
-    void removeCompetitor(const QString &name, int at = -1);
-    void removePromptLine(const QString &line, int at = -1);
+    void removeCompetitor(const QString &name);
+    void removePromptLine(const QString &line);
     // Stores the draft and awaits its write, then starts the first check (or asks for the e-mail
     // without a way to check). A refused write keeps the found page with the model's sentence.
     void saveBrand();
@@ -126,10 +125,8 @@ protected:
 private:
     void showPage(bool animate);
     // Ends the page change under way at once: the page that left goes and the new one stands in
-    // place, taking input; with `focus`, it takes the keyboard too.
-    void endSlide(bool focus);
-    // The shown page takes the keyboard.
-    void focusPage();
+    // place, taking input.
+    void endSlide();
     // The page of the step, connected to what the flow does.
     IntroPage *makePage();
     ConnectPage *makeConnectPage();
@@ -144,9 +141,8 @@ private:
     void followBillingPath();
     void startResearch();
     void researchReturned(const BrandProfile &profile);
-    // Removes every entry equal to `entry` from `list`, and keeps the keyboard on the entry that
-    // takes the place of the one at `at`.
-    void removeEntry(QStringList &list, const QString &entry, int at, int kind);
+    // Removes every entry equal to `entry` from `list`, and shows the page without them.
+    void removeEntry(QStringList &list, const QString &entry);
     void runFirstCheck();
     QCoro::Task<> storeBrand();
     Settings &settings() const;
@@ -166,9 +162,6 @@ private:
     QString m_refusedSave;
     // What went wrong in the research the draft came from; empty when nothing did.
     QString m_researchProblem;
-    // The list entry that takes the keyboard when the found page is next built: the list (a
-    // FoundPage::List) and the index.
-    std::optional<std::pair<int, int>> m_focusEntry;
 
     ProgressDots *m_dots = nullptr;
     QWidget *m_pageArea = nullptr;

@@ -157,10 +157,6 @@ IntroPage *IntroFlow::makeBrandPage()
     connect(page, &FoundPage::websiteAgainPressed, this, [this] { go(Step::website); });
     // The page says what its main button does as it names it (FoundPage::setCanCheck()).
     connect(page, &IntroPage::primaryPressed, this, &IntroFlow::saveBrand);
-    if (m_focusEntry) {
-        page->focusEntry(FoundPage::List(m_focusEntry->first), m_focusEntry->second);
-        m_focusEntry.reset();
-    }
     return page;
 }
 
@@ -190,17 +186,21 @@ IntroPage *IntroFlow::makeEndPage()
 void IntroFlow::showPage(bool animate)
 {
     // A change that comes while the last one still slides ends that one first.
-    endSlide(false);
+    endSlide();
     QPointer<IntroPage> old = m_page;
     const bool slide = old && animate && DemoClock::instance().animates() && isVisible();
     // The same step drawn afresh (an entry removed, a refused save) keeps the place it was scrolled
     // to, so what took the place of a removed row stands under the pointer.
     const int scrolled = !animate && old && old->scrollArea() ? old->scrollArea()->verticalScrollBar()->value() : 0;
     QWidget *leaving = slide ? new LeavingPage(old->grab(), m_pageArea) : nullptr;
+    // The keyboard on the page that goes waits in the area's quiet place: Tab goes on from where it
+    // stood on the same step drawn afresh, from the start of a new one.
+    QWidget *focus = window()->focusWidget();
+    const bool handOver = old && focus && old->isAncestorOf(focus);
     if (old) {
-        // The keyboard waits on the area rather than running along the tab chain from a page that
-        // goes; the page leaves input and assistive tools at once.
-        m_pageArea->setFocus(Qt::OtherFocusReason);
+        if (handOver)
+            Focus::rest(focus);
+        // The page leaves input and assistive tools at once.
         retireWidget(old);
     }
 
@@ -209,13 +209,14 @@ void IntroFlow::showPage(bool animate)
     page->setGeometry(m_pageArea->rect());
     page->show();
     m_page = page;
+    if (handOver && animate)
+        Focus::rest(page);
     if (!leaving) {
         if (scrolled > 0 && page->scrollArea()) {
             // Once the page is laid out, so the scroll bar has its range.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             page->scrollArea()->verticalScrollBar()->setValue(scrolled);
         }
-        focusPage();
         return;
     }
     // The new page comes in from the trailing edge while the old one leaves towards the leading
@@ -247,11 +248,11 @@ void IntroFlow::showPage(bool animate)
     }
     m_slide = group;
     m_leaving = leaving;
-    connect(group, &QAbstractAnimation::finished, this, [this] { endSlide(true); });
+    connect(group, &QAbstractAnimation::finished, this, [this] { endSlide(); });
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void IntroFlow::endSlide(bool focus)
+void IntroFlow::endSlide()
 {
     if (!m_slide)
         return;
@@ -268,24 +269,6 @@ void IntroFlow::endSlide(bool focus)
         m_page->setGeometry(m_pageArea->rect());
         m_page->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     }
-    if (focus)
-        focusPage();
-}
-
-void IntroFlow::focusPage()
-{
-    if (!m_page)
-        return;
-    // A page whose way on starts the first check holds the keyboard itself, and an entry whose
-    // only control removes it holds it in its place: a key pressed again as the page before goes
-    // starts nothing and removes nothing; Tab goes on from there.
-    QWidget *target = m_page->focusTarget();
-    if (target && !Focus::acts(target))
-        Focus::handTo(target, m_page);
-    else if (target && target != m_page->primary() && target->parentWidget())
-        target->parentWidget()->setFocus(Qt::OtherFocusReason);
-    else
-        m_page->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace corvane

@@ -64,9 +64,9 @@ void IntroGate::dismiss()
     m_flow = nullptr;
     m_content->setEnabled(true);
     setFocusProxy(m_content);
-    // The content takes the keyboard where it starts, so a key pressed again as the last page goes
-    // lands on nothing that checks or opens.
-    Focus::handTo(m_entry, m_content);
+    // The keyboard on the last page waits in the content's quiet place, so a key pressed again as
+    // the page goes lands on nothing that checks or opens; Tab goes on into the content.
+    Focus::rest(m_content);
     Q_EMIT introShownChanged(false);
     if (!flow)
         return;

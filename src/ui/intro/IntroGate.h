@@ -11,7 +11,8 @@ class IntroFlow;
 // Holds the main window's content and lays the first-run introduction over it until the setting
 // "introDone" is true. While the introduction is up, the content stays built and live underneath
 // but is disabled, so neither the mouse nor the keyboard reaches it; once it ends, the overlay
-// fades out and the content takes the keyboard.
+// fades out and the keyboard waits in the window's quiet place, from where Tab goes into the
+// content.
 class IntroGate : public QWidget {
     Q_OBJECT
 public:
@@ -22,9 +23,6 @@ public:
     // The introduction while it is shown, else null.
     IntroFlow *flow() const;
     QWidget *content() const { return m_content; }
-    // The control of the content that takes the keyboard when the introduction ends; without one,
-    // the content's first control that starts no check.
-    void setEntry(QWidget *entry) { m_entry = entry; }
 
 Q_SIGNALS:
     void introShownChanged(bool shown);
@@ -38,7 +36,6 @@ private:
 
     AppModel &m_model;
     QWidget *m_content;
-    QPointer<QWidget> m_entry;
     QPointer<IntroFlow> m_flow;
     bool m_shown = false;
 };

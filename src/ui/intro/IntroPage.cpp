@@ -147,7 +147,6 @@ QPushButton *IntroPage::makePrimary(const QString &title)
     // What the press does is said where a page or the flow connects to it (onPrimary()).
     connect(button, &QPushButton::clicked, this, &IntroPage::primaryPressed);
     m_primary = button;
-    m_focusTarget = button;
     return button;
 }
 

@@ -39,8 +39,6 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     // The main button a page made with makePrimary(), or null.
     QPushButton *primary() const { return m_primary; }
-    // What takes the keyboard when the page comes up; null: the page itself.
-    QWidget *focusTarget() const { return m_focusTarget; }
 
     // Connects the main button's press, as QObject::connect() does from primaryPressed(), and says
     // what that press does.
@@ -64,10 +62,8 @@ protected:
     // Lays out the parts; called once, by the constructor of a page of a step.
     void compose(QString eyebrow, QString title, std::optional<QString> text, QWidget *content,
                  QWidget *actions = nullptr);
-    // The main button in the introduction's style; it takes the keyboard unless the page says
-    // otherwise.
+    // The main button in the introduction's style.
     QPushButton *makePrimary(const QString &title);
-    void setFocusTarget(QWidget *widget) { m_focusTarget = widget; }
     // Return and Enter press `button` while it has focus, as Space does.
     static void pressOnReturn(QAbstractButton *button);
 
@@ -84,7 +80,6 @@ private:
     QWidget *m_actions = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPushButton *m_primary = nullptr;
-    QPointer<QWidget> m_focusTarget;
 };
 
 } // namespace corvane

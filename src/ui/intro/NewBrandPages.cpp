@@ -101,6 +101,8 @@ NewBrandPage::NewBrandPage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(18);
     layout->addWidget(new CorvaneMark(44, Theme::ink, this), 0, Qt::AlignLeft);
+    // Where the keyboard waits when the page comes in place of the one it was on.
+    Focus::addQuietPlace(this);
 }
 
 void NewBrandPage::compose(QWidget *content, QWidget *actions)
@@ -151,6 +153,8 @@ NewBrandWebsitePage::NewBrandWebsitePage(QWidget *parent) : NewBrandPage(parent)
     m_field->setMinimumHeight(34);
     stack->addWidget(m_field);
     connect(m_field, &QLineEdit::textChanged, this, &NewBrandWebsitePage::edited);
+    // Its Return, which the page takes, starts the research.
+    Focus::setPress(m_field, Focus::Press::acts);
 
     auto *actions = new QWidget(this);
     QHBoxLayout *row = actionRow(actions);
@@ -190,7 +194,7 @@ void NewBrandWebsitePage::setCanSubmit(bool can)
 
 void NewBrandWebsitePage::focusField()
 {
-    Focus::handTo(m_field, this);
+    m_field->setFocus(Qt::OtherFocusReason);
 }
 
 NewBrandConnectPage::NewBrandConnectPage(QWidget *parent) : NewBrandPage(parent)
@@ -286,20 +290,14 @@ void NewBrandConnectPage::refresh(const QString &host, bool signingIn, const QSt
                                      "Pro plan, instead of paying for API usage."));
     m_signIn->setText(signingIn ? QStringLiteral("Waiting for your browser\u2026")
                                 : QStringLiteral("Continue with ChatGPT"));
-    // While the browser is awaited, the keyboard waits where the button is, so a key pressed again
-    // opens, types or stores nothing further down the page.
-    Focus::setEnabledKeepingFocus(m_signIn, !signingIn, m_signIn->parentWidget());
+    // While the browser is awaited, the keyboard the button held waits in the page's quiet place.
+    m_signIn->setEnabled(!signingIn);
     m_signIn->updateGeometry();
     showNotice(notice);
     m_key->showKey(openAIKey);
     m_keyring->setVisible(noKeyring);
     m_canBill = canBill;
     enableContinue();
-}
-
-void NewBrandConnectPage::focusSignIn()
-{
-    Focus::handTo(m_signIn, this);
 }
 
 void NewBrandConnectPage::enableContinue()

@@ -74,7 +74,6 @@ public:
     // key typed would last only until the app quits.
     void refresh(const QString &host, bool signingIn, const QString &notice, const QString &openAIKey, bool canBill,
                  bool noKeyring);
-    void focusSignIn();
 
 Q_SIGNALS:
     void signInPressed();

@@ -169,6 +169,11 @@ void NewBrandSheet::signIn()
 void NewBrandSheet::setStep(Step step)
 {
     const bool changed = step != m_step;
+    // The keyboard on the page that goes waits in the quiet place of the one that comes.
+    const QWidget *focus = window()->focusWidget();
+    const bool handOver = changed && focus && isAncestorOf(focus);
+    if (handOver)
+        Focus::rest(this);
     m_step = step;
     // The page leaving goes before the one coming shows: for a moment the layout would otherwise
     // hold both, and the sheet would grow to fit them.
@@ -180,9 +185,12 @@ void NewBrandSheet::setStep(Step step)
     }
     if (step != Step::review && m_editor)
         delete m_editor;
+    QWidget *shown = nullptr;
     for (const auto &[page, shownAt] : pages) {
-        if (shownAt == step)
+        if (shownAt == step) {
             page->show();
+            shown = page;
+        }
     }
     if (step == Step::review) {
         if (!m_editor && m_model) {
@@ -192,17 +200,14 @@ void NewBrandSheet::setStep(Step step)
             connect(m_editor, &ProjectEditor::dismissRequested, this, &NewBrandSheet::dismissRequested);
             m_layout->addWidget(m_editor);
             m_editor->show();
-            Focus::handTo(m_editor, this);
         }
     }
     refresh();
-    if (step == Step::website)
+    if (QWidget *comes = step == Step::review ? m_editor.data() : shown; handOver && comes)
+        Focus::rest(comes);
+    else if (step == Step::website)
+        // The sheet opens on the field the site is typed in.
         m_websitePage->focusField();
-    else if (step == Step::connect)
-        m_connectPage->focusSignIn();
-    else if (step == Step::researching)
-        // The page that went took the focus with it, where typing would go on editing it unseen.
-        Focus::handTo(m_researchingPage, this);
     updateGeometry();
     if (changed)
         Q_EMIT stepChanged();

@@ -269,10 +269,12 @@ BrandSidebar::BrandSidebar(AppModel &model, QWidget *parent) : QWidget(parent), 
     // A new brand waits for the stored ones: until they have loaded, nothing can be saved.
     m_newProject->setEnabled(!model.loadingProjects());
     connect(&model, &AppModel::loadingProjectsChanged, m_newProject,
-            [this] { Focus::setEnabledKeepingFocus(m_newProject, !m_model.loadingProjects()); });
+            [this] { m_newProject->setEnabled(!m_model.loadingProjects()); });
     foot->addWidget(m_newProject);
     foot->addStretch(1);
     stack->addLayout(foot);
+    // Where the keyboard waits when the list it was on is left with nothing to land on.
+    Focus::addQuietPlace(this);
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &BrandSidebar::takeSelection);
     connect(&model, &AppModel::sidebarChanged, this, &BrandSidebar::followSelection);
@@ -360,10 +362,10 @@ void BrandSidebar::rebuild()
     // changed kind.
     if (reshaped)
         m_list->doItemsLayout();
-    // With the last brand gone the list holds nothing the keyboard can land on: its neighbour, New
-    // Project, takes it.
-    if (std::all_of(rows.cbegin(), rows.cend(), [](const Row &r) { return r.kind == Row::Kind::header; }))
-        Focus::passToNeighbour(m_list, this);
+    // With the last brand gone the list holds nothing the keyboard can land on.
+    if (std::all_of(rows.cbegin(), rows.cend(), [](const Row &r) { return r.kind == Row::Kind::header; })
+        && window()->focusWidget() == m_list)
+        Focus::rest(m_list);
     m_following = false;
     followSelection();
 }

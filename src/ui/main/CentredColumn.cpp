@@ -24,6 +24,7 @@ CentredColumn::CentredColumn(QWidget *screen, QMargins margins, bool fillHeight,
     row->addStretch(1);
     row->addWidget(m_column, 100000);
     row->addStretch(1);
+    Focus::addQuietPlace(this);
     setScreen(screen);
 }
 
@@ -31,19 +32,18 @@ void CentredColumn::setScreen(QWidget *screen)
 {
     if (m_screen == screen)
         return;
-    // The focus the old screen held stays in the column, not handed to an unrelated control, and
-    // goes on to the new screen.
-    clearLayout(m_stack, nullptr, this);
+    // The focus the old screen held waits in the column's quiet place, and Tab goes on into the
+    // new screen.
+    const QWidget *focus = window()->focusWidget();
+    const bool handOver = focus && isAncestorOf(focus);
+    if (handOver)
+        Focus::rest(this);
+    clearLayout(m_stack);
     m_screen = screen;
     if (screen) {
         m_stack->addWidget(screen, m_fillHeight ? 1 : 0);
         if (!m_fillHeight)
             m_stack->addStretch(1);
-        if (window()->focusWidget() == this) {
-            // Shown now rather than on the next turn of the event loop, so it can take the focus.
-            screen->show();
-            Focus::handTo(screen, this);
-        }
     }
 }
 

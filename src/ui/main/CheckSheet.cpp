@@ -455,7 +455,7 @@ void CheckSheet::showEvent(QShowEvent *event)
         if (QWidget *opener = sheet->parentWidget();
             opener && opener->window()->testAttribute(Qt::WA_KeyboardFocusChange))
             sheet->setAttribute(Qt::WA_KeyboardFocusChange);
-        Focus::handTo(finished ? m_finish : m_background, m_bar);
+        (finished ? m_finish : m_background)->setFocus(Qt::OtherFocusReason);
     }
     dismissIfEmpty();
 }
@@ -514,17 +514,14 @@ void CheckSheet::finish()
 void CheckSheet::updateButtons(const LiveCheck &live)
 {
     const bool finished = live.finishedAt.has_value();
-    const bool unfocused = finished && m_finish->isHidden() && !window()->focusWidget();
-    // The keyboard on a button that goes with the end of the check passes to See the Forecast, its
-    // neighbour in the bar, and not on along the chain to a link above; the bar holds it while the
-    // buttons change, so those hidden keep the width they had in it.
+    // The keyboard on a button that goes with the end of the check waits in the sheet's quiet place.
     const auto showButtons = [this, finished] {
         m_stop->setVisible(!finished);
         m_background->setVisible(!finished);
         m_finish->setVisible(finished);
     };
     if (finished && m_finish->isHidden())
-        Focus::keepThrough(m_bar, showButtons, m_bar, [this] { return m_finish; });
+        Focus::keepThrough(m_bar, showButtons);
     else
         showButtons();
     if (live.stopping)
@@ -534,16 +531,13 @@ void CheckSheet::updateButtons(const LiveCheck &live)
     else
         m_stop->setText(QStringLiteral("Stop, Keep ") + QString::number(live.answers));
     m_stop->setAccessibleName(m_stop->text());
-    Focus::setEnabledKeepingFocus(m_stop, !live.stopping);
+    m_stop->setEnabled(!live.stopping);
     m_finish->setText(live.saved ? QStringLiteral("See the Forecast \u00B7 ") + QString::number(*live.saved)
                                        + QStringLiteral(" answers")
                                  : QStringLiteral("Close"));
     // Return takes the way on: to the background while the check runs, to the forecast after.
     m_background->setDefault(!finished);
     m_finish->setDefault(finished);
-    // A sheet with nothing focused has its default focused once the check ends.
-    if (unfocused)
-        Focus::handTo(m_finish, m_bar);
 }
 
 CheckSheet::Parts::Parts(const LiveCheck &live, QVBoxLayout *column, AppModel &model) : shape(live)
@@ -774,8 +768,7 @@ CheckSheet::~CheckSheet() = default;
 
 void CheckSheet::build(const LiveCheck &live)
 {
-    // The keyboard on a link of the old content goes to its like in the new, else to a neighbour
-    // there, else to the bar's way on.
+    // The keyboard on a link of the old content goes to its like in the new.
     Focus::keepThrough(
         m_content,
         [&] {
@@ -783,7 +776,7 @@ void CheckSheet::build(const LiveCheck &live)
             clearLayout(m_column);
             m_parts = std::make_unique<Parts>(live, m_column, m_model);
         },
-        nullptr, {}, live.finishedAt ? m_finish : m_background);
+        Focus::Kept::alike);
 }
 
 } // namespace corvane

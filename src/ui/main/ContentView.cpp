@@ -57,7 +57,6 @@ ContentView::ContentView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     QWidget *detail = newDetail(model);
     // Over the briefing and the empty state the banner stands alone in its band: dismissed from
     // the keyboard, it leaves the keyboard on the brands, not on the page's first action.
-    m_banner->setFocusFallback(m_sidebar->list());
 
     m_splitter->addWidget(m_sidebar);
     m_splitter->addWidget(detail);
@@ -106,6 +105,8 @@ QWidget *ContentView::newDetail(AppModel &model)
     m_pages->addWidget(m_briefing);
     m_pages->addWidget(m_project);
     m_pages->addWidget(m_nothing);
+    // Where the keyboard waits when the page it was on goes.
+    Focus::addQuietPlace(m_pages);
     return detail;
 }
 
@@ -214,16 +215,17 @@ void ContentView::refresh(bool whole)
         }
     }
     // A brand or the briefing opened from the page on show (a brand of the briefing, a change's
-    // link) takes that page away with the control the user pressed: the keyboard goes to the
-    // brands, where the selection now stands, rather than to the first action of the page that
-    // comes. A filter or a tab chosen, or another brand's page in place of one, keeps it where it is.
+    // link) takes that page away with the control the user pressed: the keyboard waits in the
+    // pages' quiet place, and Tab goes on into the page that comes. A filter or a tab chosen, or
+    // another brand's page in place of one, keeps it where it is.
     const bool briefingSide = !sidebar || sidebar->kind == AppModel::SidebarItem::Kind::briefing;
     QWidget *opened = briefingSide ? static_cast<QWidget *>(m_briefing) : m_project;
     QWidget *focus = window()->focusWidget();
-    if (sidebar != m_shownSidebar && focus && m_pages->isAncestorOf(focus) && !opened->isAncestorOf(focus))
-        Focus::handTo(m_sidebar->list(), m_sidebar);
+    const bool handOver = sidebar != m_shownSidebar && focus && m_pages->isAncestorOf(focus) && !opened->isAncestorOf(focus);
     m_shownSidebar = sidebar;
     m_pages->setCurrentWidget(page);
+    if (handOver)
+        Focus::rest(page);
     m_bannerFrame->setVisible(page != m_project && m_model.notice().has_value());
 }
 

@@ -23,8 +23,6 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent) : QMainWindow(parent), 
     setWindowTitle(QStringLiteral("Corvane"));
     m_content = new ContentView(model);
     auto *gate = new IntroGate(model, m_content, this);
-    // As when a brand is opened from the page on show, the keyboard starts on the brands.
-    gate->setEntry(m_content->sidebar()->list());
     setCentralWidget(gate);
     connect(m_content, &ContentView::settingsRequested, this, &MainWindow::settingsRequested);
     setMinimumSize(minimumContentSize);

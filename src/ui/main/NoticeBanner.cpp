@@ -101,10 +101,6 @@ void NoticeBanner::follow()
     // A notice may carry a name of any length: the banner lays out what a few screens hold.
     m_text->setText(showablePart(notice, m_text->font(), 0, 0));
     m_manageUsage->setVisible(offersManageUsage(notice));
-    // Dismissed from the keyboard, the banner hands the focus to its neighbour in the band it
-    // stands in (the project's header), never on down the window into the screen's own actions.
-    if (!m_model.notice())
-        Focus::passToNeighbour(this, parentWidget(), m_focusFallback);
     setVisible(m_model.notice().has_value());
 }
 

@@ -2,8 +2,6 @@
 
 #include "ui/theme/RoundedPanel.h"
 
-#include <QPointer>
-
 class QLabel;
 class QPushButton;
 
@@ -24,17 +22,12 @@ public:
     // Whether the notice names the plan's usage settings, so the banner offers "Manage usage".
     static bool offersManageUsage(const QString &notice);
 
-    // Where the keyboard goes when the banner hides while it has it and the band it stands in
-    // holds no other control; without one, it stays in that band or goes where Qt passes it.
-    void setFocusFallback(QWidget *fallback) { m_focusFallback = fallback; }
-
 private:
     void follow();
 
     AppModel &m_model;
     QLabel *m_text;
     QPushButton *m_manageUsage;
-    QPointer<QWidget> m_focusFallback;
 };
 
 } // namespace corvane

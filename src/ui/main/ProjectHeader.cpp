@@ -397,15 +397,12 @@ void ProjectHeader::followCheck()
     const bool running = m_checks.running().has_value();
     if (running)
         m_progressButton->setProgress(m_checks.checkProgress(), *m_checks.running());
-    // The keyboard on the button that goes passes to the one taking its place, unless that one starts
-    // a check: a key pressed again as the check ends never starts another.
-    Focus::keepThrough(
-        m_checkControl,
-        [&] {
-            m_checkControl->setCurrentWidget(running ? static_cast<QWidget *>(m_progressButton) : m_checkButton);
-            m_checkControl->setFixedSize(m_checkControl->currentWidget()->sizeHint());
-        },
-        this, [this] { return m_checkControl->currentWidget(); });
+    // The keyboard on the button that goes waits in the quiet place: a key pressed again as the check
+    // starts or ends starts nothing.
+    Focus::keepThrough(m_checkControl, [&] {
+        m_checkControl->setCurrentWidget(running ? static_cast<QWidget *>(m_progressButton) : m_checkButton);
+        m_checkControl->setFixedSize(m_checkControl->currentWidget()->sizeHint());
+    });
     rebuildMoreMenu();
 }
 

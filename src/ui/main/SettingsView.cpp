@@ -83,6 +83,8 @@ RoundedPanel *section(QVBoxLayout *form, const QString &header)
     }
     auto *panel = new RoundedPanel(Theme::card, 10, 14, rowSpacing);
     form->addWidget(panel);
+    // Where the keyboard waits when a control of the section it was on goes or is busy.
+    Focus::addQuietPlace(panel, 10);
     return panel;
 }
 
@@ -156,7 +158,7 @@ void SettingsView::addDailySection(QVBoxLayout *form)
     m_reportServer->setMinimumWidth(240);
     m_reportServer->setText(m_settings.reportServer().value_or(QString()));
     // An address half typed is no address: it is taken, or refused, when its editing finishes.
-    connect(m_reportServer, &QLineEdit::editingFinished, this, &SettingsView::commitReportServer);
+    Focus::onPress(m_reportServer, Focus::Press::acts, &QLineEdit::editingFinished, this, &SettingsView::commitReportServer);
     daily->stack()->addWidget(row(QStringLiteral("Report server"), m_reportServer));
     m_reportServerNote = text(reportServerNeeded(), TextStyle::callout, Theme::amber);
     m_reportServerNote->setObjectName(QStringLiteral("reportServerNote"));
@@ -302,20 +304,21 @@ void SettingsView::buildPlan()
 {
     // A model name being typed goes with the field it is typed in: it is finished first.
     commitFields();
-    // The keyboard in the old rows stays in the section: on the control built in its stead, or the
-    // one now in its place.
-    Focus::keepThrough(m_plan, [this] {
-        QVBoxLayout *stack = m_plan->stack();
-        clearLayout(stack);
-        m_signInButtons.clear();
+    Focus::keepThrough(
+        m_plan,
+        [this] {
+            QVBoxLayout *stack = m_plan->stack();
+            clearLayout(stack);
+            m_signInButtons.clear();
 
-        if (const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account())
-            buildSignedIn(stack, *account);
-        else
-            buildSignedOut(stack);
+            if (const std::optional<ChatGPTConnection::Account> &account = m_model.chatGPTConnection().account())
+                buildSignedIn(stack, *account);
+            else
+                buildSignedOut(stack);
 
-        updateSignInButtons();
-    });
+            updateSignInButtons();
+        },
+        Focus::Kept::alike);
 }
 
 QPushButton *SettingsView::newSignInButton()
@@ -394,7 +397,7 @@ QWidget *SettingsView::newModelPicker()
         field->setAccessibleName(QStringLiteral("Model"));
         field->setMinimumWidth(200);
         // A name half typed is no model: the setting takes the field when its editing finishes.
-        connect(field, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
+        Focus::onPress(field, Focus::Press::acts, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
         m_modelField = field;
         picker = field;
     }
@@ -423,7 +426,7 @@ void SettingsView::updateSignInButtons()
         if (!button)
             continue;
         button->setText(waiting ? QStringLiteral("Waiting for your browser\u2026") : QStringLiteral("Continue with ChatGPT"));
-        Focus::setEnabledKeepingFocus(button, !waiting);
+        button->setEnabled(!waiting);
         button->updateGeometry();
     }
 }
@@ -478,7 +481,7 @@ void SettingsView::buildKeys(QVBoxLayout *stack)
         m_model.setAnthropicKey(key);
         showKeys();
     });
-    connect(m_claudeModel, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
+    Focus::onPress(m_claudeModel, Focus::Press::acts, &QLineEdit::editingFinished, this, &SettingsView::commitFields);
 }
 
 void SettingsView::commitFields()
@@ -516,11 +519,10 @@ void SettingsView::buildDaily()
     // Without a report server no report can go out, so the switch waits for one.
     const bool hasServer = m_settings.reportServer().has_value();
     const bool on = hasServer && m_settings.dailyEmail();
-    Focus::setEnabledKeepingFocus(m_dailySwitch, hasServer);
+    m_dailySwitch->setEnabled(hasServer);
     m_dailySwitch->setCheckedQuietly(on);
     showReportServerNote();
-    // The keyboard on a row built anew stays in the section.
-    Focus::keepThrough(m_dailyRows, [this, on] { buildDailyRows(on); }, m_dailyRows->parentWidget());
+    Focus::keepThrough(m_dailyRows, [this, on] { buildDailyRows(on); }, Focus::Kept::alike);
 }
 
 void SettingsView::buildDailyRows(bool on)
@@ -583,10 +585,9 @@ void SettingsView::buildSync()
     const SyncStatus &cloud = m_model.syncStatus();
     const QString folder = m_settings.cloudFolder();
     // Without a folder there is nothing to sync through, so the switch waits for one.
-    Focus::setEnabledKeepingFocus(m_syncSwitch, cloud.available() && !folder.isEmpty());
+    m_syncSwitch->setEnabled(cloud.available() && !folder.isEmpty());
     m_syncSwitch->setCheckedQuietly(cloud.available() && !folder.isEmpty() && cloud.enabled());
-    // The keyboard on a row built anew stays in the section.
-    Focus::keepThrough(m_syncRows, [this] { buildSyncRows(); }, m_syncRows->parentWidget());
+    Focus::keepThrough(m_syncRows, [this] { buildSyncRows(); }, Focus::Kept::alike);
 }
 
 void SettingsView::buildSyncRows()

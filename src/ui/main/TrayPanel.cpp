@@ -412,7 +412,7 @@ void TrayPanel::rebuild()
     replace(m_header, newHeader(briefing));
     // The rows are new, the place they scroll in is not: it stays where the user scrolled it.
     const int scrolled = m_rowsArea->verticalScrollBar()->value();
-    // The row with the keyboard hands it to the new row of its brand, else to its neighbour.
+    // The row with the keyboard hands it to the new row of its brand.
     Focus::keepThrough(
         m_rowsArea,
         [&] {
@@ -420,7 +420,7 @@ void TrayPanel::rebuild()
             m_rowsArea->setWidget(newRows(brands));
             m_rowsArea->widget()->setAutoFillBackground(false);
         },
-        this);
+        Focus::Kept::alike);
     replace(m_featured, newFeatured(briefing));
     updateRunning();
     m_rowsArea->verticalScrollBar()->setValue(scrolled);
@@ -428,8 +428,8 @@ void TrayPanel::rebuild()
 
 void TrayPanel::replace(QWidget *&slot, QWidget *next)
 {
-    // The focus the old part held goes to the part that takes its place, else to its neighbour in
-    // the panel, not on to the next control; a part whose own click led here outlives it.
+    // The focus the old part held goes to its like in the part that takes its place; a part whose
+    // own click led here outlives it.
     Focus::keepThrough(
         slot,
         [&] {
@@ -441,7 +441,7 @@ void TrayPanel::replace(QWidget *&slot, QWidget *next)
             retireWidget(slot);
             slot = next;
         },
-        this);
+        Focus::Kept::alike);
 }
 
 QWidget *TrayPanel::newHeader(const Briefing &briefing)
@@ -581,18 +581,14 @@ void TrayPanel::updateRunning()
     if (!m_model)
         return;
     const std::optional<QString> &running = m_model->checks().running();
-    // The keyboard on the line that goes stays in the panel, with the nearest control that starts
-    // nothing, rather than running on along the panel's order to its first brand.
-    Focus::keepThrough(m_progress, [&] { m_progress->setVisible(running.has_value()); }, this);
+    Focus::keepThrough(m_progress, [&] { m_progress->setVisible(running.has_value()); });
     static_cast<ProgressRing *>(m_ring)->setProgress(m_model->checks().checkProgress());
     m_running = retext(m_running, running.value_or(QString()));
     const std::optional<LiveCheck> &live = m_model->checks().live();
-    Focus::setEnabledKeepingFocus(m_stop, !(live && live->stopping));
+    m_stop->setEnabled(!(live && live->stopping));
 
     const bool billable = m_model->billingPath().has_value();
-    // Pressed from the keyboard, it hands the keyboard to its neighbour among the commands while
-    // the check runs.
-    Focus::setEnabledKeepingFocus(m_checkAll, !running && !m_model->projectList().projects().isEmpty() && billable);
+    m_checkAll->setEnabled(!running && !m_model->projectList().projects().isEmpty() && billable);
     m_checkAll->setToolTip(plainToolTip(billable ? QStringLiteral("Ask ChatGPT every prompt for every brand.")
                                                  : QStringLiteral("Continue with ChatGPT in Settings first.")));
     fitRows();

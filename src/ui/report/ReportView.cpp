@@ -94,9 +94,9 @@ PromptList::PromptSort ReportView::sort() const
 
 void ReportView::rebuild()
 {
-    // The keyboard on the old content stays on the screen: on the control built anew in its stead,
-    // else on its neighbour (a name tracked from the chips hands it to the chip beside it).
-    Focus::keepThrough(this, [this] { build(); });
+    // The keyboard on the old content goes to the control built anew in its stead, else it waits in
+    // the quiet place.
+    Focus::keepThrough(this, [this] { build(); }, Focus::Kept::alike);
 }
 
 void ReportView::build()

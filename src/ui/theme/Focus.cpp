@@ -4,8 +4,11 @@
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
@@ -16,17 +19,14 @@
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
-#include <iterator>
-#include <memory>
 #include <utility>
 
 namespace corvane::Focus {
 
 namespace {
-// Watches the whole application for the ways Qt gives the keyboard to a control by itself.
+// Watches the whole application for the ways the keyboard moves without the user.
 void guardKeyboard();
 
 // A widget's place among the controls collected: the count of those before it.
@@ -87,19 +87,38 @@ void collectControls(QWidget *widget, QList<QWidget *> &controls, Mark *mark)
     }
     collectChildren(widget, controls, mark);
 }
-} // namespace
 
-void chainInLayoutOrder(QWidget *container)
+// Whether `widget` was taken out of the layout it stood in and hidden: it stands nowhere now.
+bool takenOut(QWidget *widget)
 {
-    guardKeyboard();
-    QList<QWidget *> controls;
-    collectChildren(container, controls);
-    for (qsizetype i = 1; i < controls.size(); ++i)
-        QWidget::setTabOrder(controls[i - 1], controls[i]);
+    QWidget *parent = widget->parentWidget();
+    if (!widget->isHidden() || !parent || !parent->layout())
+        return false;
+    QList<QWidget *> placed;
+    layoutWidgets(parent->layout(), placed);
+    return !placed.contains(widget);
 }
 
-namespace {
-constexpr char keyName[] = "focusKey";
+// The window's controls, and where `from`, or the nearest widget round it that they pass, stands
+// among them.
+std::pair<QList<QPointer<QWidget>>, qsizetype> placeAmongControls(QWidget *from)
+{
+    QWidget *window = from->window();
+    QList<QWidget *> controls;
+    qsizetype at = 0;
+    for (QWidget *up = from; up && up != window; up = up->parentWidget()) {
+        if (takenOut(up))
+            continue;
+        Mark mark{up};
+        controls.clear();
+        collectChildren(window, controls, &mark);
+        if (mark.at >= 0) {
+            at = mark.at;
+            break;
+        }
+    }
+    return {{controls.cbegin(), controls.cend()}, at};
+}
 
 // Whether `widget` shows, or will once its window does, and once the rows just added to a shown
 // parent show on the next turn of the event loop: nothing up to its window was hidden on purpose.
@@ -119,61 +138,219 @@ bool usable(const QWidget *control)
     return control && control->isEnabled() && wouldShow(control);
 }
 
-// A control a hand-over may give the keyboard to: one that can take it and whose press changes
-// nothing.
-bool candidate(const QWidget *control)
-{
-    return usable(control) && !acts(control);
-}
-
-// Gives `control` the focus, showing now what of it was only about to show: a hidden widget
+// Gives `widget` the focus, showing now what of it was only about to show: a hidden widget
 // takes no focus.
-void give(QWidget *control)
+void give(QWidget *widget, Qt::FocusReason reason = Qt::OtherFocusReason)
 {
     QList<QWidget *> hidden;
-    for (QWidget *up = control; up && !up->isWindow(); up = up->parentWidget())
+    for (QWidget *up = widget; up && !up->isWindow(); up = up->parentWidget())
         if (up->isHidden())
             hidden.prepend(up);
-    for (QWidget *widget : std::as_const(hidden))
-        widget->show();
-    control->setFocus(Qt::OtherFocusReason);
+    for (QWidget *each : std::as_const(hidden))
+        each->show();
+    widget->setFocus(reason);
 }
 
-// The controls of `group` round `leaving`, nearest first: those after it in the innermost band
-// round it, then those before it there (the closest first), then the same one band further out,
-// and so on out to `group`. None when `leaving` is not inside `group`.
-QList<QWidget *> neighbours(QWidget *leaving, QWidget *group)
-{
-    QList<QWidget *> found;
-    if (!group || !group->isAncestorOf(leaving))
-        return found;
-    QWidget *inner = leaving;
-    for (QWidget *band = leaving->parentWidget(); band; inner = band, band = band->parentWidget()) {
-        QList<QWidget *> children;
-        if (QLayout *layout = band->layout())
-            layoutWidgets(layout, children);
-        for (QObject *child : band->children()) {
-            auto *widget = qobject_cast<QWidget *>(child);
-            if (widget && !children.contains(widget))
-                children.append(widget);
-        }
-        QList<QWidget *> before;
-        QList<QWidget *> after;
-        bool passed = false;
-        for (QWidget *child : std::as_const(children)) {
-            if (child == inner)
-                passed = true;
-            else
-                collectControls(child, passed ? after : before);
-        }
-        found.append(after);
-        std::reverse(before.begin(), before.end());
-        found.append(before);
-        if (band == group)
-            break;
+// The room the ring of a quiet place leaves round its section, so it crosses none of its controls.
+constexpr int quietOutset = 3;
+
+// The quiet place of a section: laid over it (over a window's inside, over a section and the
+// room round it), clear of the mouse, it draws nothing but the ring round the section while it
+// holds the keyboard. Space, Return and typing stop here; Esc and the keys that scroll go on as
+// from any control, and Tab goes on from where the keyboard was taken.
+class QuietPlace : public QWidget {
+public:
+    QuietPlace(QWidget *section, qreal radius) : m_section(section), m_radius(radius)
+    {
+        setObjectName(QStringLiteral("quietPlace"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        section->installEventFilter(this);
+        settle();
     }
-    return found;
+
+    QWidget *section() const { return m_section; }
+    // Whether it can take the keyboard: its section is on and shows, or will.
+    bool open() const { return m_section && m_section->isEnabled() && wouldShow(m_section); }
+
+    // Where the keyboard was taken from: at `at` among the window's `controls` then.
+    void setPlace(QList<QPointer<QWidget>> controls, qsizetype at)
+    {
+        m_controls = std::move(controls);
+        m_at = at;
+    }
+    // That place among the window's `controls` now: after the nearest control before it that is
+    // still there, and past as many controls built since as went from between the two, which were
+    // built in their stead.
+    qsizetype placeAmong(const QList<QWidget *> &controls) const
+    {
+        qsizetype anchor = -1;
+        qsizetype gone = 0;
+        for (qsizetype i = std::min(m_at, m_controls.size()) - 1; i >= 0 && anchor < 0; --i) {
+            anchor = m_controls.at(i) ? controls.indexOf(m_controls.at(i).data()) : -1;
+            gone += anchor < 0 ? 1 : 0;
+        }
+        qsizetype place = anchor + 1;
+        for (; place < controls.size() && gone > 0 && !m_controls.contains(controls.at(place)); ++place)
+            --gone;
+        return place;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Over the section wherever it goes, showing with it, and over what is added later (a
+        // page, a row).
+        const QEvent::Type type = event->type();
+        if (watched == m_section && type == QEvent::ParentChange)
+            settle();
+        else if (watched == m_section && (type == QEvent::Resize || type == QEvent::Move))
+            follow();
+        else if (watched == m_section && (type == QEvent::Show || type == QEvent::Hide) && !m_section->isWindow())
+            setVisible(!m_section->isHidden());
+        else if (watched == parent() && type == QEvent::ChildAdded)
+            raise();
+        return false;
+    }
+
+    bool focusNextPrevChild(bool next) override { return tabFrom(this, next) || QWidget::focusNextPrevChild(next); }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Held here, a dialog around would take Return for its default button.
+        const int key = event->key();
+        const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint()
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        event->setAccepted(typed || key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter
+                           || key == Qt::Key_Backspace || key == Qt::Key_Delete);
+    }
+
+    // A scroll area brings the focus into view as it moves on (Qt moving it on from a control
+    // turned off): the part of the section already in view is where the place is, so nothing
+    // scrolls away from where the user acted.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        if (query != Qt::ImCursorRectangle)
+            return QWidget::inputMethodQuery(query);
+        const QRect shown = visibleRegion().boundingRect();
+        return shown.isEmpty() ? QRect(0, 0, width(), std::min(height(), 1)) : QRect(shown.topLeft(), QSize(1, 1));
+    }
+
+    void focusInEvent(QFocusEvent *) override { update(); }
+    void focusOutEvent(QFocusEvent *) override { update(); }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!shown(this))
+            return;
+        QPainter painter(this);
+        drawRing(painter, rect(), m_radius);
+    }
+
+private:
+    // Beside its section, in the widget that holds it, or inside it when it is a window.
+    void settle()
+    {
+        QWidget *holder = m_section->isWindow() ? m_section.data() : m_section->parentWidget();
+        if (parentWidget() != holder) {
+            if (parentWidget() && parentWidget() != m_section)
+                parentWidget()->removeEventFilter(this);
+            setParent(holder);
+            if (holder != m_section)
+                holder->installEventFilter(this);
+        }
+        follow();
+        setVisible(m_section->isWindow() || !m_section->isHidden());
+    }
+
+    void follow()
+    {
+        if (m_section->isWindow()) {
+            setGeometry(m_section->rect());
+            return;
+        }
+        const QRect around = m_section->geometry().adjusted(-quietOutset, -quietOutset, quietOutset, quietOutset);
+        setGeometry(around.intersected(parentWidget()->rect()));
+    }
+
+    QPointer<QWidget> m_section;
+    qreal m_radius;
+    QList<QPointer<QWidget>> m_controls;
+    qsizetype m_at = 0;
+};
+
+constexpr char radiusName[] = "quietRadius";
+
+// The quiet place of `section`, made when it is first needed: a window has one, and a widget once
+// it was given one.
+QuietPlace *ownPlace(QWidget *section)
+{
+    const QVariant radius = section->property(radiusName);
+    if (!section->isWindow() && !radius.isValid())
+        return nullptr;
+    const QWidget *holder = section->isWindow() ? section : section->parentWidget();
+    for (QObject *child : holder->children()) {
+        if (auto *place = dynamic_cast<QuietPlace *>(child); place && place->section() == section)
+            return place;
+    }
+    return new QuietPlace(section, radius.isValid() ? radius.toReal() : 6);
 }
+} // namespace
+
+void chainInLayoutOrder(QWidget *container)
+{
+    guardKeyboard();
+    QList<QWidget *> controls;
+    collectChildren(container, controls);
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+void addQuietPlace(QWidget *section, qreal radius)
+{
+    guardKeyboard();
+    section->setProperty(radiusName, radius);
+}
+
+QWidget *quietPlace(QWidget *section)
+{
+    guardKeyboard();
+    return ownPlace(section);
+}
+
+namespace {
+// rest(), with the reason the control that loses the keyboard is told: as its window is left, a
+// field keeps its edit for when the window comes back.
+void restFor(QWidget *from, Qt::FocusReason reason)
+{
+    QWidget *window = from->window();
+    QuietPlace *place = nullptr;
+    for (QWidget *up = from; up && !place; up = up->isWindow() ? nullptr : up->parentWidget()) {
+        QuietPlace *own = ownPlace(up);
+        if (own && own->open())
+            place = own;
+    }
+    if (!place)
+        place = ownPlace(window);
+    if (from == window) {
+        place->setPlace({}, 0);
+    } else {
+        auto [controls, at] = placeAmongControls(from);
+        place->setPlace(std::move(controls), at);
+    }
+    place->raise();
+    give(place, reason);
+}
+} // namespace
+
+void rest(QWidget *from)
+{
+    guardKeyboard();
+    restFor(from, Qt::OtherFocusReason);
+}
+
+namespace {
+constexpr char keyName[] = "focusKey";
 
 // What a control is known by when it is built anew: its name and its label, or the key set.
 QString keyOf(const QWidget *control)
@@ -188,61 +365,70 @@ QString keyOf(const QWidget *control)
     }
     if (control->objectName().isEmpty() && label.trimmed().isEmpty())
         return {};
-    return control->objectName() + u'\n' + label;
-}
-
-// A control as it was before a change: itself while it lasts, else what it was known by.
-struct Known {
-    explicit Known(QWidget *widget) : control(widget), key(keyOf(widget)) {}
-    QPointer<QWidget> control;
-    QString key;
-};
-
-QWidget *withKey(const QString &key, const QList<QWidget *> &controls)
-{
-    if (key.isEmpty())
-        return nullptr;
-    const auto found = std::find_if(controls.cbegin(), controls.cend(),
-                                    [&key](const QWidget *c) { return candidate(c) && keyOf(c) == key; });
-    return found != controls.cend() ? *found : nullptr;
-}
-
-// The controls named `name` among `controls`, in order.
-QList<QWidget *> namesakes(const QString &name, const QList<QWidget *> &controls)
-{
-    QList<QWidget *> found;
-    if (!name.isEmpty())
-        std::copy_if(controls.cbegin(), controls.cend(), std::back_inserter(found),
-                     [&name](const QWidget *c) { return c->objectName() == name; });
-    return found;
+    return QString::fromLatin1(control->metaObject()->className()) + u'\n' + control->objectName() + u'\n' + label;
 }
 } // namespace
 
-bool passToNeighbour(QWidget *leaving, QWidget *group, QWidget *fallback)
+void setKey(QWidget *control, const QString &key)
+{
+    control->setProperty(keyName, key);
+}
+
+void keepThrough(QWidget *region, const std::function<void()> &change, Kept kept)
 {
     guardKeyboard();
-    const QWidget *focus = leaving->window()->focusWidget();
-    if (!focus || (focus != leaving && !leaving->isAncestorOf(focus)))
-        return false;
-    const QList<QWidget *> around = neighbours(leaving, group);
-    const auto nearest = std::find_if(around.cbegin(), around.cend(), candidate);
-    QWidget *to = nearest != around.cend() ? *nearest : nullptr;
-    if (!to && candidate(fallback) && fallback != leaving && !leaving->isAncestorOf(fallback))
-        to = fallback;
-    if (!to)
-        return false;
-    give(to);
-    return true;
+    QWidget *window = region->window();
+    QWidget *focus = window->focusWidget();
+    if (!focus || (focus != region && !region->isAncestorOf(focus))) {
+        change();
+        return;
+    }
+    // The control that has the focus, or holds the part that has it (a spin box's field).
+    QWidget *held = focus;
+    while (held != region && held->parentWidget() && held->parentWidget()->focusProxy() == held)
+        held = held->parentWidget();
+    const QPointer<QWidget> had(held);
+    const QString key = keyOf(held);
+    rest(held);
+    const QPointer<QWidget> place = window->focusWidget();
+    change();
+    // Gone with the change, or the change put the focus somewhere of its own.
+    if (!place || place->window()->focusWidget() != place)
+        return;
+    if (had && had->window() == window && usable(had)) {
+        give(had);
+        return;
+    }
+    if (kept != Kept::alike || key.isEmpty())
+        return;
+    QList<QWidget *> controls;
+    const auto *quiet = dynamic_cast<const QuietPlace *>(place.data());
+    collectChildren(quiet && quiet->section() ? quiet->section() : window, controls);
+    QWidget *same = nullptr;
+    for (QWidget *control : std::as_const(controls)) {
+        if (!usable(control) || keyOf(control) != key)
+            continue;
+        // Two alike are two controls, neither of them the one the user was on.
+        if (same)
+            return;
+        same = control;
+    }
+    if (same)
+        give(same);
 }
 
 namespace {
-constexpr char freshName[] = "focusFresh";
+constexpr char pressName[] = "focusPress";
 
-// Keeps the keyboard off a control that acts when Qt, not the user, gives it the focus: a window
-// that opens holds it itself; a window given it back because a sheet or window over it closed, or Qt
-// moving it on from a control that went away, sends it to the control's nearest neighbour. A window
-// the user brings back, from another program or another of the app's windows, gives it back to the
-// control the user left.
+// A window opened over another: a sheet, a dialog.
+bool over(const QWidget *widget)
+{
+    if (!widget->isWindow() || !widget->parentWidget())
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Dialog || type == Qt::Sheet || type == Qt::Window;
+}
+
 class KeyboardGuard : public QObject {
 public:
     using QObject::QObject;
@@ -250,77 +436,108 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if (watched->isWindowType()) {
-            noteWindow(static_cast<QWindow *>(watched), type);
-            return false;
-        }
         if (!watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
-        if (type == QEvent::Show && widget->isWindow()) {
-            widget->setProperty(freshName, true);
-            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            // Where the user was in the window under it, as it opens; a window shown again after
+            // it was minimised opens nothing.
+            if (!event->spontaneous() && over(widget))
+                m_userWas.insert(widget, widget->parentWidget()->window()->focusWidget());
+            break;
+        case QEvent::Hide:
+            if (!event->spontaneous() && over(widget))
+                giveBack(widget);
+            break;
+        case QEvent::WindowActivate:
+            if (widget->isWindow())
+                comeBack(widget);
+            break;
+        case QEvent::FocusOut:
+            wentOut(widget, static_cast<QFocusEvent *>(event)->reason());
+            break;
+        case QEvent::FocusIn:
+            return cameIn(widget, static_cast<QFocusEvent *>(event)->reason());
+        default:
+            break;
         }
-        if (type != QEvent::FocusIn && type != QEvent::FocusOut)
-            return false;
-        if (type == QEvent::FocusOut) {
-            m_left = widget;
-            m_leftAny = true;
-            return false;
-        }
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        // Qt hands the focus of a control that hides or turns off to the next one as if by Tab.
-        const bool wentAway = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && m_leftAny
-            && (!m_left || !m_left->isEnabled() || !m_left->isVisible());
-        m_left = nullptr;
-        m_leftAny = false;
-        // Told once, to the control the window gives the keyboard to as it comes back.
-        const bool closed = reason == Qt::ActiveWindowFocusReason && std::exchange(m_windowClosed, false);
-        QWidget *window = widget->window();
-        const bool opened = window->property(freshName).toBool();
-        if (opened)
-            window->setProperty(freshName, QVariant());
-        if (!acts(widget) || widget == window)
-            return false;
-        if (reason == Qt::ActiveWindowFocusReason && opened) {
-            window->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-        if (!wentAway && !closed)
-            return false;
-        const QList<QWidget *> around = neighbours(widget, window);
-        const auto nearest = std::find_if(around.cbegin(), around.cend(), candidate);
-        if (nearest != around.cend())
-            give(*nearest);
+        return false;
+    }
+
+private:
+    // A sheet or window over `under` closed: the keyboard goes back to where the user was.
+    void giveBack(QWidget *sheet)
+    {
+        const QPointer<QWidget> was = m_userWas.take(sheet);
+        QWidget *under = sheet->parentWidget()->window();
+        if (!was || was->window() != under)
+            return;
+        if (usable(was) && !acts(was))
+            give(was);
         else
-            window->setFocus(Qt::OtherFocusReason);
+            rest(was);
+    }
+
+    // A window getting the keyboard back gives it to the control the user left there, as Qt does
+    // next; unless that control went away meanwhile (Qt then moved the keyboard on, or would move it
+    // on to the first control of its chain). A window that opens with no control chosen gives it
+    // to its first control, unless that one acts.
+    void comeBack(QWidget *window)
+    {
+        QWidget *focus = window->focusWidget();
+        const QPointer<QWidget> had = m_had.value(window);
+        const bool hadHere = had && had->window() == window;
+        // The control that has the keyboard in the window left is told it leaves with its window.
+        constexpr Qt::FocusReason reason = Qt::ActiveWindowFocusReason;
+        if (focus && focus != window && !usable(focus)) {
+            restFor(focus, reason);
+        } else if (hadHere && had != focus && !usable(had)) {
+            restFor(had, reason);
+        } else if (!focus || focus == window) {
+            QList<QWidget *> controls;
+            collectChildren(window, controls);
+            const auto first = std::find_if(controls.cbegin(), controls.cend(), usable);
+            if (first != controls.cend() && !acts(*first))
+                give(*first, reason);
+            else
+                restFor(window, reason);
+        }
+    }
+
+    void wentOut(QWidget *widget, Qt::FocusReason reason)
+    {
+        m_wentAway = nullptr;
+        // A window that hides, or goes, takes no keys: it is told again as it comes back.
+        if (widget->isWindow() || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+            || (widget->isEnabled() && widget->isVisible()) || !widget->window()->isVisible())
+            return;
+        // Qt lets the keyboard of a control turned off or hidden go, or moves it on as if by Tab.
+        if (!QApplication::focusWidget())
+            rest(widget);
+        else
+            m_wentAway = widget;
+    }
+
+    bool cameIn(QWidget *widget, Qt::FocusReason reason)
+    {
+        QWidget *window = widget->window();
+        if (!m_had.contains(window))
+            connect(window, &QObject::destroyed, this, [this, window] { m_had.remove(window); });
+        m_had.insert(window, widget);
+        const QPointer<QWidget> from = std::exchange(m_wentAway, nullptr);
+        if (!from || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason))
+            return false;
+        rest(from);
         // The control never learns it had the focus: a button would have made itself its dialog's
         // default on the way, and Return would press it.
         return true;
     }
 
-private:
-    // Follows which window has the keyboard, so that a window getting it back knows whether the one
-    // that had it closed (a sheet, a window over it) or is still there: the user went to it, or to
-    // another program, and came back.
-    void noteWindow(QWindow *window, QEvent::Type type)
-    {
-        if (type != QEvent::FocusIn)
-            return;
-        m_windowClosed = m_hadWindow && m_window != window && (!m_window || !m_window->isVisible());
-        m_window = window;
-        m_hadWindow = true;
-    }
-
-    QPointer<QWidget> m_left;
-    bool m_leftAny = false;
-    QPointer<QWindow> m_window;
-    bool m_hadWindow = false;
-    bool m_windowClosed = false;
+    QHash<const QWidget *, QPointer<QWidget>> m_userWas;
+    QHash<const QWidget *, QPointer<QWidget>> m_had;
+    QPointer<QWidget> m_wentAway;
 };
-
-constexpr char pressName[] = "focusPress";
 
 void guardKeyboard()
 {
@@ -350,171 +567,13 @@ bool acts(const QWidget *control)
         return false;
     if (const auto *tool = qobject_cast<const QToolButton *>(control); tool && tool->menu())
         return false;
-    return qobject_cast<const QAbstractButton *>(control) != nullptr;
-}
-
-void handTo(QWidget *control, QWidget *group)
-{
-    guardKeyboard();
-    QWidget *to = nullptr;
-    if (candidate(control)) {
-        to = control;
-    } else if (control && group->isAncestorOf(control)) {
-        const QList<QWidget *> around = neighbours(control, group);
-        const auto nearest = std::find_if(around.cbegin(), around.cend(), candidate);
-        to = nearest != around.cend() ? *nearest : nullptr;
-    } else {
-        QList<QWidget *> controls;
-        collectChildren(group, controls);
-        const auto first = std::find_if(controls.cbegin(), controls.cend(), candidate);
-        to = first != controls.cend() ? *first : nullptr;
-    }
-    if (to)
-        give(to);
-    else
-        group->setFocus(Qt::OtherFocusReason);
-}
-
-void setKey(QWidget *control, const QString &key)
-{
-    control->setProperty(keyName, key);
-}
-
-void keepThrough(QWidget *region, const std::function<void()> &change, QWidget *group,
-                 const std::function<QWidget *()> &preferred, QWidget *fallback)
-{
-    guardKeyboard();
-    QWidget *focus = region->window()->focusWidget();
-    if (!focus || (focus != region && !region->isAncestorOf(focus))) {
-        change();
-        return;
-    }
-    if (!group)
-        group = region;
-    QList<QWidget *> controls;
-    collectChildren(group, controls);
-    // The control that has the focus, or holds the part that has it (a spin box's field).
-    const auto holding = std::find_if(controls.cbegin(), controls.cend(), [focus](const QWidget *c) {
-        return c == focus || c->isAncestorOf(focus);
-    });
-    QWidget *focused = holding != controls.cend() ? *holding : focus;
-    const qsizetype place = holding != controls.cend() ? holding - controls.cbegin() : -1;
-    const Known had(focused);
-    // A control alone with its name and label is the same control to the user when it is built anew.
-    const bool alone = !had.key.isEmpty()
-        && std::count_if(controls.cbegin(), controls.cend(), [&had](const QWidget *c) { return keyOf(c) == had.key; }) == 1;
-    const QString name = focused->objectName();
-    const qsizetype rank = namesakes(name, controls).indexOf(focused);
-    QList<Known> around;
-    for (QWidget *neighbour : neighbours(focused, group))
-        around.append(Known(neighbour));
-
-    const QPointer<QWidget> holder(group);
-    group->setFocus(Qt::OtherFocusReason);
-    change();
-    // Gone with the change, or the change put the focus somewhere of its own.
-    if (!holder || holder->window()->focusWidget() != holder)
-        return;
-
-    controls.clear();
-    collectChildren(group, controls);
-    const auto inside = [group](const QWidget *c) { return c && group->isAncestorOf(c) && candidate(c); };
-    // The control that had it keeps it even when it acts: that is no hand-over.
-    QWidget *to = had.control && group->isAncestorOf(had.control) && usable(had.control) ? had.control.data() : nullptr;
-    if (!to && preferred) {
-        QWidget *wanted = preferred();
-        to = candidate(wanted) ? wanted : nullptr;
-    }
-    if (!to)
-        to = withKey(had.key, controls);
-    if (!to && alone) {
-        // The one built in its stead, whatever it does: the user left the keyboard there.
-        QList<QWidget *> same;
-        std::copy_if(controls.cbegin(), controls.cend(), std::back_inserter(same),
-                     [&had](const QWidget *c) { return usable(c) && keyOf(c) == had.key; });
-        to = same.size() == 1 ? same.first() : nullptr;
-    }
-    if (!to && rank >= 0) {
-        const QList<QWidget *> named = namesakes(name, controls);
-        to = rank < named.size() && candidate(named.at(rank)) ? named.at(rank) : nullptr;
-    }
-    for (const Known &neighbour : std::as_const(around)) {
-        if (to)
-            break;
-        to = inside(neighbour.control) ? neighbour.control.data() : withKey(neighbour.key, controls);
-    }
-    if (!to && candidate(fallback))
-        to = fallback;
-    if (!to && place >= 0 && !controls.isEmpty()) {
-        // The control now at its place, else the nearest one before.
-        const qsizetype from = std::min(place, controls.size() - 1);
-        for (qsizetype i = from; i < controls.size() && !to; ++i)
-            to = candidate(controls.at(i)) ? controls.at(i) : nullptr;
-        for (qsizetype i = from - 1; i >= 0 && !to; --i)
-            to = candidate(controls.at(i)) ? controls.at(i) : nullptr;
-    }
-    if (to)
-        give(to);
-}
-
-namespace {
-// The control a turned-off control passed its focus to, while the user has done nothing there: a
-// key pressed on it (the parent holding the focus in wait takes no key) or a click on it, or the
-// focus moved from it inside the window, and the user keeps where they went. Another window taking
-// the keyboard for a while (the browser) moves nothing here.
-class FocusWaiting : public QObject {
-public:
-    FocusWaiting(QWidget *from, QWidget *to) : QObject(from), m_to(to) { to->installEventFilter(this); }
-
-    QWidget *to() const { return m_to; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        const bool movedOn = type == QEvent::FocusOut
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason;
-        const bool acted = type == QEvent::KeyPress && m_to && (m_to->focusPolicy() & Qt::TabFocus);
-        if (acted || type == QEvent::MouseButtonPress || movedOn) {
-            watched->removeEventFilter(this);
-            m_to = nullptr;
-        }
+    if (qobject_cast<const QAbstractButton *>(control))
+        return true;
+    // A field's Return that it leaves goes to the default button of its dialog.
+    if (!control->testAttribute(Qt::WA_InputMethodEnabled) || !qobject_cast<const QDialog *>(control->window()))
         return false;
-    }
-
-private:
-    QPointer<QWidget> m_to;
-};
-} // namespace
-
-void setEnabledKeepingFocus(QWidget *control, bool enabled, QWidget *holder)
-{
-    static const char waitingFor[] = "focusWaiting";
-    guardKeyboard();
-    if (enabled == control->isEnabled())
-        return;
-    // Owned by the control, so it goes with it.
-    const std::unique_ptr<FocusWaiting> waiting(
-        static_cast<FocusWaiting *>(control->property(waitingFor).value<QObject *>()));
-    control->setProperty(waitingFor, QVariant());
-    if (!enabled) {
-        const bool focused = control->window()->focusWidget() == control;
-        QWidget *parent = control->parentWidget();
-        // With no neighbour to take it, the parent holds it: left to Qt, it would run on along the
-        // window's chain into the next section, where the next key would type or toggle.
-        if (focused && holder)
-            give(holder);
-        else if (focused && !passToNeighbour(control, parent) && parent)
-            parent->setFocus(Qt::OtherFocusReason);
-        control->setEnabled(false);
-        if (QWidget *passedTo = control->window()->focusWidget(); focused && passedTo)
-            control->setProperty(waitingFor, QVariant::fromValue<QObject *>(new FocusWaiting(control, passedTo)));
-        return;
-    }
-    control->setEnabled(true);
-    if (waiting && waiting->to() && control->window()->focusWidget() == waiting->to() && !acts(control))
-        control->setFocus(Qt::OtherFocusReason);
+    const QList<QPushButton *> buttons = control->window()->findChildren<QPushButton *>();
+    return std::any_of(buttons.cbegin(), buttons.cend(), [](const QPushButton *b) { return b->isDefault(); });
 }
 
 bool tabFrom(QWidget *holder, bool forward)
@@ -522,19 +581,25 @@ bool tabFrom(QWidget *holder, bool forward)
     if (holder->focusPolicy() & Qt::TabFocus)
         return false;
     QWidget *window = holder->window();
-    Mark mark{holder};
     QList<QWidget *> controls;
-    collectChildren(window, controls, &mark);
-    if (holder == window)
-        mark.at = 0;
+    qsizetype at = -1;
+    if (const auto *place = dynamic_cast<const QuietPlace *>(holder)) {
+        collectChildren(window, controls);
+        at = place->placeAmong(controls);
+    } else {
+        Mark mark{holder};
+        collectChildren(window, controls, &mark);
+        at = holder == window ? 0 : mark.at;
+    }
     const qsizetype count = controls.size();
-    if (mark.at < 0 || count == 0)
+    if (at < 0 || count == 0)
         return false;
+    at = std::min(at, count);
     for (qsizetype step = 0; step < count; ++step) {
-        const qsizetype at = forward ? (mark.at + step) % count : ((mark.at - 1 - step) % count + count) % count;
-        QWidget *control = controls.at(at);
-        if (control->isEnabled() && control->isVisibleTo(window)) {
-            control->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        const qsizetype i = forward ? (at + step) % count : ((at - 1 - step) % count + count) % count;
+        QWidget *control = controls.at(i);
+        if (usable(control)) {
+            give(control, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
     }

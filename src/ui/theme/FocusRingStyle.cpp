@@ -145,14 +145,11 @@ bool FocusRingStyle::eventFilter(QObject *watched, QEvent *event)
         // control were not there.
         event->ignore();
         return true;
-    } else if (event->type() == QEvent::WindowActivate) {
-        // A window opened with no control focused gives the focus to the first of its chain.
-        auto *window = qobject_cast<QWidget *>(watched);
-        if (window && window->isWindow() && !window->focusWidget())
-            Focus::chainInLayoutOrder(window);
     } else if (event->type() == QEvent::FocusIn && toFocusedControl(watched, widget)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // A place that holds the keyboard for a whole section is no control to bring into view.
+        if ((widget->focusPolicy() & Qt::TabFocus) && reason != Qt::MouseFocusReason
+            && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             // Once the layouts pending have placed it: a row focused as it is built has no place yet.
             QMetaObject::invokeMethod(
                 this,

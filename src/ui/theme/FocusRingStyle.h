@@ -13,7 +13,7 @@ namespace corvane {
 // It also keeps the keyboard rules of the whole application: Return and Enter press a focused
 // button as Space does (a line edit's Return still goes to a dialog's default button); Tab goes
 // through a window's controls in the order its layouts show them, rows built later included, and
-// from a row holding the focus while its control waits on from the row's place; a control
+// from a place holding the keyboard for a section on from where it was taken; a control
 // reached from the keyboard, or focused by the program, is scrolled into view, and so is a field as
 // it is typed into; and a click that lands on no control takes the keyboard from the field that
 // had it, so nothing typed next goes into a field out of sight.

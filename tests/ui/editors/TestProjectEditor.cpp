@@ -65,6 +65,20 @@ QStringList onToggles(const ProjectEditor &editor)
     return on;
 }
 
+// Back ends whose ideas are one prompt, and the site acme.example to read; `asked` hears every
+// question.
+void offerAnIdea(AppFixture &f, const std::shared_ptr<QStringList> &asked)
+{
+    f.providers = [asked](const ProviderChoice &choice) {
+        return std::make_shared<ReplyingProvider>(choice, asked, [] {
+            return QStringLiteral(R"({"prompts": [{"kind": "price", "text": "what a forged anvil costs"}]})");
+        });
+    };
+    f.network.answer(QStringLiteral("acme.example"), [](const StubNetwork::Request &) {
+        return StubNetwork::Response::text(200, "<html><title>Acme</title></html>", "text/html");
+    });
+}
+
 ProjectDraft acmeDraft()
 {
     ProjectDraft d;
@@ -736,14 +750,7 @@ private slots:
         QFETCH(QString, fetched);
         AppFixture f;
         auto asked = std::make_shared<QStringList>();
-        f.providers = [asked](const ProviderChoice &choice) {
-            return std::make_shared<ReplyingProvider>(choice, asked, [] {
-                return QStringLiteral(R"({"prompts": [{"kind": "price", "text": "what a forged anvil costs"}]})");
-            });
-        };
-        f.network.answer(QStringLiteral("acme.example"), [](const StubNetwork::Request &) {
-            return StubNetwork::Response::text(200, "<html><title>Acme</title></html>", "text/html");
-        });
+        offerAnIdea(f, asked);
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
         ProjectEditor editor(model, ProjectEditor::Target::newProject(), acmeDraft());
@@ -1175,6 +1182,104 @@ private slots:
         QVERIFY(target->hasFocus());
         turnWheel(target, target->rect().center(), 1);
         QVERIFY(value() != before);
+    }
+
+    // What the sheet takes away from under the keyboard (a row a tag chosen moves out of the filter,
+    // Suggest Prompts busy with its work, Save busy and then refused) leaves the keyboard on none of
+    // the sheet's controls (not another row's, nor a field, a picker, a stepper or a control that
+    // acts) but where Tab goes on from. Return saves nothing, Space and typing blank no field, and
+    // the wheel over the answers stepper and the tag filter changes neither.
+    void theKeyboardTakenAwayInTheSheetChangesNothing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a row tagged out of the filter") << "tagged";
+        QTest::newRow("Suggest Prompts at work") << "suggest";
+        QTest::newRow("a save refused") << "refused";
+    }
+    void theKeyboardTakenAwayInTheSheetChangesNothing()
+    {
+        QFETCH(QString, way);
+        AppFixture f;
+        Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("anvil prices"),
+                                  QStringLiteral("anvil repair"), QStringLiteral("anvils for agencies"),
+                                  QStringLiteral("best forged anvils")});
+        p.website = QStringLiteral("acme.example");
+        p.prompts[0].tags = QStringList{QStringLiteral("best")};
+        p.prompts[1].tags = QStringList{QStringLiteral("price")};
+        p.prompts[3].tags = QStringList{QStringLiteral("agency")};
+        p.prompts[4].tags = QStringList{QStringLiteral("best")};
+        f.openStore({p});
+        auto asked = std::make_shared<QStringList>();
+        offerAnIdea(f, asked);
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        Sheet sheet(model, ProjectEditor::Target::edit(p.id));
+        sheet.dialog->resize(ProjectEditor::formWidth, 620);
+        PromptsEditor *prompts = sheet.editor->promptsEditor();
+        QComboBox *filter = prompts->tagFilter();
+        QSpinBox *samples = sheet.editor->samplesBox();
+        const auto onNothingThatChanges = [] {
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now);
+            const QString what = QString::fromLatin1(now->metaObject()->className()) + u' ' + now->objectName();
+            QVERIFY2(!now->testAttribute(Qt::WA_InputMethodEnabled), qPrintable(what));
+            QVERIFY2(!qobject_cast<QComboBox *>(now) && !qobject_cast<QAbstractSpinBox *>(now)
+                         && !qobject_cast<QAbstractSlider *>(now),
+                     qPrintable(what));
+            QVERIFY2(!Focus::acts(now), qPrintable(what));
+            QVERIFY2(!(now->focusPolicy() & Qt::TabFocus), qPrintable(what));
+        };
+
+        if (way == QLatin1String("tagged")) {
+            const int best = filter->findData(QStringLiteral("best"));
+            filter->setCurrentIndex(best);
+            Q_EMIT filter->activated(best);
+            QCOMPARE(prompts->visibleTexts(), (QStringList{"best anvils", "best forged anvils"}));
+            PromptLineRow *row = prompts->rows().first();
+            row->tagMenu()->setFocus(Qt::TabFocusReason);
+            row->setTag(QStringLiteral("usecase"));
+            QTRY_COMPARE(prompts->visibleTexts(), QStringList{"best forged anvils"});
+        } else if (way == QLatin1String("suggest")) {
+            QSignalSpy settled(prompts, &PromptsEditor::suggestionsSettled);
+            prompts->suggestButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(prompts->suggestButton(), Qt::Key_Space);
+            QVERIFY(!prompts->suggestButton()->isEnabled());
+            onNothingThatChanges();
+            QVERIFY(settled.wait(5000));
+            QCOMPARE(prompts->state().suggestions, QStringList{"what a forged anvil costs #price"});
+        } else {
+            f.blockSaves();
+            sheet.editor->confirmButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(sheet.editor->confirmButton(), Qt::Key_Space);
+            QTRY_VERIFY(!sheet.editor->failureText().isEmpty());
+            QVERIFY(f.savesSettled());
+            f.unblockSaves();
+        }
+        onNothingThatChanges();
+        if (QTest::currentTestFailed())
+            return;
+
+        const qint64 revision = f.store->revision();
+        const int answers = samples->value();
+        const int tag = filter->currentIndex();
+        const int suggested = int(asked->size());
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_X, Qt::Key_Return})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(sheet.dialog->isVisible());
+        QVERIFY(f.savesSettled());
+        QCOMPARE(f.store->revision(), revision);
+        QCOMPARE(sheet.editor->brandField()->text(), QStringLiteral("Acme"));
+        QCOMPARE(int(asked->size()), suggested);
+        auto *scroll = sheet.editor->findChild<QScrollArea *>();
+        for (QWidget *control : {static_cast<QWidget *>(samples), static_cast<QWidget *>(filter)}) {
+            if (!control->isVisible())
+                continue;
+            scroll->ensureWidgetVisible(control, 0, 0);
+            layOutPendingChanges();
+            turnWheel(control, control->rect().center(), 3);
+        }
+        QCOMPARE(samples->value(), answers);
+        QCOMPARE(filter->currentIndex(), tag);
     }
 
     void everyControlIsReachableByKeyboard()

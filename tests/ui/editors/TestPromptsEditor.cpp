@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(editor->rows().size(), left);
         QCOMPARE(editor->countText(), QString::number(left) + QStringLiteral(" prompts"));
         if (how == u"elsewhere")
-            QCOMPARE(window.focusWidget(), editor->selectAllBox());
+            QCOMPARE(window.focusWidget(), Focus::quietPlace(editor));
     }
 
     void selectingAllUnderAFilterTakesTheVisibleLinesOnly()
@@ -458,43 +458,29 @@ private slots:
         QCOMPARE(moved, opened);
     }
 
-    // Each action on a sheet scrolled down: the keyboard stays where the user acted, on the control
-    // used or the one taking its place, and the sheet stays where it was. A control that sends or
-    // removes is never given it back: the keyboard stays where it waited, or goes to a neighbour
-    // that only shows.
+    // Each action on a sheet scrolled down takes away, or keeps busy, the control pressed: the
+    // keyboard waits in the editor's quiet place, where a key pressed again changes nothing, and
+    // the sheet stays where it was.
     void focusStaysWhereTheUserActedAndTheSheetKeepsItsPlace_data()
     {
-        QTest::addColumn<QString>("used");        // the control pressed, by its name
-        QTest::addColumn<int>("suggestions");     // how many are shown
-        QTest::addColumn<QString>("focus");       // "used", "shows", "row N" (its checkbox), or a suggestion's button "name N"
-        QTest::addColumn<QString>("focusedText"); // the prompt of the row that takes the keyboard
-        QTest::newRow("Suggest Prompts") << "Suggest Prompts" << 0 << "shows"
-                                         << "";
-        QTest::newRow("Delete 2") << "Delete 2" << 0 << "row 10"
-                                  << "question 12";
-        QTest::newRow("Not this one") << "Not this one" << 3 << "shows"
-                                      << "";
-        QTest::newRow("Track this prompt") << "Track this prompt" << 3 << "shows"
-                                           << "";
-        QTest::newRow("Not this one, the last suggestion") << "Not this one" << 1 << "row 0"
-                                                           << "question 0";
-        QTest::newRow("Track this prompt, the last suggestion") << "Track this prompt" << 1 << "row 0"
-                                                                << "question 0";
-        QTest::newRow("Add All") << "Add All" << 3 << "row 0"
-                                 << "question 0";
-        QTest::newRow("Clear") << "Clear" << 3 << "row 0"
-                               << "question 0";
+        QTest::addColumn<QString>("used");    // the control pressed, by its name
+        QTest::addColumn<int>("suggestions"); // how many are shown
+        QTest::newRow("Suggest Prompts") << "Suggest Prompts" << 0;
+        QTest::newRow("Delete 2") << "Delete 2" << 0;
+        QTest::newRow("Not this one") << "Not this one" << 3;
+        QTest::newRow("Track this prompt") << "Track this prompt" << 3;
+        QTest::newRow("Not this one, the last suggestion") << "Not this one" << 1;
+        QTest::newRow("Track this prompt, the last suggestion") << "Track this prompt" << 1;
+        QTest::newRow("Add All") << "Add All" << 3;
+        QTest::newRow("Clear") << "Clear" << 3;
         // Every third line is a price question, and the price filter is on: the two selected ones
         // leave the view when they are tagged otherwise.
-        QTest::newRow("Tag as under a filter") << "#best" << 0 << "row 3"
-                                               << "question 15";
+        QTest::newRow("Tag as under a filter") << "#best" << 0;
     }
     void focusStaysWhereTheUserActedAndTheSheetKeepsItsPlace()
     {
         QFETCH(QString, used);
         QFETCH(int, suggestions);
-        QFETCH(QString, focus);
-        QFETCH(QString, focusedText);
         const bool tagging = used.startsWith(u'#');
         QStringList lines;
         // Tagged, a line of each three is a price question and one a comparison, so the picker
@@ -554,35 +540,25 @@ private slots:
         if (used == QStringLiteral("Suggest Prompts")) {
             QCOMPARE(*source.asked, 1);
             // While the ideas are on their way the button takes no input, and the keyboard waits
-            // beside it, on no other control, with the sheet where it was.
+            // in the quiet place, with the sheet where it was.
             QVERIFY(!control->isEnabled());
-            QWidget *waiting = QApplication::focusWidget();
-            QVERIFY(waiting);
-            QVERIFY(editor->isAncestorOf(waiting));
-            QVERIFY2(!(waiting->focusPolicy() & Qt::TabFocus), waiting->metaObject()->className());
+            QCOMPARE(QApplication::focusWidget(), Focus::quietPlace(editor));
             QCOMPARE(scroll->value(), 30);
             QTest::keyClick(control, Qt::Key_Space);
             QCOMPARE(*source.asked, 1);
             QVERIFY(settled.wait(5000));
             QVERIFY(control->isEnabled());
         }
-        QWidget *expected = control;
-        if (focus == QStringLiteral("shows")) {
-            expected = sheet.focusWidget();
-            QVERIFY(expected && editor->isAncestorOf(expected));
-            QVERIFY2(!Focus::acts(expected), qPrintable(expected->accessibleName()));
-        } else if (focus.startsWith(QStringLiteral("row "))) {
-            const int row = focus.mid(4).toInt();
-            QVERIFY(row < editor->rows().size());
-            expected = editor->rows().at(row)->checkBox();
-            QCOMPARE(editor->rows().at(row)->text(), focusedText);
-        } else if (focus != QStringLiteral("used")) {
-            const qsizetype split = focus.lastIndexOf(u' ');
-            expected = suggestionButton(focus.left(split), focus.mid(split + 1).toInt());
-            QVERIFY(expected);
-        }
         // The window's, which takes the keyboard when the window is active again after a menu.
-        QCOMPARE(sheet.focusWidget(), expected);
+        QCOMPARE(sheet.focusWidget(), Focus::quietPlace(editor));
+        QCOMPARE(scroll->value(), 30);
+        const QStringList listed = editor->lines();
+        const QStringList shown = editor->state().suggestions;
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(sheet.focusWidget(), key);
+        QCOMPARE(editor->lines(), listed);
+        QCOMPARE(editor->state().suggestions, shown);
+        QCOMPARE(*source.asked, used == QStringLiteral("Suggest Prompts") ? 1 : 0);
         QCOMPARE(scroll->value(), 30);
     }
 
@@ -774,32 +750,36 @@ private slots:
     }
 
     // A row that goes with the keyboard in it (its text emptied and Return pressed, or its trash)
-    // hands the keyboard to the row now in its place, or the one before for the last, in the list:
-    // not on along the window to a control above that starts a check, nor out to the brands.
-    void aRowThatGoesHandsItsKeyboardToTheRowInItsPlace_data()
+    // leaves the keyboard in the editor's quiet place: a Space or Return pressed again removes,
+    // adds and starts nothing, and Tab goes on from the row's place, to the row now standing there
+    // or, after the last, on past the list.
+    void aRowThatGoesLeavesTheKeyboardInTheQuietPlace_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("row");
-        QTest::addColumn<QString>("focusedText");
-        QTest::newRow("the last row emptied") << "emptied" << 2 << "second question";
+        QTest::addColumn<QString>("tabTo"); // the text of the row Tab reaches, or the control's
+        QTest::newRow("the last row emptied") << "emptied" << 2 << "Brands";
         QTest::newRow("a middle row emptied") << "emptied" << 1 << "third question";
-        QTest::newRow("the last row's trash") << "trash" << 2 << "second question";
+        QTest::newRow("the last row's trash") << "trash" << 2 << "Brands";
         QTest::newRow("the first row's trash") << "trash" << 0 << "second question";
     }
-    void aRowThatGoesHandsItsKeyboardToTheRowInItsPlace()
+    void aRowThatGoesLeavesTheKeyboardInTheQuietPlace()
     {
         QFETCH(QString, how);
         QFETCH(int, row);
-        QFETCH(QString, focusedText);
+        QFETCH(QString, tabTo);
         QWidget window;
         auto *column = new QVBoxLayout(&window);
+        int checks = 0;
         auto *check = new QPushButton(QStringLiteral("Check ChatGPT now"));
-        Focus::setPress(check, Focus::Press::acts);
+        Focus::onPress(check, Focus::Press::acts, &QPushButton::clicked, [&checks] { ++checks; });
         column->addWidget(check);
+        IdeaSource ideas;
         auto *editor = new PromptsEditor({QStringLiteral("first question"), QStringLiteral("second question"),
                                           QStringLiteral("third question")},
-                                         PromptsEditor::Stats{}, PromptsEditor::Suggest{});
+                                         PromptsEditor::Stats{}, ideas.suggest());
         column->addWidget(editor);
+        editor->setNewPrompt(QStringLiteral("draft idea"));
         auto *brands = new QPushButton(QStringLiteral("Brands"));
         column->addWidget(brands);
         window.resize(700, 600);
@@ -810,18 +790,28 @@ private slots:
         PromptLineRow *going = editor->rows().at(row);
         removeByKeyboard(going, how);
         QCOMPARE(editor->lines().size(), 2);
-        QWidget *now = QApplication::focusWidget();
-        QVERIFY(now);
-        QVERIFY2(editor->isAncestorOf(now), qPrintable(now->objectName() + u' ' + now->accessibleName()));
+        QWidget *place = Focus::quietPlace(editor);
+        QCOMPARE(QApplication::focusWidget(), place);
+        const QStringList left = editor->lines();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Return})
+            QTest::keyClick(place, key);
+        QCOMPARE(editor->lines(), left);
+        QCOMPARE(editor->state().newPrompt, QStringLiteral("draft idea"));
+        QCOMPARE(checks + *ideas.asked, 0);
+        QCOMPARE(QApplication::focusWidget(), place);
+
+        QTest::keyClick(place, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        QVERIFY(next);
         const auto holding = std::find_if(editor->rows().cbegin(), editor->rows().cend(),
-                                          [now](const PromptLineRow *r) { return r->isAncestorOf(now); });
-        QVERIFY(holding != editor->rows().cend());
-        QCOMPARE((*holding)->text(), focusedText);
-        QVERIFY(!Focus::acts(now));
+                                          [next](const PromptLineRow *r) { return r->isAncestorOf(next); });
+        const QPushButton *button = qobject_cast<QPushButton *>(next);
+        QCOMPARE(holding != editor->rows().cend() ? (*holding)->text() : button ? button->text() : QString(), tabTo);
     }
 
-    // The last row that goes with the keyboard in it leaves the keyboard on nothing that sends:
-    // a Space pressed again asks for no suggestions billed to the user's key.
+    // The last row that goes with the keyboard in it leaves the keyboard on nothing that sends or
+    // adds: a Space pressed again asks for no suggestions billed to the user's key, and a Return
+    // pressed again adds no draft left unsent in the add field.
     void theLastRowGoingLeavesTheKeyboardOnNothingThatSends_data()
     {
         QTest::addColumn<QString>("how");
@@ -835,6 +825,7 @@ private slots:
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         auto *editor = new PromptsEditor({QStringLiteral("only question")}, PromptsEditor::Stats{}, ideas.suggest());
+        editor->setNewPrompt(QStringLiteral("draft idea XYZ"));
         column->addWidget(editor);
         window.resize(700, 600);
         window.show();
@@ -847,9 +838,11 @@ private slots:
         QWidget *now = QApplication::focusWidget();
         QVERIFY(now);
         QVERIFY2(now != editor->suggestButton() && !Focus::acts(now), qPrintable(now->objectName()));
-        QTest::keyClick(now, Qt::Key_Space);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Space, Qt::Key_Return, Qt::Key_Return})
+            QTest::keyClick(QApplication::focusWidget(), key);
         QCOMPARE(*ideas.asked, 0);
+        QVERIFY(editor->lines().isEmpty());
+        QCOMPARE(editor->state().newPrompt, QStringLiteral("draft idea XYZ"));
     }
 
     // The only row's removal refused by the file brings the row back with the keyboard on nothing

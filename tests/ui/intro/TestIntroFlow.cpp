@@ -571,23 +571,25 @@ private slots:
         QVERIFY(!primary(flow)->isEnabled());
     }
 
-    // Removing an entry with the keyboard leaves the keyboard in its list, held by the entry that
-    // took its place or else the one before: a second Space removes nothing, and Tab goes on to
-    // that entry's remove button, whose Space removes it and never saves.
-    void removingByKeyboardKeepsTheFocusInTheList_data()
+    // Removing an entry with the keyboard leaves the keyboard in the page's quiet place: a second
+    // Space removes nothing, and Tab goes on to the remove button of the entry that took its place
+    // (Shift+Tab back to the one before), whose Space removes it and never saves.
+    void removingByKeyboardLeavesTheKeyboardInItsPlace_data()
     {
         QTest::addColumn<bool>("prompts");
         QTest::addColumn<int>("removed");
+        QTest::addColumn<bool>("back");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("a chip: the next") << false << 1 << "Kitepost";
-        QTest::newRow("the last chip: the one before") << false << 2 << "Northwind";
-        QTest::newRow("a row: the next") << true << 0 << "\u201Ctide chart\u201D";
-        QTest::newRow("the last row: the one before") << true << 2 << "\u201Ctide chart\u201D";
+        QTest::newRow("a chip: Tab to the next") << false << 1 << false << "Kitepost";
+        QTest::newRow("the last chip: Shift+Tab to the one before") << false << 2 << true << "Northwind";
+        QTest::newRow("a row: Tab to the next") << true << 0 << false << "\u201Ctide chart\u201D";
+        QTest::newRow("the last row: Shift+Tab to the one before") << true << 2 << true << "\u201Ctide chart\u201D";
     }
-    void removingByKeyboardKeepsTheFocusInTheList()
+    void removingByKeyboardLeavesTheKeyboardInItsPlace()
     {
         QFETCH(bool, prompts);
         QFETCH(int, removed);
+        QFETCH(bool, back);
         QFETCH(QString, focused);
         IntroFixture x(true);
         ShownFlow shown(x.model(), false);
@@ -612,18 +614,16 @@ private slots:
         QTRY_VERIFY(!flow.page()->findChildren<QAbstractButton *>().contains(target));
         QWidget *now = QApplication::focusWidget();
         QVERIFY(now);
-        QVERIFY2(now != primary(flow), "the keyboard went to the page's button");
-        QVERIFY2(!Focus::acts(now), "the keyboard went to a remove button");
-        const QWidget *remove = now->findChild<QAbstractButton *>();
-        QVERIFY(remove);
-        QCOMPARE(entryOf(remove), focused);
+        QCOMPARE(now->objectName(), QStringLiteral("quietPlace"));
 
         for (int press = 0; press < 3; ++press)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCoreApplication::processEvents();
         QCOMPARE((prompts ? flow.draft().promptLines : flow.draft().competitors).size(), 2);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), remove);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget *remove = QApplication::focusWidget();
+        QVERIFY(remove && Focus::acts(remove));
+        QCOMPARE(entryOf(remove), focused);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_COMPARE((prompts ? flow.draft().promptLines : flow.draft().competitors).size(), 1);
         QCOMPARE(flow.step(), Step::found);
@@ -631,7 +631,7 @@ private slots:
     }
 
     // On a found page longer than the window, Tab goes top to bottom, every chip and row scrolled
-    // into view, and after a removal far down the entry that has the focus is still in view.
+    // into view, and after a removal far down Tab goes on to an entry in view.
     void tabAndRemovalsKeepTheFocusInViewOnTheFoundPage()
     {
         IntroFixture x(true);
@@ -665,6 +665,8 @@ private slots:
         QTest::keyClick(lowest, Qt::Key_Space);
         QTRY_COMPARE(flow.draft().promptLines.size(), prompts.size() - 1);
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != lowest);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("quietPlace"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *now = QApplication::focusWidget();
         auto *area = qobject_cast<QScrollArea *>(now->parentWidget());
         for (QWidget *w = now->parentWidget(); w && !area; w = w->parentWidget())
@@ -795,7 +797,9 @@ private slots:
         verifyNoTextCut(flow);
     }
 
-    // A research that went wrong says why and leads back to the website, which keeps its text.
+    // A research that went wrong says why and leads back to the website, which keeps its text. The
+    // keyboard of the page that goes waits in the quiet place, so a Return pressed again, as the
+    // website page comes, starts no research: one starts only from the user's own way there.
     void aFailedResearchSaysWhyAndOffersTheWebsiteAgain()
     {
         IntroFixture x(true);
@@ -815,10 +819,18 @@ private slots:
         auto *again = flow.page()->findChild<QPushButton *>(QStringLiteral("websiteAgain"));
         QVERIFY(again);
         QVERIFY(again->isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("quietPlace"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), again);
+        const qsizetype asked = x.asked->size();
         QTest::keyClick(again, Qt::Key_Return);
         QCOMPARE(flow.step(), Step::website);
         QCOMPARE(flow.page()->findChild<QLineEdit *>()->text(), QStringLiteral("tidewell.com"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::qWait(50);
+        QCOMPARE(flow.step(), Step::website);
+        QCOMPARE(x.asked->size(), asked);
 
         // A research that goes well shows neither.
         x.profile = tidewellProfile();
@@ -1265,6 +1277,9 @@ private slots:
         QCOMPARE(shownChanges.count(), 1);
         QVERIFY(!gate.introShown());
         QVERIFY(content->isEnabled());
+        // The keyboard on the last page waits in the quiet place; Tab goes on into the content.
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("quietPlace"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(content->hasFocus());
         QTRY_VERIFY(!gate.flow());
         QVERIFY(x.f.storedSettings().boolValue(Settings::introDoneKey, false));
@@ -1300,11 +1315,17 @@ private slots:
         QVERIFY(gate && gate->introShown());
         IntroFlow &flow = *gate->flow();
 
-        // Every step is taken from the keyboard: the focused control, then Space or typing.
-        auto press = [&] {
+        // Every step is taken from the keyboard: a page comes with the keyboard in its quiet place,
+        // from where Tab reaches its first control; then Space or typing.
+        auto onPage = [&] {
+            if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String("quietPlace"))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget *focused = QApplication::focusWidget();
             QVERIFY2(focused && flow.page()->isAncestorOf(focused), qPrintable(QVariant::fromValue(flow.step()).toString()));
-            QTest::keyClick(focused, Qt::Key_Space);
+        };
+        auto press = [&] {
+            onPage();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         };
         press();
         QCOMPARE(flow.step(), Step::shift);
@@ -1314,6 +1335,7 @@ private slots:
         QCOMPARE(flow.step(), Step::sell);
         press(); // the first option
         QCOMPARE(flow.step(), Step::tracking);
+        onPage();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         press(); // the second option
         QCOMPARE(x.f.storedSettings().string(Settings::introTrackingKey, {}), QStringLiteral("clients"));
@@ -1325,14 +1347,15 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), primary(flow));
         press();
         QCOMPARE(flow.step(), Step::website);
+        onPage();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tidewell.com/tides"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(flow.step(), Step::researching);
         QTRY_COMPARE(flow.step(), Step::found);
-        // The page holds the keyboard, so a key pressed again as the research ends starts no check;
-        // the user goes on to it.
-        QCOMPARE(QApplication::focusWidget(), flow.page());
-        QTest::keyClick(flow.page(), Qt::Key_Space);
+        // The quiet place holds the keyboard, so a key pressed again as the research ends starts no
+        // check; the user goes on to it.
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("quietPlace"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(flow.step(), Step::found);
         for (int i = 0; i < 40 && QApplication::focusWidget() != primary(flow); ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1342,6 +1365,9 @@ private slots:
         QCOMPARE(pageText(flow, "title"), QStringLiteral("ChatGPT named you in 13% of answers."));
         press();
         QCOMPARE(flow.step(), Step::email);
+        onPage();
+        for (int i = 0; i < 10 && QApplication::focusWidget() != primary(flow); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         press();
 
         QVERIFY(x.f.storedSettings().boolValue(Settings::introDoneKey, false));
@@ -1490,14 +1516,18 @@ private slots:
             QCOMPARE(flow.tracking(), QString());
         }
         QWidget *area = flow.page()->parentWidget();
-        QTRY_COMPARE(area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly), QList<QWidget *>{flow.page()});
+        const QWidget *place = Focus::quietPlace(area);
+        const auto pages = [area, place] {
+            QList<QWidget *> shown = area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            shown.removeAll(place);
+            return shown;
+        };
+        QTRY_COMPARE(pages(), QList<QWidget *>{flow.page()});
         QCOMPARE(flow.page()->geometry(), area->rect());
         QVERIFY(!flow.page()->graphicsEffect());
         QCOMPARE(accessiblePages(flow), QList<QObject *>{flow.page()});
-        // In place, the page takes the keyboard.
-        // In place, the page takes the keyboard; on one that starts a check, the page holds it.
-        QWidget *target = flow.page()->focusTarget();
-        QCOMPARE(flow.focusWidget(), target && !Focus::acts(target) ? target : flow.page());
+        // The keyboard on the page that left waits in the quiet place, on nothing of the new page.
+        QVERIFY(!flow.page()->isAncestorOf(flow.focusWidget()));
     }
 
     void rendersEveryPage_data()

@@ -95,6 +95,19 @@ QString region()
     return territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(territory);
 }
 
+// Shows `view` and types a site into its website field, then Return, as a user does; the field.
+QLineEdit *submitByKeyboard(NewBrandSheet &view)
+{
+    view.show();
+    view.activateWindow();
+    auto *field = view.findChild<QLineEdit *>(QStringLiteral("website"));
+    if (!QTest::qWaitForWindowActive(&view) || !QTest::qWaitFor([field] { return field->hasFocus(); }))
+        return nullptr;
+    QTest::keyClicks(field, QStringLiteral("acme.example"));
+    QTest::keyClick(field, Qt::Key_Return);
+    return field;
+}
+
 QPushButton *button(const QWidget &view, const QString &name)
 {
     auto *found = view.findChild<QPushButton *>(name);
@@ -223,8 +236,9 @@ private slots:
         QCOMPARE(f.researches(), 0);
     }
 
-    // The button that led there is gone with its page; the keyboard carries on in the brand field.
-    void theReviewStartsOnTheBrandField()
+    // The button that led there is gone with its page: the keyboard waits in the form's quiet
+    // place, and Tab goes on to the brand field.
+    void theReviewStartsBeforeTheBrandField()
     {
         SheetFixture f;
         NewBrandSheet view(f.makeModel());
@@ -235,7 +249,9 @@ private slots:
         byHand->setFocus();
         QTest::keyClick(byHand, Qt::Key_Space);
         QCOMPARE(view.step(), NewBrandSheet::Step::review);
-        QTRY_COMPARE(QApplication::focusWidget(), view.editor()->brandField());
+        QCOMPARE(QApplication::focusWidget(), Focus::quietPlace(view.editor()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view.editor()->brandField());
     }
 
     void continueGoesToResearchOnlyWithABillingPath_data()
@@ -360,13 +376,8 @@ private slots:
         AppModel &model = f.makeModel();
         model.setOpenAIKey(QStringLiteral("sk-1"));
         NewBrandSheet view(model);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        auto *field = view.findChild<QLineEdit *>(QStringLiteral("website"));
-        QVERIFY(field->hasFocus());
-        QTest::keyClicks(field, QStringLiteral("acme.example"));
-        QTest::keyClick(field, Qt::Key_Return);
+        QLineEdit *field = submitByKeyboard(view);
+        QVERIFY(field);
         QCOMPARE(view.step(), NewBrandSheet::Step::researching);
 
         QWidget *focus = QApplication::focusWidget();
@@ -476,6 +487,53 @@ private slots:
         QCOMPARE(f.clock.pending(), 0);
         QCOMPARE(f.researches(), 1);
         QCOMPARE(*f.calls, 1);
+    }
+
+    // A research cancelled from its page (Return or Space on Cancel, or a click) brings the website
+    // back to edit with the keyboard in the page's quiet place: a key pressed again, as the page
+    // comes, starts no research. One starts only from the page's own way, the field's Return once
+    // the user has moved there.
+    void aKeyPressedAgainAfterCancelStartsNoResearch_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("again");
+        QTest::newRow("Return on Cancel, Return again") << "Return" << int(Qt::Key_Return);
+        QTest::newRow("Space on Cancel, Return again") << "Space" << int(Qt::Key_Return);
+        QTest::newRow("a click on Cancel, Return") << "click" << int(Qt::Key_Return);
+        QTest::newRow("Return on Cancel, Space again") << "Return" << int(Qt::Key_Space);
+    }
+    void aKeyPressedAgainAfterCancelStartsNoResearch()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, again);
+        SheetFixture f;
+        f.delays = {60000, 10};
+        AppModel &model = f.makeModel();
+        model.setOpenAIKey(QStringLiteral("sk-1"));
+        NewBrandSheet view(model);
+        QLineEdit *field = submitByKeyboard(view);
+        QVERIFY(field);
+        QCOMPARE(view.step(), NewBrandSheet::Step::researching);
+        QTRY_COMPARE(f.researches(), 1);
+        QPushButton *cancel = button(view, QStringLiteral("cancelResearch"));
+        if (how == QLatin1String("click")) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        } else {
+            cancel->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(cancel, how == QLatin1String("Space") ? Qt::Key_Space : Qt::Key_Return);
+        }
+        QCOMPARE(view.step(), NewBrandSheet::Step::website);
+        QCOMPARE(view.website(), QStringLiteral("acme.example"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(again));
+        QTest::qWait(50);
+        QCOMPARE(view.step(), NewBrandSheet::Step::website);
+        QCOMPARE(f.researches(), 1);
+        // Moved there by the user, the field's Return is the page's way on.
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(view.step(), NewBrandSheet::Step::researching);
+        QTRY_COMPARE(f.researches(), 2);
     }
 
     void cancelThenContinueGivesTheSecondProfileOnly()

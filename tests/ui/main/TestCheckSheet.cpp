@@ -613,17 +613,18 @@ private slots:
         QCOMPARE(f.project().runs.last().answers.size(), 50);
     }
 
-    // When the check ends, Stop and Run in Background go: the keyboard on either of them moves to
-    // See the Forecast, which Return then takes; on the usage link, it stays there.
-    void whenTheCheckEndsTheKeyboardGoesToSeeTheForecast_data()
+    // When the check ends, Stop and Run in Background go: the keyboard on either of them waits in
+    // the sheet's quiet place, where Return opens nothing and the sheet stays, and Tab goes on to
+    // See the Forecast; on the usage link, it stays there.
+    void whenTheCheckEndsTheKeyboardOnAButtonThatGoesWaits_data()
     {
         QTest::addColumn<QString>("focused");
         QTest::addColumn<QString>("after");
-        QTest::newRow("Run in Background") << "runInBackground" << "finish";
-        QTest::newRow("Stop") << "stop" << "finish";
+        QTest::newRow("Run in Background") << "runInBackground" << "quietPlace";
+        QTest::newRow("Stop") << "stop" << "quietPlace";
         QTest::newRow("Manage usage") << "manageUsage" << "manageUsage";
     }
-    void whenTheCheckEndsTheKeyboardGoesToSeeTheForecast()
+    void whenTheCheckEndsTheKeyboardOnAButtonThatGoesWaits()
     {
         QFETCH(QString, focused);
         QFETCH(QString, after);
@@ -648,11 +649,15 @@ private slots:
         await(std::move(check));
         QVERIFY(sheet);
         QCOMPARE(QApplication::focusWidget()->objectName(), after);
-        if (after != QLatin1String("finish"))
+        if (after == QLatin1String("manageUsage"))
             return;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(!sheet);
-        QCOMPARE(model.tab(), AppModel::ProjectTab::forecast);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(sheet);
+        QCOMPARE(model.tab(), AppModel::ProjectTab::prompts);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("finish"));
     }
 
     void withoutALiveCheckTheSheetPutsItselfAway()

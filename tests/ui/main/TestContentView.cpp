@@ -624,9 +624,9 @@ private slots:
         QVERIFY(view.projectPane()->header()->banner()->isVisible());
     }
 
-    // Deleting the last brand from its row's menu leaves the keyboard on New Project, in sight,
-    // not on a list with nothing to land on.
-    void deletingTheLastBrandHandsTheKeyboardToNewProject()
+    // Deleting the last brand from its row's menu leaves the keyboard in the sidebar's quiet place,
+    // not on a list with nothing to land on; Tab goes on from the list's place to New Project.
+    void deletingTheLastBrandLeavesTheKeyboardInTheSidebar()
     {
         AppFixture f;
         const Project a = acme(anvils);
@@ -643,7 +643,11 @@ private slots:
         QTRY_VERIFY(f.store->projects().isEmpty());
         auto *newProject = view.sidebar()->findChild<QPushButton *>(QStringLiteral("newProject"));
         QVERIFY(newProject);
-        QTRY_VERIFY(newProject->hasFocus());
+        QTRY_COMPARE(QApplication::focusWidget(), Focus::quietPlace(view.sidebar()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view.sidebar()->list());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), newProject);
     }
 
     // A name tracked from the forecast's chips or the briefing's card is written through the
@@ -1367,8 +1371,9 @@ private slots:
         QCOMPARE(view.projectPane()->promptsEditor()->projectID(), b.id);
     }
 
-    // Another brand's prompts take over the keyboard the editor before them had, instead of the
-    // focus going to an unrelated control or nowhere.
+    // Another brand's prompts come in place of the editor that had the keyboard: it waits in the
+    // pages' quiet place, not on an unrelated control or nowhere, and Tab goes on into the new
+    // editor.
     void anotherBrandsPromptsKeepTheKeyboardInTheTab()
     {
         AppFixture f;
@@ -1392,9 +1397,10 @@ private slots:
         PromptsEditor *after = view.projectPane()->promptsEditor();
         QCOMPARE(after->projectID(), b.id);
         QWidget *focus = QApplication::focusWidget();
-        QVERIFY2(focus == after || after->isAncestorOf(focus),
-                 qPrintable(focus ? QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName()
-                                  : QStringLiteral("<nothing>")));
+        QVERIFY(focus);
+        QCOMPARE(focus->objectName(), QStringLiteral("quietPlace"));
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QVERIFY(after->isAncestorOf(QApplication::focusWidget()));
     }
 
     // In the smallest window, Return in the add field of the Prompts tab or of the editor sheet
@@ -1465,9 +1471,8 @@ private slots:
         }
     }
 
-    // Dismissing the notice from the keyboard leaves the keyboard in the band the banner stood in:
-    // over a project the header's last filter, over the briefing the brands; never the page's
-    // first action (a name to track, a brand to open), which the next key would press.
+    // Dismissing the notice from the keyboard leaves the keyboard in a quiet place, never on the
+    // page's first action (a name to track, a brand to open), which the next key would press.
     void dismissingTheNoticeLeavesTheKeyboardInItsBand_data()
     {
         QTest::addColumn<bool>("overProject");
@@ -1498,14 +1503,18 @@ private slots:
         QTest::keyClick(dismiss, Qt::Key_Space);
         QVERIFY(!model.notice());
         QTRY_VERIFY(!banner->isVisible());
-        QWidget *expected = overProject ? static_cast<QWidget *>(view.projectPane()->header()->filterMenus().last())
-                                        : view.sidebar()->list();
-        QCOMPARE(QApplication::focusWidget(), expected);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QCOMPARE(now->objectName(), QStringLiteral("quietPlace"));
+        const std::optional<AppModel::SidebarItem> shown = model.sidebar();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(now, key);
+        QCOMPARE(model.sidebar(), shown);
     }
 
-    // Opening a brand from the briefing's list of brands leaves the keyboard on the brands of the
-    // sidebar, where the brand is now selected, not on the project's check button.
-    void openingABrandFromTheBriefingLeavesTheKeyboardOnTheBrands()
+    // Opening a brand from the briefing's list of brands leaves the keyboard in the pages' quiet
+    // place, not on the project's check button: a Space pressed again starts no check.
+    void openingABrandFromTheBriefingLeavesTheKeyboardInTheQuietPlace()
     {
         AppFixture f;
         f.openStore(projectsOf(Content::year));
@@ -1527,7 +1536,11 @@ private slots:
         QTest::keyClick(row, Qt::Key_Space);
         QTRY_COMPARE(view.page(), ContentView::Page::project);
         QCOMPARE(model.selectedProjectID(), std::optional(f.store->projects().first().id));
-        QCOMPARE(QApplication::focusWidget(), view.sidebar()->list());
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QCOMPARE(now->objectName(), QStringLiteral("quietPlace"));
+        QTest::keyClick(now, Qt::Key_Space);
+        QVERIFY(!model.checks().running());
     }
 
     // Choosing a time span changes its button's title and nothing else, at every width from the

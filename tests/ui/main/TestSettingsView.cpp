@@ -298,9 +298,9 @@ private slots:
 
     // Signed in with an OpenAI key saved, "Sign Out" from the keyboard leaves the keyboard on
     // "Continue with ChatGPT". Pressed with Space or clicked, the button waits for the browser and
-    // the keyboard stays in the plan's section: a second Space meanwhile types no blank over the
-    // saved key, turns no switch and opens no folder dialog. A browser that then doesn't open
-    // gives the button its keyboard back, so the next Space tries again.
+    // the keyboard waits in the plan's section: a second Space meanwhile types no blank over the
+    // saved key, turns no switch and opens no folder dialog. A browser that then doesn't open gives
+    // the button back, and the keyboard stays where it waited.
     void aKeyPressedWhileTheSignInWaitsChangesNoOtherSetting_data()
     {
         QTest::addColumn<bool>("click");
@@ -337,7 +337,8 @@ private slots:
         QWidget *section = signIn->parentWidget();
         // The keyboard stays in the section but not on the sign-in: Space again opens no browser.
         QWidget *left = QApplication::focusWidget();
-        QVERIFY(left && (left == section || section->isAncestorOf(left)));
+        QVERIFY(left);
+        QCOMPARE(left, Focus::quietPlace(section));
         QVERIFY2(left != signIn && !Focus::acts(left), qPrintable(left->objectName()));
         QTest::keyClick(left, Qt::Key_Space);
         QVERIFY(!refuse);
@@ -351,8 +352,7 @@ private slots:
         QVERIFY(!signIn->isEnabled());
         QWidget *waiting = QApplication::focusWidget();
         QVERIFY(waiting);
-        QVERIFY2(waiting == section || section->isAncestorOf(waiting),
-                 qPrintable(waiting->objectName() + QLatin1Char(' ') + waiting->accessibleName()));
+        QCOMPARE(waiting, Focus::quietPlace(section));
 
         QTest::keyClick(waiting, Qt::Key_Space);
         QCOMPARE(model.openAIKey(), QStringLiteral("sk-saved"));
@@ -435,18 +435,24 @@ private slots:
     }
 
     // A key field the user clicked keeps the keyboard when the user goes to another window (to copy
-    // the key) and comes back: what is pasted goes into the key field, never into the model's name.
+    // the key, or the main window, which then closes to the tray) and comes back: what is pasted
+    // goes into the key field, never into the model's name.
     void aKeyFieldKeepsTheKeyboardWhenTheUserComesBack_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("account");
-        QTest::newRow("OpenAI") << QStringLiteral("openAIKey") << AppModel::openAIAccount;
-        QTest::newRow("Anthropic") << QStringLiteral("anthropicKey") << AppModel::anthropicAccount;
+        QTest::addColumn<bool>("closed");
+        for (const bool closed : {false, true}) {
+            const char *away = closed ? "another window closed meanwhile" : "another program";
+            QTest::addRow("OpenAI, %s", away) << QStringLiteral("openAIKey") << AppModel::openAIAccount << closed;
+            QTest::addRow("Anthropic, %s", away) << QStringLiteral("anthropicKey") << AppModel::anthropicAccount << closed;
+        }
     }
     void aKeyFieldKeepsTheKeyboardWhenTheUserComesBack()
     {
         QFETCH(QString, field);
         QFETCH(QString, account);
+        QFETCH(bool, closed);
         SettingsFixture f;
         AppModel &model = *f.model;
         await(model.loadSecrets());
@@ -463,6 +469,8 @@ private slots:
         browser.show();
         browser.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&browser));
+        if (closed)
+            browser.hide();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(QApplication::focusWidget(), key);
@@ -472,18 +480,21 @@ private slots:
         QCOMPARE(model.settings().anthropicModel(), claudeModel);
     }
 
-    // A section built anew around the keyboard keeps it on the control built in the stead of the one
-    // that had it: a daily status that comes, or the model list that replaces the model's field.
+    // A section built anew around the keyboard keeps it on the control built alike in the stead of
+    // the one that had it (a daily status that comes, the model list that comes); a field replaced by
+    // a picker is another control, and the keyboard waits in the section's quiet place.
     void aSectionBuiltAnewKeepsTheKeyboardInPlace_data()
     {
         QTest::addColumn<QString>("control");
-        QTest::newRow("Send Today's Report Now, a status comes") << "sendReport";
-        QTest::newRow("Manage usage, the model list comes") << "manageUsage";
-        QTest::newRow("the model's field, the model list comes") << "model";
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("Send Today's Report Now, a status comes") << "sendReport" << true;
+        QTest::newRow("Manage usage, the model list comes") << "manageUsage" << true;
+        QTest::newRow("the model's field, the model list comes") << "model" << false;
     }
     void aSectionBuiltAnewKeepsTheKeyboardInPlace()
     {
         QFETCH(QString, control);
+        QFETCH(bool, kept);
         SettingsFixture f;
         AppModel &model = *f.model;
         model.settings().setDailyEmail(true);
@@ -495,6 +506,10 @@ private slots:
         QWidget *focused = child<QWidget>(*window.view(), control);
         QVERIFY(focused);
         focused->setFocus(Qt::TabFocusReason);
+        QWidget *section = focused->parentWidget();
+        while (section && !Focus::quietPlace(section))
+            section = section->parentWidget();
+        QVERIFY(section);
 
         if (control == QLatin1String("sendReport"))
             model.setDailyEmailStatus(QStringLiteral("No checks today yet, so there's nothing to send."));
@@ -502,7 +517,7 @@ private slots:
             await(model.refreshModels());
         QWidget *now = nullptr;
         QTRY_VERIFY((now = child<QWidget>(*window.view(), control)) && now != focused);
-        QCOMPARE(QApplication::focusWidget(), now);
+        QCOMPARE(QApplication::focusWidget(), kept ? now : Focus::quietPlace(section));
     }
 
     // A key field over a saved key left holding spaces alone shows the saved key again, and the

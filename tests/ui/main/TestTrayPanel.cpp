@@ -10,6 +10,7 @@
 #include "ui/ScreenChecks.h"
 #include "ui/main/TrayIcon.h"
 #include "ui/main/TrayPanel.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Condition.h"
 #include "ui/theme/Sparkline.h"
 #include "ui/theme/TextBlock.h"
@@ -422,8 +423,8 @@ private slots:
     }
 
     // Check all now pressed from the keyboard turns itself off while the check runs: the keyboard
-    // goes to its neighbour among the commands, not round to the first brand, and stays there once
-    // the check is over, so a Space pressed again starts no second check.
+    // waits in the panel's quiet place, not round on the first brand, and stays there once the
+    // check is over, so a Space pressed again starts no second check.
     void checkAllNowLeavesTheKeyboardAmongTheCommands()
     {
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50}), brandWith(QStringLiteral("Globex"), {30})}, 50);
@@ -438,14 +439,20 @@ private slots:
         QTest::keyClick(checkAll, Qt::Key_Space);
         QTRY_VERIFY(model.checks().running());
         QVERIFY(!checkAll->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), panel.findChild<QPushButton *>(QStringLiteral("open")));
+        QWidget *place = Focus::quietPlace(&panel);
+        QCOMPARE(QApplication::focusWidget(), place);
         QTRY_VERIFY_WITH_TIMEOUT(!model.checks().running() && checkAll->isEnabled(), 10000);
-        QCOMPARE(QApplication::focusWidget(), panel.findChild<QPushButton *>(QStringLiteral("open")));
+        QCOMPARE(QApplication::focusWidget(), place);
+        const qsizetype runs = model.projectList().projects().first().runs.size();
+        QTest::keyClick(place, Qt::Key_Space);
+        QTest::qWait(50);
+        QVERIFY(!model.checks().running());
+        QCOMPARE(model.projectList().projects().first().runs.size(), runs);
     }
 
     // The running check's line goes with the keyboard on it (Stop pressed, or the check ending while
-    // the keyboard is on Details): the keyboard stays among the commands beside it, on one that
-    // starts nothing, and a Space pressed again opens no brand and starts no check.
+    // the keyboard is on Details): the keyboard waits in the panel's quiet place, and a Space
+    // pressed again opens no brand and starts no check.
     void theRunningLineThatGoesLeavesTheKeyboardAmongTheCommands_data()
     {
         QTest::addColumn<QString>("on");
@@ -471,8 +478,7 @@ private slots:
                                + model.projectList().projects().last().runs.size();
 
         QWidget *now = QApplication::focusWidget();
-        QVERIFY(now);
-        QCOMPARE(now, panel.findChild<QPushButton *>(QStringLiteral("open")));
+        QCOMPARE(now, Focus::quietPlace(&panel));
         QTest::keyClick(now, Qt::Key_Space);
         QTest::qWait(50);
         QVERIFY(!model.checks().running());
@@ -482,22 +488,22 @@ private slots:
     }
 
     // The rows are built anew with every change: the row with the keyboard keeps it as its figures
-    // change, and when its brand goes the row that took its place takes it, or the one before it
-    // when it was the last; never a command further down.
-    void aRowWhoseBrandGoesHandsTheKeyboardToTheRowBeside_data()
+    // change; when its brand goes the keyboard waits in the panel's quiet place, and Tab goes on to
+    // the row that took its place, or past the rows when it was the last.
+    void aRowWhoseBrandGoesLeavesTheKeyboardInTheQuietPlace_data()
     {
         QTest::addColumn<QString>("focused");
         QTest::addColumn<bool>("deleted");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("its figures change") << "Globex" << false << "Globex";
+        QTest::addColumn<QString>("tabTo"); // the brand of the row, empty for none
+        QTest::newRow("its figures change") << "Globex" << false << "";
         QTest::newRow("a brand in the middle goes") << "Globex" << true << "Initech";
-        QTest::newRow("the last brand goes") << "Initech" << true << "Globex";
+        QTest::newRow("the last brand goes") << "Initech" << true << "";
     }
-    void aRowWhoseBrandGoesHandsTheKeyboardToTheRowBeside()
+    void aRowWhoseBrandGoesLeavesTheKeyboardInTheQuietPlace()
     {
         QFETCH(QString, focused);
         QFETCH(bool, deleted);
-        QFETCH(QString, expected);
+        QFETCH(QString, tabTo);
         PanelFixture f({brandWith(QStringLiteral("Acme"), {50}), brandWith(QStringLiteral("Globex"), {30}),
                         brandWith(QStringLiteral("Initech"), {20})});
         AppModel &model = f.makeModel();
@@ -521,8 +527,15 @@ private slots:
             run.at = Clock::now();
             f.store->record(run, id);
             QTRY_VERIFY(textIn(*rowOf(focused), QStringLiteral("visibility")) != QStringLiteral("30%"));
+            QTRY_COMPARE(QApplication::focusWidget(), rowOf(focused));
+            return;
         }
-        QTRY_COMPARE(QApplication::focusWidget(), rowOf(expected));
+        QWidget *place = Focus::quietPlace(&panel);
+        QTRY_COMPARE(QApplication::focusWidget(), place);
+        QTest::keyClick(place, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        const QList<QAbstractButton *> shown = rows(panel);
+        QCOMPARE(tabTo.isEmpty() ? !shown.contains(next) : next == rowOf(tabTo), true);
     }
 
     void checkAllNowOutlivesThePanel()

@@ -550,279 +550,239 @@ private slots:
         }
     }
 
-    // A control turned off while it has the keyboard hands it to its neighbour in its own row (the
-    // one after it, else the one before), and with none there to its row itself or to the holder
-    // given, which take no key: a Space meanwhile types nothing into the field further down, and Tab
-    // goes on to that field, the next control down, wherever Qt's own chain has the row. Turned on
-    // again, untouched, it takes the keyboard back.
-    void aControlTurnedOffKeepsTheKeyboardInItsRow_data()
+    // Where the app takes away the control that holds the keyboard (turns it off, hides it, removes
+    // it or builds it anew), the keyboard goes to the quiet place of its section: Space, Return and
+    // typing there press, type and save nothing, not even the dialog's default button, and Tab and
+    // Shift+Tab go on from where the control stood, to the controls now standing either side. A control
+    // a read-only view builds anew alike (the same kind, name and label) is the same control to the
+    // user and keeps it.
+    void theKeyboardTakenAwayGoesToTheQuietPlace_data()
     {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("holder");
-        QTest::addColumn<bool>("tab");
-        QTest::newRow("the first of a row") << "One" << "Two" << false;
-        QTest::newRow("the last of a row") << "Three" << "Two" << false;
-        QTest::newRow("alone in its row") << "Alone" << "<row>" << false;
-        QTest::newRow("alone in its row, then Tab") << "Alone" << "<row>" << true;
-        QTest::newRow("alone, with a holder") << "Alone" << "<busy>" << false;
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("backtab");
+        QTest::newRow("turned off") << "turned off" << "Three" << "One";
+        QTest::newRow("hidden") << "hidden" << "Three" << "One";
+        QTest::newRow("taken out and retired") << "retired" << "One" << "Before";
+        QTest::newRow("built anew without it") << "removed" << "Three" << "One";
+        QTest::newRow("built anew otherwise") << "renamed" << "Deux" << "One";
+        QTest::newRow("built anew alike by an editor") << "rebuilt" << "Two" << "One";
+        QTest::newRow("built anew alike by a view") << "rebuilt alike" << "" << "";
+        QTest::newRow("its window inactive, turned off") << "turned off away" << "Three" << "One";
     }
-    void aControlTurnedOffKeepsTheKeyboardInItsRow()
+    void theKeyboardTakenAwayGoesToTheQuietPlace()
     {
-        QFETCH(QString, control);
-        QFETCH(QString, holder);
-        QFETCH(bool, tab);
+        QFETCH(QString, way);
+        QFETCH(QString, tab);
+        QFETCH(QString, backtab);
         AppKeyboard keyboard;
-        QWidget window;
+        QDialog window;
         auto *column = new QVBoxLayout(&window);
-        column->addWidget(showing(QStringLiteral("Top")));
-        // Made before the row it follows, so Qt's own chain has it before that row.
-        auto *field = new QLineEdit(&window);
-        auto *row = new QWidget;
-        auto *buttons = new QHBoxLayout(row);
-        QList<QPushButton *> all;
-        for (const char *name : {"One", "Two", "Three"})
-            buttons->addWidget(all.emplaceBack(showing(QString::fromLatin1(name))));
-        column->addWidget(row);
-        auto *alone = new QWidget;
-        auto *aloneLine = new QHBoxLayout(alone);
-        aloneLine->addWidget(new QLabel(QStringLiteral("Waiting for nothing")));
-        auto *busy = new QLabel(QStringLiteral("busy"));
-        aloneLine->addWidget(busy);
-        aloneLine->addWidget(all.emplaceBack(showing(QStringLiteral("Alone"))));
-        column->addWidget(alone);
-        column->addWidget(field);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QPushButton *off = *std::find_if(all.cbegin(), all.cend(), [&](QPushButton *b) { return b->text() == control; });
-        off->setFocus(Qt::TabFocusReason);
-
-        Focus::setEnabledKeepingFocus(off, false, holder == QLatin1String("<busy>") ? busy : nullptr);
-        QVERIFY(!off->isEnabled());
-        QWidget *expected = holder == QLatin1String("<row>")    ? alone
-                            : holder == QLatin1String("<busy>") ? static_cast<QWidget *>(busy)
-                                                                : *std::find_if(all.cbegin(), all.cend(), [&](QPushButton *b) {
-                                                                      return b->text() == holder;
-                                                                  });
-        QCOMPARE(QApplication::focusWidget(), expected);
-        if (holder.startsWith(u'<')) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-            QCOMPARE(field->text(), QString());
-            QCOMPARE(QApplication::focusWidget(), expected);
-        }
-        if (tab) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), field);
-        }
-        Focus::setEnabledKeepingFocus(off, true);
-        QCOMPARE(QApplication::focusWidget(), tab ? static_cast<QWidget *>(field) : off);
-    }
-
-    // A band built anew while a control in it has the keyboard gives it to the control built in its
-    // stead, else to the one that took its place, else to the one before it, else to its neighbour
-    // outside the band: never on down the window. A keyboard elsewhere stays where it is.
-    void aBandBuiltAnewKeepsTheKeyboardInPlace_data()
-    {
-        QTest::addColumn<QString>("focused");
-        QTest::addColumn<QStringList>("rebuilt");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("built anew") << "Two" << QStringList{"One", "Two", "Three"} << "Two";
-        QTest::newRow("gone, the next takes its place") << "Two" << QStringList{"One", "Three"} << "Three";
-        QTest::newRow("gone, the last") << "Three" << QStringList{"One", "Two"} << "Two";
-        QTest::newRow("all gone") << "Two" << QStringList{} << "After";
-        QTest::newRow("elsewhere") << "Outside" << QStringList{"One"} << "Outside";
-    }
-    void aBandBuiltAnewKeepsTheKeyboardInPlace()
-    {
-        QFETCH(QString, focused);
-        QFETCH(QStringList, rebuilt);
-        QFETCH(QString, expected);
-        QWidget window;
-        auto *column = new QVBoxLayout(&window);
-        auto *group = new QWidget;
-        auto *groupColumn = new QVBoxLayout(group);
-        auto *band = new QWidget;
-        auto *buttons = new QHBoxLayout(band);
-        const auto build = [buttons](const QStringList &names) {
-            clearLayout(buttons);
+        auto *before = new QLineEdit;
+        before->setObjectName(QStringLiteral("Before"));
+        column->addWidget(before);
+        auto *section = new QWidget;
+        auto *rows = new QHBoxLayout(section);
+        const auto build = [rows](const QStringList &names) {
+            clearLayout(rows);
             for (const QString &name : names)
-                buttons->addWidget(showing(name));
+                rows->addWidget(showing(name));
         };
         build({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
-        groupColumn->addWidget(band);
-        groupColumn->addWidget(showing(QStringLiteral("After")));
-        column->addWidget(group);
+        column->addWidget(section);
+        Focus::addQuietPlace(section);
         auto *field = new QLineEdit;
         column->addWidget(field);
-        column->addWidget(showing(QStringLiteral("Outside")));
+        int saved = 0;
+        auto *save = new QPushButton(QStringLiteral("Save"));
+        save->setDefault(true);
+        connect(save, &QPushButton::clicked, [&saved] { ++saved; });
+        column->addWidget(save);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         const auto named = [&window](const QString &name) -> QWidget * {
-            for (QPushButton *button : window.findChildren<QPushButton *>())
-                if (button->text() == name && button->parentWidget())
-                    return button;
+            for (QWidget *each : window.findChildren<QWidget *>()) {
+                const auto *button = qobject_cast<QPushButton *>(each);
+                if (each->objectName() == name || (button && button->text() == name && each->parentWidget()))
+                    return each;
+            }
             return nullptr;
         };
-        named(focused)->setFocus(Qt::TabFocusReason);
+        QWidget *two = named(QStringLiteral("Two"));
+        two->setFocus(Qt::TabFocusReason);
+        int pressed = 0;
+        for (QPushButton *button : section->findChildren<QPushButton *>())
+            connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
 
-        Focus::keepThrough(band, [&] { build(rebuilt); }, group);
-        QWidget *now = QApplication::focusWidget();
-        QVERIFY(now);
-        QCOMPARE(static_cast<QPushButton *>(now)->text(), expected);
-        QVERIFY(now->isVisible());
+        QWidget other;
+        if (way == QLatin1String("turned off")) {
+            two->setEnabled(false);
+        } else if (way == QLatin1String("turned off away")) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            two->setEnabled(false);
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        } else if (way == QLatin1String("hidden")) {
+            two->hide();
+        } else if (way == QLatin1String("retired")) {
+            rows->removeWidget(two);
+            retireWidget(two);
+        } else {
+            const QString middle = way == QLatin1String("removed") ? QString()
+                                   : way == QLatin1String("renamed") ? QStringLiteral("Deux")
+                                                                     : QStringLiteral("Two");
+            Focus::keepThrough(
+                section,
+                [&] {
+                    QStringList names{QStringLiteral("One"), middle, QStringLiteral("Three")};
+                    names.removeAll(QString());
+                    build(names);
+                },
+                way == QLatin1String("rebuilt alike") ? Focus::Kept::alike : Focus::Kept::same);
+        }
+
+        QWidget *place = Focus::quietPlace(section);
+        if (tab.isEmpty()) {
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now && now != two);
+            QCOMPARE(now, named(QStringLiteral("Two")));
+            return;
+        }
+        QCOMPARE(QApplication::focusWidget(), place);
+        for (const int key : {int(Qt::Key_Space), int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_X)})
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), place);
+        QCOMPARE(saved, 0);
+        QCOMPARE(pressed, 0);
+        QVERIFY(before->text().isEmpty() && field->text().isEmpty());
+        QTest::keyClick(place, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), named(tab));
+        place->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(place, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), named(backtab));
     }
 
-    // A control that acts (starts a check, signs out, deletes, stores a key), whether said so where
-    // its press is connected or a button never said to only show, takes the keyboard only from the
-    // user's own Tab or click, or back when the user returns to its window. Handed on by a control
-    // turned off or a band built anew, given back when a sheet over its window closes, or moved on
-    // to by Qt from a control that hides, the keyboard goes past it to its nearest neighbour that
-    // only shows; a window that opens on it holds the keyboard itself. A Space pressed again presses
-    // nothing that acts.
-    void aControlThatActsTakesTheKeyboardOnlyFromTheUser_data()
+    // A window that gets the keyboard back gives it to the control the user left there, whatever
+    // that control does, by whichever route the user comes back: from another program, or as
+    // another of the app's windows closes or is minimised.
+    void aWindowGetsTheKeyboardBackWhereTheUserLeftIt_data()
     {
-        QTest::addColumn<QString>("way");
-        QTest::addColumn<bool>("said");
-        QTest::addColumn<QString>("expected");
-        for (const bool said : {true, false}) {
-            const char *how = said ? "said to act" : "never said";
-            QTest::addRow("its neighbour turned off, %s", how) << "turned off" << said << "Row";
-            QTest::addRow("turned on again, %s", how) << "turned on again" << said << "Go";
-            QTest::addRow("a band built anew, %s", how) << "built anew" << said << "Safe";
-            QTest::addRow("a sheet over its window closed, %s", how) << "sheet closed" << said << "Go";
-            QTest::addRow("the user back from another window, %s", how) << "user back" << said << "Spend";
-            QTest::addRow("its window opened on it, %s", how) << "opened" << said << "Window";
-            QTest::addRow("the control before it hidden, %s", how) << "hidden" << said << "Safe";
-            QTest::addRow("handed to it by a screen, %s", how) << "handed" << said << "Go";
-            QTest::addRow("the user's Tab, %s", how) << "tab" << said << "Spend";
-            QTest::addRow("the user's click, %s", how) << "click" << said << "Spend";
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<bool>("field");
+        for (const bool field : {true, false}) {
+            const char *what = field ? "a key field" : "a button that acts";
+            QTest::addRow("another program, %s", what) << "stays" << field;
+            QTest::addRow("another window closed, %s", what) << "closed" << field;
+            QTest::addRow("another window minimised, %s", what) << "minimised" << field;
         }
     }
-    void aControlThatActsTakesTheKeyboardOnlyFromTheUser()
+    void aWindowGetsTheKeyboardBackWhereTheUserLeftIt()
     {
-        QFETCH(QString, way);
-        QFETCH(bool, said);
-        QFETCH(QString, expected);
+        QFETCH(QString, away);
+        QFETCH(bool, field);
         QWidget window;
-        window.setObjectName(QStringLiteral("Window"));
         auto *column = new QVBoxLayout(&window);
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("Row"));
-        auto *buttons = new QHBoxLayout(row);
-        auto *go = new QPushButton(QStringLiteral("Go"));
-        Focus::setPress(go, Focus::Press::shows);
-        auto *spend = new QPushButton(QStringLiteral("Spend"));
-        buttons->addWidget(go);
-        buttons->addWidget(spend);
-        column->addWidget(row);
-        auto *safe = new QPushButton(QStringLiteral("Safe"));
-        Focus::setPress(safe, Focus::Press::shows);
-        column->addWidget(safe);
+        auto *key = new QLineEdit;
+        Focus::setPress(key, Focus::Press::acts);
+        column->addWidget(key);
+        auto *model = new QLineEdit(QStringLiteral("claude"));
+        column->addWidget(model);
         int spent = 0;
-        if (said)
-            Focus::onPress(spend, Focus::Press::acts, &QPushButton::clicked, [&spent] { ++spent; });
-        else
-            connect(spend, &QPushButton::clicked, [&spent] { ++spent; });
+        auto *spend = new QPushButton(QStringLiteral("Spend"));
+        Focus::onPress(spend, Focus::Press::acts, &QPushButton::clicked, [&spent] { ++spent; });
+        column->addWidget(spend);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        go->setFocus(Qt::TabFocusReason);
-        QWidget other;
-        QDialog sheet(&window);
+        QWidget *left = field ? static_cast<QWidget *>(key) : spend;
+        QTest::mouseClick(left, Qt::LeftButton);
+        spent = 0;
+        QCOMPARE(QApplication::focusWidget(), left);
 
-        if (way == QLatin1String("turned off")) {
-            Focus::setEnabledKeepingFocus(go, false);
-        } else if (way == QLatin1String("turned on again")) {
-            spend->setFocus(Qt::TabFocusReason);
-            Focus::setEnabledKeepingFocus(spend, false);
-            Focus::setEnabledKeepingFocus(spend, true);
-        } else if (way == QLatin1String("built anew")) {
-            // The button that had it goes; in its stead comes one that acts, as a check's progress
-            // gives way to the button that starts the next.
-            Focus::keepThrough(row, [&] { go->hide(); }, &window, [&] { return spend; });
-        } else if (way == QLatin1String("sheet closed")) {
-            // Qt gives the keyboard back to the control that last had it in the window.
-            spend->setFocus(Qt::TabFocusReason);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        if (away == QLatin1String("closed"))
+            other.hide();
+        else if (away == QLatin1String("minimised"))
+            other.showMinimized();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QCOMPARE(QApplication::focusWidget(), left);
+        if (field) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sk-typed"));
+            QCOMPARE(key->text(), QStringLiteral("sk-typed"));
+            QCOMPARE(model->text(), QStringLiteral("claude"));
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(spent, 1);
+        }
+    }
+
+    // A sheet opened over a window gives the keyboard back, as it closes, to where the user was
+    // before it opened; to the quiet place when that control acts (a button that starts something,
+    // a field whose Return stores), so a key pressed again acts on nothing. A window that opens
+    // with no control chosen holds the keyboard in its quiet place.
+    void aSheetGivesTheKeyboardBackWhereTheUserWas_data()
+    {
+        QTest::addColumn<QString>("was");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("a button that shows") << "Open" << true;
+        QTest::newRow("a button that acts") << "Spend" << false;
+        QTest::newRow("a field whose Return stores") << "Key" << false;
+        QTest::newRow("a plain field") << "Name" << true;
+        QTest::newRow("nothing: the window opened") << "" << false;
+    }
+    void aSheetGivesTheKeyboardBackWhereTheUserWas()
+    {
+        QFETCH(QString, was);
+        QFETCH(bool, back);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        int spent = 0;
+        auto *spend = new QPushButton(QStringLiteral("Spend"));
+        spend->setObjectName(QStringLiteral("Spend"));
+        Focus::onPress(spend, Focus::Press::acts, &QPushButton::clicked, [&spent] { ++spent; });
+        column->addWidget(spend);
+        auto *open = showing(QStringLiteral("Open"));
+        open->setObjectName(QStringLiteral("Open"));
+        column->addWidget(open);
+        auto *key = new QLineEdit;
+        key->setObjectName(QStringLiteral("Key"));
+        Focus::onPress(key, Focus::Press::acts, &QLineEdit::returnPressed, [&spent] { ++spent; });
+        column->addWidget(key);
+        auto *name = new QLineEdit;
+        name->setObjectName(QStringLiteral("Name"));
+        column->addWidget(name);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget *left = window.findChild<QWidget *>(was);
+        if (left) {
+            left->setFocus(Qt::TabFocusReason);
+            QDialog sheet(&window);
             sheet.setWindowModality(Qt::WindowModal);
             sheet.open();
             QTRY_COMPARE(QGuiApplication::focusWindow(), sheet.windowHandle());
             sheet.accept();
             // As a window manager gives the keyboard back to the window under a sheet that closed.
             window.activateWindow();
-            QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
-        } else if (way == QLatin1String("user back")) {
-            // As when the user goes to copy a key from the browser and comes back.
-            spend->setFocus(Qt::TabFocusReason);
-            other.show();
-            other.activateWindow();
-            QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
-            window.activateWindow();
-            QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
-        } else if (way == QLatin1String("opened")) {
-            // Shown again from another window, with the control that acts the one it had last.
-            other.show();
-            other.activateWindow();
-            QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
-            window.hide();
-            spend->setFocus(Qt::OtherFocusReason);
-            window.show();
-            window.activateWindow();
-            QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
-        } else if (way == QLatin1String("hidden")) {
-            go->hide();
-        } else if (way == QLatin1String("handed")) {
-            Focus::handTo(spend, &window);
-        } else if (way == QLatin1String("tab")) {
-            QTest::keyClick(go, Qt::Key_Tab);
-        } else if (way == QLatin1String("click")) {
-            QTest::mouseClick(spend, Qt::LeftButton);
-            spent = 0;
+            QVERIFY(QTest::qWaitForWindowActive(&window));
         }
 
         QWidget *now = QApplication::focusWidget();
         QVERIFY(now);
-        QCOMPARE(now->objectName().isEmpty() ? static_cast<QPushButton *>(now)->text() : now->objectName(), expected);
-        QTest::keyClick(now, Qt::Key_Space);
-        QCOMPARE(spent, expected == QLatin1String("Spend") ? 1 : 0);
-    }
-
-    // Emptying a layout while one of its widgets holds the keyboard focus, with a place for the
-    // focus, leaves the focus there: hiding the widget alone hands it to the next control down the
-    // window, one unrelated to what was emptied.
-    void emptyingALayoutLeavesTheFocusWhereAsked_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("the widget retired") << QStringLiteral("retire");
-        QTest::newRow("the layout emptied") << QStringLiteral("clear");
-        QTest::newRow("the layout emptied but the widget kept") << QStringLiteral("keep");
-    }
-    void emptyingALayoutLeavesTheFocusWhereAsked()
-    {
-        QFETCH(QString, how);
-        QWidget window;
-        auto *outer = new QVBoxLayout(&window);
-        auto *keeper = new QPushButton(QStringLiteral("Keeper"));
-        outer->addWidget(keeper);
-        auto *rows = new QVBoxLayout;
-        auto *inner = new QHBoxLayout;
-        auto *holder = new QWidget;
-        auto *field = new QLineEdit(holder);
-        inner->addWidget(holder);
-        rows->addLayout(inner);
-        outer->addLayout(rows);
-        auto *unrelated = new QPushButton(QStringLiteral("Unrelated"));
-        outer->addWidget(unrelated);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        field->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), field);
-
-        if (how == QLatin1String("retire")) {
-            inner->removeWidget(holder);
-            retireWidget(holder, keeper);
-        } else {
-            clearLayout(rows, how == QLatin1String("keep") ? holder : nullptr, keeper);
+        if (back) {
+            QCOMPARE(now, left);
+            return;
         }
-        QCOMPARE(QApplication::focusWidget(), keeper);
-        QVERIFY(holder->isHidden());
+        QCOMPARE(now->objectName(), QStringLiteral("quietPlace"));
+        for (const int press : {int(Qt::Key_Space), int(Qt::Key_Return), int(Qt::Key_A)})
+            QTest::keyClick(now, Qt::Key(press));
+        QCOMPARE(spent, 0);
+        QVERIFY(key->text().isEmpty() && name->text().isEmpty());
     }
 
     // A link reached with Tab draws the theme's ring round its label, which stands out from the page
