@@ -172,7 +172,19 @@ void CorvaneApp::showMainWindow()
     m_mainWindow->show();
     m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
     m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    // A sheet open over the window is where the user left the keyboard, and the window under it
+    // takes none: the sheet is the one brought forward.
+    QWidget *front = m_mainWindow;
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        for (QWidget *under = modal->parentWidget(); under; under = under->parentWidget()) {
+            if (under == m_mainWindow) {
+                front = modal;
+                break;
+            }
+        }
+    }
+    front->raise();
+    front->activateWindow();
 }
 
 void CorvaneApp::showSettings()

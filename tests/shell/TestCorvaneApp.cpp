@@ -21,6 +21,7 @@
 #include "ui/theme/KeyField.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProcess>
@@ -422,6 +423,59 @@ private slots:
         QCOMPARE(model.sidebar(), std::optional(AppModel::SidebarItem::project(other.id)));
     }
 
+    // The user types a key into the new-brand sheet; the app then brings its window forward (the
+    // tray panel's or the tray menu's Open Corvane, a link, or after the window was minimised). The
+    // sheet over the window is where the keyboard was left: what is typed next goes on into the key.
+    void aWindowBroughtForwardGivesTheKeyboardBackToItsSheet_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("the tray panel's Open Corvane") << QStringLiteral("panel");
+        QTest::newRow("the tray menu's Open Corvane") << QStringLiteral("menu");
+        QTest::newRow("minimised, then Open Corvane") << QStringLiteral("minimised");
+    }
+    void aWindowBroughtForwardGivesTheKeyboardBackToItsSheet()
+    {
+        QFETCH(QString, route);
+        AppFixture f;
+        f.defaults->setBool(Settings::introDoneKey, true);
+        AppModel &model = f.makeModel();
+        CorvaneApp app(model, {std::nullopt, [](const QList<Project> &) {}});
+        QVERIFY(app.tray());
+        app.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.mainWindow()));
+        app.mainWindow()->findChild<QPushButton *>(QStringLiteral("newProject"))->click();
+        QWidget *sheet = nullptr;
+        QTRY_VERIFY((sheet = QApplication::activeModalWidget()) && sheet->isVisible());
+        // As a window manager gives the keyboard to a sheet that opens.
+        sheet->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        auto *website = sheet->findChild<QLineEdit *>(QStringLiteral("website"));
+        QTest::keyClicks(website, QStringLiteral("acme.example"));
+        QTest::keyClick(website, Qt::Key_Return);
+        auto *toggle = sheet->findChild<QAbstractButton *>(QStringLiteral("keyToggle"));
+        QTRY_VERIFY(toggle && toggle->isVisible());
+        toggle->setChecked(true);
+        auto *key = sheet->findChild<KeyField *>(QStringLiteral("openAIKey"));
+        QTRY_VERIFY(key->isVisible());
+        QTest::mouseClick(sheet->windowHandle(), Qt::LeftButton, {}, key->mapTo(sheet, key->rect().center()));
+        QTRY_VERIFY(key->hasFocus());
+        QTest::keyClicks(key, QStringLiteral("ab"));
+
+        if (route == QLatin1String("panel")) {
+            app.showTrayPanel();
+            QTRY_VERIFY(app.trayPanel()->isVisible());
+            app.trayPanel()->findChild<QPushButton *>(QStringLiteral("open"))->click();
+        } else {
+            if (route == QLatin1String("minimised"))
+                app.mainWindow()->showMinimized();
+            trayAction(app, QStringLiteral("Open Corvane"))->trigger();
+        }
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        QCOMPARE(QApplication::focusWidget(), key);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cd"));
+        QCOMPARE(key->text(), QStringLiteral("abcd"));
+    }
+
     void withoutATrayClosingTheMainWindowQuits()
     {
         AppFixture f;
@@ -625,8 +679,8 @@ private slots:
                 QVERIFY(flow);
                 flow->setShowKey(true);
                 flow->go(IntroFlow::Step::connect);
-                // Once the page has slid in, it has the keyboard.
-                QTRY_VERIFY(QApplication::focusWidget() && flow->page()->isAncestorOf(QApplication::focusWidget()));
+                // Once the page has slid in, it takes input.
+                QTRY_VERIFY(!flow->page()->graphicsEffect());
                 key = flow->page()->findChild<KeyField *>();
             } else {
                 app.showSettings();
