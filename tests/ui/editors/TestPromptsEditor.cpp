@@ -30,8 +30,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <string_view>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -1250,15 +1248,9 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("background");
         for (const char *action : {"Return", "leaving the row", "a tag chosen", "the trash button"}) {
-            for (const bool background : {false, true}) {
-                // A tag chosen after typing writes twice, the words and then the tag; through the
-                // writer thread the second can be queued as the first is refused, and the row then
-                // loses its place and what was typed in the list (the file keeps both).
-                if (background && std::string_view(action) == "a tag chosen")
-                    continue;
+            for (const bool background : {false, true})
                 QTest::addRow("%s, %s", action, background ? "written by the writer thread" : "written at once")
                     << QString::fromLatin1(action) << background;
-            }
         }
     }
     void aRefusedRowEditKeepsTheWordingAndThePlace()
