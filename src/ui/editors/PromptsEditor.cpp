@@ -558,6 +558,19 @@ void PromptsEditor::giveBack(const Taken &taken)
 {
     if (m_tearingDown)
         return;
+    // Later edits still awaited took the row's line as this one gave it (a tag chosen right after
+    // the words it hands on); the store now has them start from the line it took back, and so
+    // must they here, or the line coming back would lose its place and the row what was typed.
+    if (taken.row != 0) {
+        for (Taken &later : m_unsettled) {
+            if (later.edit <= taken.edit)
+                continue;
+            if (const qsizetype at = later.before.indexOf(taken.rowEdit); at >= 0)
+                later.before[at] = taken.rowLine;
+            if (later.row == taken.row && later.rowLine == taken.rowEdit)
+                later.rowLine = taken.rowLine;
+        }
+    }
     QSet<QString> listed;
     for (const QString &line : std::as_const(m_lines))
         listed.insert(line);

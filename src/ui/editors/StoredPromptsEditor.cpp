@@ -1,5 +1,6 @@
 #include "StoredPromptsEditor.h"
 
+#include "PromptLineRow.h"
 #include "app/AppModel.h"
 #include "app/Detached.h"
 #include "app/ProjectList.h"
@@ -7,6 +8,8 @@
 
 #include <QHash>
 #include <QScopeGuard>
+
+#include <utility>
 
 namespace corvane {
 
@@ -84,11 +87,30 @@ QCoro::Task<> StoredPromptsEditor::awaitWrite(QPointer<StoredPromptsEditor> self
             self->settle(taken);
     });
     const bool written = co_await std::move(write);
+    if (!self)
+        co_return;
     // The list follows what the store holds, and what the user typed or was offered waits for a
     // retry.
-    if (!written && self) {
+    if (!written) {
         self->reloadFromStore();
         self->giveBack(taken);
+        if (taken.row != 0)
+            self->m_keptWords.insert(taken.row);
+    } else {
+        self->handOnKeptWords();
+    }
+}
+
+void StoredPromptsEditor::handOnKeptWords()
+{
+    // Taken first: a row's words refused again are kept for the next write.
+    const QSet<quint64> kept = std::exchange(m_keptWords, {});
+    if (kept.isEmpty())
+        return;
+    const QWidget *typedIn = window()->focusWidget();
+    for (PromptLineRow *row : rows()) {
+        if (kept.contains(row->id()) && row->field() != typedIn)
+            row->commitText();
     }
 }
 

@@ -25,8 +25,15 @@ private:
     // their places, and what the edit took is given back: the add field's line, the suggestions,
     // the wording typed into a row.
     static QCoro::Task<> awaitWrite(QPointer<StoredPromptsEditor> self, QCoro::Task<bool> write, Taken taken);
+    // After a write that went through: each row that a refused write left holding what was typed,
+    // and that the user has left since, hands its words on with the tags it shows, as a row still
+    // typed in does once it is left (a tag chosen with them was taken back, and stays so). The
+    // list then shows no words the file lacks.
+    void handOnKeptWords();
 
     AppModel &m_model;
+    // The rows, by id, whose words a refused write left in them for a retry.
+    QSet<quint64> m_keptWords;
 };
 
 } // namespace corvane

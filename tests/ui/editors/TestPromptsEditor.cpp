@@ -30,8 +30,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <string_view>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -1237,20 +1235,22 @@ private slots:
 
     // A row's edit or removal that the file refuses is taken back: the prompt stays where it was in
     // the list and in the file, and what was typed stays in its row for a retry, which goes through
-    // once the file can be written again.
+    // once the file can be written again: the user's own, or the next edit of another row, which
+    // writes the words whether their row still has the keyboard or was left (by a tag chosen, say).
+    // The list never shows words the file lacks; a tag chosen with them was taken back, and only a
+    // retry of its own writes it.
     void aRefusedRowEditKeepsTheWordingAndThePlace_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("again"); // the retry: the same action, else another row's edit
         for (const char *action : {"Return", "leaving the row", "a tag chosen", "the trash button"}) {
             for (const bool background : {false, true}) {
-                // A tag chosen after typing writes twice, the words and then the tag; through the
-                // writer thread the second can be queued as the first is refused, and the row then
-                // loses its place and what was typed in the list (the file keeps both).
-                if (background && std::string_view(action) == "a tag chosen")
-                    continue;
-                QTest::addRow("%s, %s", action, background ? "written by the writer thread" : "written at once")
-                    << QString::fromLatin1(action) << background;
+                for (const bool again : {true, false})
+                    QTest::addRow("%s, %s, then %s", action,
+                                  background ? "written by the writer thread" : "written at once",
+                                  again ? "done again" : "another row edited")
+                        << QString::fromLatin1(action) << background << again;
             }
         }
     }
@@ -1258,6 +1258,7 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(bool, background);
+        QFETCH(bool, again);
         AppFixture f;
         const Project p = acme(anvils, {QStringLiteral("best anvils"), QStringLiteral("cheap anvils"),
                                         QStringLiteral("anvil repair")});
@@ -1309,15 +1310,40 @@ private slots:
             QCOMPARE(editor->rows().first()->text(), QStringLiteral("best anvils for forging"));
 
         f.unblockSaves();
-        act();
+        if (again) {
+            act();
+        } else {
+            PromptField *field = editor->rows().last()->field();
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClicks(field, QStringLiteral(" kits"));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QStringList written = stored;
+        if (removal && again)
+            written.removeFirst();
+        else if (!removal)
+            written.first() = QStringLiteral("best anvils for forging")
+                + (again && action == QLatin1String("a tag chosen") ? QStringLiteral(" #compare") : QString());
+        if (!again)
+            written.last() = QStringLiteral("anvil repair kits");
+        QTRY_COMPARE(storedLines(), written);
         QVERIFY(f.savesSettled());
-        const QString edited = QStringLiteral("best anvils for forging")
-            + (action == QLatin1String("a tag chosen") ? QStringLiteral(" #compare") : QString());
-        const QStringList written = removal ? stored.mid(1) : QStringList{edited, "cheap anvils", "anvil repair"};
-        QCOMPARE(storedLines(), written);
+        QStringList inFile;
+        for (const Prompt &prompt : Store(f.storePath()).project(p.id)->activePrompts())
+            inFile.append(promptLine(prompt));
+        QCOMPARE(inFile, written);
         QCOMPARE(editor->lines(), written);
+        QStringList shown;
+        for (const PromptLineRow *row : editor->rows())
+            shown.append(PromptLineRow::joinedLine(row->text(), parsePromptLine(row->line()).tags));
+        QCOMPARE(shown, written);
+        // Each changed in place, keeping its answers.
+        const QList<Prompt> prompts = f.store->project(p.id)->activePrompts();
         if (!removal)
-            QCOMPARE(f.store->project(p.id)->activePrompts().first().id, p.prompts.first().id);
+            QCOMPARE(prompts.first().id, p.prompts.first().id);
+        if (!again)
+            QCOMPARE(prompts.last().id, p.prompts.last().id);
     }
 
     // Two adds refused by one slow write and the next: neither stays in memory or reaches the file
