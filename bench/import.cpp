@@ -42,6 +42,9 @@ constexpr double repeatsGrowMB = 40;
 // What may stay in use once every brand is deleted, over the empty app's: a deleted year's brand
 // that something still holds keeps some 130 MB.
 constexpr double deletedOverStartMB = 24;
+// And what may stay resident: what the brands held goes back to the system, where the arenas of
+// the threads that read and freed a year's brand kept some 130 MB.
+constexpr double deletedResidentOverStartMB = 40;
 
 // The process's memory in megabytes: resident, and the heap in use (the allocator's own free
 // memory left out).
@@ -175,5 +178,6 @@ int main(int argc, char **argv)
     atMost("the repeats' growth, resident", resident(last) - resident(first), repeatsGrowMB);
     atMost("the repeats' growth, heap in use", heap(last) - heap(first), repeatsGrowMB);
     atMost("in use after deleting, over the start", heap(deleted) - heap(0), deletedOverStartMB);
+    atMost("resident after deleting, over the start", resident(deleted) - resident(0), deletedResidentOverStartMB);
     return figures.exitCode();
 }
