@@ -1,7 +1,8 @@
 #pragma once
 
 // What every benchmark of the screens shares: an offscreen application on one
-// core, with the theme's fonts registered, as the app draws with them.
+// core (unless told otherwise), with the theme's fonts registered, as the app
+// draws with them.
 
 #include "Figures.h"
 
@@ -12,11 +13,12 @@
 
 namespace corvane::bench {
 
-inline std::unique_ptr<QApplication> screenApplication(int &argc, char **argv)
+inline std::unique_ptr<QApplication> screenApplication(int &argc, char **argv, bool oneCore = true)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     auto app = std::make_unique<QApplication>(argc, argv);
-    pinToOneCore();
+    if (oneCore)
+        pinToOneCore();
     Theme::registerFonts();
     return app;
 }

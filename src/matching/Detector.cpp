@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QThreadPool>
 #include <algorithm>
+#include <malloc.h>
 #include <numeric>
 
 namespace corvane::Metrics {
@@ -215,7 +216,13 @@ QThreadPool &sweeps()
 
 void Detector::forgetTextsLetGoInBackground()
 {
-    sweeps().start(&Detector::forgetTextsLetGo);
+    sweeps().start([] {
+        forgetTextsLetGo();
+        // The brands let go before the sweep, and the texts it let go, went back to the allocator
+        // arenas of the threads that read them, which keep what is freed resident: a deleted
+        // year's brand, some 130 MB, stayed with the process.
+        malloc_trim(0);
+    });
 }
 
 void Detector::waitForSweeps()

@@ -60,7 +60,8 @@ public:
     // away, so a project's texts leave memory with it.
     static void forgetTextsLetGo();
     // The same on a thread of its own, for a caller that must not wait; sweeps
-    // asked for meanwhile run one after another.
+    // asked for meanwhile run one after another. Each then gives the memory
+    // the process holds free back to the system.
     static void forgetTextsLetGoInBackground();
     // Blocks until the sweeps asked for in the background have ended.
     static void waitForSweeps();

@@ -182,9 +182,10 @@ private:
 class Parser {
 public:
     explicit Parser(QByteArrayView json, const ReadUpTo *readUpTo = nullptr,
-                    std::vector<std::optional<bool>> *answersRepaired = nullptr)
+                    std::vector<std::optional<bool>> *answersRepaired = nullptr, const QSet<QUuid> *passOver = nullptr)
         : m_begin(reinterpret_cast<const uchar *>(json.data())), m_p(m_begin), m_end(m_p + json.size()),
-          m_readUpTo(readUpTo && *readUpTo ? readUpTo : nullptr), m_answersRepaired(answersRepaired)
+          m_readUpTo(readUpTo && *readUpTo ? readUpTo : nullptr), m_answersRepaired(answersRepaired),
+          m_passOver(passOver)
     {
         // The general reader takes a byte-order mark and documents of any size
         // its parser holds; such rarities are left to it.
@@ -195,7 +196,10 @@ public:
     QList<Project> projects()
     {
         QList<Project> out;
-        array([&] { out.append(project()); });
+        array([&] {
+            if (!passedOver())
+                out.append(project());
+        });
         atEnd();
         return out;
     }
@@ -209,6 +213,36 @@ public:
 
 private:
     // --- Records -----------------------------------------------------------
+
+    // Whether the record ahead is a project to pass over, by an id that comes before its runs (as
+    // in every written file), and then passes it, checked only as JSON. Any other is left to
+    // project(), which reads it whole.
+    bool passedOver()
+    {
+        if (!m_passOver)
+            return false;
+        space();
+        const uchar *const record = m_p;
+        bool pass = false;
+        if (take('{')) {
+            while (next('"')) {
+                const Raw key = raw();
+                if (!key.plain || !take(':') || is(key.bytes(), "runs"))
+                    break;
+                if (is(key.bytes(), "id")) {
+                    pass = m_passOver->contains(uuid());
+                    break;
+                }
+                skipValue(0);
+                if (!take(','))
+                    break;
+            }
+        }
+        m_p = record;
+        if (pass)
+            skipValue(0);
+        return pass;
+    }
 
     Project project()
     {
@@ -592,6 +626,13 @@ private:
         return false;
     }
 
+    // Whether `c` comes after the blanks ahead, which it leaves for the reader of its token.
+    bool next(uchar c)
+    {
+        space();
+        return m_p != m_end && *m_p == c;
+    }
+
     void expect(uchar c)
     {
         if (!take(c))
@@ -963,6 +1004,7 @@ private:
     const uchar *const m_end;
     const ReadUpTo *const m_readUpTo;
     std::vector<std::optional<bool>> *const m_answersRepaired;
+    const QSet<QUuid> *const m_passOver;
     SharedTexts m_shared;
     QByteArrayView m_lastUuidBytes;
     QUuid m_lastUuid;
@@ -984,6 +1026,15 @@ std::optional<QList<Project>> projects(QByteArrayView json, const ReadUpTo &read
     } catch (const GiveUp &) {
         if (answersRepaired)
             answersRepaired->clear();
+        return std::nullopt;
+    }
+}
+
+std::optional<QList<Project>> projectsExcept(QByteArrayView json, const QSet<QUuid> &passOver)
+{
+    try {
+        return Parser(json, nullptr, nullptr, &passOver).projects();
+    } catch (const GiveUp &) {
         return std::nullopt;
     }
 }

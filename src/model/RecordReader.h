@@ -15,6 +15,8 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <QSet>
+#include <QUuid>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -32,6 +34,11 @@ using ReadUpTo = std::function<void(qsizetype)>;
 // before its brand's names, which were left as read.
 std::optional<QList<Project>> projects(QByteArrayView json, const ReadUpTo &readUpTo = {},
                                       std::vector<std::optional<bool>> *answersRepaired = nullptr);
+// The projects whose ids are not among `passOver`. A record with one of those
+// ids before its runs, as in every written file, is passed over unread, only
+// checked as JSON, so what the caller would drop costs no memory; one whose
+// id comes after them is read, and left to the caller.
+std::optional<QList<Project>> projectsExcept(QByteArrayView json, const QSet<QUuid> &passOver);
 std::optional<Project> project(QByteArrayView json);
 
 } // namespace corvane::RecordReader

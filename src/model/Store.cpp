@@ -190,9 +190,21 @@ void fail(QPromise<void> &write, const QString &sentence)
     write.finish();
 }
 
-// An earlier version's projects file, read and decoded on a worker.
+QSet<QUuid> idsOf(const QList<Project> &projects)
+{
+    QSet<QUuid> ids;
+    for (const Project &p : projects)
+        ids.insert(p.id);
+    return ids;
+}
+
+// An earlier version's projects file, read and decoded on a worker. The
+// projects of `stored` are passed over unread: decoded only to be dropped, a
+// year of checks stayed resident in the allocator arena of the pool's thread
+// that read it, another thread's at each import that brought nothing new.
 struct ReadProjectsFile {
     QString path;
+    QSet<QUuid> stored;
 
     QList<Project> operator()() const
     {
@@ -204,7 +216,10 @@ struct ReadProjectsFile {
         if (const auto why = refusal(file))
             throw AppError(QStringLiteral("That file ") + *why);
         try {
-            return coding::decodeProjects(file.readAll());
+            const QByteArray json = file.readAll();
+            if (auto fast = RecordReader::projectsExcept(json, stored))
+                return std::move(*fast);
+            return coding::decodeProjectsByDocument(json);
         } catch (const Error &e) {
             throw AppError(QStringLiteral("That file doesn't hold Corvane projects in a form this version can read. ")
                            + e.description());
@@ -923,14 +938,13 @@ QCoro::Task<int> Store::importProjects(QString filePath)
     co_await before;
     if (!self)
         co_return 0;
-    const ReadProjectsFile read{filePath};
+    const ReadProjectsFile read{filePath, idsOf(m_projects)};
     const QList<Project> decoded = co_await onWorker(read);
     if (!self)
         co_return 0;
 
-    QSet<QUuid> known;
-    for (const Project &p : std::as_const(m_projects))
-        known.insert(p.id);
+    // Projects may have come (from the cloud) while the file was read.
+    QSet<QUuid> known = idsOf(m_projects);
     QList<Project> kept;
     QSet<QUuid> added;
     for (const Project &p : decoded) {

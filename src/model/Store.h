@@ -124,8 +124,9 @@ public:
     void record(const Run &run, const QUuid &projectId);
     // Adds the projects of an earlier projects file whose ids are new and
     // awaits the write; returns how many. The file is read and decoded on a
-    // worker. Throws AppError when the file is not read or the write fails,
-    // and then holds none of them. Waits its turn as a deletion does.
+    // worker, which passes over the projects stored when it begins. Throws
+    // AppError when the file is not read or the write fails, and then holds
+    // none of them. Waits its turn as a deletion does.
     QCoro::Task<int> importProjects(QString filePath);
     // Arrivals from the cloud: saved with nothing named as changed or
     // deleted, so they are never queued for upload again. Save failures are

@@ -145,6 +145,44 @@ private slots:
         QCOMPARE(*read, expected);
     }
 
+    // Initech beside Acme, Acme passed over: the names read, none where the reader gives up.
+    void passesOverTheProjectsAskedBeforeTheirRuns_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<std::optional<QStringList>>("read");
+        QList<Project> projects = coding::decodeProjectsByDocument(base);
+        Project other = projects.first();
+        other.id = QUuid::createUuid();
+        other.name = QStringLiteral("Initech");
+        projects.append(other);
+        const QStringList initech{QStringLiteral("Initech")};
+        QTest::newRow("as written") << coding::encode(projects, true) << std::optional(initech);
+        QTest::newRow("as written, compact") << coding::encode(projects, false) << std::optional(initech);
+        const QByteArray id = R"("id": "0f8fad5b-d9cb-469f-a165-70867728950e")";
+        QTest::newRow("its id after its runs")
+            << replaced(replaced(base, id + ", ", ""), R"("model": null}]}])", R"("model": null}]}], )" + id)
+            << std::optional(QStringList{QStringLiteral("Acme")});
+        // Passed over unread: a value only the general reader refuses is not met.
+        QTest::newRow("a value it would refuse")
+            << replaced(base, "\"samples\": 3", "\"samples\": \"three\"") << std::optional(QStringList());
+        QTest::newRow("no JSON") << replaced(base, R"("mode": "plan")", R"("mode": plan)")
+                                 << std::optional<QStringList>();
+    }
+    void passesOverTheProjectsAskedBeforeTheirRuns()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(std::optional<QStringList>, read);
+        const QUuid acme = coding::decodeProjectsByDocument(base).first().id;
+        const auto fast = RecordReader::projectsExcept(doc, {acme});
+        QCOMPARE(fast.has_value(), read.has_value());
+        if (!fast)
+            return;
+        QStringList names;
+        for (const Project &project : *fast)
+            names.append(project.name);
+        QCOMPARE(names, *read);
+    }
+
     void readsOnlyAsTheGeneralReader_data()
     {
         QTest::addColumn<QByteArray>("doc");

@@ -226,6 +226,11 @@ void ContentView::refresh(bool whole)
     m_pages->setCurrentWidget(page);
     if (handOver)
         Focus::rest(page);
+    // A brand deleted (here or by a sync) leaves memory with it, also when its page stood last.
+    if (page != m_project && m_shownProject && !m_model.projectList().project(m_shownProject->first)) {
+        m_project->letGo();
+        m_shownProject.reset();
+    }
     m_bannerFrame->setVisible(page != m_project && m_model.notice().has_value());
 }
 

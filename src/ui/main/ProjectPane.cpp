@@ -67,6 +67,17 @@ void ProjectPane::show(const Project &project, const Report &report)
     showTab();
 }
 
+void ProjectPane::letGo()
+{
+    Project gone;
+    gone.id = m_project.id;
+    m_project = gone;
+    m_report = Report();
+    m_header->setProject(m_project, m_report);
+    if (m_evidenceView)
+        m_evidenceView->setData(m_project, m_report, m_model.filter().host);
+}
+
 QWidget *ProjectPane::currentTabPage() const
 {
     return m_tabs->currentWidget();

@@ -33,6 +33,9 @@ public:
 
     // Shows the project with its report, on the model's tab.
     void show(const Project &project, const Report &report);
+    // Lets go of the project and its report, keeping only which project it was, for a page not on
+    // show whose project is no longer stored: a deleted brand's checks leave memory with it.
+    void letGo();
 
     ProjectHeader *header() const { return m_header; }
     // The screen of each tab, once it has been shown; null before.

@@ -183,8 +183,14 @@ QWidget *AnswerPane::answerContent(const Project &project, const Check &check, c
 
     auto *panel = new RoundedPanel(Theme::inset, 14, 18, 0);
     panel->setObjectName(QStringLiteral("answerText"));
+    // The marks need only the tracked names: a copy of the whole project would keep the brand's
+    // checks for as long as this answer stands, also after the brand is deleted.
+    Project names;
+    names.brand = project.brand;
+    names.aliases = project.aliases;
+    names.competitors = project.competitors;
     auto *text = new MarkdownView(shown.answer.text,
-                                  [project](const QString &line) { return highlightMentions(line, project); });
+                                  [names](const QString &line) { return highlightMentions(line, names); });
     text->setFont(Theme::textFont(TextStyle::body));
     text->setLineSpacing(4);
     text->setTextSelectable(true);

@@ -361,36 +361,35 @@ std::optional<Report::RunPoint> BriefingView::latestPoint(const Project &project
 
 BriefingView::BriefingView(Briefing briefing, QList<Project> projects, ChangeAction onOpen, ChangeAction onTrack,
                            ProjectAction onOpenProject, QWidget *parent)
-    : QWidget(parent), m_briefing(std::move(briefing)), m_projects(std::move(projects)), m_onOpen(std::move(onOpen)),
-      m_onTrack(std::move(onTrack)), m_onOpenProject(std::move(onOpenProject))
+    : QWidget(parent), m_briefing(std::move(briefing)), m_onOpen(std::move(onOpen)), m_onTrack(std::move(onTrack)),
+      m_onOpenProject(std::move(onOpenProject))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    rebuild();
+    rebuild(projects);
 }
 
 void BriefingView::setData(Briefing briefing, QList<Project> projects, std::optional<LatestVisibility> latest)
 {
     m_briefing = std::move(briefing);
-    m_projects = std::move(projects);
     m_latest = std::move(latest);
-    rebuild();
+    rebuild(projects);
 }
 
-void BriefingView::rebuild()
+void BriefingView::rebuild(const QList<Project> &projects)
 {
     retireWidget(m_content);
     m_content = new QWidget;
     auto *row = new QHBoxLayout(m_content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(20);
-    row->addWidget(mainColumn(), 1, Qt::AlignTop);
-    row->addWidget(sideColumn(), 0, Qt::AlignTop);
+    row->addWidget(mainColumn(projects), 1, Qt::AlignTop);
+    row->addWidget(sideColumn(projects), 0, Qt::AlignTop);
     layout()->addWidget(m_content);
 }
 
-QWidget *BriefingView::mainColumn()
+QWidget *BriefingView::mainColumn(const QList<Project> &projects)
 {
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("mainColumn"));
@@ -417,7 +416,7 @@ QWidget *BriefingView::mainColumn()
         auto *label = new QHBoxLayout;
         label->setSpacing(8);
         label->addWidget(new SymbolIcon(QStringLiteral("sun.max.fill"), 13, Theme::ink, Theme::sun), 0, Qt::AlignTop);
-        auto *text = new TextBlock(emptyStateText(m_projects), Theme::textFont(TextStyle::body), Theme::ink);
+        auto *text = new TextBlock(emptyStateText(projects), Theme::textFont(TextStyle::body), Theme::ink);
         text->setObjectName(QStringLiteral("emptyStateText"));
         label->addWidget(text, 1);
         card->content()->addLayout(label);
@@ -450,7 +449,7 @@ QWidget *BriefingView::mainColumn()
     return column;
 }
 
-QWidget *BriefingView::sideColumn()
+QWidget *BriefingView::sideColumn(const QList<Project> &projects)
 {
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("sideColumn"));
@@ -461,8 +460,8 @@ QWidget *BriefingView::sideColumn()
     // Both read every brand's answers again; a search the matcher gives up on is said here, since
     // a host rebuilds the screen from its model's signals and nothing may be thrown at Qt.
     try {
-        stack->addWidget(assistantsPanel());
-        stack->addWidget(brandsCard());
+        stack->addWidget(assistantsPanel(projects));
+        stack->addWidget(brandsCard(projects));
     } catch (const AppError &error) {
         auto *card = new Card;
         card->setObjectName(QStringLiteral("sideFailure"));
@@ -472,17 +471,17 @@ QWidget *BriefingView::sideColumn()
     return column;
 }
 
-QWidget *BriefingView::assistantsPanel()
+QWidget *BriefingView::assistantsPanel(const QList<Project> &projects)
 {
     auto *panel = new RoundedPanel(Theme::night, 18, 18, 12);
     panel->setObjectName(QStringLiteral("assistants"));
     QVBoxLayout *stack = panel->stack();
     stack->addWidget(new TextBlock(QStringLiteral("ACROSS ASSISTANTS"), Theme::monoFont(11, true), Theme::cloud, TextFit::line));
-    const QStringList hosts = assistants(m_projects);
+    const QStringList hosts = assistants(projects);
     if (hosts.isEmpty())
         stack->addWidget(new TextBlock(QStringLiteral("No checks yet."), Theme::textFont(TextStyle::callout), Theme::cloud));
     for (const QString &host : hosts) {
-        const Average average = averages(host, m_projects);
+        const Average average = averages(host, projects);
         auto *entry = new QVBoxLayout;
         entry->setSpacing(5);
         auto *line = new QHBoxLayout;
@@ -501,12 +500,12 @@ QWidget *BriefingView::assistantsPanel()
     return panel;
 }
 
-QWidget *BriefingView::brandsCard()
+QWidget *BriefingView::brandsCard(const QList<Project> &projects)
 {
     auto *card = new Card;
     card->setObjectName(QStringLiteral("brands"));
     card->addWidget(new SectionTitle(QStringLiteral("Your brands"), QStringLiteral("Latest check \u00B7 all assistants")));
-    for (const Project &project : std::as_const(m_projects)) {
+    for (const Project &project : projects) {
         std::optional<int> visibility;
         if (m_latest) {
             if (const auto known = m_latest->constFind(project.id); known != m_latest->cend())

@@ -91,14 +91,15 @@ public:
     static constexpr int sideColumnWidth = 300;
 
 private:
-    void rebuild();
-    QWidget *mainColumn();
-    QWidget *sideColumn();
-    QWidget *assistantsPanel();
-    QWidget *brandsCard();
+    // The projects are read while the content is built, never kept: a brand deleted while
+    // another page shows would stay in memory until the briefing was built again.
+    void rebuild(const QList<Project> &projects);
+    QWidget *mainColumn(const QList<Project> &projects);
+    QWidget *sideColumn(const QList<Project> &projects);
+    QWidget *assistantsPanel(const QList<Project> &projects);
+    QWidget *brandsCard(const QList<Project> &projects);
 
     Briefing m_briefing;
-    QList<Project> m_projects;
     std::optional<LatestVisibility> m_latest;
     ChangeAction m_onOpen;
     ChangeAction m_onTrack;

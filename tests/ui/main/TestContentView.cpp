@@ -650,6 +650,29 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), newProject);
     }
 
+    // A deleted brand's checks leave memory with it: neither the page on show nor one shown
+    // before it holds on to them.
+    void aDeletedBrandsChecksLeaveTheWindowWithIt()
+    {
+        AppFixture f;
+        Project a = acme(anvils);
+        for (int i = 0; i < 2; ++i)
+            a.runs.append(runNaming(a.prompts.first().id, 1, 2));
+        f.openStore({a});
+        AppModel &model = f.makeModel();
+        ContentView view(model);
+        showAt(view);
+        model.setSidebar(AppModel::SidebarItem::briefing());
+        QTRY_COMPARE(view.page(), ContentView::Page::briefing);
+        model.openProject(a.id, AppModel::ProjectTab::answers);
+        QTRY_VERIFY(view.projectPane()->evidenceView() && view.projectPane()->evidenceView()->isVisible());
+        QVERIFY(!a.runs.isDetached());
+
+        await(model.deleteProject(a.id));
+        QTRY_COMPARE(view.page(), ContentView::Page::empty);
+        QTRY_VERIFY(a.runs.isDetached());
+    }
+
     // A name tracked from the forecast's chips or the briefing's card is written through the
     // model, and a write that fails is told and taken back.
     void aTrackedNameThatDidNotSaveIsTold_data()
