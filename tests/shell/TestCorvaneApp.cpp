@@ -21,6 +21,7 @@
 #include "ui/theme/KeyField.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
@@ -119,6 +121,40 @@ std::optional<MappedWindow> startProgram(QProcess &corvane)
     if (corvane.waitForStarted() && QTest::qWaitFor([&] { return (window = mappedWindow()).has_value(); }, stuck))
         return window;
     return std::nullopt;
+}
+
+// A window manager on the test's display (openbox), for as long as it lasts.
+class WindowManager {
+public:
+    // Once it manages the display's windows: a window mapped while it still starts may go unseen.
+    bool start()
+    {
+        const QString ready = m_scratch.filePath(QStringLiteral("ready"));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+        return m_scratch.isValid() && m_process.waitForStarted()
+            && QTest::qWaitFor([&ready] { return QFile::exists(ready); }, stuck);
+    }
+    ~WindowManager()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir m_scratch;
+    QProcess m_process;
+};
+
+// Clicks `widget` as the user does, through the display: the window manager hears of it, and
+// of when it was.
+void clickOnDisplay(QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                          QString::number(at.y()), QStringLiteral("click"),
+                                                          QStringLiteral("1")}),
+             0);
 }
 
 // The shown prompt field of the window that holds `text`.
@@ -424,30 +460,33 @@ private slots:
     }
 
     // The user types a key into the new-brand sheet; the app then brings its window forward (the
-    // tray panel's or the tray menu's Open Corvane, a link, or after the window was minimised). The
-    // sheet over the window is where the keyboard was left: what is typed next goes on into the key.
+    // tray panel's or the tray menu's Open Corvane, or the panel's after the window was minimised).
+    // The sheet over the window is where the keyboard was left: what is typed next goes on into
+    // the key.
     void aWindowBroughtForwardGivesTheKeyboardBackToItsSheet_data()
     {
         QTest::addColumn<QString>("route");
         QTest::newRow("the tray panel's Open Corvane") << QStringLiteral("panel");
         QTest::newRow("the tray menu's Open Corvane") << QStringLiteral("menu");
-        QTest::newRow("minimised, then Open Corvane") << QStringLiteral("minimised");
+        QTest::newRow("minimised, then the panel's Open Corvane") << QStringLiteral("minimised");
     }
     void aWindowBroughtForwardGivesTheKeyboardBackToItsSheet()
     {
         QFETCH(QString, route);
+        // Which window takes the keyboard as one is brought forward under a sheet is the window
+        // manager's to say, as on the user's desktop.
+        WindowManager manager;
+        QVERIFY2(manager.start(), "the window manager did not start");
         AppFixture f;
         f.defaults->setBool(Settings::introDoneKey, true);
         AppModel &model = f.makeModel();
         CorvaneApp app(model, {std::nullopt, [](const QList<Project> &) {}});
         QVERIFY(app.tray());
         app.showMainWindow();
-        QVERIFY(QTest::qWaitForWindowActive(app.mainWindow()));
-        app.mainWindow()->findChild<QPushButton *>(QStringLiteral("newProject"))->click();
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+        clickOnDisplay(app.mainWindow()->findChild<QPushButton *>(QStringLiteral("newProject")));
         QWidget *sheet = nullptr;
         QTRY_VERIFY((sheet = QApplication::activeModalWidget()) && sheet->isVisible());
-        // As a window manager gives the keyboard to a sheet that opens.
-        sheet->activateWindow();
         QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
         auto *website = sheet->findChild<QLineEdit *>(QStringLiteral("website"));
         QTest::keyClicks(website, QStringLiteral("acme.example"));
@@ -461,14 +500,19 @@ private slots:
         QTRY_VERIFY(key->hasFocus());
         QTest::keyClicks(key, QStringLiteral("ab"));
 
-        if (route == QLatin1String("panel")) {
-            app.showTrayPanel();
-            QTRY_VERIFY(app.trayPanel()->isVisible());
-            app.trayPanel()->findChild<QPushButton *>(QStringLiteral("open"))->click();
+        if (route == QLatin1String("menu")) {
+            QString registered;
+            QTRY_VERIFY(!(registered = m_tray->itemOf(QCoreApplication::applicationPid())).isEmpty());
+            m_tray->click(registered, m_tray->menu(registered).value(QStringLiteral("Open Corvane")));
         } else {
-            if (route == QLatin1String("minimised"))
+            if (route == QLatin1String("minimised")) {
                 app.mainWindow()->showMinimized();
-            trayAction(app, QStringLiteral("Open Corvane"))->trigger();
+                QTRY_VERIFY(!sheet->isActiveWindow());
+            }
+            app.showTrayPanel();
+            QVERIFY(QTest::qWaitForWindowExposed(app.trayPanel()));
+            clickOnDisplay(app.trayPanel()->findChild<QPushButton *>(QStringLiteral("open")));
+            QTRY_VERIFY(!app.trayPanel()->isVisible());
         }
         QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
         QCOMPARE(QApplication::focusWidget(), key);
