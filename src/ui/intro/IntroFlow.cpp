@@ -97,7 +97,8 @@ IntroFlow::IntroFlow(AppModel &model, bool returning, QWidget *parent)
     if (!m_returning) {
         m_dots = new ProgressDots(int(m_step), stepCount);
         auto *header = new QHBoxLayout;
-        header->setContentsMargins(24, 18, 24, 0);
+        // Room below the dots for the ring of the pages' quiet place.
+        header->setContentsMargins(24, 18, 24, 6);
         header->addWidget(m_dots);
         layout->addLayout(header);
     }

@@ -321,6 +321,10 @@ QWidget *quietPlace(QWidget *section)
 namespace {
 // rest(), with the reason the control that loses the keyboard is told: as its window is left, a
 // field keeps its edit for when the window comes back.
+// Whether the user's last press was a key's: the quiet place then shows its ring, as a control
+// reached with Tab does.
+bool byKeyboard = false;
+
 void restFor(QWidget *from, Qt::FocusReason reason)
 {
     QWidget *window = from->window();
@@ -339,6 +343,7 @@ void restFor(QWidget *from, Qt::FocusReason reason)
         place->setPlace(std::move(controls), at);
     }
     place->raise();
+    window->setAttribute(Qt::WA_KeyboardFocusChange, byKeyboard);
     give(place, reason);
 }
 } // namespace
@@ -459,6 +464,10 @@ protected:
             break;
         case QEvent::FocusIn:
             return cameIn(widget, static_cast<QFocusEvent *>(event)->reason());
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            byKeyboard = event->type() == QEvent::KeyPress;
+            break;
         default:
             break;
         }
@@ -473,10 +482,13 @@ private:
         QWidget *under = sheet->parentWidget()->window();
         if (!was || was->window() != under)
             return;
-        if (usable(was) && !acts(was))
+        if (usable(was) && !acts(was)) {
+            // Shown as a control reached from the keyboard when the sheet was closed from it.
+            under->setAttribute(Qt::WA_KeyboardFocusChange, byKeyboard);
             give(was);
-        else
+        } else {
             rest(was);
+        }
     }
 
     // A window getting the keyboard back gives it to the control the user left there, as Qt does

@@ -664,6 +664,40 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), named(backtab));
     }
 
+    // The quiet place rings its section when it took the keyboard after a key (as Tab shows a
+    // control's ring), and not after a click.
+    void theQuietPlaceShowsItsRingAfterAKey_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("a key") << true;
+        QTest::newRow("a click") << false;
+    }
+    void theQuietPlaceShowsItsRingAfterAKey()
+    {
+        QFETCH(bool, key);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *section = new QWidget;
+        auto *row = new QHBoxLayout(section);
+        auto *done = new QPushButton(QStringLiteral("Done"));
+        row->addWidget(done);
+        column->addWidget(section);
+        column->addWidget(new QLineEdit);
+        Focus::addQuietPlace(section);
+        connect(done, &QPushButton::clicked, done, &QWidget::hide);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        done->setFocus(Qt::TabFocusReason);
+
+        if (key)
+            QTest::keyClick(done, Qt::Key_Space);
+        else
+            QTest::mouseClick(done, Qt::LeftButton);
+        QWidget *place = Focus::quietPlace(section);
+        QCOMPARE(QApplication::focusWidget(), place);
+        QCOMPARE(Focus::shown(place), key);
+    }
+
     // A window that gets the keyboard back gives it to the control the user left there, whatever
     // that control does, by whichever route the user comes back: from another program, or as
     // another of the app's windows closes or is minimised.
