@@ -1518,9 +1518,9 @@ private slots:
         QWidget *area = flow.page()->parentWidget();
         const QWidget *place = Focus::quietPlace(area);
         const auto pages = [area, place] {
-            QList<QWidget *> shown = area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-            shown.removeAll(place);
-            return shown;
+            QList<QWidget *> children = area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            children.removeAll(place);
+            return children;
         };
         QTRY_COMPARE(pages(), QList<QWidget *>{flow.page()});
         QCOMPARE(flow.page()->geometry(), area->rect());
